@@ -1,0 +1,60 @@
+// Putting a base's field captions on the window and reading them back.
+
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "bases/fields.h"
+#include "shell/mainwindow.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+void setGridTitle(TForm1 &form, const QString &gridName, int column, const QString &title)
+{
+    QTableView *grid = form.ctl<QTableView>(gridName);
+    if (QAbstractItemModel *model = grid->model())
+        model->setHeaderData(column, Qt::Horizontal, title);
+}
+
+} // namespace
+
+QString TForm1::masterCaption(int slot) const
+{
+    return ctl<QLabel>(QLatin1String(fields::slot(slot).masterLabel))->text();
+}
+
+void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
+{
+    // The base switch's form first gives the search results' columns back
+    // their default widths.
+    if (byFieldName)
+        ctl<QTableView>(QStringLiteral("DBGrid2"))->horizontalHeader()->reset();
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const fields::Slot &slot = fields::slot(s);
+        const QString c = captions.value(s - 1);
+        ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
+        if (s == 24)
+            continue;
+        ctl<QLabel>(QLatin1String(slot.modifLabel))->setText(c);
+        ctl<QLabel>(QLatin1String(slot.createLabel))->setText(c);
+        ctl<QLabel>(QLatin1String(slot.searchLabel))->setText(c);
+        DM->Query2.setTitle(slot.tableIndex, c);
+        // Each result column is titled by its own field, so two equal
+        // captions never send one field's caption to another's column.
+        setGridTitle(*this, QStringLiteral("DBGrid2"), s - 1, c);
+        setGridTitle(*this, QStringLiteral("DBGrid3"), s - 1, c);
+    }
+}
+
+void TForm1::UpdatePrivateFields()
+{
+    for (int k = 1; k <= fields::SlotCount; ++k) {
+        const fields::Slot *slot = fields::slotByField(QLatin1String(fields::CardOrder[k - 1]));
+        const QString caption = masterCaption(slot->number);
+        if (!caption.isEmpty())
+            bases::PrivateField[k] = caption.startsWith(QLatin1Char('_'));
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The record layout and the three field orders every part of the program
+// relies on: the table's column order, the 24 user slots and the card order.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace fields {
+
+enum class Kind { Float, Text, Memo };
+
+struct TableField {
+    const char *name;
+    Kind kind;
+    int width;      // characters for text fields, 0 otherwise
+};
+
+// The 25 columns of a base table, in table order (index 0 to 24).
+constexpr int TableFieldCount = 25;
+extern const std::array<TableField, TableFieldCount> TableOrder;
+
+// One user field slot (1 to 24) with the controls that show it.
+struct Slot {
+    int number;                // 1..24
+    const char *field;         // table field name
+    int tableIndex;            // column of the main list
+    int cardPosition;          // 1..24 in card order
+    const char *masterLabel;   // card page label (Label90 for Note)
+    const char *modifLabel;    // Modification page label, empty for Note
+    const char *createLabel;   // Création page label, empty for Note
+    const char *searchLabel;   // search page label, empty for Note
+    const char *cardValue;     // card page control showing the value
+    const char *modifInput;    // Modification page input
+    const char *createInput;   // Création page input
+    const char *searchBox;     // search page criteria box (first one for ranges)
+    const char *swatch;        // colour swatch on the settings page
+    const char *lengthFr;      // length text of the caption editor, French
+    const char *lengthEn;      // and English
+    const char *designCaption; // caption of the master label at design
+};
+
+constexpr int SlotCount = 24;
+extern const std::array<Slot, SlotCount> SlotOrder;
+
+// Field names in card order (1..24 stored at 0..23).
+extern const std::array<const char *, SlotCount> CardOrder;
+
+const Slot &slot(int number);                 // 1..24
+const Slot *slotByField(const QString &field);  // case-insensitive; nullptr if none
+int tableIndexOf(const QString &field);       // -1 if none
+bool isTextField(const QString &field);
+int fieldWidth(const QString &field);         // 0 for Float/Memo
+
+// "01".."24"
+QString twoDigits(int n);
+
+// The field names of the table, in table order.
+QStringList tableFieldNames();
+
+} // namespace fields

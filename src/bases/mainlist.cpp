@@ -1,0 +1,399 @@
+#include "bases/mainlist.h"
+#include "bases/basetable.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using basestore::quoteIdentifier;
+
+MainList::MainList(BaseTable *table, QObject *parent)
+    : QAbstractTableModel(parent), m_baseTable(table)
+{
+    m_loaded = {1, 8};
+    for (int i = 0; i < fields::TableFieldCount; ++i)
+        m_titles[i] = QLatin1String(fields::TableOrder[i].name);
+    m_titles[0] = QStringLiteral("Index");
+}
+
+void MainList::setStatement(const QString &table, const QString &orderBy)
+{
+    m_table = table;
+    m_orderBy = orderBy;
+}
+
+QStringList MainList::statementLines() const
+{
+    return {QStringLiteral("select * from %1").arg(m_table), QStringLiteral("order by %1").arg(m_orderBy)};
+}
+
+void MainList::setLoadedColumns(const QList<int> &tableIndexes)
+{
+    if (tableIndexes == m_loaded)
+        return;
+    m_loaded = tableIndexes;
+    if (isActive()) {
+        const int current = m_current;
+        beginResetModel();
+        loadRows();
+        m_current = qMin(current, int(m_rows.size()) - 1);
+        endResetModel();
+    }
+}
+
+void MainList::open()
+{
+    if (isActive())
+        return;
+    if (!m_baseTable->isOpen())
+        m_baseTable->open();
+    beginResetModel();
+    try {
+        loadRows();
+    } catch (...) {
+        m_rows.clear();
+        endResetModel();
+        throw;
+    }
+    m_state = State::Browse;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_pending.clear();
+    m_pendingRows.clear();
+    m_cachedRowid = -1;
+    endResetModel();
+    emit stateChanged();
+    emit currentChanged(m_current);
+}
+
+void MainList::loadRows()
+{
+    QStringList columns{QStringLiteral("rowid"), QStringLiteral("IndexUn")};
+    for (int c : m_loaded)
+        columns << quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
+    // The order comes from the program's own field names, never from user text.
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_table), m_orderBy);
+    QSqlQuery q(basestore::Connection::instance().database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DatabaseError(q.lastError().text());
+    QVector<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.rowid = q.value(0).toLongLong();
+        r.indexUn = q.value(1).toDouble();
+        r.values.reserve(m_loaded.size());
+        for (int i = 0; i < m_loaded.size(); ++i) {
+            const QVariant v = q.value(2 + i);
+            r.values << (v.isNull() ? QString() : v.toString());
+        }
+        rows.push_back(std::move(r));
+    }
+    m_rows = std::move(rows);
+    m_cachedRowid = -1;
+}
+
+void MainList::close()
+{
+    if (!isActive())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_pending.clear();
+    m_pendingRows.clear();
+    m_current = -1;
+    m_cachedRowid = -1;
+    m_state = State::Inactive;
+    endResetModel();
+    emit stateChanged();
+    emit currentChanged(-1);
+}
+
+void MainList::setCurrentRow(int row)
+{
+    if (row < -1 || row >= m_rows.size() || row == m_current)
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_current = row;
+    emit currentChanged(row);
+}
+
+bool MainList::locate(double indexUn)
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].indexUn == indexUn) {
+            if (i != m_current) {
+                m_current = i;
+                emit currentChanged(i);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+double MainList::indexAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn : 0.0;
+}
+
+QString MainList::textAt(int row, int tableIndex) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    const int i = m_loaded.indexOf(tableIndex);
+    return i < 0 ? QString() : m_rows[row].values[i];
+}
+
+CollectionRecord MainList::readRecord(qint64 rowid) const
+{
+    if (rowid == m_cachedRowid)
+        return m_cached;
+    CollectionRecord r;
+    QSqlQuery q(basestore::Connection::instance().database());
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const int t = fields::tableIndexOf(rec.fieldName(i));
+            if (t >= 0)
+                r.values[t] = q.value(i);
+        }
+    }
+    m_cached = r;
+    m_cachedRowid = rowid;
+    return r;
+}
+
+CollectionRecord MainList::currentRecord() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer;
+    if (m_current < 0 || m_current >= m_rows.size())
+        return CollectionRecord();
+    const Row &row = m_rows[m_current];
+    if (row.rowid < 0) {
+        // A posted insertion not yet written: its values are in the change.
+        for (const PendingChange &p : m_pending)
+            if (p.kind == PendingChange::Insertion && p.record.indexUn() == row.indexUn)
+                return p.record;
+        return CollectionRecord();
+    }
+    return readRecord(row.rowid);
+}
+
+void MainList::edit()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_state == State::Inactive)
+        throw DatabaseError(QStringLiteral("La liste n'est pas ouverte"));
+    if (m_current < 0) {
+        insert();
+        return;
+    }
+    m_buffer = currentRecord();
+    m_state = State::Edit;
+    emit stateChanged();
+}
+
+void MainList::insert()
+{
+    if (m_state == State::Inactive)
+        throw DatabaseError(QStringLiteral("La liste n'est pas ouverte"));
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_buffer = CollectionRecord();
+    m_state = State::Insert;
+    emit stateChanged();
+}
+
+void MainList::setFieldValue(const QString &field, const QVariant &value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        edit();
+    m_buffer.setValue(field, value);
+}
+
+MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r) const
+{
+    Row row;
+    row.rowid = rowid;
+    row.indexUn = r.indexUn();
+    for (int c : m_loaded)
+        row.values << r.text(QLatin1String(fields::TableOrder[c].name));
+    return row;
+}
+
+void MainList::applyToRow(Row &row, const CollectionRecord &r)
+{
+    row = rowFromRecord(row.rowid, r);
+}
+
+void MainList::post()
+{
+    if (m_state == State::Edit) {
+        PendingChange p{PendingChange::Modification, QVariant(m_rows[m_current].indexUn), m_buffer};
+        // The key as read from the table, before any pending change.
+        if (m_rows[m_current].rowid >= 0) {
+            const CollectionRecord stored = readRecord(m_rows[m_current].rowid);
+            p.oldIndexUn = stored.values[0];
+        }
+        m_pending.push_back(p);
+        m_pendingRows.push_back(m_current);
+        applyToRow(m_rows[m_current], m_buffer);
+        if (m_rows[m_current].rowid >= 0) {
+            m_cached = m_buffer;
+            m_cachedRowid = m_rows[m_current].rowid;
+        }
+        m_state = State::Browse;
+        emit dataChanged(index(m_current, 0), index(m_current, fields::TableFieldCount - 1));
+    } else if (m_state == State::Insert) {
+        m_pending.push_back({PendingChange::Insertion, QVariant(), m_buffer});
+        const int at = m_current < 0 ? 0 : m_current;
+        beginInsertRows(QModelIndex(), at, at);
+        m_rows.insert(at, rowFromRecord(-1, m_buffer));
+        endInsertRows();
+        m_pendingRows.push_back(at);
+        m_current = at;
+        m_state = State::Browse;
+    } else {
+        return;
+    }
+    emit stateChanged();
+    if (afterPost)
+        afterPost();
+}
+
+void MainList::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_state = State::Browse;
+    m_buffer = CollectionRecord();
+    emit stateChanged();
+    emit currentChanged(m_current);
+}
+
+void MainList::deleteCurrent()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    if (m_current < 0 || m_current >= m_rows.size())
+        throw DatabaseError(QStringLiteral("Aucune fiche à supprimer"));
+    const Row row = m_rows[m_current];
+    PendingChange p{PendingChange::Deletion, QVariant(row.indexUn), CollectionRecord()};
+    if (row.rowid >= 0) {
+        p.record = readRecord(row.rowid);
+        p.oldIndexUn = p.record.values[0];
+    }
+    m_pending.push_back(p);
+    m_pendingRows.push_back(-1);
+    beginRemoveRows(QModelIndex(), m_current, m_current);
+    m_rows.remove(m_current);
+    endRemoveRows();
+    if (m_current >= m_rows.size())
+        m_current = int(m_rows.size()) - 1;
+    m_cachedRowid = -1;
+    emit currentChanged(m_current);
+}
+
+void MainList::cancelUpdates()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    if (m_pending.isEmpty() || !isActive())
+        return;
+    const double currentIndex = indexAt(m_current);
+    beginResetModel();
+    m_pending.clear();
+    m_pendingRows.clear();
+    loadRows();
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].indexUn == currentIndex) {
+            m_current = i;
+            break;
+        }
+    endResetModel();
+    emit currentChanged(m_current);
+}
+
+void MainList::markWritten(int pendingIndex)
+{
+    Q_UNUSED(pendingIndex);
+}
+
+void MainList::clearWritten()
+{
+    // Every change is in the table: rows inserted meanwhile get their row ids.
+    bool needIds = false;
+    for (const PendingChange &p : m_pending)
+        if (p.kind == PendingChange::Insertion)
+            needIds = true;
+    m_pending.clear();
+    m_pendingRows.clear();
+    if (!needIds)
+        return;
+    QSqlQuery q(basestore::Connection::instance().database());
+    q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE IndexUn = ?").arg(quoteIdentifier(m_table)));
+    for (Row &row : m_rows) {
+        if (row.rowid >= 0)
+            continue;
+        q.addBindValue(row.indexUn);
+        if (q.exec() && q.next())
+            row.rowid = q.value(0).toLongLong();
+    }
+}
+
+void MainList::setTitle(int tableIndex, const QString &title)
+{
+    if (tableIndex < 0 || tableIndex >= fields::TableFieldCount || m_titles[tableIndex] == title)
+        return;
+    m_titles[tableIndex] = title;
+    emit headerDataChanged(Qt::Horizontal, tableIndex, tableIndex);
+}
+
+void MainList::setTitleColor(int tableIndex, const QColor &color)
+{
+    m_titleColors[tableIndex] = color;
+    emit headerDataChanged(Qt::Horizontal, tableIndex, tableIndex);
+}
+
+int MainList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int MainList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : fields::TableFieldCount;
+}
+
+QVariant MainList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return QVariant();
+    if (index.column() == 0) {
+        const double d = m_rows[index.row()].indexUn;
+        return QString::number(qint64(d));
+    }
+    return textAt(index.row(), index.column());
+}
+
+QVariant MainList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= fields::TableFieldCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_titles[section];
+    if (role == Qt::BackgroundRole && m_titleColors[section].isValid())
+        return m_titleColors[section];
+    return QVariant();
+}

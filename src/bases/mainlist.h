@@ -1,0 +1,111 @@
+#pragma once
+// The main list: every record of the open base in the list's order, the
+// current record, and the changes posted through it until they are written.
+// It keeps per row only the row id, IndexUn and the columns that the list
+// shows; the current record is read whole when it is needed.
+
+#include "bases/record.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QVector>
+#include <array>
+#include <functional>
+
+class BaseTable;
+
+struct PendingChange {
+    enum Kind { Modification, Insertion, Deletion } kind;
+    QVariant oldIndexUn;      // the key as read from the table
+    CollectionRecord record;  // the values the change leaves
+};
+
+class MainList : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit MainList(BaseTable *table, QObject *parent = nullptr);
+
+    // The statement: "select * from <table>" then "order by <orderBy>".
+    void setStatement(const QString &table, const QString &orderBy);
+    QStringList statementLines() const;
+    QString table() const { return m_table; }
+    QString orderBy() const { return m_orderBy; }
+
+    // Table indexes of the columns loaded for every row (besides IndexUn).
+    void setLoadedColumns(const QList<int> &tableIndexes);
+    QList<int> loadedColumns() const { return m_loaded; }
+
+    void open();   // throws DatabaseError
+    void close();  // drops any pending change
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    int recordCount() const { return int(m_rows.size()); }
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    bool locate(double indexUn);   // makes that record current
+    double indexAt(int row) const;
+    QString textAt(int row, int tableIndex) const; // loaded columns only
+
+    // The current record: the edit buffer while editing or inserting.
+    CollectionRecord currentRecord() const;
+
+    void edit();
+    void insert();
+    void setFieldValue(const QString &field, const QVariant &value);
+    // Ends the edit or insert with a pending change, then runs afterPost.
+    void post();
+    void cancel();              // drops the edit in progress
+    void deleteCurrent();       // a pending deletion; runs no hook
+    void cancelUpdates();       // drops every pending change
+    const QVector<PendingChange> &pendingChanges() const { return m_pending; }
+    // Called by the writer once a change is in the table.
+    void markWritten(int pendingIndex);
+    void clearWritten();
+
+    std::function<void()> afterPost;
+
+    // Column titles and their colours (the main list shows them).
+    void setTitle(int tableIndex, const QString &title);
+    QString title(int tableIndex) const { return m_titles[tableIndex]; }
+    void setTitleColor(int tableIndex, const QColor &color);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    void currentChanged(int row);
+    void stateChanged();
+
+private:
+    struct Row {
+        qint64 rowid;
+        double indexUn;
+        QVector<QString> values; // in m_loaded order
+    };
+    void loadRows();
+    CollectionRecord readRecord(qint64 rowid) const;
+    void applyToRow(Row &row, const CollectionRecord &r);
+    Row rowFromRecord(qint64 rowid, const CollectionRecord &r) const;
+
+    BaseTable *m_baseTable;
+    QString m_table;
+    QString m_orderBy;
+    QList<int> m_loaded;
+    State m_state = State::Inactive;
+    QVector<Row> m_rows;
+    int m_current = -1;
+    CollectionRecord m_buffer;  // while editing or inserting
+    QVector<PendingChange> m_pending;
+    QVector<int> m_pendingRows; // row of each pending change (-1 for insertions)
+    mutable qint64 m_cachedRowid = -1;
+    mutable CollectionRecord m_cached;
+    std::array<QString, fields::TableFieldCount> m_titles;
+    std::array<QColor, fields::TableFieldCount> m_titleColors;
+};

@@ -1,0 +1,39 @@
+#include "bases/record.h"
+
+QVariant CollectionRecord::value(const QString &field) const
+{
+    const int i = fields::tableIndexOf(field);
+    return i < 0 ? QVariant() : values[i];
+}
+
+QString CollectionRecord::text(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == qint64(d))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}
+
+void CollectionRecord::setValue(const QString &field, const QVariant &v)
+{
+    const int i = fields::tableIndexOf(field);
+    if (i >= 0)
+        values[i] = fitToField(field, v);
+}
+
+QVariant fitToField(const QString &field, const QVariant &v)
+{
+    const int width = fields::fieldWidth(field);
+    if (width > 0 && !v.isNull()) {
+        const QString s = v.toString();
+        if (s.size() > width)
+            return s.left(width);
+    }
+    return v;
+}

@@ -1,0 +1,114 @@
+// The card of the current record.
+
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+#include "card/pictures.h"
+#include "platform/basestore.h"
+#include "platform/prompts.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+#include "shell/widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+void TForm1::showCurrentRecord()
+{
+    if (!DM->DataSource3Enabled)
+        return;
+    const bool has = DM->Query2.isActive() && DM->Query2.currentRow() >= 0;
+    const CollectionRecord r = has ? DM->Query2.currentRecord() : CollectionRecord();
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const QString value = r.text(QLatin1String(s.field));
+        QWidget *w = control(QLatin1String(s.cardValue));
+        if (auto *label = qobject_cast<QLabel *>(w))
+            label->setText(value);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            memo->setPlainText(value);
+    }
+    ctl<QLabel>(QStringLiteral("DBText25"))->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
+    // The data-aware editors of the Modification page.
+    ctl<QLineEdit>(QStringLiteral("DBEdit1"))->setText(r.text(QStringLiteral("Reference")));
+    ctl<QLineEdit>(QStringLiteral("DBEdit7"))->setText(r.text(QStringLiteral("Quantity")));
+    ctl<QPlainTextEdit>(QStringLiteral("DBMemo2"))->setPlainText(r.text(QStringLiteral("Note")));
+}
+
+void TForm1::RefreshRecordView()
+{
+    control(QStringLiteral("BitBtn25"))->setVisible(false);
+    control(QStringLiteral("BitBtn50"))->setVisible(false);
+    control(QStringLiteral("BitBtn51"))->setVisible(false);
+    DM->Table1.databaseName = shell::DatabasePath;
+    if (!DM->Table1.isOpen()) {
+        const int n = bases::CurrentBase;
+        if (n >= 1 && n <= 7) {
+            DM->Table1.tableName = basestore::tableName(n);
+            DM->Query2.close();
+            DM->Query2.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
+        } else {
+            prompts::message(QStringLiteral("Base inconnue.  Erreur 26"));
+        }
+    }
+    DM->Table1.open();
+    DM->Query2.open();
+
+    showCurrentRecord();
+    const CollectionRecord r = DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord() : CollectionRecord();
+    showChosenPicture(r);
+
+    // The Modification page's copies of the record.
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const QString input = QLatin1String(s.modifInput);
+        if (input.startsWith(QLatin1String("ComboBox")))
+            ctl<QComboBox>(input)->setCurrentText(r.text(QLatin1String(s.field)));
+        else if (input.startsWith(QLatin1String("Edit")))
+            ctl<QLineEdit>(input)->setText(r.text(QLatin1String(s.field)));
+    }
+
+    UpdatePrivateFields();
+    for (const fields::Slot &s : fields::SlotOrder) {
+        if (s.number == 1)
+            continue;
+        const bool shown = !masterCaption(s.number).isEmpty();
+        control(QLatin1String(s.cardValue))->setVisible(shown);
+        if (s.number != 24)
+            control(QStringLiteral("BitBtn_%1").arg(fields::twoDigits(s.tableIndex)))->setVisible(shown);
+    }
+}
+
+void TForm1::ChooseShownPicture()
+{
+    const CollectionRecord r = DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord() : CollectionRecord();
+    const PictureChoice choice = choosePicture(r.text(QStringLiteral("Picture1")), r.text(QStringLiteral("Picture2")),
+                                               r.text(QStringLiteral("Schema2")));
+    card::ShowPicture1 = choice == PictureChoice::Picture1;
+    card::ShowPicture2 = choice == PictureChoice::Picture2;
+    card::ShowSchema = choice == PictureChoice::Schema;
+    RefreshRecordView();
+}
+
+void TForm1::_FicheShow()
+{
+    card::CurrentPicturePath.clear();
+    RefreshRecordView();
+    card::ShowPicture1 = card::ShowPicture2 = card::ShowSchema = false;
+    const CollectionRecord r = DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord() : CollectionRecord();
+    const PictureChoice choice = choosePicture(r.text(QStringLiteral("Picture1")), r.text(QStringLiteral("Picture2")),
+                                               r.text(QStringLiteral("Schema2")));
+    card::ShowPicture1 = choice == PictureChoice::Picture1;
+    card::ShowPicture2 = choice == PictureChoice::Picture2;
+    card::ShowSchema = choice == PictureChoice::Schema;
+    RefreshRecordView();
+}
+
+void TForm1::_ModificationShow()
+{
+    card::LastPostOperation = 1;
+}
+
+void TForm1::_CreationShow()
+{
+}

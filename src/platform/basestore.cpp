@@ -1,0 +1,135 @@
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "bases/fields.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace basestore {
+
+namespace {
+const char *const ConnectionName = "vitrorama-base";
+}
+
+QString tableName(int base) { return QStringLiteral("COLLECT%1").arg(base); }
+QString baseFileName(int base) { return tableName(base) + QStringLiteral(".DB"); }
+
+QString baseFilePath(const QString &folder, const QString &table)
+{
+    QString name = table;
+    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        name.chop(3);
+    const QString wanted = name + QStringLiteral(".DB");
+    QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString &e : entries)
+        if (e.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return dir.filePath(wanted);
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool createBaseFile(const QString &path, const QString &table, QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("%1 exists").arg(path);
+        return false;
+    }
+    QStringList columns;
+    for (const fields::TableField &f : fields::TableOrder) {
+        const char *type = f.kind == fields::Kind::Float ? "REAL" : "TEXT";
+        columns << quoteIdentifier(QLatin1String(f.name)) + QLatin1Char(' ') + QLatin1String(type);
+    }
+    bool ok = false;
+    {
+        const QString conn = QStringLiteral("vitrorama-create-%1").arg(quintptr(&path));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), columns.join(QStringLiteral(", "))))
+                 && q.exec(QStringLiteral("CREATE INDEX %1 ON %2 (\"IndexUn\")")
+                               .arg(quoteIdentifier(table + QStringLiteral("_IndexUn")), quoteIdentifier(table)));
+            if (!ok && error)
+                *error = q.lastError().text();
+            db.close();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(conn);
+    }
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+Connection &Connection::instance()
+{
+    static Connection c;
+    return c;
+}
+
+void Connection::open(const QString &path)
+{
+    close();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw DatabaseError(QStringLiteral("Table introuvable : %1").arg(QDir::toNativeSeparators(path)));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
+    // A URI with mode=rw opens an existing file only: a missing base is
+    // never created behind the user's back.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : %2").arg(QDir::toNativeSeparators(path), message));
+    }
+    m_path = path;
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(QLatin1String(ConnectionName)))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+    m_path.clear();
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(QLatin1String(ConnectionName))
+           && QSqlDatabase::database(QLatin1String(ConnectionName), false).isOpen();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(QLatin1String(ConnectionName), false);
+}
+
+void exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DatabaseError(q.lastError().text());
+}
+
+} // namespace basestore

@@ -1,0 +1,47 @@
+#pragma once
+// The base files: one SQLite file "COLLECT<n>.DB" per base, holding the
+// table "COLLECT<n>". One connection is open at a time; it is closed before
+// any file of a base is replaced.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace basestore {
+
+QString tableName(int base);     // "COLLECT<n>"
+QString baseFileName(int base);  // "COLLECT<n>.DB"
+
+// The file of a table in a folder, matched without regard to case
+// ("COLLECT3.DB" and "collect3.db" are the same base). When none exists,
+// the path with the canonical name.
+QString baseFilePath(const QString &folder, const QString &table);
+
+// Creates an empty base file holding the table with the 25 fields. Refuses
+// (returns false) when the file exists.
+bool createBaseFile(const QString &path, const QString &table, QString *error = nullptr);
+
+// The program's single connection to the open base file.
+class Connection
+{
+public:
+    static Connection &instance();
+
+    // Opens the file read-write; never creates it. Throws DatabaseError.
+    void open(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    QSqlDatabase database() const;
+
+private:
+    QString m_path;
+};
+
+// Runs a statement on the open connection; throws DatabaseError with the
+// engine's message on failure.
+void exec(QSqlDatabase db, const QString &sql);
+
+// Quotes an identifier for SQL.
+QString quoteIdentifier(const QString &name);
+
+} // namespace basestore

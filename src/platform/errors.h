@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// An error that ends the command that raised it. The main window's error box
+// shows its message; the program then goes on.
+class VitroError : public std::runtime_error
+{
+public:
+    explicit VitroError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The settings store's own failures.
+class StoreError : public VitroError
+{
+public:
+    using VitroError::VitroError;
+};
+
+// A failure of the base files or of a statement.
+class DatabaseError : public VitroError
+{
+public:
+    using VitroError::VitroError;
+};
+
+// The text of the error box: the message with a "." appended when its last
+// character sorts after ".".
+QString errorBoxText(const QString &message);

@@ -1,0 +1,59 @@
+#pragma once
+// Every message box, question, file or colour dialog and beep of the program
+// goes through this seam, so that tests can answer them headless.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace prompts {
+
+enum class Answer { Ok, Abort, Yes, Cancel, No };
+
+enum class Icon { None, Information, Warning, Error, Question };
+
+struct FileDialogRequest {
+    QString title;
+    QString folder;
+    QString fileName;
+    QString filter;           // "Description|*.a;*.b|..."
+    QString defaultExtension;
+};
+
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    // A plain box: the text and an OK button, title "Vitrorama".
+    virtual void message(const QString &text, Icon icon = Icon::None) = 0;
+    // The error box: stop icon, OK button.
+    virtual void error(const QString &text) = 0;
+    // A question with the given buttons (two of Ok/Abort/Yes/Cancel/No); the
+    // first is the affirmative one. Closing the box counts as the second.
+    virtual Answer ask(const QString &text, Icon icon, Answer affirmative, Answer negative) = 0;
+    virtual void beep() = 0;
+    // An empty result means the user cancelled.
+    virtual QString openFile(const FileDialogRequest &request) = 0;
+    virtual QString saveFile(const FileDialogRequest &request) = 0;
+    virtual QString chooseFolder(const QString &title, const QString &folder) = 0;
+    virtual QColor chooseColor(const QColor &initial) = 0;
+};
+
+// The prompter in use; the dialogs of the desktop unless a test installed one.
+Prompter &current();
+// Installs a prompter (not owned); nullptr puts the desktop one back.
+void install(Prompter *prompter);
+// The parent window for the desktop's dialogs.
+void setParentWindow(QWidget *window);
+
+// Shortcuts for the common cases.
+inline void message(const QString &text) { current().message(text); }
+inline void error(const QString &text) { current().error(text); }
+inline void beep() { current().beep(); }
+
+// Converts "Desc|*.a;*.b|Desc2|*.c" into the filter text of the file dialog.
+QString qtFilter(const QString &pairs);
+
+} // namespace prompts

@@ -1,0 +1,324 @@
+#include "platform/settingsstore.h"
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+namespace settings {
+
+const char *const KeyPath =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Vitrorama_V2.6";
+
+QString settingsFilePath()
+{
+    const QByteArray env = qgetenv("VITRORAMA_SETTINGS");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.config");
+    return dir + QStringLiteral("/Vitrorama/Vitrorama.reg");
+}
+
+namespace {
+
+// Reads a quoted string starting at text[pos] == '"'; leaves pos after the
+// closing quote. Returns false when the quote is not closed.
+bool readQuoted(const QString &text, int &pos, QString &out)
+{
+    out.clear();
+    ++pos;
+    while (pos < text.size()) {
+        const QChar c = text.at(pos);
+        if (c == QLatin1Char('\\') && pos + 1 < text.size()) {
+            out += text.at(pos + 1);
+            pos += 2;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            ++pos;
+            return true;
+        }
+        out += c;
+        ++pos;
+    }
+    return false;
+}
+
+QString quoted(const QString &s)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+QString decodeFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder dec(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom);
+        QString s = dec(bytes);
+        if (!s.isEmpty() && s.front() == QChar(0xFEFF))
+            s.remove(0, 1);
+        return s;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8(bytes);
+    if (!utf8.hasError()) {
+        if (!s.isEmpty() && s.front() == QChar(0xFEFF))
+            s.remove(0, 1);
+        return s;
+    }
+    QStringDecoder cp1252("windows-1252");
+    return cp1252(bytes);
+}
+
+// The bytes of a hex(2) value: UTF-16LE text, cut at the first NUL.
+QString decodeExpandable(const QString &hexList)
+{
+    QByteArray bytes;
+    for (const QString &part : hexList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int b = part.trimmed().toInt(&ok, 16);
+        if (!ok)
+            return QString();
+        bytes.append(char(b));
+    }
+    QString out;
+    for (int i = 0; i + 1 < bytes.size(); i += 2) {
+        const ushort u = uchar(bytes[i]) | (ushort(uchar(bytes[i + 1])) << 8);
+        if (u == 0)
+            break;
+        out += QChar(u);
+    }
+    return out;
+}
+
+} // namespace
+
+bool RegFile::parse(const QString &text)
+{
+    m_values.clear();
+    m_order.clear();
+    // Join continuation lines (a hex list may run over several lines).
+    QStringList lines;
+    QString pending;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!pending.isEmpty()) {
+            line = pending + line.trimmed();
+            pending.clear();
+        }
+        if (line.endsWith(QLatin1Char('\\')) && !line.trimmed().startsWith(QLatin1Char('"'))) {
+            pending = line.left(line.size() - 1);
+            continue;
+        }
+        if (line.endsWith(QLatin1Char('\\')) && line.contains(QLatin1String("=hex"))) {
+            pending = line.left(line.size() - 1);
+            continue;
+        }
+        lines << line;
+    }
+    if (!pending.isEmpty())
+        lines << pending;
+
+    bool header = false;
+    bool inKey = false;
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (!header) {
+            if (line != QLatin1String("Windows Registry Editor Version 5.00") && line != QLatin1String("REGEDIT4"))
+                return false;
+            header = true;
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            inKey = line.compare(QLatin1Char('[') + QLatin1String(KeyPath) + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inKey)
+            continue;
+        QString name;
+        int pos = 0;
+        if (line.startsWith(QLatin1Char('@'))) {
+            pos = 1;
+        } else if (line.startsWith(QLatin1Char('"'))) {
+            if (!readQuoted(line, pos, name))
+                continue;
+        } else {
+            continue;
+        }
+        if (pos >= line.size() || line.at(pos) != QLatin1Char('='))
+            continue;
+        ++pos;
+        const QString rest = line.mid(pos);
+        Value v;
+        if (rest.startsWith(QLatin1Char('"'))) {
+            int p = 0;
+            if (!readQuoted(rest, p, v.text))
+                continue;
+            const int nul = v.text.indexOf(QChar(0));
+            if (nul >= 0)
+                v.text.truncate(nul);
+            v.kind = Value::String;
+        } else if (rest.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const quint32 n = rest.mid(6).trimmed().toUInt(&ok, 16);
+            if (!ok) {
+                v.kind = Value::Other;
+                v.raw = rest;
+            } else {
+                v.kind = Value::Dword;
+                v.number = qint32(n);
+            }
+        } else if (rest.startsWith(QLatin1String("hex(2):"), Qt::CaseInsensitive)) {
+            v.kind = Value::String;
+            v.text = decodeExpandable(rest.mid(7));
+            v.raw = rest;
+        } else {
+            v.kind = Value::Other;
+            v.raw = rest;
+        }
+        set(name, v);
+    }
+    return header;
+}
+
+QString RegFile::serialize() const
+{
+    QString out = QStringLiteral("Windows Registry Editor Version 5.00\n\n[%1]\n").arg(QLatin1String(KeyPath));
+    for (const QString &name : m_order) {
+        const Value &v = m_values[name.toLower()];
+        out += name.isEmpty() ? QStringLiteral("@") : quoted(name);
+        out += QLatin1Char('=');
+        switch (v.kind) {
+        case Value::String:
+            out += v.raw.isEmpty() ? quoted(v.text) : v.raw;
+            break;
+        case Value::Dword:
+            out += QStringLiteral("dword:%1").arg(quint32(v.number), 8, 16, QLatin1Char('0'));
+            break;
+        case Value::Other:
+            out += v.raw;
+            break;
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+const Value *RegFile::find(const QString &name) const
+{
+    auto it = m_values.constFind(name.toLower());
+    return it == m_values.constEnd() ? nullptr : &it.value();
+}
+
+void RegFile::set(const QString &name, const Value &value)
+{
+    const QString key = name.toLower();
+    if (!m_values.contains(key))
+        m_order << name;
+    m_values[key] = value;
+}
+
+bool writeRegFile(const QString &path, const RegFile &file)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(file.serialize().toUtf8());
+    return out.commit();
+}
+
+AppPathsKey::AppPathsKey(const QString &path)
+    : m_path(path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    m_open = m_file.parse(decodeFile(f.readAll()));
+}
+
+QString AppPathsKey::readFailedMessage(const QString &name)
+{
+    return QStringLiteral("Echec à l'obtention des données pour '%1'").arg(name);
+}
+
+QString AppPathsKey::wrongKindMessage(const QString &name)
+{
+    return QStringLiteral("Type de données incorrect pour '%1'").arg(name);
+}
+
+QString AppPathsKey::writeFailedMessage(const QString &name)
+{
+    return QStringLiteral("Echec à la définition des données pour '%1'").arg(name);
+}
+
+bool AppPathsKey::valueExists(const QString &name) const
+{
+    return m_open && m_file.find(name);
+}
+
+QString AppPathsKey::readString(const QString &name) const
+{
+    if (!m_open)
+        return QString();
+    const Value *v = m_file.find(name);
+    if (!v)
+        return QString();
+    if (v->kind != Value::String)
+        throw StoreError(wrongKindMessage(name));
+    return v->text;
+}
+
+qint32 AppPathsKey::readInteger(const QString &name) const
+{
+    if (!m_open)
+        throw StoreError(readFailedMessage(name));
+    const Value *v = m_file.find(name);
+    if (!v)
+        throw StoreError(readFailedMessage(name));
+    if (v->kind != Value::Dword)
+        throw StoreError(wrongKindMessage(name));
+    return v->number;
+}
+
+void AppPathsKey::writeString(const QString &name, const QString &text)
+{
+    if (!m_open)
+        throw StoreError(writeFailedMessage(name));
+    Value v;
+    v.kind = Value::String;
+    v.text = text;
+    m_file.set(name, v);
+    save(name);
+}
+
+void AppPathsKey::writeInteger(const QString &name, qint32 number)
+{
+    if (!m_open)
+        throw StoreError(writeFailedMessage(name));
+    Value v;
+    v.kind = Value::Dword;
+    v.number = number;
+    m_file.set(name, v);
+    save(name);
+}
+
+void AppPathsKey::save(const QString &name)
+{
+    if (!writeRegFile(m_path, m_file))
+        throw StoreError(writeFailedMessage(name));
+}
+
+} // namespace settings

@@ -1,0 +1,77 @@
+#pragma once
+// The settings live in one file in the text format of a Windows registry
+// export. Each value keeps its kind (string or dword), so a value of the
+// wrong kind is still an error, as it would be in the registry.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace settings {
+
+extern const char *const KeyPath; // the key named in the file's section line
+
+// Where the settings file lives: VITRORAMA_SETTINGS, else the user's
+// configuration folder.
+QString settingsFilePath();
+
+struct Value {
+    enum Kind { String, Dword, Other } kind = String;
+    QString text;     // String
+    qint32 number = 0; // Dword
+    QString raw;      // Other: the text after '=' as found
+};
+
+// The parsed file: values by name ("" is the default value "@").
+class RegFile
+{
+public:
+    // Parses the text of a .reg file; returns false when it is not one.
+    bool parse(const QString &text);
+    QString serialize() const;
+
+    const Value *find(const QString &name) const;
+    void set(const QString &name, const Value &value);
+    QStringList names() const { return m_order; }
+
+private:
+    QMap<QString, Value> m_values; // key: lower-case name
+    QStringList m_order;           // names as first seen or written
+};
+
+// One opening of the settings key. Reads follow the registry's rules: a
+// missing string reads as empty, a missing integer or a value of the other
+// kind fails with the store's message. Every write is saved to the file at
+// once through an atomic replace.
+class AppPathsKey
+{
+public:
+    explicit AppPathsKey(const QString &path = settingsFilePath());
+
+    bool isOpen() const { return m_open; }
+    QString path() const { return m_path; }
+
+    QString readString(const QString &name) const;
+    qint32 readInteger(const QString &name) const;
+    bool valueExists(const QString &name) const;
+    void writeString(const QString &name, const QString &text);
+    void writeInteger(const QString &name, qint32 number);
+
+    // The messages of the store, with the value's name.
+    static QString readFailedMessage(const QString &name);
+    static QString wrongKindMessage(const QString &name);
+    static QString writeFailedMessage(const QString &name);
+
+private:
+    void save(const QString &name);
+
+    QString m_path;
+    bool m_open = false;
+    RegFile m_file;
+};
+
+// Writes a whole file at once (the installer); returns false on failure.
+bool writeRegFile(const QString &path, const RegFile &file);
+
+} // namespace settings

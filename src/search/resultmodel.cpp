@@ -1,0 +1,102 @@
+#include "search/resultmodel.h"
+
+#include <QSqlRecord>
+
+ResultModel::ResultModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        m_titles[s - 1] = QString::fromUtf8(fields::slot(s).designCaption);
+}
+
+int ResultModel::load(QSqlQuery &query)
+{
+    beginResetModel();
+    m_rows.clear();
+    const QSqlRecord rec = query.record();
+    QVector<int> slotOfColumn(rec.count(), -1);
+    int indexColumn = -1;
+    for (int i = 0; i < rec.count(); ++i) {
+        if (rec.fieldName(i).compare(QLatin1String("IndexUn"), Qt::CaseInsensitive) == 0)
+            indexColumn = i;
+        else if (const fields::Slot *s = fields::slotByField(rec.fieldName(i)))
+            slotOfColumn[i] = s->number - 1;
+    }
+    while (query.next()) {
+        Row r;
+        r.values.resize(fields::SlotCount);
+        for (int i = 0; i < slotOfColumn.size(); ++i) {
+            if (slotOfColumn[i] < 0)
+                continue;
+            const QVariant v = query.value(i);
+            QString text;
+            if (!v.isNull()) {
+                if (v.typeId() == QMetaType::Double && v.toDouble() == qint64(v.toDouble()))
+                    text = QString::number(qint64(v.toDouble()));
+                else
+                    text = v.toString();
+            }
+            r.values[slotOfColumn[i]] = text;
+        }
+        if (indexColumn >= 0)
+            r.indexUn = query.value(indexColumn).toDouble();
+        m_rows.push_back(std::move(r));
+    }
+    m_attached = true;
+    endResetModel();
+    return int(m_rows.size());
+}
+
+void ResultModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_attached = false;
+    endResetModel();
+}
+
+QString ResultModel::value(int row, int slot) const
+{
+    if (row < 0 || row >= m_rows.size() || slot < 1 || slot > fields::SlotCount)
+        return QString();
+    return m_rows[row].values[slot - 1];
+}
+
+double ResultModel::indexUn(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn : 0.0;
+}
+
+int ResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ResultModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : fields::SlotCount;
+}
+
+QVariant ResultModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return QVariant();
+    return m_rows[index.row()].values[index.column()];
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < fields::SlotCount)
+        return m_titles[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ResultModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= fields::SlotCount
+        || (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    m_titles[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}

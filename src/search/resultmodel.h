@@ -1,0 +1,43 @@
+#pragma once
+// The rows of a search or query result, shown by the result grids: 24
+// columns in slot order, titled by the field captions. Every row is loaded,
+// so the grid and the hit count always agree.
+
+#include "bases/fields.h"
+
+#include <QAbstractTableModel>
+#include <QSqlQuery>
+#include <QVector>
+#include <array>
+
+class ResultModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ResultModel(QObject *parent = nullptr);
+
+    // Loads every row of an executed query; columns are matched to the
+    // slots by field name. Returns the number of rows.
+    int load(QSqlQuery &query);
+    // No rows (the grid is detached from its data).
+    void clear();
+    bool isAttached() const { return m_attached; }
+
+    QString value(int row, int slot) const;    // slot 1..24
+    double indexUn(int row) const;             // the row's IndexUn, 0 if absent
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    struct Row {
+        double indexUn = 0;
+        QVector<QString> values; // 24, slot order
+    };
+    QVector<Row> m_rows;
+    std::array<QString, fields::SlotCount> m_titles;
+    bool m_attached = false;
+};

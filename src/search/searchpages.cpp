@@ -1,0 +1,161 @@
+// The search page and the query page.
+
+#include "bases/fields.h"
+#include "search/resultmodel.h"
+#include "shell/pages.h"
+#include "shell/widgets.h"
+
+#include <QHeaderView>
+#include <QTextEdit>
+
+namespace pages {
+
+namespace {
+
+// Detail labels of the search page, by slot.
+const char *const DetailLabels[fields::SlotCount] = {
+    "Label19", "Label20", "Label21", "Label22", "Label136", "Label101", "Label23", "Label26",
+    "Label44", "Label45", "Label46", "Label95", "Label96", "Label47", "Label98", "Label99",
+    "Label100", "Label134", "Label135", "Label138", "Label24", "Label25", "Label137", "Label97",
+};
+
+QTableView *resultGrid(TForm1 &f, QWidget *page, const QString &name, const QRect &r)
+{
+    QTableView *grid = ui::grid(f, page, name, r);
+    auto *model = new ResultModel(grid);
+    grid->setModel(model);
+    grid->horizontalHeader()->setSectionsMovable(true);
+    grid->horizontalHeader()->setDefaultSectionSize(80);
+    grid->setColumnHidden(fields::SlotCount - 1, true);
+    return grid;
+}
+
+void buildRecherche(TForm1 &f)
+{
+    QWidget *page = f.control(QStringLiteral("_Recherche"));
+    const QColor maroon(0x80, 0, 0);
+    for (int s = 1; s <= 23; ++s) {
+        const fields::Slot &slot = fields::slot(s);
+        const int column = s <= 12 ? 0 : 1;
+        const int row = column == 0 ? s - 1 : s - 13;
+        const int x = column == 0 ? 4 : 366;
+        const int y = 4 + row * 19;
+        ui::label(f, page, QLatin1String(slot.searchLabel), QRect(x, y + 2, 80, 16), QString::fromUtf8(slot.designCaption));
+        if (s == 20) {
+            ui::edit(f, page, QStringLiteral("Edit9"), QRect(x + 82, y, 44, 18))->setText(QStringLiteral("0"));
+            ui::label(f, page, QStringLiteral("Label102"), QRect(x + 128, y + 2, 10, 16), QStringLiteral("à"));
+            ui::edit(f, page, QStringLiteral("Edit10"), QRect(x + 138, y, 58, 18))->setText(QStringLiteral("99999999"));
+        } else {
+            ui::edit(f, page, QLatin1String(slot.searchBox), QRect(x + 82, y, 114, 18));
+        }
+        auto *detail = ui::label(f, page, QLatin1String(DetailLabels[s - 1]), QRect(x + 200, y + 2, 158, 16));
+        ui::setTextColor(detail, maroon);
+        if (s == 1) {
+            QFont b = detail->font();
+            b.setBold(true);
+            detail->setFont(b);
+        }
+    }
+    // The note words: two rows of three.
+    const int noteTop = 4 + 12 * 19 + 2;
+    ui::label(f, page, QStringLiteral("Label90"), QRect(4, noteTop + 2, 80, 16), QStringLiteral("Note"));
+    const char *const words[] = {"Edit38", "Edit44", "Edit45", "Edit46", "Edit47", "Edit48"};
+    const char *const ands[] = {"Label106", "Label107", "Label108", "Label109", "Label110"};
+    for (int i = 0; i < 6; ++i) {
+        const int x = 86 + (i % 3) * 92;
+        const int y = noteTop + (i / 3) * 21;
+        auto *w = ui::edit(f, page, QLatin1String(words[i]), QRect(x, y, 73, 18));
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
+        p.setColor(QPalette::Text, Qt::yellow);
+        w->setPalette(p);
+        // "et" after each box; the third one joins the two rows.
+        if (i < 5)
+            ui::label(f, page, QLatin1String(ands[i]), QRect(x + 75, y + 2, 16, 16), QStringLiteral("et"));
+    }
+    auto *noteDetail = ui::label(f, page, QStringLiteral("Label97"), QRect(366, noteTop, 290, 34));
+    noteDetail->setWordWrap(true);
+    ui::setTextColor(noteDetail, maroon);
+
+    const int buttonsTop = noteTop + 46;
+    const char *const buttons[] = {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn5", "BitBtn16", "BitBtn55"};
+    const char *const captions[] = {"Chercher", "Effacer", "<>", "1 col.", "3 col.", "Excel"};
+    for (int i = 0; i < 6; ++i)
+        ui::button(f, page, QLatin1String(buttons[i]), QRect(4 + i * 62, buttonsTop, 58, 24), QString::fromUtf8(captions[i]));
+    ui::button(f, page, QStringLiteral("BitBtn4"), QRect(4 + 2 * 62, buttonsTop, 58, 24), QStringLiteral("><"))->setVisible(false);
+    for (const char *name : {"BitBtn5", "BitBtn16", "BitBtn55"})
+        f.control(QLatin1String(name))->setEnabled(false);
+    ui::checkBox(f, page, QStringLiteral("CheckBox1"), QRect(4, buttonsTop + 28, 120, 18), QStringLiteral("Sans photo"));
+    ui::checkBox(f, page, QStringLiteral("CheckBox6"), QRect(130, buttonsTop + 28, 120, 18), QStringLiteral("Global base"));
+    ui::label(f, page, QStringLiteral("Label48"), QRect(260, buttonsTop + 30, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
+    auto *count = ui::label(f, page, QStringLiteral("Label28"), QRect(400, buttonsTop + 30, 60, 16), QStringLiteral("0"));
+    QFont b = count->font();
+    b.setBold(true);
+    count->setFont(b);
+
+    auto *image4 = ui::label(f, page, QStringLiteral("Image4"), QRect(520, noteTop + 38, 100, 100));
+    auto *image5 = ui::label(f, page, QStringLiteral("Image5"), QRect(626, noteTop + 38, 100, 100));
+    for (QLabel *img : {image4, image5}) {
+        img->setAlignment(Qt::AlignCenter);
+        img->setCursor(Qt::PointingHandCursor);
+    }
+
+    const int gridTop = noteTop + 142;
+    resultGrid(f, page, QStringLiteral("DBGrid2"), QRect(4, gridTop, 717, 241));
+    auto *bar = ui::progress(f, page, QStringLiteral("ProgressBar3"), QRect(724, gridTop, 8, 241));
+    bar->setOrientation(Qt::Vertical);
+    bar->setVisible(false);
+    ui::label(f, page, QStringLiteral("Label104"), QRect(4, gridTop + 244, 400, 14));
+    ui::label(f, page, QStringLiteral("Label105"), QRect(410, gridTop + 244, 300, 14));
+}
+
+void buildSql(TForm1 &f)
+{
+    QWidget *page = f.control(QStringLiteral("_SQL"));
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const QString ss = fields::twoDigits(s);
+        const int column = s <= 12 ? 0 : 1;
+        const int x = column == 0 ? 4 : 366;
+        const int y = 4 + ((s - 1) % 12) * 22;
+        auto *label = ui::label(f, page, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 74, 16),
+                                QString::fromUtf8(fields::slot(s).designCaption));
+        ui::setTextColor(label, Qt::blue);
+        auto *op = f.add(new QComboBox(page), QStringLiteral("ComboBox_%1").arg(ss));
+        op->setGeometry(x + 76, y, 44, 20);
+        ui::edit(f, page, QStringLiteral("Edit_%1").arg(ss), QRect(x + 122, y, 163, 20));
+        ui::button(f, page, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 287, y, 21, 20));
+    }
+    f.control(QStringLiteral("BitBt_24"))->setVisible(false);
+    ui::button(f, page, QStringLiteral("BitBtn62"), QRect(676, 4 + 7 * 22, 56, 20), QStringLiteral("Statistiques"));
+    const int buttonsTop = 4 + 12 * 22 + 2;
+    const char *const names[] = {"BitBtn56", "BitBtn57", "BitBtn58", "BitBtn59", "BitBtn60"};
+    const char *const captions[] = {"Lancer SQL", "Effacer", "Charger requète", "Sauver requète", "Export Excel"};
+    for (int i = 0; i < 5; ++i)
+        ui::button(f, page, QLatin1String(names[i]), QRect(4 + i * 120, buttonsTop, 114, 24), QString::fromUtf8(captions[i]));
+    QTableView *grid = resultGrid(f, page, QStringLiteral("DBGrid3"), QRect(4, 297, 717, 277));
+    QFont bold = grid->horizontalHeader()->font();
+    bold.setBold(true);
+    grid->horizontalHeader()->setFont(bold);
+    auto *editor = f.add(new QTextEdit(page), QStringLiteral("RichEdit1"));
+    editor->setGeometry(3, 474, 685, 100);
+    editor->setAcceptRichText(false);
+    editor->setVisible(false);
+    ui::button(f, page, QStringLiteral("BitBtn61"), QRect(693, 531, 31, 25), QStringLiteral("Run"))->setVisible(false);
+    ui::label(f, page, QStringLiteral("Label112"), QRect(4, 580, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
+    auto *count = ui::label(f, page, QStringLiteral("Label113"), QRect(146, 580, 60, 16), QStringLiteral("0"));
+    QFont b = count->font();
+    b.setBold(true);
+    count->setFont(b);
+    ui::label(f, page, QStringLiteral("Label114"), QRect(220, 580, 380, 14));
+    ui::label(f, page, QStringLiteral("Label115"), QRect(220, 596, 380, 14));
+}
+
+} // namespace
+
+void buildSearchPages(TForm1 &form)
+{
+    buildRecherche(form);
+    buildSql(form);
+}
+
+} // namespace pages

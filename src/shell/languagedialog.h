@@ -1,0 +1,13 @@
+#pragma once
+// The language dialog shown beside the main window at the first start.
+
+#include <QDialog>
+
+class TForm8 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm8(QWidget *parent = nullptr);
+};
+
+extern TForm8 *Form8;

@@ -1,0 +1,246 @@
+#include "shell/mainwindow.h"
+#include "bases/datamodule.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "shell/pages.h"
+#include "shell/shellstate.h"
+#include "shell/widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+int g_commandDepth = 0;
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    m_controls.insert(QStringLiteral("Form1"), this);
+    if (!Form1)
+        Form1 = this;
+    setWindowTitle(QStringLiteral("Vitrorama  V 2.6"));
+    QFont font = this->font();
+    font.setPointSize(8);
+    setFont(font);
+    // The designed client area of the 997 x 728 window.
+    setFixedSize(989, 701);
+    buildFrame();
+    pages::buildAll(*this);
+    prompts::setParentWindow(this);
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+QWidget *TForm1::control(const QString &name) const
+{
+    QWidget *w = m_controls.value(name);
+    if (!w)
+        throw VitroError(QStringLiteral("Contrôle inconnu : %1").arg(name));
+    return w;
+}
+
+void TForm1::throwWrongKind(const QString &name)
+{
+    throw VitroError(QStringLiteral("Contrôle d'un autre type : %1").arg(name));
+}
+
+bool TForm1::commandRunning()
+{
+    return g_commandDepth > 0;
+}
+
+bool TForm1::runCommand(const std::function<void()> &command)
+{
+    if (g_commandDepth > 0) {
+        prompts::beep();
+        return false;
+    }
+    ++g_commandDepth;
+    bool ok = true;
+    try {
+        command();
+    } catch (const VitroError &e) {
+        ok = false;
+        prompts::error(errorBoxText(e.message()));
+    } catch (const std::exception &e) {
+        ok = false;
+        prompts::error(errorBoxText(QString::fromLocal8Bit(e.what())));
+    }
+    --g_commandDepth;
+    return ok;
+}
+
+void TForm1::buildFrame()
+{
+    ui::label(*this, this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
+    ui::setTextColor(control(QStringLiteral("Label103")), Qt::red);
+    ui::label(*this, this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
+
+    for (int n = 1; n <= 7; ++n) {
+        const QString name = QStringLiteral("BitBtn%1").arg(32 + n);
+        QPushButton *b = ui::button(*this, this, name, QRect(124 + 16 * (n - 1), 12, 16, 16), QString::number(n));
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        ui::setTextColor(b, QColor(0x80, 0, 0));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(QString());
+        b->setProperty("hint", QStringLiteral("Base %1").arg(n));
+        b->installEventFilter(this);
+        connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
+    }
+
+    QTableView *list = ui::grid(*this, this, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
+    ui::setHint(list, QStringLiteral("Clic droit sur le titre pour trier.  Clic sur une des lignes pour selectionner une fiche."));
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
+    list->setPalette(pal);
+    if (DM)
+        list->setModel(&DM->Query2);
+
+    auto *tabs = add(new QTabWidget(this), QStringLiteral("PageControl1"));
+    tabs->setGeometry(244, 12, 741, 661);
+    QFont tabFont = tabs->font();
+    tabFont.setBold(true);
+    tabs->tabBar()->setFont(tabFont);
+    ui::page(*this, tabs, QStringLiteral("_Fiche"), QStringLiteral("Visualisation"));
+    ui::page(*this, tabs, QStringLiteral("_Modification"), QStringLiteral("Modification"));
+    ui::page(*this, tabs, QStringLiteral("_Creation"), QStringLiteral("Création"));
+    ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
+    ui::page(*this, tabs, QStringLiteral("_SQL"), QStringLiteral("  SQL"));
+    QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
+    QWidget *aide = ui::page(*this, tabs, QStringLiteral("_Aide"), QStringLiteral("Aide"));
+    connect(tabs, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);
+    m_lastPage = tabs->currentIndex();
+
+    auto *tabs3 = add(new QTabWidget(gestion), QStringLiteral("PageControl3"));
+    tabs3->setTabPosition(QTabWidget::South);
+    tabs3->setGeometry(0, 0, 735, 632);
+    ui::page(*this, tabs3, QStringLiteral("_Parametres"), QStringLiteral("Parametres"));
+    ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
+    ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
+    ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
+    tabs3->setCurrentIndex(1);
+
+    auto *tabs2 = add(new QTabWidget(aide), QStringLiteral("PageControl2"));
+    tabs2->setTabPosition(QTabWidget::South);
+    tabs2->setGeometry(0, 0, 735, 632);
+    for (int k = 0; k < 6; ++k) {
+        QWidget *sheet = ui::page(*this, tabs2, QStringLiteral("TabSheet%1").arg(k + 1),
+                                  k == 0 ? QStringLiteral("Base de données") : QStringLiteral("TabSheet%1").arg(k + 1));
+        auto *rich = add(new QTextEdit(sheet), QStringLiteral("RichEdit_%1").arg(k));
+        rich->setReadOnly(true);
+        rich->setGeometry(0, 0, 729, 605);
+    }
+
+    auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    status->setGeometry(0, 682, 989, 19);
+    status->setSizeGripEnabled(false);
+
+    auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
+    box->setFrame(false);
+    box->setEchoMode(QLineEdit::Password);
+}
+
+QTabWidget *TForm1::pageControl1() const
+{
+    return ctl<QTabWidget>(QStringLiteral("PageControl1"));
+}
+
+void TForm1::setActivePage(const QString &pageName)
+{
+    QTabWidget *tabs = pageControl1();
+    const int i = tabs->indexOf(control(pageName));
+    if (i >= 0 && i != tabs->currentIndex())
+        tabs->setCurrentIndex(i); // runs the page handlers at once
+}
+
+QString TForm1::activePageName() const
+{
+    QWidget *w = pageControl1()->currentWidget();
+    return w ? w->objectName() : QString();
+}
+
+void TForm1::onPageChanged(int index)
+{
+    QTabWidget *tabs = pageControl1();
+    const QString shown = tabs->widget(index) ? tabs->widget(index)->objectName() : QString();
+    const QString left = m_lastPage >= 0 && tabs->widget(m_lastPage) ? tabs->widget(m_lastPage)->objectName() : QString();
+    m_lastPage = index;
+    if (!m_shown)
+        return;
+    // The new page is shown before the old one is hidden. A page handler's
+    // error is shown and the page is shown all the same.
+    auto guarded = [this](void (TForm1::*handler)()) {
+        try {
+            (this->*handler)();
+        } catch (const VitroError &e) {
+            prompts::error(errorBoxText(e.message()));
+        }
+    };
+    if (shown == QLatin1String("_Fiche"))
+        guarded(&TForm1::_FicheShow);
+    else if (shown == QLatin1String("_Modification"))
+        guarded(&TForm1::_ModificationShow);
+    else if (shown == QLatin1String("_Creation"))
+        guarded(&TForm1::_CreationShow);
+    else if (shown == QLatin1String("_Recherche"))
+        guarded(&TForm1::_RechercheShow);
+    else if (shown == QLatin1String("_SQL"))
+        guarded(&TForm1::_SQLShow);
+    else if (shown == QLatin1String("_Gestion"))
+        guarded(&TForm1::_GestionShow);
+    else if (shown == QLatin1String("_Aide"))
+        guarded(&TForm1::_AideShow);
+    if (left == QLatin1String("_Recherche"))
+        guarded(&TForm1::_RechercheHide);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The card page shows first and opens the base; then the window's own
+    // show handler runs.
+    runCommand([this] { _FicheShow(); });
+    runCommand([this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    runCommand([this] { FormCloseQuery(); });
+    runCommand([this] { FormClose(); });
+    event->accept();
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent *event)
+{
+    FormMouseMove();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        const QString name = watched->objectName();
+        if (name.startsWith(QLatin1String("BitBtn3")) && name.size() == 8)
+            BitBtn33_39MouseMove();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The main window: its frame (record-count line, base buttons, main list,
+// pages, status bar) and the handlers of its controls. The handlers of each
+// subsystem are defined in that subsystem's folder; they stay short and call
+// plain functions that tests reach without a window.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QTabWidget;
+class QTableView;
+class QStatusBar;
+class TDM;
+struct CollectionRecord;
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // A control of the window by its name; throws when there is none, so a
+    // misspelt name fails loudly in tests.
+    QWidget *control(const QString &name) const;
+    template <class T> T *ctl(const QString &name) const
+    {
+        T *w = qobject_cast<T *>(control(name));
+        if (!w)
+            throwWrongKind(name);
+        return w;
+    }
+    bool hasControl(const QString &name) const { return m_controls.contains(name); }
+    // Registers a control built by one of the page builders.
+    template <class T> T *add(T *widget, const QString &name)
+    {
+        widget->setObjectName(name);
+        m_controls.insert(name, widget);
+        return widget;
+    }
+
+    // Runs a command: an error that escapes it is shown in the error box and
+    // the program goes on. A command started while another runs (from a
+    // nested event loop) is refused with a beep.
+    bool runCommand(const std::function<void()> &command);
+    static bool commandRunning();
+
+    QTabWidget *pageControl1() const;
+    void setActivePage(const QString &pageName);
+    QString activePageName() const;
+
+    // ---- Application shell
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+    void FormClose();
+    void FormMouseMove();
+    void ShowApplicationHint(const QString &hint);
+    void UpdateRecordCountLine();
+    void ApplyColors();
+    void ApplyLanguageTexts();
+    void _GestionShow();
+    void _AideShow();
+
+    // ---- Collection bases
+    void BitBtn33Click() { switchToBase(1); }
+    void BitBtn34Click() { switchToBase(2); }
+    void BitBtn35Click() { switchToBase(3); }
+    void BitBtn36Click() { switchToBase(4); }
+    void BitBtn37Click() { switchToBase(5); }
+    void BitBtn38Click() { switchToBase(6); }
+    void BitBtn39Click() { switchToBase(7); }
+    void BitBtn33_39MouseMove();
+    // The base switch, shared by the base buttons, the restore and the imports.
+    void switchToBase(int n);
+    void BuildUpdateSql();
+    // The 24 captions in slot order; byFieldName is the base switch's form.
+    void ApplyFieldLabels(const QStringList &captions, bool byFieldName);
+    void UpdatePrivateFields();
+    QString masterCaption(int slot) const;
+
+    // ---- Record card
+    void RefreshRecordView();
+    void ChooseShownPicture();
+    void _FicheShow();
+    void _ModificationShow();
+    void _CreationShow();
+    // Puts the current record's values on the data-aware controls.
+    void showCurrentRecord();
+    // Loads the picture chosen by the picture flags onto the card.
+    void showChosenPicture(const CollectionRecord &record);
+
+    // ---- Search
+    void ResetSearchTab(bool fromBaseChange = true);
+    void _RechercheShow();
+    void _RechercheHide();
+    void _SQLShow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    [[noreturn]] static void throwWrongKind(const QString &name);
+    void buildFrame();
+    void onPageChanged(int index);
+
+    QHash<QString, QWidget *> m_controls;
+    bool m_shown = false;
+    int m_lastPage = -1;
+    QString m_currentHint;
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,195 @@
+// Start-up of the main window: reading the settings before the first show,
+// and the first show itself.
+
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "reports/printdialog.h"
+#include "shell/defaults.h"
+#include "shell/languagedialog.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+#include "shell/skin.h"
+#include "shell/widgets.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace {
+
+// An integer setting. A missing value or one of the wrong kind is reported
+// with the store's message, and start-up goes on with the installer's value
+// rather than stopping half-way.
+qint32 readStartupInteger(const settings::AppPathsKey &key, const QString &name)
+{
+    try {
+        return key.readInteger(name);
+    } catch (const StoreError &e) {
+        prompts::error(errorBoxText(e.message()));
+        int fallback = 0;
+        defaults::integerValue(name, &fallback);
+        return fallback;
+    }
+}
+
+QString withTrailingSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+} // namespace
+
+void TForm1::FormCreate()
+{
+    using namespace shell;
+    FormReady = true;
+    // The window is not visible yet: no page handler runs here.
+    ctl<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentWidget(control(QStringLiteral("_Fiche")));
+    ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(control(QStringLiteral("_Parametres")));
+    m_lastPage = 0;
+    card::ShowPicture1 = true;
+    card::ShowPicture2 = false;
+    card::ShowSchema = false;
+
+    settings::AppPathsKey key;
+    const bool opened = key.isOpen();
+    if (opened) {
+        const QString exe = key.readString(QString());
+        InstallDir = exe.isEmpty() ? QString() : withTrailingSeparator(QFileInfo(exe).path());
+        LanguageSetting = key.readString(QStringLiteral("Language"));
+        BackupOnExit = readStartupInteger(key, QStringLiteral("Backup"));
+        ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(BackupOnExit != 0);
+        Picture1AsIcon = readStartupInteger(key, QStringLiteral("Ima1_icone"));
+        ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(Picture1AsIcon != 0);
+        bases::CurrentBase = readStartupInteger(key, QStringLiteral("LastUsed"));
+        DatabasePath = withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
+        const int n = bases::CurrentBase;
+        if (n >= 1 && n <= 7)
+            PicturesPath = withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+        else
+            prompts::message(QStringLiteral("Base inconnue.  Erreur 34"));
+        WindowColor = quint32(readStartupInteger(key, QStringLiteral("Color")));
+        for (int s = 1; s <= fields::SlotCount; ++s)
+            LabelColors[s] = quint32(readStartupInteger(key, QStringLiteral("L%1Color").arg(fields::twoDigits(s))));
+        SkinEnabled = readStartupInteger(key, QStringLiteral("Skin"));
+        setSkinActive(SkinEnabled != 0);
+        ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(SkinEnabled != 0);
+        ApplyColors();
+        for (int b = 1; b <= 7; ++b) {
+            QWidget *button = control(QStringLiteral("BitBtn%1").arg(32 + b));
+            button->setVisible(true);
+            button->setEnabled(true);
+        }
+        for (int b = 1; b <= 7; ++b)
+            bases::BaseName[b] = key.readString(QStringLiteral("NameBase%1").arg(b));
+        if (n >= 1 && n <= 7) {
+            QStringList captions;
+            for (int s = 1; s <= fields::SlotCount; ++s) {
+                bases::LabelTextBuffer = key.readString(QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(s)));
+                captions << bases::LabelTextBuffer;
+            }
+            ApplyFieldLabels(captions, false);
+            const QString name = key.readString(QStringLiteral("NameBase%1").arg(n));
+            setWindowTitle(name);
+            ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(name);
+            control(QStringLiteral("BitBtn%1").arg(32 + n))->setEnabled(false);
+        } else {
+            prompts::message(QStringLiteral("Base inconnue.  Erreur 27"));
+        }
+    } else {
+        prompts::message(tr2(QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"),
+                             QStringLiteral("The registry key App Paths\\Vitrorama_V2.6 does not exist")));
+        // The installer's choices for what the missing key would have held.
+        DatabasePath = QString();
+        PicturesPath = QString();
+        LanguageSetting = QStringLiteral("E");
+        LanguageCode = QLatin1Char('E');
+        SkinEnabled = 1;
+        WindowColor = defaults::WindowColor;
+        for (int s = 1; s <= fields::SlotCount; ++s)
+            LabelColors[s] = defaults::LabelColor;
+        ApplyColors();
+    }
+    if (!LanguageSetting.isEmpty())
+        LanguageCode = LanguageSetting.at(0);
+
+    UpdatePrivateFields();
+    for (const fields::Slot &s : fields::SlotOrder) {
+        if (s.number == 1 || s.number == 24)
+            continue;
+        const QString button = QStringLiteral("BitBtn_%1").arg(fields::twoDigits(s.tableIndex));
+        control(button)->setVisible(!masterCaption(s.number).isEmpty());
+    }
+    const bool editorShown = !control(QStringLiteral("RichEdit1"))->isHidden();
+    QWidget *grid3 = control(QStringLiteral("DBGrid3"));
+    grid3->resize(grid3->width(), editorShown ? 170 : 277);
+}
+
+void TForm1::FormShow()
+{
+    using namespace shell;
+    auto *list = ctl<QTableView>(QStringLiteral("DBGrid1"));
+    DM->Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
+    DM->Query2.setTitleColor(3, palette().color(QPalette::Button));
+    control(QStringLiteral("BitBtn_08"))->setEnabled(false);
+
+    UpdateRecordCountLine();
+    const QString any = tr2(QStringLiteral("JOKERS :    %   = n'importe quel nombre de caractères"),
+                            QStringLiteral("JOKERS :    %   = any number of characters"));
+    const QString single = tr2(QStringLiteral(" _   =  n'importe quel caractère"),
+                               QStringLiteral(" _   =  any single character"));
+    ctl<QLabel>(QStringLiteral("Label104"))->setText(any);
+    ctl<QLabel>(QStringLiteral("Label114"))->setText(any);
+    ctl<QLabel>(QStringLiteral("Label105"))->setText(single);
+    ctl<QLabel>(QStringLiteral("Label115"))->setText(single);
+
+    control(QStringLiteral("BitBtn3"))->setVisible(true);
+    control(QStringLiteral("BitBtn4"))->setVisible(false);
+    BuildUpdateSql();
+    card::SortDescendingNext = false;
+    auto *noPictures = ctl<QCheckBox>(QStringLiteral("CheckBox1"));
+    noPictures->setText(QStringLiteral("Pas de photos"));
+    noPictures->setChecked(false);
+    ctl<QCheckBox>(QStringLiteral("CheckBox6"))->setChecked(false);
+    for (int b = 1; b <= 7; ++b)
+        control(QStringLiteral("BitBtn%1").arg(32 + b))->setProperty("hint", bases::BaseName[b]);
+
+    RefreshRecordView();
+    if (Form6)
+        Form6->setPrintOptions(true, false, true);
+    if (LanguageSetting != QLatin1String("F") && LanguageSetting != QLatin1String("E") && Form8)
+        Form8->show();
+    ApplyLanguageTexts();
+    list->setFocus();
+    _FicheShow();
+    ui::setBackground(this, ui::fromBgr(WindowColor));
+    control(QStringLiteral("ProgressBar4"))->setVisible(false);
+    control(QStringLiteral("ProgressBar8"))->setVisible(false);
+    auto *sg5 = ctl<QTableWidget>(QStringLiteral("SG5"));
+    const QStringList header{QString(), QStringLiteral("TABLES"), QStringLiteral("RECORDS")};
+    if (sg5->rowCount() < 1)
+        sg5->setRowCount(1);
+    for (int c = 0; c < header.size() && c < sg5->columnCount(); ++c)
+        sg5->setItem(0, c, new QTableWidgetItem(header[c]));
+}
+
+void TForm1::UpdateRecordCountLine()
+{
+    using namespace shell;
+    RecordCountText.clear();
+    const int count = DM->Table1.isOpen() ? DM->Table1.recordCount() : 0;
+    RecordCountText += QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records"));
+    ctl<QLabel>(QStringLiteral("Label103"))->setText(RecordCountText);
+}

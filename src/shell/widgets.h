@@ -1,0 +1,49 @@
+#pragma once
+// Small builders for the designed controls: each puts a control at its
+// designed place and registers it under its name.
+
+#include "shell/mainwindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRect>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace ui {
+
+QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
+QPushButton *button(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
+QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
+QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
+QCheckBox *checkBox(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text);
+QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly);
+QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
+QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
+QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
+// A page of a page control.
+QWidget *page(TForm1 &f, QTabWidget *tabs, const QString &name, const QString &caption);
+
+// The colour of a stored 0x00BBGGRR value.
+QColor fromBgr(quint32 bgr);
+quint32 toBgr(const QColor &c);
+
+// Sets a widget's background or text colour through its palette.
+void setBackground(QWidget *w, const QColor &c);
+void setTextColor(QWidget *w, const QColor &c);
+
+} // namespace ui
+
+namespace ui {
+// A control's hint: the part before the first "|" is its tooltip, the part
+// after it goes to the status bar (the whole hint when there is no "|").
+void setHint(QWidget *w, const QString &hint);
+QString hint(const QWidget *w);
+QString longHint(const QString &hint);
+QString shortHint(const QString &hint);
+} // namespace ui
