@@ -13,8 +13,7 @@ TDM::TDM(QObject *parent)
     Query2.setObjectName(QStringLiteral("Query2"));
     Query2.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
     Query2.afterPost = [this] { Query2AfterPost(); };
-    if (!DM)
-        DM = this;
+    DM = this;
 }
 
 TDM::~TDM()

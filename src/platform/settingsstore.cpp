@@ -230,6 +230,14 @@ void RegFile::set(const QString &name, const Value &value)
     m_values[key] = value;
 }
 
+void RegFile::remove(const QString &name)
+{
+    m_values.remove(name.toLower());
+    for (int i = m_order.size() - 1; i >= 0; --i)
+        if (m_order[i].compare(name, Qt::CaseInsensitive) == 0)
+            m_order.removeAt(i);
+}
+
 bool writeRegFile(const QString &path, const RegFile &file)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

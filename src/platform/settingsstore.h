@@ -33,6 +33,7 @@ public:
 
     const Value *find(const QString &name) const;
     void set(const QString &name, const Value &value);
+    void remove(const QString &name);
     QStringList names() const { return m_order; }
 
 private:

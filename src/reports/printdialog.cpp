@@ -25,8 +25,7 @@ TForm6::TForm6(QWidget *parent)
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Impression"));
     resize(420, 230);
-    if (!Form6)
-        Form6 = this;
+    Form6 = this;
     place(m_controls, new QLabel(QStringLiteral("Référence"), this), "Label1", QRect(16, 16, 200, 16));
     place(m_controls, new QLineEdit(this), "Edit_1", QRect(16, 34, 180, 21));
     place(m_controls, new QLabel(QStringLiteral("Jusqu'à"), this), "Label2", QRect(216, 16, 190, 16));
@@ -41,6 +40,12 @@ TForm6::TForm6(QWidget *parent)
     connect(c3, &QCheckBox::clicked, this, &TForm6::CheckBox3Click);
     connect(c4, &QCheckBox::clicked, this, &TForm6::CheckBox4Click);
     connect(c5, &QCheckBox::clicked, this, &TForm6::CheckBox5Click);
+}
+
+TForm6::~TForm6()
+{
+    if (Form6 == this)
+        Form6 = nullptr;
 }
 
 void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)

@@ -7,6 +7,11 @@ TForm8::TForm8(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Vitrorama"));
-    if (!Form8)
-        Form8 = this;
+    Form8 = this;
+}
+
+TForm8::~TForm8()
+{
+    if (Form8 == this)
+        Form8 = nullptr;
 }

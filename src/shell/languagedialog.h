@@ -8,6 +8,7 @@ class TForm8 : public QDialog
     Q_OBJECT
 public:
     explicit TForm8(QWidget *parent = nullptr);
+    ~TForm8() override;
 };
 
 extern TForm8 *Form8;

@@ -25,8 +25,7 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     m_controls.insert(QStringLiteral("Form1"), this);
-    if (!Form1)
-        Form1 = this;
+    Form1 = this;
     setWindowTitle(QStringLiteral("Vitrorama  V 2.6"));
     QFont font = this->font();
     font.setPointSize(8);
@@ -109,8 +108,14 @@ void TForm1::buildFrame()
     QPalette pal = list->palette();
     pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
     list->setPalette(pal);
-    if (DM)
+    if (DM) {
         list->setModel(&DM->Query2);
+        // Only Reference and the chosen second column show; Alias at first.
+        for (int c = 0; c < DM->Query2.columnCount(); ++c)
+            list->setColumnHidden(c, c != 1 && c != 8);
+        list->setColumnWidth(1, 104);
+        list->setColumnWidth(8, 90);
+    }
 
     auto *tabs = add(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);

@@ -1,0 +1,232 @@
+#include "testenv.h"
+
+#include "bases/basestate.h"
+#include "card/cardstate.h"
+#include "platform/basestore.h"
+#include "platform/settingsstore.h"
+#include "reports/reportstate.h"
+#include "shell/installer.h"
+#include "shell/shellstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace testenv {
+
+void ScriptedPrompter::clear()
+{
+    messages.clear();
+    errors.clear();
+    questions.clear();
+    m_all.clear();
+    beeps = 0;
+}
+
+void ScriptedPrompter::message(const QString &text, prompts::Icon)
+{
+    messages << text;
+    m_all << text;
+}
+
+void ScriptedPrompter::error(const QString &text)
+{
+    errors << text;
+    m_all << text;
+}
+
+prompts::Answer ScriptedPrompter::ask(const QString &text, prompts::Icon, prompts::Answer affirmative,
+                                      prompts::Answer negative)
+{
+    questions << text;
+    m_all << text;
+    return !answers.isEmpty() && answers.dequeue() ? affirmative : negative;
+}
+
+QString ScriptedPrompter::openFile(const prompts::FileDialogRequest &request)
+{
+    fileRequests << request;
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedPrompter::saveFile(const prompts::FileDialogRequest &request)
+{
+    fileRequests << request;
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedPrompter::chooseFolder(const QString &, const QString &)
+{
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QColor ScriptedPrompter::chooseColor(const QColor &)
+{
+    return colors.isEmpty() ? QColor() : colors.dequeue();
+}
+
+TempInstall::TempInstall()
+{
+    resetAllState();
+    qputenv("VITRORAMA_SETTINGS", settingsFile().toLocal8Bit());
+    installer::Options o;
+    o.settingsFile = settingsFile();
+    o.databaseFolder = m_dir.filePath(QStringLiteral("bases"));
+    o.picturesFolder = m_dir.filePath(QStringLiteral("pictures"));
+    o.executable = QDir(programFolder()).filePath(QStringLiteral("vitrorama"));
+    const installer::Result r = installer::install(o);
+    if (!r.errors.isEmpty())
+        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
+}
+
+TempInstall::~TempInstall()
+{
+    basestore::Connection::instance().close();
+    qunsetenv("VITRORAMA_SETTINGS");
+}
+
+QString TempInstall::settingsFile() const { return m_dir.filePath(QStringLiteral("Vitrorama.reg")); }
+QString TempInstall::databaseFolder() const { return m_dir.filePath(QStringLiteral("bases")) + QLatin1Char('/'); }
+QString TempInstall::picturesFolder(int base) const
+{
+    return m_dir.filePath(QStringLiteral("pictures/Base%1")).arg(base) + QLatin1Char('/');
+}
+QString TempInstall::baseFile(int base) const
+{
+    return databaseFolder() + QStringLiteral("COLLECT%1.DB").arg(base);
+}
+QString TempInstall::programFolder() const { return QStringLiteral(VITRO_DATA_DIR); }
+
+namespace {
+
+QSqlDatabase side(const QString &file)
+{
+    const QString name = QStringLiteral("testenv-side");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.close();
+    db.setDatabaseName(file);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(file));
+    return db;
+}
+
+} // namespace
+
+void insertRecords(const QString &baseFile, int base, const QList<Record> &records)
+{
+    QSqlDatabase db = side(baseFile);
+    db.transaction();
+    for (const Record &r : records) {
+        QStringList names, marks;
+        for (auto it = r.constBegin(); it != r.constEnd(); ++it) {
+            names << basestore::quoteIdentifier(it.key());
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO COLLECT%1 (%2) VALUES (%3)").arg(base).arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const QVariant &v : r)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+    }
+    db.commit();
+    db.close();
+}
+
+QList<Record> readRecords(const QString &baseFile, int base)
+{
+    QList<Record> out;
+    QSqlDatabase db = side(baseFile);
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT * FROM COLLECT%1 ORDER BY IndexUn").arg(base));
+        while (q.next()) {
+            Record r;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                r.insert(rec.fieldName(i), q.value(i));
+            out << r;
+        }
+    }
+    db.close();
+    return out;
+}
+
+namespace {
+
+void editSettings(const QString &file, const std::function<void(settings::RegFile &)> &change)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no settings file");
+    settings::RegFile reg;
+    reg.parse(QString::fromUtf8(f.readAll()));
+    f.close();
+    change(reg);
+    settings::writeRegFile(file, reg);
+}
+
+} // namespace
+
+void setString(const QString &file, const QString &name, const QString &value)
+{
+    editSettings(file, [&](settings::RegFile &r) {
+        settings::Value v;
+        v.kind = settings::Value::String;
+        v.text = value;
+        r.set(name, v);
+    });
+}
+
+void setDword(const QString &file, const QString &name, qint32 value)
+{
+    editSettings(file, [&](settings::RegFile &r) {
+        settings::Value v;
+        v.kind = settings::Value::Dword;
+        v.number = value;
+        r.set(name, v);
+    });
+}
+
+void removeValue(const QString &file, const QString &name)
+{
+    editSettings(file, [&](settings::RegFile &r) { r.remove(name); });
+}
+
+void resetAllState()
+{
+    shell::resetState();
+    bases::resetState();
+    card::resetState();
+    reports::resetState();
+}
+
+App::App()
+{
+    dm = std::make_unique<TDM>();
+    form = std::make_unique<TForm1>();
+    form6 = std::make_unique<TForm6>(form.get());
+    form8 = std::make_unique<TForm8>(form.get());
+}
+
+App::~App()
+{
+    form8.reset();
+    form6.reset();
+    form.reset();
+    dm.reset();
+    basestore::Connection::instance().close();
+}
+
+void App::start()
+{
+    form->runCommand([this] { form->FormCreate(); });
+    form->show();
+    QTest::qWait(0);
+}
+
+} // namespace testenv

@@ -1,0 +1,101 @@
+#pragma once
+// What the tests share: a scripted prompter that records every message and
+// answers every question, a temporary installation, and the program's
+// windows built as the program builds them.
+
+#include "bases/datamodule.h"
+#include "platform/prompts.h"
+#include "reports/printdialog.h"
+#include "shell/languagedialog.h"
+#include "shell/mainwindow.h"
+
+#include <QMap>
+#include <QQueue>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+
+namespace testenv {
+
+// Records every box and answers questions and dialogs from queues. A
+// question with no queued answer gets the negative answer; a file dialog
+// with no queued answer is cancelled.
+class ScriptedPrompter : public prompts::Prompter
+{
+public:
+    ScriptedPrompter() { prompts::install(this); }
+    ~ScriptedPrompter() override { prompts::install(nullptr); }
+
+    QStringList messages;   // plain boxes, in order
+    QStringList errors;     // error boxes, in order
+    QStringList questions;  // questions asked, in order
+    int beeps = 0;
+    QQueue<bool> answers;   // true: the affirmative button
+    QQueue<QString> files;  // answers of the file and folder dialogs
+    QQueue<QColor> colors;  // answers of the colour dialog
+    QList<prompts::FileDialogRequest> fileRequests;
+
+    // Every box shown, in order.
+    QStringList all() const { return m_all; }
+    void clear();
+
+    void message(const QString &text, prompts::Icon) override;
+    void error(const QString &text) override;
+    prompts::Answer ask(const QString &text, prompts::Icon, prompts::Answer affirmative, prompts::Answer negative) override;
+    void beep() override { ++beeps; }
+    QString openFile(const prompts::FileDialogRequest &request) override;
+    QString saveFile(const prompts::FileDialogRequest &request) override;
+    QString chooseFolder(const QString &title, const QString &folder) override;
+    QColor chooseColor(const QColor &initial) override;
+
+private:
+    QStringList m_all;
+};
+
+// A complete installation in a temporary folder; VITRORAMA_SETTINGS points
+// at its settings file while it lives. Every shared state starts afresh.
+class TempInstall
+{
+public:
+    TempInstall();
+    ~TempInstall();
+    QString root() const { return m_dir.path(); }
+    QString settingsFile() const;
+    QString databaseFolder() const; // with a trailing "/"
+    QString picturesFolder(int base) const;
+    QString baseFile(int base) const;
+    // Runs the installer's program folder: the folder holding the data files.
+    QString programFolder() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+using Record = QMap<QString, QVariant>;
+// Writes records straight into a base file (a second connection).
+void insertRecords(const QString &baseFile, int base, const QList<Record> &records);
+// Reads every record of a base file, ordered by IndexUn.
+QList<Record> readRecords(const QString &baseFile, int base);
+
+// Settings file edits for a test: set a string, a dword, or remove a value.
+void setString(const QString &settingsFile, const QString &name, const QString &value);
+void setDword(const QString &settingsFile, const QString &name, qint32 value);
+void removeValue(const QString &settingsFile, const QString &name);
+
+// Resets every subsystem's shared state.
+void resetAllState();
+
+// The program's windows, made in the program's order. start() runs the
+// creation handler and shows the main window (its show handlers run).
+struct App {
+    App();
+    ~App();
+    void start();
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm6> form6;
+    std::unique_ptr<TForm8> form8;
+};
+
+} // namespace testenv
