@@ -166,14 +166,19 @@ void TForm1::FormShow()
     for (int b = 1; b <= 7; ++b)
         control(QStringLiteral("BitBtn%1").arg(32 + b))->setProperty("hint", bases::BaseName[b]);
 
-    RefreshRecordView();
+    // A base that could not be opened was reported by the card page already;
+    // the rest of the first show still runs so the window is whole.
+    const bool baseOpen = DM->Table1.isOpen();
+    if (baseOpen)
+        RefreshRecordView();
     if (Form6)
         Form6->setPrintOptions(true, false, true);
     if (LanguageSetting != QLatin1String("F") && LanguageSetting != QLatin1String("E") && Form8)
         Form8->show();
     ApplyLanguageTexts();
     list->setFocus();
-    _FicheShow();
+    if (baseOpen)
+        _FicheShow();
     ui::setBackground(this, ui::fromBgr(WindowColor));
     control(QStringLiteral("ProgressBar4"))->setVisible(false);
     control(QStringLiteral("ProgressBar8"))->setVisible(false);

@@ -7,6 +7,8 @@
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -20,6 +22,14 @@ class StartupTest : public QObject
 private slots:
     void opensLastUsedBaseWithItsFirstRecord();
     void emptyBaseShowsZeroRecords();
+    void languageSetting_data();
+    void languageSetting();
+    void baseNumberOutOfRange_data();
+    void baseNumberOutOfRange();
+    void badIntegerIsReportedAndStartupGoesOn_data();
+    void badIntegerIsReportedAndStartupGoesOn();
+    void missingSettingsFile();
+    void missingBaseFileIsReportedOnceAndNotCreated();
 };
 
 void StartupTest::opensLastUsedBaseWithItsFirstRecord()
@@ -62,6 +72,129 @@ void StartupTest::emptyBaseShowsZeroRecords()
     QCOMPARE(app.form->ctl<QLabel>("Label103")->text(), QStringLiteral("0  records"));
     QCOMPARE(app.form->windowTitle(), QStringLiteral("Postes radio"));
     QVERIFY(prompter.all().isEmpty());
+}
+
+void StartupTest::languageSetting_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<QString>("countLine");
+    QTest::newRow("F") << "F" << "F" << false << "0  enregistrements";
+    QTest::newRow("E") << "E" << "E" << false << "0  records";
+    QTest::newRow("Fr: French messages, dialog shown") << "Fr" << "F" << true << "0  enregistrements";
+    QTest::newRow("f: English messages") << "f" << "f" << true << "0  records";
+    QTest::newRow("empty: first start") << "" << "F" << true << "0  enregistrements";
+}
+
+void StartupTest::languageSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, code);
+    QFETCH(bool, dialogShown);
+    QFETCH(QString, countLine);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), stored);
+    App app;
+    app.start();
+    QCOMPARE(shell::LanguageSetting, stored);
+    QCOMPARE(QString(shell::LanguageCode), code);
+    QCOMPARE(app.form8->isVisible(), dialogShown);
+    QCOMPARE(app.form->ctl<QLabel>("Label103")->text(), countLine);
+}
+
+void StartupTest::baseNumberOutOfRange_data()
+{
+    QTest::addColumn<int>("lastUsed");
+    QTest::newRow("0") << 0;
+    QTest::newRow("8") << 8;
+}
+
+void StartupTest::baseNumberOutOfRange()
+{
+    QFETCH(int, lastUsed);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setDword(install.settingsFile(), QStringLiteral("LastUsed"), lastUsed);
+    App app;
+    app.start();
+    QVERIFY(prompter.messages.size() >= 2);
+    QCOMPARE(prompter.messages.mid(0, 2),
+             QStringList({QStringLiteral("Base inconnue.  Erreur 34"), QStringLiteral("Base inconnue.  Erreur 27")}));
+    for (int b = 33; b <= 39; ++b)
+        QVERIFY(app.form->control(QStringLiteral("BitBtn%1").arg(b))->isEnabled());
+    QCOMPARE(app.form->ctl<QLabel>("Label3")->text(), QStringLiteral("Pays")); // design caption stays
+    QCOMPARE(app.form->windowTitle(), QStringLiteral("Vitrorama  V 2.6"));
+    // The user can still open a base.
+    prompter.clear();
+    QTest::mouseClick(app.form->ctl<QPushButton>("BitBtn34"), Qt::LeftButton);
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(app.form->windowTitle(), QStringLiteral("Lampes"));
+}
+
+void StartupTest::badIntegerIsReportedAndStartupGoesOn_data()
+{
+    QTest::addColumn<bool>("asText");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Backup missing") << false << "Echec à l'obtention des données pour 'Backup'";
+    QTest::newRow("Backup stored as text") << true << "Type de données incorrect pour 'Backup'";
+}
+
+void StartupTest::badIntegerIsReportedAndStartupGoesOn()
+{
+    QFETCH(bool, asText);
+    QFETCH(QString, message);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    if (asText)
+        setString(install.settingsFile(), QStringLiteral("Backup"), QStringLiteral("1"));
+    else
+        removeValue(install.settingsFile(), QStringLiteral("Backup"));
+    insertRecords(install.baseFile(1), 1, {{{"IndexUn", 1.0}, {"Reference", "Radiola"}}});
+    App app;
+    app.start();
+    QCOMPARE(prompter.errors, QStringList{message});
+    // The installer's value stands in, and the rest of start-up is done.
+    QVERIFY(app.form->ctl<QCheckBox>("CheckBox2")->isChecked());
+    QCOMPARE(app.form->windowTitle(), QStringLiteral("Postes radio"));
+    QCOMPARE(app.form->ctl<QLabel>("DBText1")->text(), QStringLiteral("Radiola"));
+    QVERIFY(!app.form->control("BitBtn33")->isEnabled());
+}
+
+void StartupTest::missingSettingsFile()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    QFile::remove(install.settingsFile());
+    App app;
+    app.start();
+    QVERIFY(!prompter.messages.isEmpty());
+    QCOMPARE(prompter.messages.first(), QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"));
+    QCOMPARE(QString(shell::LanguageCode), QStringLiteral("E"));
+    QVERIFY(!QFile::exists(install.settingsFile()));
+}
+
+void StartupTest::missingBaseFileIsReportedOnceAndNotCreated()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    QVERIFY(QFile::remove(install.baseFile(1)));
+    App app;
+    app.start();
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY(prompter.errors.first().contains(QStringLiteral("COLLECT1.DB")));
+    QVERIFY(!QFile::exists(install.baseFile(1)));
+    QCOMPARE(app.form->ctl<QLabel>("Label103")->text(), QStringLiteral("0  enregistrements"));
+    // The other bases stay within reach.
+    prompter.clear();
+    insertRecords(install.baseFile(2), 2, {{{"IndexUn", 1.0}, {"Reference", "6V6"}}});
+    QTest::mouseClick(app.form->ctl<QPushButton>("BitBtn34"), Qt::LeftButton);
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(app.form->ctl<QLabel>("DBText1")->text(), QStringLiteral("6V6"));
+    QVERIFY(!QFile::exists(install.baseFile(1)));
 }
 
 QTEST_MAIN(StartupTest)

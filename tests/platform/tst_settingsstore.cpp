@@ -1,0 +1,175 @@
+// The settings file keeps every value's kind and reads like the registry.
+
+#include "platform/errors.h"
+#include "platform/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using settings::AppPathsKey;
+
+namespace {
+
+const char *const Header =
+    "Windows Registry Editor Version 5.00\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Vitrorama_V2.6]\r\n";
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString storeError(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const StoreError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+} // namespace
+
+class SettingsStoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsEachKindByTheRegistryRules_data();
+    void readsEachKindByTheRegistryRules();
+    void writesKeepOtherValuesAndKinds();
+    void fileEncodings_data();
+    void fileEncodings();
+    void missingFileIsAClosedKey();
+    void failedWriteNamesTheValue();
+};
+
+void SettingsStoreTest::readsEachKindByTheRegistryRules_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("integer");
+    QTest::addColumn<QString>("expected"); // the value, or the error message
+
+    QTest::newRow("string") << "Language" << false << "F";
+    QTest::newRow("names ignore case") << "language" << false << "F";
+    QTest::newRow("missing string reads empty") << "NameBase4" << false << "";
+    QTest::newRow("escaped quotes and backslashes") << "PathDatabase" << false << "C:\\Bases \"A\"\\";
+    QTest::newRow("expandable string, cut at NUL") << "Expand" << false << "AB";
+    QTest::newRow("dword") << "Backup" << true << "1";
+    QTest::newRow("negative dword") << "Color" << true << "-1";
+    QTest::newRow("missing integer") << "Skin" << true << "Echec à l'obtention des données pour 'Skin'";
+    QTest::newRow("integer stored as text") << "LastUsed" << true << "Type de données incorrect pour 'LastUsed'";
+    QTest::newRow("string stored as dword") << "Backup" << false << "Type de données incorrect pour 'Backup'";
+    QTest::newRow("binary value") << "Blob" << true << "Type de données incorrect pour 'Blob'";
+}
+
+void SettingsStoreTest::readsEachKindByTheRegistryRules()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, integer);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.reg"));
+    writeBytes(path, QByteArray(Header)
+                         + "@=\"/opt/vitrorama/vitrorama\"\r\n"
+                           "\"Language\"=\"F\"\r\n"
+                           "\"PathDatabase\"=\"C:\\\\Bases \\\"A\\\"\\\\\"\r\n"
+                           "\"Expand\"=hex(2):41,00,42,00,00,00,43,00,\\\r\n  00,00\r\n"
+                           "\"Backup\"=dword:00000001\r\n"
+                           "\"Color\"=dword:ffffffff\r\n"
+                           "\"LastUsed\"=\"3\"\r\n"
+                           "\"Blob\"=hex:01,02\r\n");
+    AppPathsKey key(path);
+    QVERIFY(key.isOpen());
+    QCOMPARE(key.readString(QString()), QStringLiteral("/opt/vitrorama/vitrorama"));
+    QString got;
+    if (integer)
+        got = storeError([&] { got = QString::number(key.readInteger(name)); throw StoreError(got); });
+    else
+        got = storeError([&] { throw StoreError(key.readString(name)); });
+    QCOMPARE(got, expected);
+}
+
+void SettingsStoreTest::writesKeepOtherValuesAndKinds()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.reg"));
+    writeBytes(path, QByteArray(Header) + "\"Backup\"=dword:00000001\r\n\"Blob\"=hex:01,02\r\n");
+    {
+        AppPathsKey key(path);
+        key.writeString(QStringLiteral("NameBase1"), QStringLiteral("Postes \"TSF\" d'été \\ 1930"));
+        key.writeInteger(QStringLiteral("LastUsed"), 5);
+        key.writeInteger(QStringLiteral("Backup"), 0);
+    }
+    AppPathsKey again(path);
+    QCOMPARE(again.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes \"TSF\" d'été \\ 1930"));
+    QCOMPARE(again.readInteger(QStringLiteral("LastUsed")), 5);
+    QCOMPARE(again.readInteger(QStringLiteral("Backup")), 0);
+    QVERIFY(again.valueExists(QStringLiteral("Blob")));
+    // A value rewritten with the other kind takes that kind.
+    AppPathsKey third(path);
+    third.writeString(QStringLiteral("LastUsed"), QStringLiteral("x"));
+    QCOMPARE(storeError([&] { AppPathsKey(path).readInteger(QStringLiteral("LastUsed")); }),
+             QStringLiteral("Type de données incorrect pour 'LastUsed'"));
+}
+
+void SettingsStoreTest::fileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QString::fromLatin1(Header) + QStringLiteral("\"NameBase2\"=\"Lampes à vide\"\r\n");
+    QTest::newRow("utf-8") << text.toUtf8();
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : text) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    QTest::newRow("utf-16 as regedit writes it") << utf16;
+    QByteArray cp1252 = QByteArray(Header) + "\"NameBase2\"=\"Lampes \xE0 vide\"\r\n";
+    cp1252.replace("Windows Registry Editor Version 5.00", "REGEDIT4");
+    QTest::newRow("windows-1252, REGEDIT4") << cp1252;
+}
+
+void SettingsStoreTest::fileEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.reg"));
+    writeBytes(path, bytes);
+    AppPathsKey key(path);
+    QVERIFY(key.isOpen());
+    QCOMPARE(key.readString(QStringLiteral("NameBase2")), QStringLiteral("Lampes à vide"));
+}
+
+void SettingsStoreTest::missingFileIsAClosedKey()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.reg"));
+    AppPathsKey key(path);
+    QVERIFY(!key.isOpen());
+    QCOMPARE(key.readString(QStringLiteral("Language")), QString());
+    QCOMPARE(storeError([&] { key.readInteger(QStringLiteral("Backup")); }),
+             QStringLiteral("Echec à l'obtention des données pour 'Backup'"));
+    QCOMPARE(storeError([&] { key.writeInteger(QStringLiteral("LastUsed"), 2); }),
+             QStringLiteral("Echec à la définition des données pour 'LastUsed'"));
+    QVERIFY(!QFile::exists(path)); // the program never creates the settings
+}
+
+void SettingsStoreTest::failedWriteNamesTheValue()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.reg"));
+    writeBytes(path, QByteArray(Header) + "\"Language\"=\"F\"\r\n");
+    AppPathsKey key(path);
+    // The file's place is taken by a folder: the replace cannot happen.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("s.reg")));
+    QCOMPARE(storeError([&] { key.writeString(QStringLiteral("Language"), QStringLiteral("E")); }),
+             QStringLiteral("Echec à la définition des données pour 'Language'"));
+}
+
+QTEST_GUILESS_MAIN(SettingsStoreTest)
+#include "tst_settingsstore.moc"
