@@ -1,7 +1,13 @@
 #pragma once
-// The language dialog shown beside the main window at the first start.
+// The language dialog shown beside the main window at the first start: the
+// user picks English or French and saves the choice. It has no way to close
+// but its button, which is enabled once a language is chosen.
 
 #include <QDialog>
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
 
 class TForm8 : public QDialog
 {
@@ -9,6 +15,24 @@ class TForm8 : public QDialog
 public:
     explicit TForm8(QWidget *parent = nullptr);
     ~TForm8() override;
+
+    // The chosen item: 0 "English", 1 "Français", -1 none yet.
+    int itemIndex() const;
+
+    void RadioGroup1Click();
+    void BitBtn1Click();
+
+public slots:
+    // Escape and the window manager's close do not dismiss the dialog.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QGroupBox *m_group = nullptr;
+    QButtonGroup *m_items = nullptr;
+    QPushButton *m_button = nullptr;
 };
 
 extern TForm8 *Form8;

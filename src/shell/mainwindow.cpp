@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -144,13 +145,22 @@ void TForm1::buildFrame()
     auto *tabs2 = add(new QTabWidget(aide), QStringLiteral("PageControl2"));
     tabs2->setTabPosition(QTabWidget::South);
     tabs2->setGeometry(0, 0, 735, 632);
+    // The help pages can be written on but are never saved.
+    static const QRgb helpBackgrounds[6] = {qRgb(250, 251, 183), qRgb(213, 238, 249), qRgb(255, 221, 221),
+                                            qRgb(230, 228, 228), qRgb(239, 240, 178), qRgb(254, 228, 251)};
     for (int k = 0; k < 6; ++k) {
         QWidget *sheet = ui::page(*this, tabs2, QStringLiteral("TabSheet%1").arg(k + 1),
                                   k == 0 ? QStringLiteral("Base de données") : QStringLiteral("TabSheet%1").arg(k + 1));
-        auto *rich = add(new QTextEdit(sheet), QStringLiteral("RichEdit_%1").arg(k));
-        rich->setReadOnly(true);
+        const QString name = QStringLiteral("RichEdit_%1").arg(k);
+        auto *rich = add(new QTextEdit(sheet), name);
         rich->setGeometry(0, 0, 729, 605);
+        rich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QPalette p = rich->palette();
+        p.setColor(QPalette::Base, QColor(helpBackgrounds[k]));
+        rich->setPalette(p);
+        rich->setPlainText(name);
     }
+    tabs2->tabBar()->setTabTextColor(0, palette().color(QPalette::Highlight));
 
     auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
     status->setGeometry(0, 682, 989, 19);

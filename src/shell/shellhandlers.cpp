@@ -1,5 +1,5 @@
-// The shell's handlers on the main window's frame: colours, language texts,
-// hints, the management and help pages' show handlers, and closing.
+// The shell's handlers on the main window's frame: colours, hints, the
+// management page's show handler, and closing.
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -21,10 +21,6 @@ void TForm1::ApplyColors()
     }
 }
 
-void TForm1::ApplyLanguageTexts()
-{
-}
-
 void TForm1::ShowApplicationHint(const QString &hint)
 {
     const QString text = ui::longHint(hint);
@@ -43,10 +39,6 @@ void TForm1::FormMouseMove()
 }
 
 void TForm1::_GestionShow()
-{
-}
-
-void TForm1::_AideShow()
 {
 }
 

@@ -1,0 +1,50 @@
+// The interface language on the main window: the fixed texts of the main
+// window and of the print dialog, the help pages, and the help tab.
+
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "reports/printdialog.h"
+#include "shell/languagetexts.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+
+#include <QDir>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+void TForm1::ApplyLanguageTexts()
+{
+    using langtexts::Window;
+    const bool french = langtexts::frenchTexts(shell::LanguageSetting);
+    const langtexts::Finder find = [this](Window window, const QString &name) -> QWidget * {
+        if (window == Window::Main)
+            return hasControl(name) ? control(name) : nullptr;
+        return Form6 ? Form6->control(name) : nullptr;
+    };
+    langtexts::applyRows(langtexts::rows(), french, find);
+
+    // A help file that cannot be read is reported once the others are loaded:
+    // the texts and the rest of the caller's work must not stop at it.
+    QStringList unreadable;
+    for (int k = 0; k < 6; ++k) {
+        const QString path = shell::InstallDir + langtexts::helpFileName(k, french);
+        if (!langtexts::loadHelpPage(ctl<QTextEdit>(QStringLiteral("RichEdit_%1").arg(k)), path))
+            unreadable << QDir::toNativeSeparators(path);
+    }
+    langtexts::applyRows(langtexts::helpTabRows(), french, find);
+    if (!unreadable.isEmpty()) {
+        QStringList lines;
+        for (const QString &path : unreadable)
+            lines << shell::tr2(QStringLiteral("Impossible d'ouvrir le fichier \"%1\"").arg(path),
+                                QStringLiteral("Cannot open file \"%1\"").arg(path));
+        prompts::error(errorBoxText(lines.join(QLatin1Char('\n'))));
+    }
+}
+
+void TForm1::_AideShow()
+{
+    auto *help = ctl<QTabWidget>(QStringLiteral("PageControl2"));
+    help->setCurrentIndex(0);
+    help->tabBar()->setTabTextColor(0, palette().color(QPalette::Highlight));
+}

@@ -1,0 +1,328 @@
+// The interface language: the two text sets, the help pages, the language
+// dialog at the first start and the help tab.
+
+#include "testenv.h"
+
+#include "platform/settingsstore.h"
+#include "shell/languagetexts.h"
+#include "shell/shellstate.h"
+#include "shell/widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace testenv;
+using langtexts::Property;
+using langtexts::Window;
+
+class LanguageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyRowFindsItsControl();
+    void switchingRestoresEveryRow();
+    void storedSetting_data();
+    void storedSetting();
+    void missingHelpPage();
+    void helpPageThatIsNotRichText();
+    void languageDialog();
+    void languageDialogWithoutSettings();
+    void helpTabShowsFirstPage();
+};
+
+namespace {
+
+QWidget *find(const App &app, Window window, const QString &name)
+{
+    if (window == Window::Main)
+        return app.form->hasControl(name) ? app.form->control(name) : nullptr;
+    return app.form6->control(name);
+}
+
+QString shown(QWidget *w, Property p)
+{
+    return p == Property::Hint ? ui::hint(w) : langtexts::caption(w);
+}
+
+// Every row of the set shows its text; the first wrong one is named. After
+// the start-up the card has since rewritten the hints of its picture and of
+// its two picture names.
+void expectSet(const App &app, bool french, bool cardShownSince = false)
+{
+    const QStringList rewritten{QStringLiteral("Image1"), QStringLiteral("DBText6"), QStringLiteral("DBText7")};
+    for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows()})
+        for (const langtexts::Row &row : *set) {
+            QWidget *w = find(app, row.window, row.control);
+            QVERIFY2(w, qPrintable(row.control));
+            if (cardShownSince && row.property == Property::Hint && row.window == Window::Main
+                && rewritten.contains(row.control))
+                continue;
+            QCOMPARE(shown(w, row.property), row.text(french));
+        }
+}
+
+QString helpText(const App &app, int k)
+{
+    return app.form->ctl<QTextEdit>(QStringLiteral("RichEdit_%1").arg(k))->toPlainText();
+}
+
+// The first line of a help file as the program shows it.
+QString helpTitle(const QString &folder, int k, bool french)
+{
+    QTextEdit box;
+    if (!langtexts::loadHelpPage(&box, QDir(folder).filePath(langtexts::helpFileName(k, french))))
+        qFatal("no help page %d", k);
+    return box.toPlainText().section(QLatin1Char('\n'), 0, 0);
+}
+
+// A program folder holding the help pages but the ones named.
+QString programFolderWithout(const QTemporaryDir &dir, const QStringList &left)
+{
+    const QDir data(QStringLiteral(VITRO_DATA_DIR));
+    for (const QString &name : data.entryList({QStringLiteral("HelpTab*.rtf")}, QDir::Files))
+        if (!left.contains(name))
+            QFile::copy(data.filePath(name), QDir(dir.path()).filePath(name));
+    return dir.path() + QLatin1Char('/');
+}
+
+} // namespace
+
+void LanguageTest::everyRowFindsItsControl()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    QCOMPARE(langtexts::rows().size(), std::size_t(254));
+    QCOMPARE(langtexts::helpTabRows().size(), std::size_t(6));
+    QSet<QString> seen;
+    for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows()})
+        for (const langtexts::Row &row : *set) {
+            QWidget *w = find(app, row.window, row.control);
+            QVERIFY2(w, qPrintable(row.control));
+            const QString key = QStringLiteral("%1/%2/%3").arg(int(row.window)).arg(row.control).arg(int(row.property));
+            QVERIFY2(!seen.contains(key), qPrintable(key));
+            seen.insert(key);
+            // A caption row must reach a control that has a caption.
+            if (row.property == Property::Caption) {
+                langtexts::setCaption(w, QStringLiteral("x"));
+                QVERIFY2(langtexts::caption(w) == QLatin1String("x"), qPrintable(row.control));
+            }
+        }
+}
+
+void LanguageTest::switchingRestoresEveryRow()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    const QString folder = install.programFolder();
+    expectSet(app, true, true);
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
+
+    shell::LanguageSetting = QStringLiteral("E");
+    shell::LanguageCode = QLatin1Char('E');
+    app.form->ApplyLanguageTexts();
+    expectSet(app, false);
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, false));
+    TForm1 &f = *app.form;
+    QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->text(), QStringLiteral("Picture 1 = icon"));
+    QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->toolTip(), QStringLiteral("No resize for image 1\nin order to use it as an icon"));
+    QCOMPARE(f.ctl<QTabWidget>("PageControl2")->tabText(3), QStringLiteral("Excel Export "));
+    // The one hint with a bar: five lines as the tooltip, a blank for the status bar.
+    const QString grid2 = ui::hint(f.control(QStringLiteral("DBGrid2")));
+    QCOMPARE(f.control(QStringLiteral("DBGrid2"))->toolTip().count(QLatin1Char('\n')), 4);
+    QCOMPARE(ui::longHint(grid2), QStringLiteral(" "));
+
+    shell::LanguageSetting = QStringLiteral("F");
+    shell::LanguageCode = QLatin1Char('F');
+    app.form->ApplyLanguageTexts();
+    expectSet(app, true);
+    QCOMPARE(f.ctl<QLineEdit>("Edit55")->text(), QStringLiteral("Fenêtre"));
+    QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->text(), QStringLiteral("Image 1 = icône"));
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
+    // Texts no set changes keep the form's own.
+    QCOMPARE(f.ctl<QTabWidget>("PageControl3")->tabText(0), QStringLiteral("Parametres"));
+    QCOMPARE(f.ctl<QPushButton>("BitBtn63")->text(), QStringLiteral("Validité des photos"));
+    QVERIFY(prompter.all().isEmpty());
+}
+
+void LanguageTest::storedSetting_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("frenchTexts");
+    QTest::addColumn<bool>("frenchMessages");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("F") << QStringLiteral("F") << true << true << false;
+    QTest::newRow("E") << QStringLiteral("E") << false << false << false;
+    QTest::newRow("Fr") << QStringLiteral("Fr") << false << true << true;
+    QTest::newRow("f") << QStringLiteral("f") << false << false << true;
+    QTest::newRow("e") << QStringLiteral("e") << false << false << true;
+    QTest::newRow("empty") << QString() << false << true << true;
+}
+
+void LanguageTest::storedSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, frenchTexts);
+    QFETCH(bool, frenchMessages);
+    QFETCH(bool, dialog);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), stored);
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    QCOMPARE(shell::LanguageSetting, stored);
+    QCOMPARE(f.pageControl1()->tabText(0), frenchTexts ? QStringLiteral("Visualisation") : QStringLiteral("Visualization"));
+    QCOMPARE(f.ctl<QTabWidget>("PageControl2")->tabText(0), frenchTexts ? QStringLiteral("Base de données") : QStringLiteral("General"));
+    QCOMPARE(helpText(app, 1).section(QLatin1Char('\n'), 0, 0), helpTitle(install.programFolder(), 1, frenchTexts));
+    QCOMPARE(f.ctl<QLabel>("Label103")->text(), frenchMessages ? QStringLiteral("0  enregistrements") : QStringLiteral("0  records"));
+    QCOMPARE(app.form8->isVisible(), dialog);
+    QVERIFY(prompter.all().isEmpty());
+}
+
+// One English page missing: the others load, the texts are English, the tabs
+// are named, one error box names the file, and the start-up goes on.
+void LanguageTest::missingHelpPage()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    QTemporaryDir program;
+    const QString folder = programFolderWithout(program, {QStringLiteral("HelpTab3_Eng.rtf")});
+    setString(install.settingsFile(), QString(), folder + QStringLiteral("vitrorama"));
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("E"));
+    App app;
+    app.start();
+    QCOMPARE(shell::InstallDir, folder);
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY2(prompter.errors[0].contains(QDir::toNativeSeparators(folder + QStringLiteral("HelpTab3_Eng.rtf"))),
+             qPrintable(prompter.errors[0]));
+    QVERIFY(prompter.errors[0].startsWith(QLatin1String("Cannot open file")));
+    expectSet(app, false, true);
+    for (int k : {0, 1, 2, 4, 5})
+        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, false));
+    QCOMPARE(helpText(app, 3), QStringLiteral("RichEdit_3"));
+    // The rest of the show handler ran.
+    QCOMPARE(app.form->ctl<QTableWidget>("SG5")->item(0, 1)->text(), QStringLiteral("TABLES"));
+
+    // Back to French: the French page loads, nothing is reported.
+    prompter.clear();
+    shell::LanguageSetting = QStringLiteral("F");
+    shell::LanguageCode = QLatin1Char('F');
+    app.form->ApplyLanguageTexts();
+    QVERIFY(prompter.all().isEmpty());
+    QCOMPARE(helpText(app, 3).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, 3, true));
+}
+
+void LanguageTest::helpPageThatIsNotRichText()
+{
+    QTemporaryDir program;
+    QFile f(QDir(program.path()).filePath(QStringLiteral("page.rtf")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Caf\xe9 {\\b not rich}\r\nsecond line");
+    f.close();
+    QTextEdit box;
+    box.setPlainText(QStringLiteral("before"));
+    QVERIFY(langtexts::loadHelpPage(&box, f.fileName()));
+    QCOMPARE(box.toPlainText(), QStringLiteral("Café {\\b not rich}\nsecond line"));
+    QVERIFY(!langtexts::loadHelpPage(&box, QDir(program.path()).filePath(QStringLiteral("none.rtf"))));
+    QVERIFY(box.toPlainText().startsWith(QStringLiteral("Café")));
+}
+
+void LanguageTest::languageDialog()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("x"));
+    {
+        App app;
+        app.start();
+        TForm8 &d = *app.form8;
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.isModal());
+        auto *button = d.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        auto *english = d.findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"));
+        auto *french = d.findChild<QRadioButton *>(QStringLiteral("RadioGroup1_1"));
+        QVERIFY(button && english && french);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("   OK"));
+        QCOMPARE(d.itemIndex(), -1);
+        QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+
+        // Neither Escape nor a close request dismisses it.
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.close();
+        QVERIFY(d.isVisible());
+
+        english->click();
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Save"));
+        french->click();
+        QCOMPARE(button->text(), QStringLiteral("Sauvegarder"));
+        button->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(shell::LanguageSetting, QStringLiteral("F"));
+        QCOMPARE(shell::LanguageCode, QLatin1Char('F'));
+        QCOMPARE(settings::AppPathsKey().readString(QStringLiteral("Language")), QStringLiteral("F"));
+        expectSet(app, true);
+        QCOMPARE(helpText(app, 0).section(QLatin1Char('\n'), 0, 0), helpTitle(install.programFolder(), 0, true));
+        QVERIFY(prompter.all().isEmpty());
+    }
+    // The next start asks no more.
+    App again;
+    again.start();
+    QVERIFY(!again.form8->isVisible());
+    QCOMPARE(again.form->pageControl1()->tabText(5), QStringLiteral("Gestion base"));
+}
+
+// The settings cannot be written: the error is shown, nothing changes and
+// the dialog stays open for another try.
+void LanguageTest::languageDialogWithoutSettings()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    app.start();
+    QVERIFY(app.form8->isVisible());
+    QVERIFY(QFile::remove(install.settingsFile()));
+    app.form8->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"))->click();
+    app.form8->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY(prompter.errors[0].contains(QLatin1String("Language")));
+    QVERIFY(app.form8->isVisible());
+    QCOMPARE(shell::LanguageSetting, QString());
+    QCOMPARE(shell::LanguageCode, QLatin1Char('F'));
+}
+
+void LanguageTest::helpTabShowsFirstPage()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    auto *help = f.ctl<QTabWidget>("PageControl2");
+    f.setActivePage(QStringLiteral("_Aide"));
+    help->setCurrentIndex(3);
+    f.setActivePage(QStringLiteral("_Fiche"));
+    f.setActivePage(QStringLiteral("_Aide"));
+    QCOMPARE(help->currentIndex(), 0);
+}
+
+QTEST_MAIN(LanguageTest)
+#include "tst_language.moc"
