@@ -2,17 +2,16 @@
 #include "platform/rtfreader.h"
 #include "shell/widgets.h"
 
-#include <QFile>
-#include <QTextEdit>
-#include <QTextDocument>
-
 #include <QAbstractButton>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
 
 namespace langtexts {
 
@@ -20,6 +19,8 @@ namespace {
 
 // A line of the table: the controls that share a text, by name, where
 // "Name2..37" stands for Name2 to Name37 and "Name_02..04" keeps the two digits.
+// The texts are the program's own, slips included: users and the help pages
+// quote them as they read them.
 struct Group {
     Window window;
     const char *controls;
@@ -328,6 +329,7 @@ const Group Groups[] = {
     {Main, "BitBtn41", Hint,
      "Abandonner sans sauvegarger les nouvelles couleurs",
      "Leave without saving the new colors"},
+    // The options' save button names what it saves, as the other two do.
     {Main, "BitBtn42", Hint,
      "Enregistrer les options",
      "Save the options"},
@@ -577,8 +579,11 @@ bool loadHelpPage(QTextEdit *page, const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
+    // Loading is not an edit the user could undo.
+    page->document()->setUndoRedoEnabled(false);
     if (!rtf::read(bytes, *page->document()))
         page->setPlainText(rtf::fromWindows1252(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    page->document()->setUndoRedoEnabled(true);
     page->moveCursor(QTextCursor::Start);
     return true;
 }
