@@ -46,6 +46,7 @@ void buildParametres(TForm1 &f)
     sg1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     sg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sg1->setTextElideMode(Qt::ElideNone);
     sg1->setVisible(false);
     ui::label(f, page, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"))->setVisible(false);
     ui::edit(f, page, QStringLiteral("Edit54"), QRect(574, 116, 141, 21))->setVisible(false);

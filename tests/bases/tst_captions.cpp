@@ -27,6 +27,7 @@ private slots:
     void privateFlagFollowsTheUnderscore();
     void cancelStoresNothing();
     void unknownBaseNumberWritesNothing();
+    void saveBeforeOpeningWritesNothing();
 };
 
 namespace {
@@ -251,6 +252,21 @@ void CaptionsTest::unknownBaseNumberWritesNothing()
     // The window still takes the grid's captions, and the editor closes.
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Modèle"));
     QCOMPARE(shownEditorControls(f), EditorClosed);
+}
+
+void CaptionsTest::saveBeforeOpeningWritesNothing()
+{
+    // The grid is empty until the editor is first opened: saving then would
+    // wipe every caption of the base.
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.BitBtn28Click();
+    QCOMPARE(stored(install, QStringLiteral("1L01")), QStringLiteral("Reference"));
+    QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
 }
 
 QTEST_MAIN(CaptionsTest)
