@@ -14,14 +14,6 @@
 
 namespace bases {
 
-QStringList readBaseCaptions(const settings::AppPathsKey &key, int n)
-{
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << key.readString(QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(s)));
-    return captions;
-}
-
 void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name)
 {
     for (int s = 1; s <= fields::SlotCount; ++s)
@@ -72,11 +64,10 @@ void TForm1::BitBtn27Click()
 {
     auto *grid = ctl<QTableWidget>(QStringLiteral("SG1"));
     const bool french = shell::LanguageSetting == QLatin1String("F");
-    const QStringList header = french ? QStringList{QString(), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
-                                      : QStringList{QString(), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
-    setCell(grid, 0, 0, french ? QStringLiteral("CHAMP") : QStringLiteral("FIELD"));
-    setCell(grid, 0, 1, header[1]);
-    setCell(grid, 0, 2, header[2]);
+    const QStringList header = french ? QStringList{QStringLiteral("CHAMP"), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
+                                      : QStringList{QStringLiteral("FIELD"), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
+    for (int c = 0; c < header.size(); ++c)
+        setCell(grid, 0, c, header[c]);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
         setCell(grid, s, 0, QString::number(s));

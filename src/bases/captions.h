@@ -10,10 +10,6 @@ class AppPathsKey;
 
 namespace bases {
 
-// The 24 stored captions of base n (1..7) in slot order; a missing value
-// reads as "".
-QStringList readBaseCaptions(const settings::AppPathsKey &key, int n);
-
 // Writes the 24 captions "<n>L01".."<n>L24" (slot order) and "NameBase<n>".
 // A failed write throws the store's error; what was written before it stays.
 void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name);

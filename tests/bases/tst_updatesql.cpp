@@ -25,6 +25,7 @@ private slots:
     void statementTexts();
     void modificationReachesTheFile();
     void insertionReachesTheFileAndCanBeEditedAgain();
+    void twoInsertionsInOneWriteAreBothStored();
     void deletionReachesTheFile();
     void deletingTheLastRecordLeavesTheBaseEmpty();
     void valuesAreBoundNotPasted();
@@ -143,6 +144,35 @@ void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
     rows = f.stored();
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.last().value("Country").toString(), QStringLiteral("Allemagne"));
+}
+
+void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
+{
+    Fixture f(ThreeRadios);
+    auto hook = DM->Query2.afterPost;
+    DM->Query2.afterPost = nullptr;
+    DM->Query2.insert();
+    DM->Query2.setFieldValue("IndexUn", 10.0);
+    DM->Query2.setFieldValue("Reference", "Premier");
+    DM->Query2.post();
+    DM->Query2.afterPost = hook;
+    DM->Query2.insert();
+    DM->Query2.setFieldValue("IndexUn", 11.0);
+    DM->Query2.setFieldValue("Reference", "Second");
+    card::LastPostOperation = 2;
+    DM->Query2.post();
+    QCOMPARE(f.stored().size(), 5);
+    // Both are stored records of the list now: each takes a modification.
+    for (double index : {10.0, 11.0}) {
+        QVERIFY(DM->Query2.locate(index));
+        DM->Query2.edit();
+        DM->Query2.setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
+        card::LastPostOperation = 1;
+        DM->Query2.post();
+    }
+    const QList<Record> rows = f.stored();
+    QCOMPARE(rows[3].value("Doc").toString(), QStringLiteral("doc 10"));
+    QCOMPARE(rows[4].value("Doc").toString(), QStringLiteral("doc 11"));
 }
 
 void UpdateSqlTest::deletionReachesTheFile()
