@@ -28,6 +28,7 @@ private slots:
     void nextStartOpensTheLastChosenBase();
     void unopenableBaseKeepsThePreviousOne_data();
     void unopenableBaseKeepsThePreviousOne();
+    void switchFromAClosedBase();
     void switchFromAnotherPageEmptiesTheSearchPage();
     void resultColumnsFollowTheirFields();
     void firstNamedFileIsShown();
@@ -241,6 +242,36 @@ void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
     QCOMPARE(prompter.all(), QStringList());
     QCOMPARE(bases::CurrentBase, 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL84"));
+}
+
+void BaseSwitchTest::switchFromAClosedBase()
+{
+    // The last base used cannot be opened at start: the window starts with
+    // no open base, and the buttons still open the others.
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setDword(install.settingsFile(), QStringLiteral("LastUsed"), 3);
+    QVERIFY(QFile::remove(install.baseFile(3)));
+    QVERIFY(QFile::remove(install.baseFile(5)));
+    insertRecords(install.baseFile(2), 2, {{{"IndexUn", 1.0}, {"Reference", "EL34"}}});
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    QVERIFY(!DM->Table1.isOpen());
+    prompter.clear();
+    // Another missing base: one box, and still no base open.
+    click(f, 5);
+    QCOMPARE(prompter.all().size(), 1);
+    QVERIFY(!DM->Table1.isOpen());
+    QCOMPARE(bases::CurrentBase, 3);
+    QVERIFY(!QFile::exists(install.baseFile(3)));
+    QVERIFY(!QFile::exists(install.baseFile(5)));
+    prompter.clear();
+    click(f, 2);
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(bases::CurrentBase, 2);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL34"));
+    QCOMPARE(storedLastUsed(install), 2);
 }
 
 void BaseSwitchTest::switchFromAnotherPageEmptiesTheSearchPage()
