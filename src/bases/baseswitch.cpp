@@ -1,9 +1,12 @@
 // Switching the open base, and the statements of the main list.
 
+#include "bases/baseswitch.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
 #include "platform/basestore.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -12,46 +15,78 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+const QString MainListOrder = QStringLiteral("Reference, Country");
+
+QString withTrailingSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+} // namespace
+
+namespace bases {
+
+void OpenBaseTable(int n)
+{
+    // Relative picture names of a base without a picture folder are then
+    // found beside the base files.
+    if (!shell::DatabasePath.isEmpty())
+        QDir::setCurrent(shell::DatabasePath);
+    const QString table = basestore::tableName(n);
+    DM->Table1.tableName = table;
+    DM->Query2.close();
+    DM->Query2.setStatement(table, MainListOrder);
+    CurrentBase = n;
+    DM->Table1.open();
+    DM->Query2.open();
+}
+
+bool BaseNumberSwitch(int n, int code)
+{
+    if (n >= 1 && n <= 7)
+        return true;
+    prompts::message(QStringLiteral("Base inconnue.  Erreur %1").arg(code));
+    return false;
+}
+
+} // namespace bases
+
 void TForm1::BuildUpdateSql()
 {
+    // The table name comes from the base number that opened the table.
     DM->UpdateSQL1 = buildUpdateStatements(DM->Table1.sqlName());
 }
 
 void TForm1::switchToBase(int n)
 {
+    if (n < 1 || n > 7)
+        throw VitroError(QStringLiteral("Base inconnue."));
     // The card page first: its show handler refreshes the base still open.
     setActivePage(QStringLiteral("_Fiche"));
-    if (DM->Table1.isOpen()) {
-        DM->Query2.close();
-        DM->Table1.close();
-    }
+    if (DM->Table1.isOpen())
+        DM->closeBaseDatasets();
     ResetSearchTab(true);
 
     const int previous = bases::CurrentBase;
-    const bool previousWasOpen = !DM->Table1.tableName.isEmpty();
     DM->Table1.databaseName = shell::DatabasePath;
-    DM->Table1.tableName = basestore::tableName(n);
-    DM->Query2.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
-    bases::CurrentBase = n;
     try {
-        DM->Table1.open();
-        DM->Query2.open();
+        bases::OpenBaseTable(n);
     } catch (...) {
         // The chosen base cannot be opened: nothing is created, and the
-        // previous base comes back with its button, captions and settings
-        // as they were, so the user can go on or choose another base.
+        // previous base comes back as it was (its button still disabled,
+        // its captions, name and settings untouched), so that the user can
+        // go on with it or choose another base.
+        DM->closeBaseDatasets();
         bases::CurrentBase = previous;
-        DM->Query2.close();
-        DM->Table1.close();
-        if (previousWasOpen && previous >= 1 && previous <= 7) {
-            DM->Table1.tableName = basestore::tableName(previous);
-            DM->Query2.setStatement(basestore::tableName(previous), QStringLiteral("Reference, Country"));
+        if (previous >= 1 && previous <= 7) {
             try {
-                DM->Table1.open();
-                DM->Query2.open();
-            } catch (...) {
-                DM->Query2.close();
-                DM->Table1.close();
+                RefreshRecordView();
+            } catch (const VitroError &) {
+                DM->closeBaseDatasets();
             }
         }
         throw;
@@ -60,6 +95,7 @@ void TForm1::switchToBase(int n)
     for (int b = 1; b <= 7; ++b)
         control(QStringLiteral("BitBtn%1").arg(32 + b))->setEnabled(b != n);
 
+    // One opening of the settings for every read and the one write.
     settings::AppPathsKey key;
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s) {
@@ -69,13 +105,11 @@ void TForm1::switchToBase(int n)
     ApplyFieldLabels(captions, true);
     setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
     ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(key.readString(QStringLiteral("NameBase%1").arg(n)));
-    QString pictures = key.readString(QStringLiteral("PathPicturesBase%1").arg(n));
-    if (!pictures.isEmpty() && !pictures.endsWith(QLatin1Char('/')) && !pictures.endsWith(QLatin1Char('\\')))
-        pictures += QLatin1Char('/');
-    shell::PicturesPath = pictures;
+    shell::PicturesPath = withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
     key.writeInteger(QStringLiteral("LastUsed"), bases::CurrentBase);
 
     BuildUpdateSql();
+    // The first of the three files that is named; its kind is not tested.
     card::ShowPicture1 = card::ShowPicture2 = card::ShowSchema = false;
     if (DM->Query2.currentRow() >= 0) {
         const CollectionRecord r = DM->Query2.currentRecord();

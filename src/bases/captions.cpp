@@ -29,23 +29,28 @@ QString TForm1::masterCaption(int slot) const
 void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
 {
     // The base switch's form first gives the search results' columns back
-    // their default widths.
-    if (byFieldName)
-        ctl<QTableView>(QStringLiteral("DBGrid2"))->horizontalHeader()->reset();
+    // their default widths; they keep their place and their visibility.
+    if (byFieldName) {
+        QHeaderView *header = ctl<QTableView>(QStringLiteral("DBGrid2"))->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                header->resizeSection(i, header->defaultSectionSize());
+    }
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
         const QString c = captions.value(s - 1);
         ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
+        // Each result column is titled by its own field (column s - 1 holds
+        // slot s whatever the user did to the order), so two equal captions
+        // never send one field's caption to another's column.
+        setGridTitle(*this, QStringLiteral("DBGrid2"), s - 1, c);
+        setGridTitle(*this, QStringLiteral("DBGrid3"), s - 1, c);
         if (s == 24)
             continue;
         ctl<QLabel>(QLatin1String(slot.modifLabel))->setText(c);
         ctl<QLabel>(QLatin1String(slot.createLabel))->setText(c);
         ctl<QLabel>(QLatin1String(slot.searchLabel))->setText(c);
         DM->Query2.setTitle(slot.tableIndex, c);
-        // Each result column is titled by its own field, so two equal
-        // captions never send one field's caption to another's column.
-        setGridTitle(*this, QStringLiteral("DBGrid2"), s - 1, c);
-        setGridTitle(*this, QStringLiteral("DBGrid3"), s - 1, c);
     }
 }
 

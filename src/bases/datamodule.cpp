@@ -1,6 +1,8 @@
 #include "bases/datamodule.h"
+#include "card/cardstate.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/prompts.h"
 
 #include <QSqlError>
 
@@ -26,19 +28,42 @@ TDM::~TDM()
 
 void TDM::Query2AfterPost()
 {
-    applyPendingChanges();
+    writePendingChanges(card::LastPostOperation == 1);
 }
 
 void TDM::applyPendingChanges()
 {
+    writePendingChanges(false);
+}
+
+void TDM::writePendingChanges(bool postedModificationFirst)
+{
     const QVector<PendingChange> pending = Query2.pendingChanges();
     if (pending.isEmpty())
         return;
+    // The modification just posted is the last change of the list. Its
+    // failure goes back to the posting command alone, which has its own
+    // message for it; a failure among the other changes is shown first
+    // with the statement's own error.
+    const int posted = postedModificationFirst && pending.last().kind == PendingChange::Modification
+                           ? int(pending.size()) - 1 : -1;
     QSqlDatabase db = basestore::Connection::instance().database();
     if (!db.transaction())
         throw DatabaseError(db.lastError().text());
+    // All of the changes reach the table or none: a statement that fails
+    // leaves the table as it was and every change still pending.
     try {
-        for (const PendingChange &p : pending) {
+        if (posted >= 0)
+            runUpdateStatement(db, UpdateSQL1.ModifySQL, pending[posted]);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    for (int i = 0; i < pending.size(); ++i) {
+        if (i == posted)
+            continue;
+        const PendingChange &p = pending[i];
+        try {
             switch (p.kind) {
             case PendingChange::Modification:
                 runUpdateStatement(db, UpdateSQL1.ModifySQL, p);
@@ -50,10 +75,11 @@ void TDM::applyPendingChanges()
                 runUpdateStatement(db, UpdateSQL1.DeleteSQL, p);
                 break;
             }
+        } catch (const VitroError &e) {
+            db.rollback();
+            prompts::error(errorBoxText(e.message()));
+            throw DatabaseError(e.message());
         }
-    } catch (...) {
-        db.rollback();
-        throw;
     }
     if (!db.commit()) {
         const QString message = db.lastError().text();

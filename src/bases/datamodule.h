@@ -21,16 +21,21 @@ public:
     // False while the data-aware controls must not follow the main list.
     bool DataSource3Enabled = true;
 
-    // Runs after every post of the main list: writes every pending change
-    // (the modification just posted among them) in one transaction. On
-    // failure nothing is written, the changes stay pending and the error is
-    // thrown to the command that posted.
+    // Runs after every post of the main list: the modification just posted
+    // (when the last record command was a modification), then every other
+    // pending change, all in one transaction. On failure nothing is written,
+    // the changes stay pending and the error goes to the command that posted.
     void Query2AfterPost();
-    // Writes the pending changes (the deletion of a record needs no post).
+    // Writes every pending change in one transaction. A deletion goes
+    // through here without any post, so that deleting the last record
+    // never writes a record of its own.
     void applyPendingChanges();
 
     // Deactivates the main list, then the table.
     void closeBaseDatasets();
+
+private:
+    void writePendingChanges(bool postedModificationFirst);
 };
 
 extern TDM *DM;

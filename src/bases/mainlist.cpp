@@ -84,6 +84,7 @@ void MainList::loadRows()
         Row r;
         r.rowid = q.value(0).toLongLong();
         r.indexUn = q.value(1).toDouble();
+        r.storedIndexUn = r.indexUn;
         r.values.reserve(m_loaded.size());
         for (int i = 0; i < m_loaded.size(); ++i) {
             const QVariant v = q.value(2 + i);
@@ -226,6 +227,7 @@ MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r) c
     Row row;
     row.rowid = rowid;
     row.indexUn = r.indexUn();
+    row.storedIndexUn = row.indexUn;
     for (int c : m_loaded)
         row.values << r.text(QLatin1String(fields::TableOrder[c].name));
     return row;
@@ -233,18 +235,16 @@ MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r) c
 
 void MainList::applyToRow(Row &row, const CollectionRecord &r)
 {
+    const double stored = row.storedIndexUn;
     row = rowFromRecord(row.rowid, r);
+    row.storedIndexUn = stored;
 }
 
 void MainList::post()
 {
     if (m_state == State::Edit) {
-        PendingChange p{PendingChange::Modification, QVariant(m_rows[m_current].indexUn), m_buffer};
-        // The key as read from the table, before any pending change.
-        if (m_rows[m_current].rowid >= 0) {
-            const CollectionRecord stored = readRecord(m_rows[m_current].rowid);
-            p.oldIndexUn = stored.values[0];
-        }
+        // The key as the table holds it, whatever changes are pending.
+        PendingChange p{PendingChange::Modification, QVariant(m_rows[m_current].storedIndexUn), m_buffer};
         m_pending.push_back(p);
         m_pendingRows.push_back(m_current);
         applyToRow(m_rows[m_current], m_buffer);
@@ -288,11 +288,9 @@ void MainList::deleteCurrent()
     if (m_current < 0 || m_current >= m_rows.size())
         throw DatabaseError(QStringLiteral("Aucune fiche à supprimer"));
     const Row row = m_rows[m_current];
-    PendingChange p{PendingChange::Deletion, QVariant(row.indexUn), CollectionRecord()};
-    if (row.rowid >= 0) {
+    PendingChange p{PendingChange::Deletion, QVariant(row.storedIndexUn), CollectionRecord()};
+    if (row.rowid >= 0)
         p.record = readRecord(row.rowid);
-        p.oldIndexUn = p.record.values[0];
-    }
     m_pending.push_back(p);
     m_pendingRows.push_back(-1);
     beginRemoveRows(QModelIndex(), m_current, m_current);
@@ -325,11 +323,6 @@ void MainList::cancelUpdates()
     emit currentChanged(m_current);
 }
 
-void MainList::markWritten(int pendingIndex)
-{
-    Q_UNUSED(pendingIndex);
-}
-
 void MainList::clearWritten()
 {
     // Every change is in the table: rows inserted meanwhile get their row ids.
@@ -339,6 +332,8 @@ void MainList::clearWritten()
             needIds = true;
     m_pending.clear();
     m_pendingRows.clear();
+    for (Row &row : m_rows)
+        row.storedIndexUn = row.indexUn;
     if (!needIds)
         return;
     QSqlQuery q(basestore::Connection::instance().database());
@@ -346,7 +341,7 @@ void MainList::clearWritten()
     for (Row &row : m_rows) {
         if (row.rowid >= 0)
             continue;
-        q.addBindValue(row.indexUn);
+        q.bindValue(0, row.indexUn);
         if (q.exec() && q.next())
             row.rowid = q.value(0).toLongLong();
     }

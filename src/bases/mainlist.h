@@ -62,8 +62,7 @@ public:
     void deleteCurrent();       // a pending deletion; runs no hook
     void cancelUpdates();       // drops every pending change
     const QVector<PendingChange> &pendingChanges() const { return m_pending; }
-    // Called by the writer once a change is in the table.
-    void markWritten(int pendingIndex);
+    // Called by the writer once every pending change is in the table.
     void clearWritten();
 
     std::function<void()> afterPost;
@@ -87,6 +86,7 @@ private:
     struct Row {
         qint64 rowid;
         double indexUn;
+        double storedIndexUn; // the key as the table holds it
         QVector<QString> values; // in m_loaded order
     };
     void loadRows();

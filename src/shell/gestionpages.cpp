@@ -33,22 +33,31 @@ void buildParametres(TForm1 &f)
     boldRed(saveOptions);
     saveOptions->setVisible(false);
 
-    ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
+    auto *openCaptions = ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
+    QObject::connect(openCaptions, &QPushButton::clicked, &f, [&f] { f.runCommand([&f] { f.BitBtn27Click(); }); });
     auto *sg1 = ui::stringGrid(f, page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
     sg1->setColumnWidth(0, 64);
     sg1->setColumnWidth(1, 64);
     sg1->setColumnWidth(2, 171);
     sg1->verticalHeader()->setDefaultSectionSize(16);
-    sg1->setFocusPolicy(Qt::NoFocus);
+    // Out of the tab order, but a click still gives it the keys to edit.
+    sg1->setFocusPolicy(Qt::ClickFocus);
+    sg1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    sg1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    sg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sg1->setTextElideMode(Qt::ElideNone);
     sg1->setVisible(false);
     ui::label(f, page, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"))->setVisible(false);
     ui::edit(f, page, QStringLiteral("Edit54"), QRect(574, 116, 141, 21))->setVisible(false);
     auto *saveCaptions = ui::button(f, page, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
     boldRed(saveCaptions);
     saveCaptions->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(saveCaptions, &QPushButton::clicked, &f, [&f] { f.runCommand([&f] { f.BitBtn28Click(); }); });
     auto *cancelCaptions = ui::button(f, page, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
     cancelCaptions->setFocusPolicy(Qt::NoFocus);
     cancelCaptions->setVisible(false);
+    QObject::connect(cancelCaptions, &QPushButton::clicked, &f, [&f] { f.runCommand([&f] { f.BitBtn29Click(); }); });
 
     ui::button(f, page, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
     auto *window = ui::edit(f, page, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));

@@ -82,6 +82,10 @@ public:
     void ApplyFieldLabels(const QStringList &captions, bool byFieldName);
     void UpdatePrivateFields();
     QString masterCaption(int slot) const;
+    // The caption editor: open, save, cancel.
+    void BitBtn27Click();
+    void BitBtn28Click();
+    void BitBtn29Click();
 
     // ---- Record card
     void RefreshRecordView();

@@ -1,0 +1,188 @@
+// Switch time and peak memory of the base switch between two large bases,
+// on the real main window (offscreen). Makes a temporary installation,
+// fills bases 1 and 2 with N records each (default 100000), then switches
+// back and forth and prints the time of each switch and the peak resident
+// memory of the process (VmHWM of /proc/self/status).
+//
+// Usage: bench_baseswitch [records] [switches]
+
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "bases/fields.h"
+#include "platform/basestore.h"
+#include "platform/prompts.h"
+#include "shell/installer.h"
+#include "shell/mainwindow.h"
+#include "platform/settingsstore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Any box the program shows goes to the terminal instead.
+class QuietPrompter : public prompts::Prompter
+{
+public:
+    void message(const QString &text, prompts::Icon) override { std::fprintf(stderr, "box: %s\n", qPrintable(text)); }
+    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    prompts::Answer ask(const QString &, prompts::Icon, prompts::Answer, prompts::Answer negative) override
+    {
+        return negative;
+    }
+    void beep() override {}
+    QString openFile(const prompts::FileDialogRequest &) override { return QString(); }
+    QString saveFile(const prompts::FileDialogRequest &) override { return QString(); }
+    QString chooseFolder(const QString &, const QString &) override { return QString(); }
+    QColor chooseColor(const QColor &) override { return QColor(); }
+};
+
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Starts a new peak: the kernel then measures VmHWM from now on.
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+void fillBase(const QString &file, int base, int records)
+{
+    const QString connection = QStringLiteral("bench-fill");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(file));
+        QStringList names, marks;
+        for (const fields::TableField &f : fields::TableOrder) {
+            names << basestore::quoteIdentifier(QLatin1String(f.name));
+            marks << QStringLiteral("?");
+        }
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(basestore::tableName(base), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (int i = 0; i < records; ++i) {
+            // Records in no particular order of Reference.
+            const int shuffled = int((quint64(i) * 7919u) % quint64(records));
+            for (int c = 0; c < fields::TableFieldCount; ++c) {
+                const fields::TableField &f = fields::TableOrder[c];
+                if (c == 0)
+                    q.bindValue(c, double(i + 1));
+                else if (f.kind == fields::Kind::Float)
+                    q.bindValue(c, double(i % 12));
+                else if (f.kind == fields::Kind::Memo)
+                    q.bindValue(c, QStringLiteral("Note de la fiche %1 : état d'origine, restaurée en partie, "
+                                                  "schéma joint, lampes d'époque.").arg(i));
+                else
+                    q.bindValue(c, QStringLiteral("%1 %2 base %3").arg(QLatin1String(f.name)).arg(shuffled).arg(base));
+            }
+            if (!q.exec())
+                qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int switches = argc > 2 ? QByteArray(argv[2]).toInt() : 10;
+    QTextStream out(stdout);
+
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
+    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
+    installer::Options o;
+    o.settingsFile = settingsFile;
+    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
+    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
+    o.executable = dir.filePath(QStringLiteral("vitrorama"));
+    const installer::Result r = installer::install(o);
+    if (!r.errors.isEmpty())
+        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
+    {
+        settings::AppPathsKey key(settingsFile);
+        key.writeString(QStringLiteral("Language"), QStringLiteral("F"));
+    }
+
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    for (int base = 1; base <= 2; ++base)
+        fillBase(basestore::baseFilePath(o.databaseFolder, basestore::tableName(base)), base, records);
+    out << "bases 1 and 2 filled with " << records << " records each in " << fillTimer.elapsed() << " ms ("
+        << QFileInfo(basestore::baseFilePath(o.databaseFolder, basestore::tableName(1))).size() / (1024 * 1024)
+        << " MiB per base file)\n";
+    out.flush();
+
+    QuietPrompter prompter;
+    prompts::install(&prompter);
+    TDM dm;
+    TForm1 form;
+    form.runCommand([&form] { form.FormCreate(); });
+    QElapsedTimer startTimer;
+    startTimer.start();
+    form.show();
+    QCoreApplication::processEvents();
+    out << "start-up (first opening of base 1): " << startTimer.elapsed() << " ms, "
+        << DM->Query2.recordCount() << " rows in the main list\n";
+
+    const qint64 rssBefore = statusKb("VmRSS:");
+    const qint64 peakAtStart = statusKb("VmHWM:");
+    const bool peakReset = resetPeak();
+    QList<double> times;
+    for (int i = 0; i < switches; ++i) {
+        const int base = i % 2 == 0 ? 2 : 1;
+        QPushButton *button = form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base));
+        QElapsedTimer t;
+        t.start();
+        button->click();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (bases::CurrentBase != base || DM->Query2.recordCount() != records)
+            qFatal("switch %d did not open base %d", i + 1, base);
+        times << ms;
+        out << "switch " << (i + 1) << " to base " << base << ": " << QString::number(ms, 'f', 1) << " ms\n";
+        out.flush();
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times.isEmpty() ? 0 : times[times.size() / 2];
+    out << "switches: " << switches << ", median " << QString::number(median, 'f', 1) << " ms, min "
+        << QString::number(times.value(0), 'f', 1) << " ms, max " << QString::number(times.value(times.size() - 1), 'f', 1)
+        << " ms\n";
+    out << "resident memory before the switches: " << rssBefore / 1024 << " MiB (peak so far " << peakAtStart / 1024
+        << " MiB)\n";
+    out << "peak resident memory " << (peakReset ? "during the switches" : "of the whole run") << " (VmHWM): "
+        << statusKb("VmHWM:") / 1024 << " MiB; resident after: " << statusKb("VmRSS:") / 1024 << " MiB\n";
+    prompts::install(nullptr);
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The stored captions and names of the bases.
+
+#include <QString>
+#include <QStringList>
+
+namespace settings {
+class AppPathsKey;
+}
+
+namespace bases {
+
+// Writes the 24 captions "<n>L01".."<n>L24" (slot order) and "NameBase<n>".
+// A failed write throws the store's error; what was written before it stays.
+void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name);
+
+} // namespace bases

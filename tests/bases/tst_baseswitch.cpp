@@ -1,0 +1,354 @@
+// The seven base buttons on the real main window over a temporary
+// installation.
+
+#include "testenv.h"
+
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+#include "platform/settingsstore.h"
+#include "shell/shellstate.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace testenv;
+
+class BaseSwitchTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void switchOpensTheChosenBase_data();
+    void switchOpensTheChosenBase();
+    void nextStartOpensTheLastChosenBase();
+    void unopenableBaseKeepsThePreviousOne_data();
+    void unopenableBaseKeepsThePreviousOne();
+    void switchFromAClosedBase();
+    void switchFromAnotherPageEmptiesTheSearchPage();
+    void resultColumnsFollowTheirFields();
+    void firstNamedFileIsShown();
+    void clickRefusedWhileACommandRuns();
+};
+
+namespace {
+
+QString caption(int base, int slot) { return QStringLiteral("B%1 champ %2").arg(base).arg(slot); }
+
+void storeCaptions(const TempInstall &install, int base, bool stored)
+{
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const QString name = QStringLiteral("%1L%2").arg(base).arg(fields::twoDigits(s));
+        if (stored)
+            setString(install.settingsFile(), name, caption(base, s));
+        else
+            removeValue(install.settingsFile(), name);
+    }
+}
+
+QString title(const TForm1 &f, const char *grid, int column)
+{
+    return f.ctl<QTableView>(QLatin1String(grid))->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+qint32 storedLastUsed(const TempInstall &install)
+{
+    return settings::AppPathsKey(install.settingsFile()).readInteger(QStringLiteral("LastUsed"));
+}
+
+void click(TForm1 &f, int base)
+{
+    QTest::mouseClick(f.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base)), Qt::LeftButton);
+}
+
+} // namespace
+
+void BaseSwitchTest::switchOpensTheChosenBase_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("captionsStored");
+    QTest::addColumn<bool>("nameStored");
+    QTest::newRow("records and captions") << 2 << 3 << true << true;
+    QTest::newRow("empty base") << 5 << 0 << true << true;
+    QTest::newRow("no captions, no NameBase") << 4 << 1 << false << false;
+}
+
+void BaseSwitchTest::switchOpensTheChosenBase()
+{
+    QFETCH(int, base);
+    QFETCH(int, records);
+    QFETCH(bool, captionsStored);
+    QFETCH(bool, nameStored);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    insertRecords(install.baseFile(1), 1, {{{"IndexUn", 1.0}, {"Reference", "Base un"}}});
+    QList<Record> rows;
+    // Inserted out of order: the list orders them by Reference, then Country.
+    const QStringList refs{"Triode", "Pentode", "Pentode"};
+    const QStringList countries{"France", "USA", "Allemagne"};
+    for (int i = 0; i < records; ++i)
+        rows << Record{{"IndexUn", double(i + 1)}, {"Reference", refs[i]}, {"Country", countries[i]}};
+    insertRecords(install.baseFile(base), base, rows);
+    storeCaptions(install, base, captionsStored);
+    if (nameStored)
+        setString(install.settingsFile(), QStringLiteral("NameBase%1").arg(base), QStringLiteral("Ma base %1").arg(base));
+    else
+        removeValue(install.settingsFile(), QStringLiteral("NameBase%1").arg(base));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    const QString oldName = bases::BaseName[base];
+    const QString oldHint = f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString();
+
+    click(f, base);
+
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(bases::CurrentBase, base);
+    QCOMPARE(storedLastUsed(install), base);
+    QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("%1  enregistrements").arg(records));
+    for (int b = 1; b <= 7; ++b)
+        QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != base);
+    const QString name = nameStored ? QStringLiteral("Ma base %1").arg(base) : QString();
+    QCOMPARE(f.windowTitle(), name);
+    QCOMPARE(f.ctl<QLineEdit>("Edit54")->text(), name);
+    // The switch leaves the names and hints of the start-up.
+    QCOMPARE(bases::BaseName[base], oldName);
+    QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString(), oldHint);
+    QCOMPARE(shell::PicturesPath, install.picturesFolder(base));
+    QCOMPARE(DM->UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
+    QCOMPARE(DM->UpdateSQL1.InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
+    QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
+
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const QString c = captionsStored ? caption(base, s.number) : QString();
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.masterLabel))->text(), c);
+        QCOMPARE(title(f, "DBGrid2", s.number - 1), c);
+        QCOMPARE(title(f, "DBGrid3", s.number - 1), c);
+        if (s.number == 24) {
+            QCOMPARE(title(f, "DBGrid1", s.tableIndex), QStringLiteral("Note"));
+            continue;
+        }
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.modifLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.createLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.searchLabel))->text(), c);
+        QCOMPARE(title(f, "DBGrid1", s.tableIndex), c);
+    }
+    QCOMPARE(title(f, "DBGrid1", 0), QStringLiteral("Index"));
+
+    auto *list = f.ctl<QTableView>("DBGrid1");
+    QCOMPARE(list->model()->rowCount(), records);
+    if (records == 3) {
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Pentode"));
+        QCOMPARE(list->model()->index(2, 1).data().toString(), QStringLiteral("Triode"));
+        // Equal references: Country decides.
+        QCOMPARE(DM->Query2.indexAt(0), 3.0);
+        QCOMPARE(DM->Query2.indexAt(1), 2.0);
+        QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Pentode"));
+        QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Allemagne"));
+    }
+    if (records == 0)
+        QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QString());
+
+    // And back to the first base.
+    click(f, 1);
+    QCOMPARE(bases::CurrentBase, 1);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Base un"));
+    QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
+    QCOMPARE(storedLastUsed(install), 1);
+}
+
+void BaseSwitchTest::nextStartOpensTheLastChosenBase()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    insertRecords(install.baseFile(6), 6, {{{"IndexUn", 1.0}, {"Reference", "Base six"}}});
+    storeCaptions(install, 6, true);
+    {
+        App app;
+        app.start();
+        click(*app.form, 6);
+        QCOMPARE(bases::CurrentBase, 6);
+    }
+    resetAllState();
+    App app;
+    app.start();
+    QCOMPARE(bases::CurrentBase, 6);
+    QCOMPARE(app.form->ctl<QLabel>("DBText1")->text(), QStringLiteral("Base six"));
+    QCOMPARE(app.form->ctl<QLabel>("Label1")->text(), caption(6, 1));
+    QVERIFY(!app.form->control("BitBtn38")->isEnabled());
+    QCOMPARE(prompter.all(), QStringList());
+}
+
+void BaseSwitchTest::unopenableBaseKeepsThePreviousOne_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("missing file") << false;
+    QTest::newRow("not a base file") << true;
+}
+
+void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
+{
+    QFETCH(bool, fileExists);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    insertRecords(install.baseFile(1), 1,
+                  {{{"IndexUn", 1.0}, {"Reference", "Zenith"}}, {{"IndexUn", 2.0}, {"Reference", "Ariane"}}});
+    insertRecords(install.baseFile(2), 2, {{{"IndexUn", 1.0}, {"Reference", "EL84"}}});
+    QVERIFY(QFile::remove(install.baseFile(4)));
+    if (fileExists) {
+        QFile junk(install.baseFile(4));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+    }
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    const QByteArray before = fileExists ? QByteArray(4096, 'x') : QByteArray();
+
+    click(f, 4);
+
+    QCOMPARE(prompter.all().size(), 1);
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY(prompter.errors.first().contains(QStringLiteral("COLLECT4")));
+    QCOMPARE(QFile::exists(install.baseFile(4)), fileExists);
+    if (fileExists) {
+        QFile junk(install.baseFile(4));
+        QVERIFY(junk.open(QIODevice::ReadOnly));
+        QCOMPARE(junk.readAll(), before);
+    }
+    // Base 1 is still the open base, whole.
+    QCOMPARE(bases::CurrentBase, 1);
+    QCOMPARE(storedLastUsed(install), 1);
+    for (int b = 1; b <= 7; ++b)
+        QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 1);
+    QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("2  enregistrements"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
+    QVERIFY(DM->Table1.isOpen());
+    QCOMPARE(DM->Query2.recordCount(), 2);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ariane"));
+    QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT1"));
+
+    // The buttons are still usable.
+    prompter.clear();
+    click(f, 2);
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(bases::CurrentBase, 2);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL84"));
+}
+
+void BaseSwitchTest::switchFromAClosedBase()
+{
+    // The last base used cannot be opened at start: the window starts with
+    // no open base, and the buttons still open the others.
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setDword(install.settingsFile(), QStringLiteral("LastUsed"), 3);
+    QVERIFY(QFile::remove(install.baseFile(3)));
+    QVERIFY(QFile::remove(install.baseFile(5)));
+    insertRecords(install.baseFile(2), 2, {{{"IndexUn", 1.0}, {"Reference", "EL34"}}});
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    QVERIFY(!DM->Table1.isOpen());
+    prompter.clear();
+    // Another missing base: one box, and still no base open.
+    click(f, 5);
+    QCOMPARE(prompter.all().size(), 1);
+    QVERIFY(!DM->Table1.isOpen());
+    QCOMPARE(bases::CurrentBase, 3);
+    QVERIFY(!QFile::exists(install.baseFile(3)));
+    QVERIFY(!QFile::exists(install.baseFile(5)));
+    prompter.clear();
+    click(f, 2);
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(bases::CurrentBase, 2);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL34"));
+    QCOMPARE(storedLastUsed(install), 2);
+}
+
+void BaseSwitchTest::switchFromAnotherPageEmptiesTheSearchPage()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage(QStringLiteral("_Recherche"));
+    f.ctl<QLineEdit>("Edit1")->setText(QStringLiteral("Zen%"));
+    f.ctl<QLineEdit>("Edit10")->setText(QStringLiteral("12"));
+    f.ctl<QLabel>("Label28")->setText(QStringLiteral("7"));
+    click(f, 3);
+    QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
+    QCOMPARE(f.ctl<QLineEdit>("Edit1")->text(), QString());
+    QCOMPARE(f.ctl<QLineEdit>("Edit9")->text(), QStringLiteral("0"));
+    QCOMPARE(f.ctl<QLineEdit>("Edit10")->text(), QStringLiteral("99999999"));
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("7"));
+    QCOMPARE(bases::CurrentBase, 3);
+}
+
+void BaseSwitchTest::resultColumnsFollowTheirFields()
+{
+    // The user moved and widened result columns; base 2's slot 01 caption
+    // is the field name of a later slot.
+    TempInstall install;
+    ScriptedPrompter prompter;
+    storeCaptions(install, 2, true);
+    setString(install.settingsFile(), QStringLiteral("2L01"), QStringLiteral("Country"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    QHeaderView *header = f.ctl<QTableView>("DBGrid2")->horizontalHeader();
+    header->moveSection(0, 5);
+    header->resizeSection(2, 300);
+    click(f, 2);
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const QString c = s == 1 ? QStringLiteral("Country") : caption(2, s);
+        QCOMPARE(title(f, "DBGrid2", s - 1), c);
+        QCOMPARE(title(f, "DBGrid3", s - 1), c);
+    }
+    // Widths back to the default; the order and the hidden Note stay.
+    QCOMPARE(header->sectionSize(2), header->defaultSectionSize());
+    QCOMPARE(header->visualIndex(0), 5);
+    QVERIFY(header->isSectionHidden(23));
+}
+
+void BaseSwitchTest::firstNamedFileIsShown()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    insertRecords(install.baseFile(2), 2,
+                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture2", "schema.txt"}, {"Schema2", "/x/y.pdf"}}});
+    App app;
+    app.start();
+    click(*app.form, 2);
+    QVERIFY(!card::ShowPicture1);
+    QVERIFY(card::ShowPicture2);
+    QVERIFY(!card::ShowSchema);
+}
+
+void BaseSwitchTest::clickRefusedWhileACommandRuns()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    // A base button clicked from inside another command (a box's modal loop).
+    f.runCommand([&] { click(f, 5); });
+    QCOMPARE(prompter.beeps, 1);
+    QCOMPARE(bases::CurrentBase, 1);
+    QVERIFY(f.control("BitBtn37")->isEnabled());
+    click(f, 5);
+    QCOMPARE(bases::CurrentBase, 5);
+}
+
+QTEST_MAIN(BaseSwitchTest)
+#include "tst_baseswitch.moc"

@@ -1,0 +1,326 @@
+// The statements of the main list and the writing of its pending changes,
+// each change checked through a second connection to the base file.
+
+#include "testenv.h"
+
+#include "bases/baseswitch.h"
+#include "bases/datamodule.h"
+#include "bases/updatesql.h"
+#include "card/cardstate.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "shell/shellstate.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace testenv;
+
+class UpdateSqlTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void statementTexts_data();
+    void statementTexts();
+    void modificationReachesTheFile();
+    void insertionReachesTheFileAndCanBeEditedAgain();
+    void twoInsertionsInOneWriteAreBothStored();
+    void deletionReachesTheFile();
+    void deletingTheLastRecordLeavesTheBaseEmpty();
+    void valuesAreBoundNotPasted();
+    void updateMatchingNoRowFailsAndStaysPending_data();
+    void updateMatchingNoRowFailsAndStaysPending();
+    void sharedIndexFailsAndChangesNothing();
+    void failureWritesNoneOfTheChanges();
+};
+
+namespace {
+
+// A temporary installation with base 3 open on a data module.
+struct Fixture {
+    TempInstall install;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TDM> dm;
+
+    explicit Fixture(const QList<Record> &records)
+    {
+        insertRecords(install.baseFile(3), 3, records);
+        shell::DatabasePath = install.databaseFolder();
+        dm = std::make_unique<TDM>();
+        DM->Table1.databaseName = shell::DatabasePath;
+        bases::OpenBaseTable(3);
+        DM->UpdateSQL1 = buildUpdateStatements(DM->Table1.sqlName());
+    }
+    ~Fixture()
+    {
+        dm.reset();
+        basestore::Connection::instance().close();
+    }
+    QList<Record> stored() const { return readRecords(install.baseFile(3), 3); }
+};
+
+const QList<Record> ThreeRadios = {
+    {{"IndexUn", 1.0}, {"Reference", "Zenith"}, {"Country", "USA"}, {"Note", "long note"}},
+    {{"IndexUn", 2.0}, {"Reference", "Ariane"}, {"Country", "France"}, {"Quantity", 4.0}},
+    {{"IndexUn", 3.0}, {"Reference", "Philips"}, {"Country", "Pays-Bas"}},
+};
+
+} // namespace
+
+void UpdateSqlTest::statementTexts_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("base 1") << "COLLECT1";
+    QTest::newRow("base 7") << "COLLECT7";
+}
+
+void UpdateSqlTest::statementTexts()
+{
+    QFETCH(QString, table);
+    const UpdateStatements s = buildUpdateStatements(table);
+    QCOMPARE(s.ModifySQL,
+             QStringList({"update " + table,
+                          "set IndexUn = :IndexUn, Reference = :Reference, Descriptio = :Descriptio, Country= :Country, "
+                          "Year2 = :Year2, Note = :Note, Picture1 = :Picture1, Picture2 = :Picture2, Alias = :Alias, "
+                          "Type = :Type, Quantity = :Quantity, Frequency = :Frequency, Mode = :Mode, Builder = :Builder, "
+                          "Supply = :Supply, Use = :Use, Power = :Power, Tubes = :Tubes, Range = :Range, "
+                          "Weight = :Weight, Doc = :Doc, QteCollect = :QteCollect, Etat = :Etat, Schema2 = :Schema2, "
+                          "NumSerie = :NumSerie",
+                          "where IndexUn = :OLD_IndexUn"}));
+    QCOMPARE(s.InsertSQL,
+             QStringList({"insert into " + table,
+                          "(IndexUn, Reference, Descriptio, Country, Year2, Note, Picture1, Picture2, Alias, Type, "
+                          "Quantity, Frequency, Mode, Builder, Supply, Use, Power, Tubes, Range, Weight, Doc, "
+                          "QteCollect, Etat, Schema2, NumSerie)",
+                          "values (:IndexUn, :Reference, :Descriptio, :Country, :Year2, :Note, :Picture1, :Picture2, "
+                          ":Alias, :Type, :Quantity, :Frequency, :Mode, :Builder, :Supply, :Use, :Power, :Tubes, "
+                          ":Range, :Weight, :Doc, :QteCollect, :Etat, :Schema2, :NumSerie)"}));
+    QCOMPARE(s.DeleteSQL, QStringList({"delete from " + table, "where IndexUn = :OLD_IndexUn"}));
+}
+
+void UpdateSqlTest::modificationReachesTheFile()
+{
+    Fixture f(ThreeRadios);
+    // The list is ordered by Reference: Ariane, Philips, Zenith.
+    DM->Query2.setCurrentRow(2);
+    QCOMPARE(DM->Query2.currentRecord().text("Reference"), QStringLiteral("Zenith"));
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Builder", "Zenith Radio Corp.");
+    DM->Query2.setFieldValue("Quantity", 7);
+    card::LastPostOperation = 1;
+    DM->Query2.post();
+    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    const QList<Record> rows = f.stored();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].value("Builder").toString(), QStringLiteral("Zenith Radio Corp."));
+    QCOMPARE(rows[0].value("Quantity").toDouble(), 7.0);
+    QCOMPARE(rows[0].value("Note").toString(), QStringLiteral("long note"));
+    QVERIFY(rows[1].value("Builder").toString().isEmpty());
+    QVERIFY(f.prompter.all().isEmpty());
+}
+
+void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
+{
+    Fixture f(ThreeRadios);
+    DM->Query2.insert();
+    DM->Query2.setFieldValue("IndexUn", DM->Table1.maxIndex() + 1);
+    DM->Query2.setFieldValue("Reference", "Telefunken");
+    DM->Query2.setFieldValue("Note", "acheté en 1998");
+    card::LastPostOperation = 2;
+    DM->Query2.post();
+    QCOMPARE(DM->Table1.recordCount(), 4);
+    QList<Record> rows = f.stored();
+    QCOMPARE(rows.last().value("IndexUn").toDouble(), 4.0);
+    QCOMPARE(rows.last().value("Reference").toString(), QStringLiteral("Telefunken"));
+    QCOMPARE(rows.last().value("Note").toString(), QStringLiteral("acheté en 1998"));
+
+    // The new record is now a stored one: a modification finds it.
+    QCOMPARE(DM->Query2.currentRecord().text("Reference"), QStringLiteral("Telefunken"));
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Country", "Allemagne");
+    card::LastPostOperation = 1;
+    DM->Query2.post();
+    rows = f.stored();
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.last().value("Country").toString(), QStringLiteral("Allemagne"));
+}
+
+void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
+{
+    Fixture f(ThreeRadios);
+    auto hook = DM->Query2.afterPost;
+    DM->Query2.afterPost = nullptr;
+    DM->Query2.insert();
+    DM->Query2.setFieldValue("IndexUn", 10.0);
+    DM->Query2.setFieldValue("Reference", "Premier");
+    DM->Query2.post();
+    DM->Query2.afterPost = hook;
+    DM->Query2.insert();
+    DM->Query2.setFieldValue("IndexUn", 11.0);
+    DM->Query2.setFieldValue("Reference", "Second");
+    card::LastPostOperation = 2;
+    DM->Query2.post();
+    QCOMPARE(f.stored().size(), 5);
+    // Both are stored records of the list now: each takes a modification.
+    for (double index : {10.0, 11.0}) {
+        QVERIFY(DM->Query2.locate(index));
+        DM->Query2.edit();
+        DM->Query2.setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
+        card::LastPostOperation = 1;
+        DM->Query2.post();
+    }
+    const QList<Record> rows = f.stored();
+    QCOMPARE(rows[3].value("Doc").toString(), QStringLiteral("doc 10"));
+    QCOMPARE(rows[4].value("Doc").toString(), QStringLiteral("doc 11"));
+}
+
+void UpdateSqlTest::deletionReachesTheFile()
+{
+    Fixture f(ThreeRadios);
+    DM->Query2.setCurrentRow(1); // Philips
+    DM->Query2.deleteCurrent();
+    card::LastPostOperation = 3;
+    DM->applyPendingChanges();
+    QCOMPARE(DM->Table1.recordCount(), 2);
+    const QList<Record> rows = f.stored();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
+    QCOMPARE(rows[1].value("Reference").toString(), QStringLiteral("Ariane"));
+    QCOMPARE(DM->Query2.recordCount(), 2);
+    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+}
+
+void UpdateSqlTest::deletingTheLastRecordLeavesTheBaseEmpty()
+{
+    Fixture f({{{"IndexUn", 1.0}, {"Reference", "Seul"}}});
+    DM->Query2.deleteCurrent();
+    card::LastPostOperation = 3;
+    DM->applyPendingChanges();
+    QCOMPARE(DM->Query2.recordCount(), 0);
+    QCOMPARE(DM->Query2.currentRow(), -1);
+    QCOMPARE(DM->Table1.recordCount(), 0);
+    QVERIFY(f.stored().isEmpty());
+}
+
+void UpdateSqlTest::valuesAreBoundNotPasted()
+{
+    Fixture f(ThreeRadios);
+    const QString hostile = QStringLiteral("O'Neil\"; delete from COLLECT3; -- :Country");
+    DM->Query2.setCurrentRow(0);
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Reference", hostile);
+    DM->Query2.setFieldValue("Descriptio", ":OLD_IndexUn");
+    card::LastPostOperation = 1;
+    DM->Query2.post();
+    const QList<Record> rows = f.stored();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1].value("Reference").toString(), hostile);
+    QCOMPARE(rows[1].value("Descriptio").toString(), QStringLiteral(":OLD_IndexUn"));
+    QCOMPARE(rows[1].value("Country").toString(), QStringLiteral("France"));
+}
+
+void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending_data()
+{
+    // 1: the modification just posted is written first and its failure goes
+    // to the posting command alone. 0: the post of a field emptying, whose
+    // failure is shown first with the statement's message.
+    QTest::addColumn<int>("lastPost");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("modification") << 1 << QStringList();
+    QTest::newRow("other post") << 0 << QStringList{QStringLiteral("Echec de la mise à jour.")};
+}
+
+void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
+{
+    QFETCH(int, lastPost);
+    QFETCH(QStringList, boxes);
+    Fixture f(ThreeRadios);
+    // Another program removed Ariane after the list was read.
+    {
+        QSqlDatabase side = QSqlDatabase::addDatabase("QSQLITE", "other");
+        side.setDatabaseName(f.install.baseFile(3));
+        QVERIFY(side.open());
+        QSqlQuery q(side);
+        QVERIFY(q.exec("delete from COLLECT3 where IndexUn = 2"));
+        side.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    DM->Query2.setCurrentRow(0);
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Year2", "1936");
+    card::LastPostOperation = lastPost;
+    try {
+        DM->Query2.post();
+        QFAIL("the post should fail");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Echec de la mise à jour"));
+    }
+    QCOMPARE(f.prompter.all(), boxes);
+    QCOMPARE(DM->Query2.pendingChanges().size(), 1);
+    QCOMPARE(DM->Query2.pendingChanges().first().kind, PendingChange::Modification);
+    // The list still shows the change; the table does not hold it.
+    QCOMPARE(DM->Query2.currentRecord().text("Year2"), QStringLiteral("1936"));
+    for (const Record &r : f.stored())
+        QVERIFY(r.value("Year2").toString().isEmpty());
+    // Dropping the pending changes gives the table's records back.
+    DM->Query2.cancelUpdates();
+    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(DM->Query2.recordCount(), 2);
+}
+
+void UpdateSqlTest::sharedIndexFailsAndChangesNothing()
+{
+    // Two records with one index (a table edited outside the program): the
+    // modification would change both, so it fails and changes neither.
+    Fixture f({{{"IndexUn", 5.0}, {"Reference", "A"}}, {{"IndexUn", 5.0}, {"Reference", "B"}}});
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Etat", "restauré");
+    card::LastPostOperation = 1;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, DM->Query2.post());
+    for (const Record &r : f.stored())
+        QVERIFY(r.value("Etat").toString().isEmpty());
+    QCOMPARE(DM->Query2.pendingChanges().size(), 1);
+}
+
+void UpdateSqlTest::failureWritesNoneOfTheChanges()
+{
+    Fixture f(ThreeRadios);
+    // A deletion and an insertion are pending, then a modification of a
+    // record that another program has removed fails: neither of the two
+    // others reaches the table, and all three stay pending.
+    DM->Query2.setCurrentRow(2); // Zenith
+    DM->Query2.deleteCurrent();
+    DM->Query2.insert();
+    DM->Query2.setFieldValue("IndexUn", 9.0);
+    DM->Query2.setFieldValue("Reference", "Nouveau");
+    {
+        QSqlDatabase side = QSqlDatabase::addDatabase("QSQLITE", "other");
+        side.setDatabaseName(f.install.baseFile(3));
+        QVERIFY(side.open());
+        QSqlQuery q(side);
+        QVERIFY(q.exec("delete from COLLECT3 where Reference = 'Ariane'"));
+        side.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    // The insertion is posted with the hook held back, so that two changes
+    // are pending when the modification is posted.
+    auto hook = DM->Query2.afterPost;
+    DM->Query2.afterPost = nullptr;
+    DM->Query2.post();
+    DM->Query2.afterPost = hook;
+    QCOMPARE(DM->Query2.pendingChanges().size(), 2);
+    DM->Query2.locate(2.0); // Ariane, gone from the table
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Mode", "AM");
+    card::LastPostOperation = 1;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, DM->Query2.post());
+    QCOMPARE(DM->Query2.pendingChanges().size(), 3);
+    const QList<Record> rows = f.stored();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
+    QCOMPARE(rows[1].value("Reference").toString(), QStringLiteral("Philips"));
+}
+
+QTEST_MAIN(UpdateSqlTest)
+#include "tst_updatesql.moc"
