@@ -7,6 +7,7 @@
 #include "reports/printdialog.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
+#include "shell/questionform.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
         form.runCommand([&form] { form.FormCreate(); });
         TForm6 form6(&form);
         TForm8 form8(&form);
+        TForm9 form9(&form);
         if (QScreen *screen = form.screen())
             form.move(screen->availableGeometry().center() - form.rect().center());
         form.show();

@@ -92,6 +92,11 @@ Prompter *g_current = nullptr;
 
 } // namespace
 
+int Prompter::showModal(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
 Prompter &current() { return g_current ? *g_current : g_desktop; }
 void install(Prompter *prompter) { g_current = prompter; }
 void setParentWindow(QWidget *window) { g_parent = window; }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace prompts {
@@ -39,6 +40,9 @@ public:
     virtual QString saveFile(const FileDialogRequest &request) = 0;
     virtual QString chooseFolder(const QString &title, const QString &folder) = 0;
     virtual QColor chooseColor(const QColor &initial) = 0;
+    // Shows one of the program's own windows modally and returns its result
+    // (QDialog::Accepted or QDialog::Rejected).
+    virtual int showModal(QDialog &dialog);
 };
 
 // The prompter in use; the dialogs of the desktop unless a test installed one.

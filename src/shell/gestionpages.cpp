@@ -2,6 +2,7 @@
 
 #include "bases/fields.h"
 #include "shell/pages.h"
+#include "shell/settingspage.h"
 #include "shell/widgets.h"
 
 #include <QHeaderView>
@@ -83,6 +84,7 @@ void buildParametres(TForm1 &f)
     auto *bases = ui::edit(f, page, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
     bases->setReadOnly(true);
     bases->setVisible(false);
+    shell::wireSettingsPage(f);
 }
 
 void buildImportExport(TForm1 &f)

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -33,6 +34,7 @@ TForm1::TForm1(QWidget *parent)
     setFont(font);
     // The designed client area of the 997 x 728 window.
     setFixedSize(989, 701);
+    setMouseTracking(true);
     buildFrame();
     pages::buildAll(*this);
     prompts::setParentWindow(this);
@@ -101,6 +103,7 @@ void TForm1::buildFrame()
         b->setToolTip(QString());
         b->setProperty("hint", QStringLiteral("Base %1").arg(n));
         b->installEventFilter(this);
+        b->setMouseTracking(true);
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
 
@@ -246,16 +249,28 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::mouseMoveEvent(QMouseEvent *event)
 {
-    FormMouseMove();
+    // Only a move over the window's own surface counts; a disabled control
+    // lets the moves over it through to its parent.
+    QWidget *w = childAt(event->position().toPoint());
+    while (w && w != this && !w->isEnabled())
+        w = w->parentWidget();
+    if (!w || w == this)
+        FormMouseMove();
     QWidget::mouseMoveEvent(event);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        auto *w = qobject_cast<QWidget *>(watched);
         const QString name = watched->objectName();
-        if (name.startsWith(QLatin1String("BitBtn3")) && name.size() == 8)
+        if (w && w->isEnabled() && name.startsWith(QLatin1String("BitBtn3")) && name.size() == 8) {
             BitBtn33_39MouseMove();
+            // A button ignores a plain move, which would then reach the
+            // window's surface and clear the flag again.
+            if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+                return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -65,6 +65,16 @@ public:
     void ApplyLanguageTexts();
     void _GestionShow();
     void _AideShow();
+    // Settings page: options, colours, folders.
+    void BitBtn21Click();
+    void BitBtn42Click();
+    void CheckBox4Click();
+    void BitBtn30Click();
+    void Edit55_79DblClick(int edit); // the swatch Edit55 (window) .. Edit79
+    void BitBtn40Click();
+    void BitBtn41Click();
+    void BitBtn20Click();
+    void BitBtn70Click();
 
     // ---- Collection bases
     void BitBtn33Click() { switchToBase(1); }

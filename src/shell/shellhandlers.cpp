@@ -3,12 +3,16 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "shell/closingpicture.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <utility>
 
 void TForm1::ApplyColors()
 {
@@ -23,9 +27,9 @@ void TForm1::ApplyColors()
 
 void TForm1::ShowApplicationHint(const QString &hint)
 {
-    const QString text = ui::longHint(hint);
-    ctl<QLabel>(QStringLiteral("Label117"))->setText(shell::HintOverBaseButton ? text : QString());
-    ctl<QStatusBar>(QStringLiteral("StatusBar1"))->showMessage(text);
+    // The hint is the application's current one, already its long part.
+    ctl<QLabel>(QStringLiteral("Label117"))->setText(shell::HintOverBaseButton ? hint : QString());
+    ctl<QStatusBar>(QStringLiteral("StatusBar1"))->showMessage(hint);
 }
 
 void TForm1::BitBtn33_39MouseMove()
@@ -40,10 +44,41 @@ void TForm1::FormMouseMove()
 
 void TForm1::_GestionShow()
 {
+    // The transient panels of the management pages come back idle; what they
+    // were editing stays as it was left. The backup page is not touched.
+    static const std::pair<const char *, bool> idle[] = {
+        {"ProgressBar1", false}, {"Label87", false}, {"BitBtn18", false}, {"BitBtn17", true},
+        {"BitBtn52", true}, {"ProgressBar2", false}, {"Label141", false}, {"BitBtn23", false},
+        {"BitBtn22", true}, {"BitBtn53", true}, {"Label111", false}, {"BitBtn47", true},
+        {"ComboBox1", false}, {"Label144", false}, {"CheckBox2", false}, {"CheckBox3", false},
+        {"CheckBox4", false}, {"BitBtn42", false}, {"BitBtn27", true}, {"BitBtn28", false},
+        {"BitBtn29", false}, {"Label146", false}, {"Label143", false}, {"Edit54", false},
+        {"SG1", false}, {"SG2", false}, {"BitBtn45", false}, {"BitBtn30", true},
+        {"BitBtn40", false}, {"BitBtn41", false}};
+    for (const auto &[name, visible] : idle)
+        control(QLatin1String(name))->setVisible(visible);
+    for (int e = 55; e <= 79; ++e)
+        control(QStringLiteral("Edit%1").arg(e))->setVisible(false);
 }
 
 void TForm1::FormCloseQuery()
 {
+    pageControl1()->setVisible(false);
+    // A missing or unreadable picture is skipped: closing, and the backups
+    // that follow it, must go on.
+    const QImage picture = shell::loadClosingPicture(shell::InstallDir);
+    if (picture.isNull())
+        return;
+    auto *square = findChild<QLabel *>(QStringLiteral("ClosingSquare"), Qt::FindDirectChildrenOnly);
+    if (!square) {
+        square = new QLabel(this);
+        square->setObjectName(QStringLiteral("ClosingSquare"));
+    }
+    square->setGeometry(shell::ClosingSquareRect);
+    square->setPixmap(QPixmap::fromImage(shell::closingSquare(picture)));
+    square->show();
+    repaint();
+    QThread::msleep(200);
 }
 
 void TForm1::FormClose()

@@ -9,6 +9,7 @@
 #include "platform/settingsstore.h"
 #include "reports/printdialog.h"
 #include "shell/defaults.h"
+#include "shell/hints.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -135,6 +136,7 @@ void TForm1::FormCreate()
     const bool editorShown = !control(QStringLiteral("RichEdit1"))->isHidden();
     QWidget *grid3 = control(QStringLiteral("DBGrid3"));
     grid3->resize(grid3->width(), editorShown ? 170 : 277);
+    shell::installHintHandler(*this);
 }
 
 void TForm1::FormShow()

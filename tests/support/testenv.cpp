@@ -8,6 +8,7 @@
 #include "shell/installer.h"
 #include "shell/shellstate.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -66,6 +67,16 @@ QString ScriptedPrompter::chooseFolder(const QString &, const QString &)
 QColor ScriptedPrompter::chooseColor(const QColor &)
 {
     return colors.isEmpty() ? QColor() : colors.dequeue();
+}
+
+int ScriptedPrompter::showModal(QDialog &dialog)
+{
+    dialogs << dialog.objectName();
+    m_all << dialog.objectName();
+    if (!dialogAnswers.isEmpty())
+        return dialogAnswers.dequeue()(dialog);
+    dialog.reject();
+    return dialog.result();
 }
 
 TempInstall::TempInstall()
@@ -211,10 +222,12 @@ App::App()
     form = std::make_unique<TForm1>();
     form6 = std::make_unique<TForm6>(form.get());
     form8 = std::make_unique<TForm8>(form.get());
+    form9 = std::make_unique<TForm9>(form.get());
 }
 
 App::~App()
 {
+    form9.reset();
     form8.reset();
     form6.reset();
     form.reset();

@@ -8,12 +8,14 @@
 #include "reports/printdialog.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
+#include "shell/questionform.h"
 
 #include <QMap>
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace testenv {
@@ -35,6 +37,10 @@ public:
     QQueue<QString> files;  // answers of the file and folder dialogs
     QQueue<QColor> colors;  // answers of the colour dialog
     QList<prompts::FileDialogRequest> fileRequests;
+    QStringList dialogs;    // the program's windows shown modally, by name
+    // Answers of those windows: each is given the window and returns its
+    // result. With none queued the window is closed as by its close button.
+    QQueue<std::function<int(QDialog &)>> dialogAnswers;
 
     // Every box shown, in order.
     QStringList all() const { return m_all; }
@@ -48,6 +54,7 @@ public:
     QString saveFile(const prompts::FileDialogRequest &request) override;
     QString chooseFolder(const QString &title, const QString &folder) override;
     QColor chooseColor(const QColor &initial) override;
+    int showModal(QDialog &dialog) override;
 
 private:
     QStringList m_all;
@@ -96,6 +103,7 @@ struct App {
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm6> form6;
     std::unique_ptr<TForm8> form8;
+    std::unique_ptr<TForm9> form9;
 };
 
 } // namespace testenv

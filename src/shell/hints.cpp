@@ -1,0 +1,95 @@
+#include "shell/hints.h"
+
+#include "shell/mainwindow.h"
+#include "shell/widgets.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
+
+namespace shell {
+
+QString currentHintFor(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const QString hint = ui::hint(w);
+        if (!hint.isEmpty())
+            return ui::longHint(hint);
+    }
+    return QString();
+}
+
+namespace {
+
+// Watches the pointer over every window of the program. The hint is taken
+// after the move has been handled, so that the base buttons' flag is
+// already up to date when the handler runs.
+class HintTracker : public QObject
+{
+public:
+    explicit HintTracker(TForm1 &form)
+        : QObject(&form), m_form(form)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched->isWindowType()) {
+            if (event->type() == QEvent::MouseMove)
+                pointerAt(static_cast<QWindow *>(watched), static_cast<QMouseEvent *>(event)->globalPosition());
+            else if (event->type() == QEvent::Enter)
+                pointerAt(static_cast<QWindow *>(watched), static_cast<QEnterEvent *>(event)->globalPosition());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void pointerAt(QWindow *window, const QPointF &global)
+    {
+        m_window = window;
+        m_global = global.toPoint();
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    }
+
+    void update()
+    {
+        m_pending = false;
+        if (!m_window)
+            return;
+        QWidget *top = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == m_window) {
+                top = w;
+                break;
+            }
+        if (!top)
+            return;
+        QWidget *under = top->childAt(top->mapFromGlobal(m_global));
+        const QString hint = currentHintFor(under ? under : top);
+        if (hint == m_current)
+            return;
+        m_current = hint;
+        m_form.ShowApplicationHint(hint);
+    }
+
+    TForm1 &m_form;
+    QPointer<QWindow> m_window;
+    QPoint m_global;
+    QString m_current;
+    bool m_pending = false;
+};
+
+} // namespace
+
+void installHintHandler(TForm1 &form)
+{
+    new HintTracker(form);
+}
+
+} // namespace shell

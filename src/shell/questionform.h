@@ -1,0 +1,77 @@
+#pragma once
+// The shared question asked before a command writes a file over an existing
+// one. The callers fill its lines and button captions each time.
+
+#include <QDialog>
+#include <QHash>
+
+class QLabel;
+class QPushButton;
+
+class TForm9 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm9(QWidget *parent = nullptr);
+    ~TForm9() override;
+
+    QLabel *Label01;
+    QLabel *Label02;
+    QLabel *Label03;
+    QLabel *Label04;
+    QLabel *Label05;
+    QPushButton *BitBtn01;
+    QPushButton *BitBtn02;
+    QLabel *Image_1;
+
+    // The result a button closes the window with; 0 leaves it open.
+    void setModalResult(QPushButton *button, int result);
+
+    void BitBtn02Click();
+
+    // Closing the window other than by the overwrite button is a cancel.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buttonClicked(QPushButton *button);
+    QHash<QPushButton *, int> m_results;
+};
+
+extern TForm9 *Form9;
+
+namespace shell {
+
+// The texts of one overwrite question, in the caller's language.
+struct OverwriteQuestion {
+    QString fileKind;      // first line: which kind of file
+    QString path;          // second line: the file's full path
+    QString existsLine;    // third line: that it exists already
+    QString question;      // the question whether to go on
+    QString overwriteText; // caption of the overwrite button
+    QString cancelText;    // caption of the cancel button
+    QString title;         // window title; empty keeps the last one given
+};
+
+// Asks through Form9 whether to overwrite question.path. cancelFlag is the
+// caller's own cancel flag (SqlOverwriteCancelled or ZipOverwriteCancelled):
+// it is cleared before asking and read after. Returns true at once when the
+// file does not exist, and otherwise true only when the user chose to
+// overwrite.
+//
+// A caller that gets true must not remove the old file first: it writes the
+// new file beside it (newFileBeside) and then puts it in place with
+// replaceFile, so a failed write leaves the old file whole.
+bool askOverwrite(const OverwriteQuestion &question, bool &cancelFlag);
+
+// A free path in the folder of target for writing its replacement.
+QString newFileBeside(const QString &target);
+
+// Puts the fully written file in place of target in one step (the old file,
+// if any, is replaced, never removed beforehand). Throws VitroError when the
+// file cannot be put in place; the written file is then left where it is.
+void replaceFile(const QString &written, const QString &target);
+
+} // namespace shell
