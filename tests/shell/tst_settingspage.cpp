@@ -1,0 +1,531 @@
+// The settings page of the real main window: the options panel, the skin,
+// the management tab's idle state, the colours and the two folders.
+
+#include "testenv.h"
+
+#include "bases/basestate.h"
+#include "bases/fields.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "platform/settingsstore.h"
+#include "shell/settingspage.h"
+#include "shell/shellstate.h"
+#include "shell/skin.h"
+#include "shell/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+QString readString(const QString &name)
+{
+    return settings::AppPathsKey().readString(name);
+}
+
+qint32 readInteger(const QString &name)
+{
+    return settings::AppPathsKey().readInteger(name);
+}
+
+bool shown(TForm1 &f, const char *name)
+{
+    return !f.control(QLatin1String(name))->isHidden();
+}
+
+void click(TForm1 &f, const char *name)
+{
+    f.ctl<QPushButton>(QLatin1String(name))->click();
+}
+
+QColor textColor(TForm1 &f, const char *name)
+{
+    return f.control(QLatin1String(name))->palette().color(QPalette::WindowText);
+}
+
+QColor swatchColor(TForm1 &f, int edit)
+{
+    return f.control(QStringLiteral("Edit%1").arg(edit))->palette().color(QPalette::Base);
+}
+
+void doubleClick(TForm1 &f, int edit)
+{
+    QTest::mouseDClick(f.control(QStringLiteral("Edit%1").arg(edit)), Qt::LeftButton);
+}
+
+// Makes the settings page the one on view.
+void showSettingsPage(TForm1 &f)
+{
+    f.setActivePage(QStringLiteral("_Gestion"));
+    f.ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(f.control(QStringLiteral("_Parametres")));
+}
+
+} // namespace
+
+class SettingsPageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void optionsPanelShowsStoredLanguage_data();
+    void optionsPanelShowsStoredLanguage();
+    void savingOptionsStoresThemAndSwitchesLanguage_data();
+    void savingOptionsStoresThemAndSwitchesLanguage();
+    void emptyLanguageBoxChangesNothing();
+    void saveWithoutSettingsKeyStopsAtFirstWrite();
+    void languageBoxTakesOneTypedCharacter();
+    void skinActsAtOnceAndKeepsUserColours();
+    void managementTabComesBackIdle();
+    void colourRoundTrip_data();
+    void colourRoundTrip();
+    void colourPanelSaveAppliesAndStores();
+    void colourPanelCancelForgetsChoices();
+    void cancelledColourDialogKeepsWorkingColour();
+    void pictureFolderIsStoredForOpenBase();
+    void cancelledFolderChoiceChangesNothing();
+    void databaseFolderNeedsEveryBase_data();
+    void databaseFolderNeedsEveryBase();
+    void databaseFolderWithAllBasesIsStoredForNextStart();
+};
+
+void SettingsPageTest::optionsPanelShowsStoredLanguage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shownText");
+    QTest::newRow("F") << "F" << QStringLiteral("Français");
+    QTest::newRow("E") << "E" << "English";
+    QTest::newRow("Fr is not exactly F") << "Fr" << "English";
+    QTest::newRow("empty") << "" << "English";
+}
+
+void SettingsPageTest::optionsPanelShowsStoredLanguage()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shownText);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), stored);
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    QVERIFY(!shown(f, "ComboBox1"));
+    f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("x"));
+    click(f, "BitBtn21");
+    for (const char *name : {"ComboBox1", "Label144", "CheckBox2", "CheckBox3", "CheckBox4", "BitBtn42"})
+        QVERIFY2(shown(f, name), name);
+    QCOMPARE(f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->currentText(), shownText);
+    // The same button closes the panel, storing nothing.
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(false);
+    click(f, "BitBtn21");
+    for (const char *name : {"ComboBox1", "Label144", "CheckBox2", "CheckBox3", "CheckBox4", "BitBtn42"})
+        QVERIFY2(!shown(f, name), name);
+    QCOMPARE(readInteger(QStringLiteral("Backup")), 1);
+    QVERIFY(!f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->isChecked());
+}
+
+void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("upper-case F") << "F" << "F";
+    QTest::newRow("lower-case f") << "f" << "E";
+    QTest::newRow("Français") << QStringLiteral("Français") << "F";
+    QTest::newRow("English") << "English" << "E";
+    QTest::newRow("other letter") << "x" << "E";
+}
+
+void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, setting);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("E"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn21");
+    f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(typed);
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(false);
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
+    click(f, "BitBtn42");
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(shell::LanguageSetting, setting);
+    QCOMPARE(shell::LanguageCode, setting.at(0));
+    QCOMPARE(readString(QStringLiteral("Language")), setting);
+    QCOMPARE(readInteger(QStringLiteral("Backup")), 0);
+    QCOMPARE(readInteger(QStringLiteral("Ima1_icone")), 1);
+    QCOMPARE(readInteger(QStringLiteral("Skin")), 1);
+    QVERIFY(!shown(f, "ComboBox1"));
+    QVERIFY(!shown(f, "BitBtn42"));
+    // Opening the panel again shows the language as stored.
+    click(f, "BitBtn21");
+    QCOMPARE(f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+             setting == QLatin1String("F") ? QStringLiteral("Français") : QStringLiteral("English"));
+}
+
+void SettingsPageTest::emptyLanguageBoxChangesNothing()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn21");
+    f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QString());
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(false);
+    click(f, "BitBtn42");
+    QCOMPARE(prompter.errors.size(), 1);
+    QCOMPARE(shell::LanguageSetting, QStringLiteral("F"));
+    QCOMPARE(readInteger(QStringLiteral("Backup")), 1);
+    QVERIFY(shown(f, "ComboBox1"));
+}
+
+void SettingsPageTest::saveWithoutSettingsKeyStopsAtFirstWrite()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn21");
+    f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("E"));
+    QVERIFY(QFile::remove(install.settingsFile()));
+    click(f, "BitBtn42");
+    QCOMPARE(prompter.errors,
+             QStringList{errorBoxText(settings::AppPathsKey::writeFailedMessage(QStringLiteral("Backup")))});
+    // The language is taken before the first write; the panel stays open.
+    QCOMPARE(shell::LanguageSetting, QStringLiteral("E"));
+    QCOMPARE(shell::LanguageCode, QLatin1Char('E'));
+    QVERIFY(shown(f, "ComboBox1"));
+    QVERIFY(!QFile::exists(install.settingsFile()));
+}
+
+void SettingsPageTest::languageBoxTakesOneTypedCharacter()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn21");
+    QLineEdit *edit = f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("Fx"));
+    QCOMPARE(edit->text(), QStringLiteral("F"));
+    f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
+    QCOMPARE(edit->text(), QStringLiteral("Français"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QStringLiteral("Françai"));
+}
+
+void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setDword(install.settingsFile(), QStringLiteral("Skin"), 0);
+    setDword(install.settingsFile(), QStringLiteral("Color"), 0x00FFFF); // yellow
+    setDword(install.settingsFile(), QStringLiteral("L01Color"), 0x0000FF); // red
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    QVERIFY(!shell::skinActive());
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
+    QVERIFY(shell::skinActive());
+    QCOMPARE(shell::SkinEnabled, 1);
+    QCOMPARE(readInteger(QStringLiteral("Skin")), 0);
+    QTest::qWait(0);
+    // The window and the caption labels keep the user's colours under the skin.
+    const QImage window = f.grab().toImage();
+    QCOMPARE(window.pixelColor(100, 5), QColor(255, 255, 0));
+    QCOMPARE(textColor(f, "Label1"), QColor(255, 0, 0));
+    const QImage caption = f.control(QStringLiteral("Label1"))->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < caption.height(); ++y)
+        for (int x = 0; x < caption.width(); ++x)
+            red += caption.pixelColor(x, y).red() > 200 && caption.pixelColor(x, y).green() < 80;
+    QVERIFY(red > 0);
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(false);
+    QVERIFY(!shell::skinActive());
+    QCOMPARE(shell::SkinEnabled, 0);
+}
+
+void SettingsPageTest::managementTabComesBackIdle()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn21");
+    click(f, "BitBtn30");
+    f.ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(false);
+    // Leave the exchange controls as a broken-off command would.
+    for (const char *name : {"ProgressBar1", "Label87", "BitBtn18", "ProgressBar2", "Label141", "BitBtn23", "Label111",
+                             "BitBtn28", "BitBtn29", "Label146", "Label143", "Edit54", "SG1", "SG2", "BitBtn45"})
+        f.control(QLatin1String(name))->setVisible(true);
+    for (const char *name : {"BitBtn17", "BitBtn52", "BitBtn22", "BitBtn53", "BitBtn47", "BitBtn27"})
+        f.control(QLatin1String(name))->setVisible(false);
+    f.control(QStringLiteral("BitBtn66"))->setVisible(false); // the backup page is left alone
+
+    f.setActivePage(QStringLiteral("_Fiche"));
+    f.setActivePage(QStringLiteral("_Gestion"));
+
+    for (const char *name : {"BitBtn17", "BitBtn52", "BitBtn22", "BitBtn53", "BitBtn47", "BitBtn27", "BitBtn30"})
+        QVERIFY2(shown(f, name), name);
+    for (const char *name : {"ProgressBar1", "Label87", "BitBtn18", "ProgressBar2", "Label141", "BitBtn23", "Label111",
+                             "ComboBox1", "Label144", "CheckBox2", "CheckBox3", "CheckBox4", "BitBtn42", "BitBtn28",
+                             "BitBtn29", "Label146", "Label143", "Edit54", "SG1", "SG2", "BitBtn45", "BitBtn40",
+                             "BitBtn41"})
+        QVERIFY2(!shown(f, name), name);
+    for (int e = 55; e <= 79; ++e)
+        QVERIFY(f.control(QStringLiteral("Edit%1").arg(e))->isHidden());
+    QVERIFY(f.control(QStringLiteral("BitBtn66"))->isHidden());
+    // The ticks stay as they were left.
+    click(f, "BitBtn21");
+    QVERIFY(!f.ctl<QCheckBox>(QStringLiteral("CheckBox3"))->isChecked());
+}
+
+void SettingsPageTest::colourRoundTrip_data()
+{
+    QTest::addColumn<quint32>("stored");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red in the low byte") << quint32(0x0000FF) << QColor(255, 0, 0);
+    QTest::newRow("blue in the high byte") << quint32(0xFF0000) << QColor(0, 0, 255);
+    QTest::newRow("pale green window") << quint32(0xC0DCC0) << QColor(0xC0, 0xDC, 0xC0);
+    QTest::newRow("preset E") << quint32(0xFF0404) << QColor(0x04, 0x04, 0xFF);
+    QTest::newRow("mixed") << quint32(0x123456) << QColor(0x56, 0x34, 0x12);
+}
+
+void SettingsPageTest::colourRoundTrip()
+{
+    QFETCH(quint32, stored);
+    QFETCH(QColor, colour);
+    QCOMPARE(ui::fromBgr(stored), colour);
+    QCOMPARE(ui::toBgr(colour), stored);
+
+    TempInstall install;
+    shell::WindowColor = stored;
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        shell::LabelColors[s] = stored ^ quint32(s);
+    settings::AppPathsKey key;
+    shell::writeColors(key);
+    shell::WindowColor = 0;
+    shell::LabelColors.fill(0);
+    settings::AppPathsKey again;
+    shell::readColors(again);
+    QCOMPARE(shell::WindowColor, stored);
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        QCOMPARE(shell::LabelColors[s], stored ^ quint32(s));
+}
+
+void SettingsPageTest::colourPanelSaveAppliesAndStores()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    setString(install.settingsFile(), QStringLiteral("1L16"), QString()); // a hidden field
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn30");
+    QVERIFY(!shown(f, "BitBtn30"));
+    QVERIFY(shown(f, "BitBtn40") && shown(f, "BitBtn41") && shown(f, "Edit55") && shown(f, "Edit79"));
+    QCOMPARE(ui::hint(f.control(QStringLiteral("Edit60"))), QStringLiteral("Num série"));
+    QCOMPARE(ui::hint(f.control(QStringLiteral("Edit71"))), QString());
+    QCOMPARE(swatchColor(f, 55), ui::fromBgr(shell::WindowColor));
+
+    prompter.colors << QColor(255, 0, 0) << QColor(0, 0, 255) << QColor(0, 128, 0);
+    doubleClick(f, 60); // slot 05
+    doubleClick(f, 55); // window
+    doubleClick(f, 71); // hidden slot 16
+    QCOMPARE(swatchColor(f, 60), QColor(255, 0, 0));
+    QCOMPARE(swatchColor(f, 55), QColor(0, 0, 255));
+    // Nothing is applied before the save.
+    QVERIFY(textColor(f, "Label122") != QColor(255, 0, 0));
+    QVERIFY(f.palette().color(QPalette::Window) != QColor(0, 0, 255));
+
+    click(f, "BitBtn40");
+    QCOMPARE(prompter.all(), QStringList());
+    for (const char *name : {"Label122", "Label126", "Label130", "Label132"})
+        QCOMPARE(textColor(f, name), QColor(255, 0, 0));
+    QCOMPARE(textColor(f, "Label38"), QColor(0, 128, 0));
+    QCOMPARE(f.palette().color(QPalette::Window), QColor(0, 0, 255));
+    QCOMPARE(readInteger(QStringLiteral("L05Color")), 0x0000FF);
+    QCOMPARE(readInteger(QStringLiteral("Color")), 0xFF0000);
+    QCOMPARE(readInteger(QStringLiteral("L16Color")), 0x008000);
+    QVERIFY(shown(f, "BitBtn30"));
+    QVERIFY(!shown(f, "BitBtn40") && !shown(f, "Edit55") && !shown(f, "Edit79"));
+
+    // The colours belong to the program, not to a base.
+    f.BitBtn37Click();
+    QCOMPARE(textColor(f, "Label122"), QColor(255, 0, 0));
+}
+
+void SettingsPageTest::colourPanelCancelForgetsChoices()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    setDword(install.settingsFile(), QStringLiteral("L24Color"), 0x0000FF);
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn30");
+    prompter.colors << QColor(0, 255, 0);
+    doubleClick(f, 79);
+    QCOMPARE(shell::LabelColors[24], 0x00FF00u);
+    click(f, "BitBtn41");
+    QCOMPARE(shell::LabelColors[24], 0x0000FFu);
+    QCOMPARE(textColor(f, "Label90"), QColor(255, 0, 0));
+    QVERIFY(shown(f, "BitBtn30") && !shown(f, "Edit79"));
+    click(f, "BitBtn30");
+    QCOMPARE(swatchColor(f, 79), QColor(255, 0, 0));
+
+    // A cancel whose value is missing stops at it: the values before it are
+    // taken back, the panel stays open.
+    prompter.colors << QColor(0, 255, 0) << QColor(0, 255, 0);
+    doubleClick(f, 56);
+    doubleClick(f, 79);
+    removeValue(install.settingsFile(), QStringLiteral("L10Color"));
+    click(f, "BitBtn41");
+    QCOMPARE(prompter.errors, QStringList{errorBoxText(settings::AppPathsKey::readFailedMessage(QStringLiteral("L10Color")))});
+    QCOMPARE(shell::LabelColors[1], quint32(readInteger(QStringLiteral("L01Color"))));
+    QCOMPARE(shell::LabelColors[24], 0x00FF00u);
+    QVERIFY(shown(f, "BitBtn40"));
+}
+
+void SettingsPageTest::cancelledColourDialogKeepsWorkingColour()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    showSettingsPage(f);
+    click(f, "BitBtn30");
+    prompter.colors << QColor(1, 2, 3);
+    doubleClick(f, 57);
+    doubleClick(f, 57); // no answer: the dialog is cancelled
+    QCOMPARE(swatchColor(f, 57), QColor(1, 2, 3));
+    QCOMPARE(shell::LabelColors[2], 0x030201u);
+}
+
+void SettingsPageTest::pictureFolderIsStoredForOpenBase()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.BitBtn34Click();
+    const QString folder = install.root() + QStringLiteral("/photos2");
+    QDir().mkpath(folder);
+    prompter.files << folder;
+    click(f, "BitBtn20");
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(shell::PicturesPath, folder + QLatin1Char('/'));
+    QCOMPARE(readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
+    QCOMPARE(readString(QStringLiteral("PathPicturesBase3")), install.picturesFolder(3));
+    QVERIFY(!shown(f, "Edit43"));
+    f.BitBtn35Click();
+    QCOMPARE(shell::PicturesPath, install.picturesFolder(3));
+    f.BitBtn34Click();
+    QCOMPARE(shell::PicturesPath, folder + QLatin1Char('/'));
+}
+
+void SettingsPageTest::cancelledFolderChoiceChangesNothing()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    const QString before = shell::PicturesPath;
+    click(f, "BitBtn20");
+    click(f, "BitBtn70");
+    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(shell::PicturesPath, before);
+    QCOMPARE(readString(QStringLiteral("PathPicturesBase1")), before);
+    QCOMPARE(readString(QStringLiteral("PathDatabase")), install.databaseFolder());
+    QVERIFY(!shown(f, "Edit43") && !shown(f, "Edit19"));
+}
+
+void SettingsPageTest::databaseFolderNeedsEveryBase_data()
+{
+    QTest::addColumn<int>("missingBase");
+    QTest::newRow("first") << 1;
+    QTest::newRow("fourth") << 4;
+    QTest::newRow("last") << 7;
+}
+
+void SettingsPageTest::databaseFolderNeedsEveryBase()
+{
+    QFETCH(int, missingBase);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("E"));
+    App app;
+    app.start();
+    const QString folder = install.root() + QStringLiteral("/other");
+    QDir().mkpath(folder);
+    for (int n = 1; n <= 7; ++n)
+        if (n != missingBase)
+            QVERIFY(QFile::copy(install.baseFile(n), folder + QStringLiteral("/COLLECT%1.DB").arg(n)));
+    QCOMPARE(shell::missingBaseFile(folder + QLatin1Char('/')), basestore::baseFileName(missingBase));
+    prompter.files << folder;
+    click(*app.form, "BitBtn70");
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY(prompter.errors.first().startsWith(QStringLiteral("The following files must be copied in the selected directory :\n\n- COLLECT1.DB + COLLECT1.MB \n")));
+    QCOMPARE(prompter.messages, QStringList());
+    QCOMPARE(readString(QStringLiteral("PathDatabase")), install.databaseFolder());
+    QVERIFY(!shown(*app.form, "Edit19"));
+}
+
+void SettingsPageTest::databaseFolderWithAllBasesIsStoredForNextStart()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    App app;
+    app.start();
+    const QString folder = install.root() + QStringLiteral("/other");
+    QDir().mkpath(folder);
+    // Names match without regard to case.
+    for (int n = 1; n <= 7; ++n)
+        QVERIFY(QFile::copy(install.baseFile(n), folder + QStringLiteral("/collect%1.db").arg(n)));
+    prompter.files << folder;
+    click(*app.form, "BitBtn70");
+    QCOMPARE(prompter.all(), QStringList{QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
+                                                        "Cette modification prendra effet au prochain lancement de Vitrorama")});
+    QCOMPARE(readString(QStringLiteral("PathDatabase")), folder + QLatin1Char('/'));
+    QCOMPARE(shell::DatabasePath, install.databaseFolder());
+    QCOMPARE(app.form->ctl<QLineEdit>(QStringLiteral("Edit19"))->text(), folder + QLatin1Char('/'));
+    QVERIFY(!shown(*app.form, "Edit19"));
+}
+
+QTEST_MAIN(SettingsPageTest)
+#include "tst_settingspage.moc"
