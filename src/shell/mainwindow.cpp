@@ -264,7 +264,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         auto *w = qobject_cast<QWidget *>(watched);
         const QString name = watched->objectName();
-        if (w && w->isEnabled() && name.startsWith(QLatin1String("BitBtn3")) && name.size() == 8) {
+        if (w && name.startsWith(QLatin1String("BitBtn3")) && name.size() == 8) {
+            // The open base's button is disabled: the moves over it belong to
+            // the window's surface (a disabled Qt button swallows them).
+            if (!w->isEnabled()) {
+                if (event->type() == QEvent::MouseMove)
+                    FormMouseMove();
+                return QWidget::eventFilter(watched, event);
+            }
             BitBtn33_39MouseMove();
             // A button ignores a plain move, which would then reach the
             // window's surface and clear the flag again.
