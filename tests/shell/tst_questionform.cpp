@@ -1,0 +1,184 @@
+// The shared overwrite question and the safe replacement of a file.
+
+#include "testenv.h"
+
+#include "platform/errors.h"
+#include "shell/questionform.h"
+#include "shell/shellstate.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+shell::OverwriteQuestion question(const QString &path)
+{
+    shell::OverwriteQuestion q;
+    q.fileKind = QStringLiteral("Fichier requête :");
+    q.path = path;
+    q.existsLine = QStringLiteral("existe déjà.");
+    q.question = QStringLiteral("Voulez-vous le remplacer ?");
+    q.overwriteText = QStringLiteral("Remplacer");
+    q.cancelText = QStringLiteral("Annuler");
+    return q;
+}
+
+int clickButton(QDialog &dialog, const char *name)
+{
+    dialog.findChild<QPushButton *>(QLatin1String(name))->click();
+    return dialog.result();
+}
+
+} // namespace
+
+class QuestionFormTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingFileIsNotAsked();
+    void answerDecidesAndSetsFlags_data();
+    void answerDecidesAndSetsFlags();
+    void eachCallerClearsOnlyItsOwnFlag();
+    void overwriteButtonHasFocusAndEscapeDoesNothing();
+    void replaceFileKeepsOldUntilNewIsInPlace();
+};
+
+void QuestionFormTest::missingFileIsNotAsked()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    TForm9 form;
+    shell::SqlOverwriteCancelled = true;
+    QVERIFY(shell::askOverwrite(question(install.root() + QStringLiteral("/none.sql")), shell::SqlOverwriteCancelled));
+    QCOMPARE(prompter.dialogs, QStringList());
+    QCOMPARE(prompter.beeps, 0);
+}
+
+void QuestionFormTest::answerDecidesAndSetsFlags_data()
+{
+    QTest::addColumn<int>("answer"); // 0 overwrite button, 1 cancel button, 2 close button
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("overwrite") << 0 << true;
+    QTest::newRow("cancel") << 1 << false;
+    QTest::newRow("closed otherwise") << 2 << false;
+}
+
+void QuestionFormTest::answerDecidesAndSetsFlags()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, overwrite);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    TForm9 form;
+    const QString path = install.root() + QStringLiteral("/q.sql");
+    writeFile(path, "old");
+    QString shownPath;
+    bool label4Shown = true;
+    if (answer < 2)
+        prompter.dialogAnswers << [&](QDialog &d) {
+            shownPath = form.Label02->text();
+            label4Shown = !form.Label04->isHidden();
+            return clickButton(d, answer == 0 ? "BitBtn01" : "BitBtn02");
+        };
+    shell::OverwriteQuestion q = question(path);
+    q.title = QStringLiteral("Vitrorama");
+    QCOMPARE(shell::askOverwrite(q, shell::ZipOverwriteCancelled), overwrite);
+    QCOMPARE(prompter.dialogs, QStringList{QStringLiteral("Form9")});
+    QCOMPARE(prompter.beeps, 1);
+    QCOMPARE(shell::ZipOverwriteCancelled, !overwrite);
+    QCOMPARE(shell::SqlOverwriteCancelled, !overwrite);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vitrorama"));
+    QCOMPARE(form.BitBtn01->text(), QStringLiteral("Remplacer"));
+    QCOMPARE(form.BitBtn02->text(), QStringLiteral("Annuler"));
+    QCOMPARE(form.Label05->text(), QStringLiteral("Voulez-vous le remplacer ?"));
+    if (answer < 2) {
+        QCOMPARE(shownPath, path);
+        QVERIFY(!label4Shown);
+    }
+    // Asking never touches the file itself.
+    QCOMPARE(readFile(path), QByteArray("old"));
+}
+
+void QuestionFormTest::eachCallerClearsOnlyItsOwnFlag()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    TForm9 form;
+    const QString path = install.root() + QStringLiteral("/a.zip");
+    writeFile(path, "zip");
+    prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn02"); };
+    QVERIFY(!shell::askOverwrite(question(path), shell::SqlOverwriteCancelled));
+    QVERIFY(shell::ZipOverwriteCancelled);
+    prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn01"); };
+    QVERIFY(shell::askOverwrite(question(path), shell::ZipOverwriteCancelled));
+    QVERIFY(shell::SqlOverwriteCancelled);
+    QVERIFY(!shell::ZipOverwriteCancelled);
+}
+
+void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    TForm9 form;
+    const QString path = install.root() + QStringLiteral("/q.sql");
+    writeFile(path, "old");
+    bool focused = false;
+    bool stayedOpen = false;
+    prompter.dialogAnswers << [&](QDialog &d) {
+        d.show();
+        d.activateWindow();
+        QTest::qWait(0);
+        focused = d.focusWidget() == form.BitBtn01;
+        QTest::keyClick(&d, Qt::Key_Escape);
+        stayedOpen = d.isVisible();
+        QTest::keyClick(d.focusWidget(), Qt::Key_Space);
+        return d.result();
+    };
+    QVERIFY(shell::askOverwrite(question(path), shell::SqlOverwriteCancelled));
+    QVERIFY(focused);
+    QVERIFY(stayedOpen);
+    QVERIFY(!form.isVisible());
+}
+
+void QuestionFormTest::replaceFileKeepsOldUntilNewIsInPlace()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("base.zip"));
+    writeFile(target, "old");
+    const QString fresh = shell::newFileBeside(target);
+    QVERIFY(fresh != target);
+    QVERIFY(!QFile::exists(fresh));
+    writeFile(fresh, "new");
+    QCOMPARE(readFile(target), QByteArray("old"));
+    shell::replaceFile(fresh, target);
+    QCOMPARE(readFile(target), QByteArray("new"));
+    QVERIFY(!QFile::exists(fresh));
+
+    // A replacement that cannot be put in place leaves both files.
+    const QString other = shell::newFileBeside(target);
+    writeFile(other, "newer");
+    QVERIFY_THROWS_EXCEPTION(VitroError, shell::replaceFile(other, dir.filePath(QStringLiteral("missing/base.zip"))));
+    QCOMPARE(readFile(other), QByteArray("newer"));
+    QCOMPARE(readFile(target), QByteArray("new"));
+}
+
+QTEST_MAIN(QuestionFormTest)
+#include "tst_questionform.moc"
