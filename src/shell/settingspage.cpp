@@ -182,8 +182,13 @@ void wireSettingsPage(TForm1 &f)
     QLineEdit *language = f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->lineEdit();
     language->setValidator(new OneTypedCharacter(language));
     auto *clicks = new SwatchClicks(f);
-    for (int e = 55; e <= 79; ++e)
-        f.control(swatchName(e))->installEventFilter(clicks);
+    for (int e = 55; e <= 79; ++e) {
+        QWidget *swatch = f.control(swatchName(e));
+        QFont bold = swatch->font();
+        bold.setBold(true);
+        swatch->setFont(bold);
+        swatch->installEventFilter(clicks);
+    }
 }
 
 } // namespace shell

@@ -114,6 +114,7 @@ void setTextColor(QWidget *w, const QColor &c)
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
     w->setPalette(p);
 }
 
