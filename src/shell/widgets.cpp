@@ -114,7 +114,9 @@ void setTextColor(QWidget *w, const QColor &c)
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::Text, c);
-    p.setColor(QPalette::ButtonText, c);
+    // A disabled button keeps its greyed caption.
+    p.setColor(QPalette::Active, QPalette::ButtonText, c);
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, c);
     w->setPalette(p);
 }
 
