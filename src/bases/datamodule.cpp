@@ -91,6 +91,7 @@ void TDM::writePendingChanges(bool postedModificationFirst)
 
 void TDM::closeBaseDatasets()
 {
+    Query1.close();
     Query2.close();
     Table1.close();
 }

@@ -5,6 +5,7 @@
 #include "bases/basetable.h"
 #include "bases/mainlist.h"
 #include "bases/updatesql.h"
+#include "search/resultquery.h"
 
 #include <QObject>
 
@@ -18,6 +19,8 @@ public:
     BaseTable Table1;
     MainList Query2{&Table1};
     UpdateStatements UpdateSQL1;
+    // The search results.
+    ResultQuery Query1;
     // False while the data-aware controls must not follow the main list.
     bool DataSource3Enabled = true;
 

@@ -2,17 +2,21 @@
 
 #include <QSqlRecord>
 
-ResultModel::ResultModel(QObject *parent)
-    : QAbstractTableModel(parent)
+QString resultText(const QVariant &v)
 {
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        m_titles[s - 1] = QString::fromUtf8(fields::slot(s).designCaption);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+    }
+    return v.toString();
 }
 
-int ResultModel::load(QSqlQuery &query)
+ResultRows readResultRows(QSqlQuery &query)
 {
-    beginResetModel();
-    m_rows.clear();
+    ResultRows rows;
     const QSqlRecord rec = query.record();
     QVector<int> slotOfColumn(rec.count(), -1);
     int indexColumn = -1;
@@ -23,28 +27,37 @@ int ResultModel::load(QSqlQuery &query)
             slotOfColumn[i] = s->number - 1;
     }
     while (query.next()) {
-        Row r;
+        ResultRow r;
         r.values.resize(fields::SlotCount);
-        for (int i = 0; i < slotOfColumn.size(); ++i) {
-            if (slotOfColumn[i] < 0)
-                continue;
-            const QVariant v = query.value(i);
-            QString text;
-            if (!v.isNull()) {
-                if (v.typeId() == QMetaType::Double && v.toDouble() == qint64(v.toDouble()))
-                    text = QString::number(qint64(v.toDouble()));
-                else
-                    text = v.toString();
-            }
-            r.values[slotOfColumn[i]] = text;
-        }
+        for (int i = 0; i < slotOfColumn.size(); ++i)
+            if (slotOfColumn[i] >= 0)
+                r.values[slotOfColumn[i]] = resultText(query.value(i));
         if (indexColumn >= 0)
-            r.indexUn = query.value(indexColumn).toDouble();
-        m_rows.push_back(std::move(r));
+            r.indexUn = resultText(query.value(indexColumn));
+        rows.push_back(std::move(r));
     }
+    return rows;
+}
+
+ResultModel::ResultModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        m_titles[s - 1] = QString::fromUtf8(fields::slot(s).designCaption);
+}
+
+int ResultModel::load(QSqlQuery &query)
+{
+    show(readResultRows(query));
+    return int(m_rows.size());
+}
+
+void ResultModel::show(const ResultRows &rows)
+{
+    beginResetModel();
+    m_rows = rows;
     m_attached = true;
     endResetModel();
-    return int(m_rows.size());
 }
 
 void ResultModel::clear()
@@ -64,7 +77,25 @@ QString ResultModel::value(int row, int slot) const
 
 double ResultModel::indexUn(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn : 0.0;
+    return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn.toDouble() : 0.0;
+}
+
+QString ResultModel::indexText(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn : QString();
+}
+
+void ResultModel::setTitleColor(int section, const QColor &color)
+{
+    if (section < 0 || section >= fields::SlotCount)
+        return;
+    m_titleColors[section] = color;
+    emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
+QColor ResultModel::titleColor(int section) const
+{
+    return section >= 0 && section < fields::SlotCount ? m_titleColors[section] : QColor();
 }
 
 int ResultModel::rowCount(const QModelIndex &parent) const
@@ -86,8 +117,12 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < fields::SlotCount)
-        return m_titles[section];
+    if (orientation == Qt::Horizontal && section >= 0 && section < fields::SlotCount) {
+        if (role == Qt::DisplayRole)
+            return m_titles[section];
+        if (role == Qt::BackgroundRole && m_titleColors[section].isValid())
+            return m_titleColors[section];
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -6,9 +6,23 @@
 #include "bases/fields.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QSqlQuery>
 #include <QVector>
 #include <array>
+
+struct ResultRow {
+    QString indexUn;         // as text; empty when the field is empty
+    QVector<QString> values; // 24, slot order
+};
+using ResultRows = QVector<ResultRow>;
+
+// Reads every row of an executed query; columns are matched to the slots
+// by field name.
+ResultRows readResultRows(QSqlQuery &query);
+// A stored value as the grids and the detail show it: a whole number
+// without decimals, an empty field as an empty text.
+QString resultText(const QVariant &value);
 
 class ResultModel : public QAbstractTableModel
 {
@@ -16,15 +30,20 @@ class ResultModel : public QAbstractTableModel
 public:
     explicit ResultModel(QObject *parent = nullptr);
 
-    // Loads every row of an executed query; columns are matched to the
-    // slots by field name. Returns the number of rows.
+    // Loads every row of an executed query. Returns the number of rows.
     int load(QSqlQuery &query);
+    // Shows rows already read (they are shared, not copied).
+    void show(const ResultRows &rows);
     // No rows (the grid is detached from its data).
     void clear();
     bool isAttached() const { return m_attached; }
 
     QString value(int row, int slot) const;    // slot 1..24
     double indexUn(int row) const;             // the row's IndexUn, 0 if absent
+    QString indexText(int row) const;          // empty if absent
+
+    void setTitleColor(int section, const QColor &color);
+    QColor titleColor(int section) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -33,11 +52,8 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
-    struct Row {
-        double indexUn = 0;
-        QVector<QString> values; // 24, slot order
-    };
-    QVector<Row> m_rows;
+    ResultRows m_rows;
     std::array<QString, fields::SlotCount> m_titles;
+    std::array<QColor, fields::SlotCount> m_titleColors;
     bool m_attached = false;
 };

@@ -1,23 +1,102 @@
 // The search page and the query page.
 
 #include "bases/fields.h"
+#include "bases/datamodule.h"
 #include "search/resultmodel.h"
+#include "search/searchstate.h"
 #include "shell/pages.h"
 #include "shell/widgets.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextEdit>
 
 namespace pages {
 
 namespace {
 
-// Detail labels of the search page, by slot.
-const char *const DetailLabels[fields::SlotCount] = {
-    "Label19", "Label20", "Label21", "Label22", "Label136", "Label101", "Label23", "Label26",
-    "Label44", "Label45", "Label46", "Label95", "Label96", "Label47", "Label98", "Label99",
-    "Label100", "Label134", "Label135", "Label138", "Label24", "Label25", "Label137", "Label97",
+// Mouse and key events of the result grid and the two small pictures,
+// turned into the search page's commands.
+class SearchPageEvents : public QObject
+{
+public:
+    SearchPageEvents(TForm1 &form, QTableView *grid)
+        : QObject(grid), m_form(form), m_grid(grid)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        TForm1 &f = m_form;
+        QHeaderView *header = m_grid->horizontalHeader();
+        if (watched == m_grid->viewport()) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
+                // A right press moves the current row as a left one does.
+                const QModelIndex index = m_grid->indexAt(me->position().toPoint());
+                if (index.isValid())
+                    m_grid->setCurrentIndex(index);
+            } else if (event->type() == QEvent::MouseButtonRelease) {
+                const Qt::MouseButton b = me->button();
+                f.runCommand([&f, b] { f.DBGrid2MouseUp(b, false, -1); });
+            }
+        } else if (watched == header->viewport() && event->type() == QEvent::MouseButtonRelease) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const Qt::MouseButton b = me->button();
+            const int column = header->logicalIndexAt(me->position().toPoint());
+            f.runCommand([&f, b, column] { f.DBGrid2MouseUp(b, true, column); });
+        } else if (watched == m_grid && event->type() == QEvent::KeyRelease) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (!ke->isAutoRepeat()) {
+                const int key = ke->key();
+                f.runCommand([&f, key] { f.DBGrid2KeyUp(key); });
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            if (watched->objectName() == QLatin1String("Image4"))
+                f.runCommand([&f] { f.Image4DblClick(); });
+            else if (watched->objectName() == QLatin1String("Image5"))
+                f.runCommand([&f] { f.Image5DblClick(); });
+        }
+        return false;
+    }
+
+private:
+    TForm1 &m_form;
+    QTableView *m_grid;
 };
+
+void connectRecherche(TForm1 &f)
+{
+    auto *grid = f.ctl<QTableView>(QStringLiteral("DBGrid2"));
+    auto *events = new SearchPageEvents(f, grid);
+    grid->viewport()->installEventFilter(events);
+    grid->horizontalHeader()->viewport()->installEventFilter(events);
+    grid->installEventFilter(events);
+    f.control(QStringLiteral("Image4"))->installEventFilter(events);
+    f.control(QStringLiteral("Image5"))->installEventFilter(events);
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [](const QModelIndex &current) {
+                         if (DM && current.isValid())
+                             DM->Query1.setCurrentRow(current.row());
+                     });
+    QObject::connect(grid, &QTableView::clicked, grid,
+                     [&f](const QModelIndex &) { f.runCommand([&f] { f.DBGrid2CellClick(); }); });
+    const std::pair<const char *, void (TForm1::*)()> buttons[] = {
+        {"BitBtn1", &TForm1::BitBtn1Click}, {"BitBtn2", &TForm1::BitBtn2Click},
+        {"BitBtn3", &TForm1::BitBtn3Click}, {"BitBtn4", &TForm1::BitBtn4Click},
+        {"BitBtn5", &TForm1::BitBtn5Click}, {"BitBtn16", &TForm1::BitBtn16Click},
+    };
+    for (const auto &b : buttons) {
+        auto handler = b.second;
+        QObject::connect(f.ctl<QPushButton>(QLatin1String(b.first)), &QPushButton::clicked, &f,
+                         [&f, handler] { f.runCommand([&f, handler] { (f.*handler)(); }); });
+    }
+    // After the box has changed its state.
+    QObject::connect(f.ctl<QCheckBox>(QStringLiteral("CheckBox6")), &QCheckBox::clicked, &f,
+                     [&f] { f.runCommand([&f] { f.CheckBox6Click(); }); });
+}
 
 QTableView *resultGrid(TForm1 &f, QWidget *page, const QString &name, const QRect &r)
 {
@@ -48,7 +127,7 @@ void buildRecherche(TForm1 &f)
         } else {
             ui::edit(f, page, QLatin1String(slot.searchBox), QRect(x + 82, y, 114, 18));
         }
-        auto *detail = ui::label(f, page, QLatin1String(DetailLabels[s - 1]), QRect(x + 200, y + 2, 158, 16));
+        auto *detail = ui::label(f, page, QLatin1String(search::DetailLabels[s - 1]), QRect(x + 200, y + 2, 158, 16));
         ui::setTextColor(detail, maroon);
         if (s == 1) {
             QFont b = detail->font();
@@ -107,6 +186,7 @@ void buildRecherche(TForm1 &f)
     bar->setVisible(false);
     ui::label(f, page, QStringLiteral("Label104"), QRect(4, gridTop + 244, 400, 14));
     ui::label(f, page, QStringLiteral("Label105"), QRect(410, gridTop + 244, 300, 14));
+    connectRecherche(f);
 }
 
 void buildSql(TForm1 &f)

@@ -112,6 +112,21 @@ public:
     void ResetSearchTab(bool fromBaseChange = true);
     void _RechercheShow();
     void _RechercheHide();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn16Click();
+    void CheckBox6Click();
+    // A mouse release over the result grid: on a title (its column) or over
+    // the rows (column -1).
+    void DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column);
+    void DBGrid2CellClick();
+    void DBGrid2KeyUp(int key);
+    void ShowSearchRecordDetail();
+    void Image4DblClick();
+    void Image5DblClick();
     void _SQLShow();
 
 protected:

@@ -5,6 +5,7 @@
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
 #include "reports/reportstate.h"
+#include "search/searchstate.h"
 #include "shell/installer.h"
 #include "shell/shellstate.h"
 
@@ -214,6 +215,7 @@ void resetAllState()
     bases::resetState();
     card::resetState();
     reports::resetState();
+    search::resetState();
 }
 
 App::App()

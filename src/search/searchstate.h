@@ -1,0 +1,28 @@
+#pragma once
+// The search page's shared state: the criteria of the last run (read again
+// by the re-sort of its results), the column widths saved by the shrink
+// button and the number of rows written into the record pop-up.
+
+#include "search/searchsql.h"
+
+#include <QString>
+#include <array>
+
+namespace search {
+
+extern std::array<QString, ParamCount> SearchCriteria; // by parameter number
+extern qint32 SearchQuantityMin;
+extern qint32 SearchQuantityMax;
+extern QString SearchWhere;
+extern std::array<int, 23> SearchGridWidths;
+extern int PopupRowCount;
+
+// The detail label of each slot.
+extern const std::array<const char *, 24> DetailLabels;
+
+// The saved criteria as the statement builder takes them.
+SavedSearch savedSearch();
+
+void resetState();
+
+} // namespace search

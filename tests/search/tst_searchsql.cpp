@@ -1,0 +1,233 @@
+// The statements of the criteria search, built without a window, and what
+// they find in a real base file.
+
+#include "testenv.h"
+
+#include "platform/basestore.h"
+#include "search/resultquery.h"
+#include "search/searchsql.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace search;
+using namespace testenv;
+
+Q_DECLARE_METATYPE(search::Parameters)
+using Texts = QMap<int, QString>;
+
+namespace {
+
+SavedSearch criteria(const QMap<int, QString> &texts, qint32 min = 0, qint32 max = 99999999)
+{
+    SavedSearch s;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        s.texts[it.key()] = it.value();
+    s.quantityMin = min;
+    s.quantityMax = max;
+    return s;
+}
+
+const QString Select = QStringLiteral("select * from \"COLLECT1\"");
+const QString NullRange = QStringLiteral("(\"Quantity\" between :param8 and :param9 or \"Quantity\" is null)");
+const QString Range = QStringLiteral("\"Quantity\" between :param8 and :param9");
+
+} // namespace
+
+class SearchSqlTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void statement_data();
+    void statement();
+    void wholeNumbers_data();
+    void wholeNumbers();
+    void upperCasesOnlyAtoZ();
+    void orderLines();
+    void popupRowsSkipHiddenFields();
+    void matching_data();
+    void matching();
+};
+
+void SearchSqlTest::statement_data()
+{
+    QTest::addColumn<SavedSearch>("saved");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<int>("orderSlot");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<Parameters>("params");
+
+    QTest::newRow("defaults") << criteria({}) << false << 1
+                              << QStringList{Select, "where " + NullRange + " ", "order by \"Reference\""}
+                              << Parameters{{":param8", 0}, {":param9", 99999999}};
+    QTest::newRow("negative minimum: no clause") << criteria({}, -1, 99999999) << false << 3
+                                                 << QStringList{Select, "", "order by \"Country\", \"Reference\""}
+                                                 << Parameters{};
+    QTest::newRow("minimum above zero") << criteria({}, 5, 10) << false << 0
+                                        << QStringList{Select, "where " + Range + " "}
+                                        << Parameters{{":param8", 5}, {":param9", 10}};
+    QTest::newRow("minimum 5, maximum -1: no clause") << criteria({}, 5, -1) << false << 0 << QStringList{Select, ""}
+                                                      << Parameters{};
+    QTest::newRow("minimum 0, maximum -1: only empty quantities")
+        << criteria({}, 0, -1) << false << 0 << QStringList{Select, "where " + NullRange + " "}
+        << Parameters{{":param8", 0}, {":param9", -1}};
+    // Reference, then Descriptio, the range, a note word and the last slot's box, in clause order.
+    QTest::newRow("clauses in their order")
+        << criteria({{29, "s%"}, {16, "lampe"}, {1, "poste"}, {0, "ab"}}, 2, 9) << false << 7
+        << QStringList{Select,
+                       "where upper(\"Reference\") GLOB :param0 and upper(\"Descriptio\") GLOB :param1 and " + Range
+                           + " and \"Note\" GLOB :param16 and upper(\"Schema2\") GLOB :param29 ",
+                       "order by \"Descriptio\", \"Reference\""}
+        << Parameters{{":param0", "AB"}, {":param1", "POSTE"}, {":param8", 2}, {":param9", 9},
+                      {":param16", "*lampe*"}, {":param29", "S*"}};
+    QTest::newRow("first clause of a later box takes the where form")
+        << criteria({{27, "bon"}}, -1) << false << 0
+        << QStringList{Select, "where upper(\"Etat\") GLOB :param27 "} << Parameters{{":param27", "BON"}};
+    QStringList tests;
+    for (const char *f : {"Reference", "Alias", "Builder", "Country", "Descriptio", "Doc", "Etat", "Frequency", "Mode"})
+        tests << QStringLiteral("upper(\"%1\") GLOB :param0").arg(QLatin1String(f));
+    tests << QStringLiteral("\"Note\" GLOB :param0");
+    for (const char *f : {"NumSerie", "Picture1", "Picture2", "Power", "QteCollect", "Range", "Schema2", "Supply",
+                          "Tubes", "Type", "Use", "Weight", "Year2"})
+        tests << QStringLiteral("upper(\"%1\") GLOB :param0").arg(QLatin1String(f));
+    // The global search ignores every other box and the first column.
+    QTest::newRow("global") << criteria({{0, "radio%"}, {2, "France"}}, 3, 4) << true << 5
+                            << QStringList{Select, "where " + tests.join(" or "), "order by \"Reference\""}
+                            << Parameters{{":param0", "RADIO*"}};
+    QTest::newRow("global, empty text: every record")
+        << criteria({{2, "France"}}) << true << 0 << QStringList{Select, "", "order by \"Reference\""} << Parameters{};
+}
+
+void SearchSqlTest::statement()
+{
+    QFETCH(SavedSearch, saved);
+    QFETCH(bool, global);
+    QFETCH(int, orderSlot);
+    QFETCH(QStringList, lines);
+    QFETCH(Parameters, params);
+    const Statement st = searchStatement(QStringLiteral("COLLECT1"), saved, global, orderSlot);
+    QCOMPARE(st.lines, lines);
+    QCOMPARE(st.params, params);
+    QCOMPARE(saved.where, lines.value(1));
+    // The re-sort gives the same parameters again, whatever the order.
+    const Statement again = resortStatement(QStringLiteral("COLLECT1"), saved, 9, true);
+    QCOMPARE(again.lines.value(1), lines.value(1));
+    QCOMPARE(again.lines.value(2), QStringLiteral("order by \"Frequency\" DESC, \"Reference\""));
+    QCOMPARE(again.params, params);
+}
+
+void SearchSqlTest::wholeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("number") << "12" << 12;
+    QTest::newRow("negative") << "-1" << -1;
+    QTest::newRow("letters") << "abc" << 0;
+    QTest::newRow("decimal") << "1.5" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("beyond 32 bits") << "99999999999" << 0;
+}
+
+void SearchSqlTest::wholeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(readWholeNumber(text), value);
+}
+
+void SearchSqlTest::upperCasesOnlyAtoZ()
+{
+    QCOMPARE(upperAZ(QStringLiteral("dupont é ü ß 12_%")), QStringLiteral("DUPONT é ü ß 12_%"));
+}
+
+void SearchSqlTest::orderLines()
+{
+    QCOMPARE(orderLine(1, false), QStringLiteral("order by \"Reference\""));
+    QCOMPARE(orderLine(1, true), QStringLiteral("order by \"Reference\" DESC"));
+    QCOMPARE(orderLine(3, true), QStringLiteral("order by \"Country\" DESC, \"Reference\""));
+    QCOMPARE(orderLine(20, false), QStringLiteral("order by \"Quantity\", \"Reference\""));
+    QCOMPARE(orderLine(24, false), QString());
+    QCOMPARE(orderLine(0, false), QString());
+}
+
+void SearchSqlTest::popupRowsSkipHiddenFields()
+{
+    std::array<QString, 24> captions, values;
+    for (int i = 0; i < 24; ++i) {
+        captions[i] = i % 6 == 5 ? QString() : QStringLiteral("C%1").arg(i + 1);
+        values[i] = QStringLiteral("v%1").arg(i + 1);
+    }
+    values[19] = QStringLiteral("0");
+    const QVector<PopupRow> rows = popupRows(captions, values);
+    QCOMPARE(rows.size(), 20);
+    QCOMPARE(popupHeight(int(rows.size())), 377);
+    QCOMPARE(rows.first(), (PopupRow{"C1", "v1"}));
+    QCOMPARE(rows[5], (PopupRow{"C7", "v7"}));  // no gap for slot 6
+    QCOMPARE(rows[16], (PopupRow{"C20", ""})); // a quantity of 0 shows empty
+    values[19] = QStringLiteral("0.5");
+    QCOMPARE(popupRows(captions, values)[16].value, QStringLiteral("0.5"));
+}
+
+void SearchSqlTest::matching_data()
+{
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<QStringList>("found"); // references, ordered
+
+    auto ref = [](const char *t) { return QMap<int, QString>{{0, QString::fromUtf8(t)}}; };
+    QTest::newRow("whole value, any case") << ref("dupont") << false << QStringList{"DUPONT", "Dupont"};
+    QTest::newRow("percent") << ref("dup%") << false << QStringList{"DUPONT", "Dupont", "Dupontel"};
+    QTest::newRow("underscore") << ref("d_pont") << false << QStringList{"DUPONT", "Dupont"};
+    QTest::newRow("apostrophe") << ref("o'brien") << false << QStringList{"O'Brien"};
+    QTest::newRow("injection finds nothing") << ref("x' or '1'='1") << false << QStringList{};
+    QTest::newRow("injection, global") << ref("x' or '1'='1") << true << QStringList{};
+    QTest::newRow("star is a plain character") << ref("a*b") << false << QStringList{"A*B"};
+    QTest::newRow("question mark is a plain character") << ref("a?b") << false << QStringList{"A?B"};
+    QTest::newRow("bracket is a plain character") << ref("[x]%") << false << QStringList{"[x]1"};
+    QTest::newRow("accented letter stays as typed") << ref("%é%") << false << QStringList{"Télé"};
+    QTest::newRow("upper-case accented letter does not match") << ref("%É%") << false << QStringList{};
+    QTest::newRow("note word is case-sensitive") << QMap<int, QString>{{16, "lampe"}} << false << QStringList{"Dupont"};
+    QTest::newRow("two note words must both be present")
+        << QMap<int, QString>{{16, "lampe"}, {21, "rouge"}} << false << QStringList{};
+    QTest::newRow("note word with capitals") << QMap<int, QString>{{16, "Lampe"}} << false << QStringList{"DUPONT"};
+    QTest::newRow("global: alias found in any case") << ref("radio%") << true << QStringList{"Dupontel"};
+    // The note is tested against the upper-cased text: only capitals match there.
+    QTest::newRow("global: note in capitals") << ref("%ROUGE%") << true << QStringList{"A*B"};
+    QTest::newRow("global: note in small letters not found") << ref("%lampe%") << true << QStringList{};
+}
+
+void SearchSqlTest::matching()
+{
+    QFETCH(Texts, texts);
+    QFETCH(bool, global);
+    QFETCH(QStringList, found);
+
+    TempInstall install;
+    insertRecords(install.baseFile(1), 1,
+                  {{{"IndexUn", 1.0}, {"Reference", "Dupont"}, {"Note", "une lampe"}},
+                   {{"IndexUn", 2.0}, {"Reference", "DUPONT"}, {"Note", "Lampe"}},
+                   {{"IndexUn", 3.0}, {"Reference", "Dupontel"}, {"Alias", "Radiola"}, {"Note", "radio"}},
+                   {{"IndexUn", 4.0}, {"Reference", "O'Brien"}},
+                   {{"IndexUn", 5.0}, {"Reference", "A*B"}, {"Note", "ROUGE"}},
+                   {{"IndexUn", 6.0}, {"Reference", "AXB"}},
+                   {{"IndexUn", 7.0}, {"Reference", "A?B"}},
+                   {{"IndexUn", 8.0}, {"Reference", "[x]1"}},
+                   {{"IndexUn", 9.0}, {"Reference", "x1"}},
+                   {{"IndexUn", 10.0}, {"Reference", "Télé"}}});
+    basestore::Connection::instance().open(install.baseFile(1));
+    // The connection's LIKE setting plays no part.
+    QSqlQuery(basestore::Connection::instance().database()).exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+
+    SavedSearch s = criteria(texts, -1, 0);
+    ResultQuery q;
+    q.setStatement(searchStatement(QStringLiteral("COLLECT1"), s, global, 1));
+    q.open();
+    QStringList refs;
+    for (const ResultRow &r : q.rows())
+        refs << r.values[0];
+    QCOMPARE(refs, found);
+    basestore::Connection::instance().close();
+}
+
+QTEST_MAIN(SearchSqlTest)
+#include "tst_searchsql.moc"
