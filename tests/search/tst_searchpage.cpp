@@ -1,0 +1,434 @@
+// The search page driven through its real controls over a temporary
+// installation.
+
+#include "testenv.h"
+
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+#include "platform/basestore.h"
+#include "search/searchstate.h"
+#include "search/windowhooks.h"
+#include "shell/shellstate.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+struct PopupSpy {
+    int shown = 0;
+    int hidden = 0;
+    QString caption;
+    QVector<search::PopupRow> rows;
+    int height = 0;
+    PopupSpy()
+    {
+        search::windowHooks().showPopup = [this](const QString &c, const QVector<search::PopupRow> &r, int h,
+                                                 const QColor &) {
+            ++shown;
+            caption = c;
+            rows = r;
+            height = h;
+        };
+        search::windowHooks().hidePopup = [this] { ++hidden; };
+    }
+    ~PopupSpy() { search::windowHooks() = search::WindowHooks(); }
+};
+
+QList<Record> sampleRecords()
+{
+    return {{{"IndexUn", 1.0}, {"Reference", "Dupont"}, {"Country", "France"}, {"Quantity", 4.0}, {"Picture1", "a.jpg"}, {"Picture2", "b.jpeg"}},
+            {{"IndexUn", 2.0}, {"Reference", "DUPONT"}, {"Country", "Belgique"}, {"Quantity", 0.0}},
+            {{"IndexUn", 3.0}, {"Reference", "Dupontel"}, {"Country", "Allemagne"}, {"Alias", "Radiola"}},
+            {{"IndexUn", 4.0}, {"Reference", "Zenith"}, {"Country", "USA"}, {"Note", "radio"}}};
+}
+
+QTableView *grid(TForm1 &f) { return f.ctl<QTableView>("DBGrid2"); }
+QLineEdit *box(TForm1 &f, const char *name) { return f.ctl<QLineEdit>(QLatin1String(name)); }
+
+QStringList column(TForm1 &f, int slot)
+{
+    QStringList out;
+    QAbstractItemModel *m = grid(f)->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, slot - 1).data().toString();
+    return out;
+}
+
+void run(TForm1 &f)
+{
+    f.ctl<QPushButton>("BitBtn1")->click();
+}
+
+// A right click on a column title, as the user makes it.
+void rightClickTitle(TForm1 &f, int logical)
+{
+    QHeaderView *h = grid(f)->horizontalHeader();
+    const QPoint p(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::RightButton, {}, p);
+}
+
+void clickRow(TForm1 &f, int row, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTableView *g = grid(f);
+    const QRect cell = g->visualRect(g->model()->index(row, 0));
+    QTest::mouseClick(g->viewport(), button, {}, cell.center());
+}
+
+QColor titleColor(TForm1 &f, int logical)
+{
+    return grid(f)->model()->headerData(logical, Qt::Horizontal, Qt::BackgroundRole).value<QColor>();
+}
+
+} // namespace
+
+class SearchPageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void perFieldAndGlobalRuns();
+    void resortAlternatesAndSharesTheToggle();
+    void equalCaptionsKeepTheirOwnFields();
+    void rowClickShowsDetailPopupAndCard();
+    void recordGoneSinceTheSearchWarns();
+    void modeSwitchKeepsTextsAndFollowsCaptions();
+    void clearEmptiesThePage();
+    void failedSearchLeavesAnEmptyResult();
+};
+
+void SearchPageTest::perFieldAndGlobalRuns()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+
+    box(f, "Edit1")->setText("dup%");
+    run(f);
+    QCOMPARE(prompter.beeps, 1);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("3"));
+    QCOMPARE(column(f, 1), (QStringList{"DUPONT", "Dupont", "Dupontel"}));
+    QVERIFY(f.control("BitBtn5")->isEnabled());
+    QVERIFY(f.control("BitBtn16")->isEnabled());
+    QVERIFY(!f.control("BitBtn55")->isEnabled());
+    QCOMPARE(titleColor(f, 0), QColor(0, 255, 0));
+    QVERIFY(!titleColor(f, 2).isValid());
+
+    // The range: only records with a quantity of 1 or more.
+    box(f, "Edit9")->setText("1");
+    run(f);
+    QCOMPARE(column(f, 1), QStringList{"Dupont"});
+    box(f, "Edit9")->setText("0");
+
+    // Nothing found: a count of 0 and the buttons stay disabled.
+    box(f, "Edit1")->setText("nothing");
+    run(f);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
+    QCOMPARE(grid(f)->model()->rowCount(), 0);
+    QVERIFY(!f.control("BitBtn5")->isEnabled());
+
+    // One text across all fields: the alias matches, the note in small letters does not.
+    prompter.clear();
+    box(f, "Edit1")->setText("radio%");
+    box(f, "Edit3")->setText("France"); // saved, but not part of a global search
+    QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
+    QVERIFY(f.ctl<QCheckBox>("CheckBox6")->isChecked());
+    run(f);
+    QCOMPARE(prompter.beeps, 0);
+    QCOMPARE(column(f, 1), QStringList{"Dupontel"});
+    QCOMPARE(search::SearchCriteria[2], QStringLiteral("France"));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\""));
+
+    // The grid shows every row of a large result, and its count is the true count.
+    QList<Record> many;
+    for (int i = 0; i < 700; ++i)
+        many.append({{"IndexUn", double(100 + i)}, {"Reference", QStringLiteral("Lot%1").arg(i, 4, 10, QLatin1Char('0'))}});
+    insertRecords(install.baseFile(1), 1, many);
+    box(f, "Edit1")->setText("lot%");
+    run(f);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("700"));
+    QCOMPARE(grid(f)->model()->rowCount(), 700);
+    QVERIFY(prompter.errors.isEmpty());
+}
+
+void SearchPageTest::resortAlternatesAndSharesTheToggle()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    box(f, "Edit9")->setText("-1");
+    run(f);
+    QCOMPARE(column(f, 1), (QStringList{"DUPONT", "Dupont", "Dupontel", "Zenith"}));
+
+    rightClickTitle(f, 2); // Country
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\", \"Reference\""));
+    QCOMPARE(column(f, 3), (QStringList{"Allemagne", "Belgique", "France", "USA"}));
+    QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
+    QVERIFY(!titleColor(f, 0).isValid());
+    // No quantity clause in the search, so none in the re-sort.
+    QVERIFY(DM->Query1.statement().params.isEmpty());
+    rightClickTitle(f, 2);
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\" DESC, \"Reference\""));
+    QCOMPARE(column(f, 3), (QStringList{"USA", "France", "Belgique", "Allemagne"}));
+    rightClickTitle(f, 0);
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\""));
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
+    // The toggle is the main list's too.
+    QVERIFY(card::SortDescendingNext);
+    card::SortDescendingNext = false;
+    rightClickTitle(f, 0);
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\""));
+    // A global search's rows keep their WHERE text and only its parameter.
+    QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
+    box(f, "Edit1")->setText("d%");
+    run(f);
+    rightClickTitle(f, 2); // the toggle was left set: descending
+    QCOMPARE(DM->Query1.statement().lines.value(1), search::SearchWhere);
+    QCOMPARE(DM->Query1.statement().params, (search::Parameters{{":param0", "D*"}}));
+    QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
+    QVERIFY(prompter.all().isEmpty());
+}
+
+void SearchPageTest::equalCaptionsKeepTheirOwnFields()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), "1L02", "Pays"); // Alias titled like Country
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    // The Country column moved first orders the run by Country.
+    grid(f)->horizontalHeader()->moveSection(2, 0);
+    box(f, "Edit9")->setText("-1");
+    run(f);
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\", \"Reference\""));
+    QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
+    rightClickTitle(f, 1);
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Alias\", \"Reference\""));
+    QCOMPARE(titleColor(f, 1), QColor(0, 255, 0));
+    QVERIFY(prompter.all().isEmpty());
+}
+
+void SearchPageTest::rowClickShowsDetailPopupAndCard()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    PopupSpy popup;
+    setString(install.settingsFile(), "1L16", ""); // Weight not used
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(install.picturesFolder(1) + "a.jpg", "JPG"));
+    QVERIFY(img.save(install.picturesFolder(1) + "b.jpeg", "JPG"));
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    box(f, "Edit1")->setText("dupont");
+    run(f);
+    QCOMPARE(column(f, 1), (QStringList{"DUPONT", "Dupont"}));
+
+    clickRow(f, 1);
+    QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("Dupont"));
+    QCOMPARE(f.ctl<QLabel>("Label21")->text(), QStringLiteral("France"));
+    QCOMPARE(f.ctl<QLabel>("Label138")->text(), QStringLiteral("4"));
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
+    QCOMPARE(DM->Query2.currentRecord().indexUn(), 1.0);
+    QVERIFY(!f.ctl<QLabel>("Image4")->pixmap().isNull());
+    QVERIFY(f.ctl<QLabel>("Image5")->pixmap().isNull()); // ".jpeg" is not shown here
+    QCOMPARE(popup.shown, 1);
+    QCOMPARE(popup.caption, f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(popup.rows.size(), 23);
+    QCOMPARE(search::PopupRowCount, 23);
+    QCOMPARE(popup.height, 23 * 17 + 37);
+    QCOMPARE(popup.rows.first(), (search::PopupRow{f.masterCaption(1), "Dupont"}));
+    QCOMPARE(popup.rows[18], (search::PopupRow{"Nombre tubes", "4"}));
+
+    // A right click moves the card, hides the pop-up and opens nothing.
+    clickRow(f, 0, Qt::RightButton);
+    QCOMPARE(popup.shown, 1);
+    QCOMPARE(popup.hidden, 1);
+    QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("DUPONT"));
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("DUPONT"));
+    QVERIFY(f.ctl<QLabel>("Image4")->pixmap().isNull());
+    // A quantity of 0 shows empty in the pop-up.
+    clickRow(f, 0);
+    QCOMPARE(popup.rows[18], (search::PopupRow{"Nombre tubes", ""}));
+
+    // The Down key moves the detail with the row.
+    grid(f)->setFocus();
+    QTest::keyClick(grid(f), Qt::Key_Down);
+    QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("Dupont"));
+
+    // Leaving the page hides the pop-up.
+    f.setActivePage("_Fiche");
+    QCOMPARE(popup.hidden, 2);
+    QVERIFY(prompter.all().isEmpty());
+}
+
+void SearchPageTest::recordGoneSinceTheSearchWarns()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), "Language", "E");
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    box(f, "Edit1")->setText("zenith");
+    run(f);
+    {
+        QSqlQuery q(basestore::Connection::instance().database());
+        QVERIFY(q.exec("DELETE FROM COLLECT1 WHERE IndexUn = 4"));
+    }
+    DM->Query2.close();
+    DM->Query2.open();
+    const QString before = f.ctl<QLabel>("DBText1")->text();
+    clickRow(f, 0, Qt::RightButton);
+    QCOMPARE(prompter.messages, QStringList{"Card  4 not found anymore in the database"});
+    QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("Zenith"));
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), before);
+}
+
+void SearchPageTest::modeSwitchKeepsTextsAndFollowsCaptions()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), "1L16", ""); // Weight
+    setString(install.settingsFile(), "1L24", ""); // Note
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    QVERIFY(f.control("Edit2")->isVisible());
+    QVERIFY(!f.control("Edit40")->isVisible());
+    QVERIFY(!f.control("Edit38")->isVisible());
+    QVERIFY(!f.control("Label108")->isVisible());
+    QVERIFY(f.control("Edit9")->isVisible());
+    QVERIFY(grid(f)->isColumnHidden(15));
+    QVERIFY(!grid(f)->isColumnHidden(14));
+    QVERIFY(grid(f)->isColumnHidden(23));
+
+    box(f, "Edit1")->setText("a");
+    box(f, "Edit2")->setText("b");
+    QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
+    QVERIFY(f.control("Edit1")->isVisible());
+    for (const char *name : {"Edit2", "Edit9", "Edit10", "Edit52", "Edit40"})
+        QVERIFY2(!f.control(name)->isVisible(), name);
+    QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
+    QVERIFY(f.control("Edit2")->isVisible());
+    QVERIFY(f.control("Edit10")->isVisible());
+    QVERIFY(!f.control("Edit40")->isVisible());
+    QCOMPARE(box(f, "Edit1")->text(), QStringLiteral("a"));
+    QCOMPARE(box(f, "Edit2")->text(), QStringLiteral("b"));
+
+    // A widened column is 80 pixels again when the page shows.
+    grid(f)->setColumnWidth(3, 200);
+    f.setActivePage("_Fiche");
+    f.setActivePage("_Recherche");
+    QCOMPARE(grid(f)->columnWidth(3), 80);
+}
+
+void SearchPageTest::clearEmptiesThePage()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    box(f, "Edit1")->setText("dup%");
+    box(f, "Edit46")->setText("x");
+    box(f, "Edit46")->clear();
+    box(f, "Edit10")->setText("50");
+    run(f);
+    clickRow(f, 0);
+    const QString where = search::SearchWhere;
+    card::SortDescendingNext = true;
+
+    f.ctl<QPushButton>("BitBtn2")->click();
+    QCOMPARE(box(f, "Edit1")->text(), QString());
+    QCOMPARE(box(f, "Edit9")->text(), QStringLiteral("0"));
+    QCOMPARE(box(f, "Edit10")->text(), QStringLiteral("99999999"));
+    QCOMPARE(grid(f)->model()->rowCount(), 0);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
+    QCOMPARE(f.ctl<QLabel>("Label19")->text(), QString());
+    QVERIFY(!f.control("BitBtn5")->isEnabled());
+    QVERIFY(!card::SortDescendingNext);
+    QVERIFY(DM->Query1.isActive());
+    QCOMPARE(search::SearchWhere, where);
+    // The emptied grid answers no click.
+    QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(f.ctl<QLabel>("Label19")->text(), QString());
+
+    // Shrink, leave, come back, restore.
+    const int before = grid(f)->columnWidth(0);
+    f.ctl<QPushButton>("BitBtn3")->click();
+    QCOMPARE(grid(f)->columnWidth(0), 28);
+    f.setActivePage("_Fiche");
+    f.setActivePage("_Recherche");
+    QCOMPARE(grid(f)->columnWidth(0), 80);
+    QVERIFY(f.control("BitBtn4")->isVisible());
+    f.ctl<QPushButton>("BitBtn4")->click();
+    QCOMPARE(grid(f)->columnWidth(0), before);
+    QVERIFY(f.control("BitBtn3")->isVisible());
+
+    // A base switch empties the page too but keeps the count.
+    run(f);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
+    f.ctl<QPushButton>("BitBtn34")->click();
+    QCOMPARE(grid(f)->model()->rowCount(), 0);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
+    QVERIFY(!DM->Query1.isActive());
+    QVERIFY(prompter.all().isEmpty());
+}
+
+void SearchPageTest::failedSearchLeavesAnEmptyResult()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    run(f);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
+    {
+        QSqlQuery q(basestore::Connection::instance().database());
+        QVERIFY(q.exec("ALTER TABLE COLLECT1 RENAME TO OTHER1"));
+    }
+    run(f);
+    QCOMPARE(prompter.errors.size(), 1);
+    QCOMPARE(grid(f)->model()->rowCount(), 0);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
+    QVERIFY(!DM->Query1.isActive());
+    // Clicks on the grid do not run the failed statement again.
+    QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    rightClickTitle(f, 2);
+    QCOMPARE(prompter.errors.size(), 1);
+}
+
+QTEST_MAIN(SearchPageTest)
+#include "tst_searchpage.moc"
