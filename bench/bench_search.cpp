@@ -1,0 +1,126 @@
+// Times the search of one text across all fields, and a search by field
+// criteria, over a base of 100,000 records, and reports the peak memory.
+//
+//   bench_search [records]
+
+#include "platform/basestore.h"
+#include "search/resultquery.h"
+#include "search/searchsql.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+const char *const Words[] = {"Philips", "Radiola", "Telefunken", "Grundig", "Ducretet", "Pathé", "Zenith",
+                             "Blaupunkt", "Erres", "Schneider", "Sonora", "Ariane", "lampe", "poste",
+                             "secteur", "batterie", "bakélite", "noyer", "ondes", "courtes"};
+
+QString words(QRandomGenerator &rng, int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QString::fromUtf8(Words[rng.bounded(int(std::size(Words)))]);
+    return out.join(QLatin1Char(' '));
+}
+
+void fill(const QString &file, int count)
+{
+    QSqlDatabase db = basestore::Connection::instance().database();
+    QRandomGenerator rng(42);
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Descriptio, Country, Year2, Note, Picture1, "
+                             "Alias, Type, Quantity, Builder, Tubes, Etat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= count; ++i) {
+        q.addBindValue(double(i));
+        q.addBindValue(QStringLiteral("%1 %2").arg(words(rng, 1)).arg(rng.bounded(10000)));
+        q.addBindValue(words(rng, 6));
+        q.addBindValue(words(rng, 1));
+        q.addBindValue(QString::number(1920 + rng.bounded(60)));
+        q.addBindValue(words(rng, 30));
+        q.addBindValue(QStringLiteral("photos/%1.jpg").arg(i));
+        q.addBindValue(words(rng, 2));
+        q.addBindValue(words(rng, 1));
+        q.addBindValue(double(rng.bounded(12)));
+        q.addBindValue(words(rng, 1));
+        q.addBindValue(words(rng, 4));
+        q.addBindValue(words(rng, 1));
+        if (!q.exec())
+            qFatal("insert failed");
+    }
+    db.commit();
+    (void)file;
+}
+
+struct Timing {
+    double best = 0;
+    double median = 0;
+    int rows = 0;
+};
+
+Timing time(const QString &label, search::SavedSearch s, bool global)
+{
+    QVector<double> ms;
+    int rows = 0;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer t;
+        t.start();
+        ResultQuery q;
+        q.setStatement(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1));
+        q.open();
+        rows = q.recordCount();
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    Timing r{ms.first(), ms[ms.size() / 2], rows};
+    std::printf("%-44s %8d rows   best %7.1f ms   median %7.1f ms\n", qPrintable(label), r.rows, r.best, r.median);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("COLLECT1.DB"));
+    if (!basestore::createBaseFile(file, QStringLiteral("COLLECT1")))
+        qFatal("cannot create the base");
+    basestore::Connection::instance().open(file);
+    QElapsedTimer t;
+    t.start();
+    fill(file, count);
+    std::printf("base of %d records written in %.0f ms\n", count, t.elapsed() * 1.0);
+
+    search::SavedSearch s;
+    s.quantityMin = 0;
+    s.quantityMax = 99999999;
+    s.texts[0] = QStringLiteral("%zenith 12%");
+    time(QStringLiteral("global, \"%zenith 12%\""), s, true);
+    s.texts[0] = QStringLiteral("ducretet%");
+    time(QStringLiteral("global, \"ducretet%\""), s, true);
+    s.texts[0] = QStringLiteral("%noyer%");
+    time(QStringLiteral("global, \"%noyer%\" (most records)"), s, true);
+    s.texts[0].clear();
+    time(QStringLiteral("global, empty text (every record)"), s, true);
+    s.texts[0] = QStringLiteral("nothing like it");
+    time(QStringLiteral("global, no match"), s, true);
+    s.texts = {};
+    s.texts[2] = QStringLiteral("grundig");
+    s.texts[16] = QStringLiteral("lampe");
+    time(QStringLiteral("fields: country, note word, quantity"), s, false);
+
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("peak resident memory %.1f MB\n", ru.ru_maxrss / 1024.0);
+    basestore::Connection::instance().close();
+    return 0;
+}
