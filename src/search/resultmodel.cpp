@@ -123,6 +123,9 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
         if (role == Qt::BackgroundRole && m_titleColors[section].isValid())
             return m_titleColors[section];
     }
+    // The row headers only mark the current row; they carry no numbers.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QVariant();
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
