@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -36,8 +37,11 @@ void fill(const QString &file, int count)
     QRandomGenerator rng(42);
     db.transaction();
     QSqlQuery q(db);
+    // Every field filled, as in a well-kept collection.
     q.prepare(QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Descriptio, Country, Year2, Note, Picture1, "
-                             "Alias, Type, Quantity, Builder, Tubes, Etat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+                             "Picture2, Alias, Type, Quantity, Frequency, Mode, Builder, Supply, Use, Power, Tubes, "
+                             "Range, Weight, Doc, QteCollect, Etat, Schema2, NumSerie) "
+                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int i = 1; i <= count; ++i) {
         q.addBindValue(double(i));
         q.addBindValue(QStringLiteral("%1 %2").arg(words(rng, 1)).arg(rng.bounded(10000)));
@@ -46,12 +50,14 @@ void fill(const QString &file, int count)
         q.addBindValue(QString::number(1920 + rng.bounded(60)));
         q.addBindValue(words(rng, 30));
         q.addBindValue(QStringLiteral("photos/%1.jpg").arg(i));
+        q.addBindValue(QStringLiteral("photos/%1b.jpg").arg(i));
         q.addBindValue(words(rng, 2));
         q.addBindValue(words(rng, 1));
         q.addBindValue(double(rng.bounded(12)));
-        q.addBindValue(words(rng, 1));
-        q.addBindValue(words(rng, 4));
-        q.addBindValue(words(rng, 1));
+        for (int f = 0; f < 12; ++f) // Frequency to Etat
+            q.addBindValue(words(rng, 1 + rng.bounded(3)));
+        q.addBindValue(QStringLiteral("C:/Schemas/%1.pdf").arg(i));
+        q.addBindValue(QStringLiteral("SN%1").arg(i, 6, 10, QLatin1Char('0')));
         if (!q.exec())
             qFatal("insert failed");
     }
@@ -76,6 +82,7 @@ Timing time(const QString &label, search::SavedSearch s, bool global)
         q.setStatement(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1));
         q.open();
         rows = q.recordCount();
+
         ms << t.nsecsElapsed() / 1e6;
     }
     std::sort(ms.begin(), ms.end());
@@ -122,5 +129,7 @@ int main(int argc, char **argv)
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peak resident memory %.1f MB\n", ru.ru_maxrss / 1024.0);
     basestore::Connection::instance().close();
+    if (qEnvironmentVariableIsSet("KEEP_BASE"))
+        QFile::copy(file, qEnvironmentVariable("KEEP_BASE"));
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "search/resultmodel.h"
+#include "search/resultquery.h"
 
 #include <QSqlRecord>
 
@@ -55,14 +56,32 @@ int ResultModel::load(QSqlQuery &query)
 void ResultModel::show(const ResultRows &rows)
 {
     beginResetModel();
+    m_set.reset();
     m_rows = rows;
     m_attached = true;
     endResetModel();
 }
 
+void ResultModel::show(const QSharedPointer<const ResultSet> &results)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_set = results;
+    m_attached = true;
+    endResetModel();
+}
+
+ResultRow ResultModel::rowAt(int row) const
+{
+    if (m_set)
+        return m_set->row(row);
+    return row >= 0 && row < m_rows.size() ? m_rows[row] : ResultRow();
+}
+
 void ResultModel::clear()
 {
     beginResetModel();
+    m_set.reset();
     m_rows.clear();
     m_attached = false;
     endResetModel();
@@ -70,18 +89,20 @@ void ResultModel::clear()
 
 QString ResultModel::value(int row, int slot) const
 {
-    if (row < 0 || row >= m_rows.size() || slot < 1 || slot > fields::SlotCount)
+    if (slot < 1 || slot > fields::SlotCount)
         return QString();
-    return m_rows[row].values[slot - 1];
+    return rowAt(row).values.value(slot - 1);
 }
 
 double ResultModel::indexUn(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn.toDouble() : 0.0;
+    return indexText(row).toDouble();
 }
 
 QString ResultModel::indexText(int row) const
 {
+    if (m_set)
+        return m_set->indexText(row);
     return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn : QString();
 }
 
@@ -100,7 +121,9 @@ QColor ResultModel::titleColor(int section) const
 
 int ResultModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return m_set ? m_set->size() : int(m_rows.size());
 }
 
 int ResultModel::columnCount(const QModelIndex &parent) const
@@ -112,7 +135,7 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return QVariant();
-    return m_rows[index.row()].values[index.column()];
+    return value(index.row(), index.column() + 1);
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,12 +1,13 @@
 #pragma once
 // The rows of a search or query result, shown by the result grids: 24
-// columns in slot order, titled by the field captions. Every row is loaded,
-// so the grid and the hit count always agree.
+// columns in slot order, titled by the field captions. Every row of the
+// result is in the grid, so the grid and the hit count always agree.
 
 #include "bases/fields.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QSharedPointer>
 #include <QSqlQuery>
 #include <QVector>
 #include <array>
@@ -16,6 +17,7 @@ struct ResultRow {
     QVector<QString> values; // 24, slot order
 };
 using ResultRows = QVector<ResultRow>;
+class ResultSet;
 
 // Reads every row of an executed query; columns are matched to the slots
 // by field name.
@@ -34,6 +36,8 @@ public:
     int load(QSqlQuery &query);
     // Shows rows already read (they are shared, not copied).
     void show(const ResultRows &rows);
+    // Shows a result dataset's rows, read as they are shown.
+    void show(const QSharedPointer<const ResultSet> &results);
     // No rows (the grid is detached from its data).
     void clear();
     bool isAttached() const { return m_attached; }
@@ -52,7 +56,10 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
+    ResultRow rowAt(int row) const;
+
     ResultRows m_rows;
+    QSharedPointer<const ResultSet> m_set;
     std::array<QString, fields::SlotCount> m_titles;
     std::array<QColor, fields::SlotCount> m_titleColors;
     bool m_attached = false;

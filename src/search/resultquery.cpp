@@ -2,6 +2,7 @@
 
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "search/likematch.h"
 
 #include <QLocale>
 #include <QSqlDriver>
@@ -10,20 +11,23 @@
 
 namespace {
 
+constexpr int BlockSize = 256;
+constexpr int CachedBlocks = 64;
+
 sqlite3 *connectionHandle()
 {
+    if (!basestore::Connection::instance().isOpen())
+        return nullptr;
     const QVariant h = basestore::Connection::instance().database().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw DatabaseError(QStringLiteral("Base non ouverte"));
-    sqlite3 *db = *static_cast<sqlite3 *const *>(h.constData());
-    if (!db)
-        throw DatabaseError(QStringLiteral("Base non ouverte"));
-    return db;
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
 }
 
 struct Finalize {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 QString columnText(sqlite3_stmt *stmt, int i)
 {
@@ -44,7 +48,74 @@ QString columnText(sqlite3_stmt *stmt, int i)
     }
 }
 
+Statement prepare(sqlite3 *db, const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return Statement(raw);
+}
+
 } // namespace
+
+ResultSet::ResultSet(const QString &table, QVector<Key> keys)
+    : m_table(table), m_keys(std::move(keys))
+{
+}
+
+QString ResultSet::indexText(int row) const
+{
+    return row >= 0 && row < m_keys.size() ? m_keys[row].indexUn : QString();
+}
+
+ResultRow ResultSet::row(int row) const
+{
+    if (row < 0 || row >= m_keys.size())
+        return ResultRow();
+    const int block = row / BlockSize;
+    if (!m_blocks.contains(block))
+        readBlock(block);
+    return m_blocks.value(block).value(row % BlockSize);
+}
+
+void ResultSet::readBlock(int block) const
+{
+    const int first = block * BlockSize;
+    const int last = qMin(int(m_keys.size()), first + BlockSize);
+    ResultRows rows(last - first);
+    for (int i = first; i < last; ++i) {
+        rows[i - first].values.resize(fields::SlotCount);
+        rows[i - first].indexUn = m_keys[i].indexUn;
+    }
+    // A base that is closed or replaced leaves the values empty; nothing
+    // here may throw, since the grid asks while it paints.
+    if (sqlite3 *db = connectionHandle()) {
+        try {
+            Statement stmt = prepare(db, QStringLiteral("select * from %1 where rowid = ?1").arg(basestore::quoteIdentifier(m_table)));
+            const int columns = sqlite3_column_count(stmt.get());
+            QVector<int> slotOfColumn(columns, -1);
+            for (int c = 0; c < columns; ++c)
+                if (const fields::Slot *s = fields::slotByField(QString::fromUtf8(sqlite3_column_name(stmt.get(), c))))
+                    slotOfColumn[c] = s->number - 1;
+            for (int i = first; i < last; ++i) {
+                sqlite3_reset(stmt.get());
+                sqlite3_bind_int64(stmt.get(), 1, m_keys[i].rowid);
+                if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+                    continue;
+                QVector<QString> &values = rows[i - first].values;
+                for (int c = 0; c < columns; ++c)
+                    if (slotOfColumn[c] >= 0)
+                        values[slotOfColumn[c]] = columnText(stmt.get(), c);
+            }
+        } catch (const DatabaseError &) {
+        }
+    }
+    m_blocks.insert(block, rows);
+    m_blockOrder.append(block);
+    if (m_blockOrder.size() > CachedBlocks)
+        m_blocks.remove(m_blockOrder.takeFirst());
+}
 
 void ResultQuery::setStatement(const search::Statement &statement)
 {
@@ -58,71 +129,51 @@ void ResultQuery::clearStatement()
     m_statement = search::Statement();
 }
 
-// The rows are read straight from the engine: a result may hold every
-// record of a large base, and this keeps reading it well under a second.
 void ResultQuery::open()
 {
-    if (m_active || m_statement.lines.isEmpty())
+    if (isActive() || m_statement.lines.isEmpty())
         return;
     sqlite3 *db = connectionHandle();
-    const QByteArray sql = m_statement.text().toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+    if (!db)
+        throw DatabaseError(QStringLiteral("Base non ouverte"));
+    if (!search::registerLikeFunction(db))
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    std::unique_ptr<sqlite3_stmt, Finalize> stmt(raw);
+    Statement stmt = prepare(db, m_statement.text());
     for (const auto &p : m_statement.params) {
-        const int index = sqlite3_bind_parameter_index(raw, p.first.toUtf8().constData());
+        const int index = sqlite3_bind_parameter_index(stmt.get(), p.first.toUtf8().constData());
         if (index <= 0)
             continue;
         int rc;
-        if (p.second.typeId() == QMetaType::Int || p.second.typeId() == QMetaType::LongLong)
-            rc = sqlite3_bind_int64(raw, index, p.second.toLongLong());
-        else {
+        if (p.second.typeId() == QMetaType::Int || p.second.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(stmt.get(), index, p.second.toLongLong());
+        } else {
             const QByteArray text = p.second.toString().toUtf8();
-            rc = sqlite3_bind_text(raw, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt.get(), index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
-
-    const int columns = sqlite3_column_count(raw);
-    QVector<int> slotOfColumn(columns, -1);
-    int indexColumn = -1;
-    for (int i = 0; i < columns; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
-        if (name.compare(QLatin1String("IndexUn"), Qt::CaseInsensitive) == 0)
-            indexColumn = i;
-        else if (const fields::Slot *s = fields::slotByField(name))
-            slotOfColumn[i] = s->number - 1;
-    }
-    ResultRows rows;
+    QVector<ResultSet::Key> keys;
     int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        ResultRow r;
-        r.values.resize(fields::SlotCount);
-        for (int i = 0; i < columns; ++i)
-            if (slotOfColumn[i] >= 0)
-                r.values[slotOfColumn[i]] = columnText(raw, i);
-        if (indexColumn >= 0)
-            r.indexUn = columnText(raw, indexColumn);
-        rows.push_back(std::move(r));
-    }
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        keys.append({sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1)});
     if (rc != SQLITE_DONE)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    m_rows = std::move(rows);
-    m_active = true;
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_set = QSharedPointer<const ResultSet>::create(m_statement.table, std::move(keys));
+    m_current = m_set->size() > 0 ? 0 : -1;
+    // The first rows are the ones the grid shows at once: they are read now,
+    // as the search found them.
+    m_set->row(0);
 }
 
 void ResultQuery::close()
 {
-    m_rows.clear();
-    m_active = false;
+    m_set.reset();
     m_current = -1;
 }
 
 void ResultQuery::setCurrentRow(int row)
 {
-    if (row >= 0 && row < m_rows.size())
+    if (row >= 0 && row < recordCount())
         m_current = row;
 }

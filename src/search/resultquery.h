@@ -1,10 +1,39 @@
 #pragma once
 // A result dataset of the data module: a statement with its bound values
-// and, while it is open, every row it gave. Closing it drops the rows and
-// keeps the statement, so it can be opened again as it was.
+// and, while it is open, every row it found. The statement gives each
+// row's row id and IndexUn in the order of the results; the values of a row
+// are read from the base when they are first needed, a block of rows at a
+// time, so that a result as large as the base opens at once.
 
 #include "search/resultmodel.h"
 #include "search/searchsql.h"
+
+#include <QHash>
+#include <QSharedPointer>
+
+class ResultSet
+{
+public:
+    struct Key {
+        qint64 rowid;
+        QString indexUn;
+    };
+    ResultSet(const QString &table, QVector<Key> keys);
+
+    int size() const { return int(m_keys.size()); }
+    QString indexText(int row) const;
+    // The row's values; empty values when the record is no longer there or
+    // the base is closed.
+    ResultRow row(int row) const;
+
+private:
+    void readBlock(int block) const;
+
+    QString m_table;
+    QVector<Key> m_keys;
+    mutable QHash<int, ResultRows> m_blocks;
+    mutable QList<int> m_blockOrder; // oldest first
+};
 
 class ResultQuery
 {
@@ -18,16 +47,16 @@ public:
     // engine's message (the dataset then stays closed).
     void open();
     void close();
-    bool isActive() const { return m_active; }
+    bool isActive() const { return !m_set.isNull(); }
 
-    int recordCount() const { return int(m_rows.size()); }
-    const ResultRows &rows() const { return m_rows; }
+    int recordCount() const { return m_set ? m_set->size() : 0; }
+    ResultRow row(int row) const { return m_set ? m_set->row(row) : ResultRow(); }
+    QSharedPointer<const ResultSet> results() const { return m_set; }
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
 
 private:
     search::Statement m_statement;
-    ResultRows m_rows;
-    bool m_active = false;
+    QSharedPointer<const ResultSet> m_set;
     int m_current = -1;
 };

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "search/resultmodel.h"
+#include "search/resultquery.h"
 #include "search/searchstate.h"
 #include "search/windowhooks.h"
 #include "shell/mainwindow.h"
@@ -59,7 +60,7 @@ void markTitle(TForm1 &f, int column, const QColor &color)
 void attachResults(TForm1 &f)
 {
     QTableView *grid = resultGrid(f);
-    resultModel(f)->show(DM->Query1.rows());
+    resultModel(f)->show(DM->Query1.results());
     if (DM->Query1.recordCount() > 0)
         grid->setCurrentIndex(grid->model()->index(0, grid->horizontalHeader()->logicalIndex(0)));
     f.ctl<QLabel>(QStringLiteral("Label28"))->setText(QString::number(DM->Query1.recordCount()));
@@ -289,10 +290,11 @@ void TForm1::DBGrid2CellClick()
     const int row = DM->Query1.currentRow();
     if (row < 0 || !resultModel(*this)->isAttached())
         return;
+    const ResultRow current = DM->Query1.row(row);
     std::array<QString, 24> captions, values;
     for (int s = 1; s <= fields::SlotCount; ++s) {
         captions[s - 1] = masterCaption(s);
-        values[s - 1] = DM->Query1.rows()[row].values[s - 1];
+        values[s - 1] = current.values.value(s - 1);
     }
     const QVector<search::PopupRow> rows = search::popupRows(captions, values);
     search::PopupRowCount = int(rows.size());
@@ -312,9 +314,9 @@ void TForm1::ShowSearchRecordDetail()
     const int row = DM->Query1.currentRow();
     if (row < 0)
         return;
-    const ResultRow &r = DM->Query1.rows()[row];
+    const ResultRow r = DM->Query1.row(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
-        ctl<QLabel>(QLatin1String(search::DetailLabels[s - 1]))->setText(r.values[s - 1]);
+        ctl<QLabel>(QLatin1String(search::DetailLabels[s - 1]))->setText(r.values.value(s - 1));
     if (!r.indexUn.isEmpty()) {
         if (!DM->Query2.locate(r.indexUn.toDouble()))
             prompts::current().message(

@@ -59,13 +59,17 @@ QString paramName(int n)
     return QStringLiteral(":param%1").arg(n);
 }
 
-// The test of one field against a parameter: text fields upper-cased, the
-// note as stored.
+// The test of one field against a parameter: text fields without regard to
+// the case of a to z, the note as stored.
 QString test(const char *field, int param)
 {
     const bool note = qstrcmp(field, "Note") == 0;
-    const QString subject = note ? column(field) : QStringLiteral("upper(%1)").arg(column(field));
-    return QStringLiteral("%1 GLOB %2").arg(subject, paramName(param));
+    return QStringLiteral("vitro_like(%1, %2, %3)").arg(column(field), paramName(param), note ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+QString selectLine(const QString &table)
+{
+    return QStringLiteral("select rowid, \"IndexUn\" from ") + basestore::quoteIdentifier(table);
 }
 
 } // namespace
@@ -83,25 +87,6 @@ QString upperAZ(const QString &text)
     for (QChar &c : out)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
-    return out;
-}
-
-QString likeToGlob(const QString &pattern)
-{
-    QString out;
-    out.reserve(pattern.size() + 8);
-    for (const QChar c : pattern) {
-        switch (c.unicode()) {
-        case '%': out += QLatin1Char('*'); break;
-        case '_': out += QLatin1Char('?'); break;
-        // GLOB's own special characters stand for themselves in a LIKE
-        // pattern: each goes into a one-character class.
-        case '*': out += QLatin1String("[*]"); break;
-        case '?': out += QLatin1String("[?]"); break;
-        case '[': out += QLatin1String("[[]"); break;
-        default: out += c;
-        }
-    }
     return out;
 }
 
@@ -164,9 +149,9 @@ Parameters parametersFor(const QString &where, const SavedSearch &s)
         else if (n == QuantityMaxParam)
             value = s.quantityMax;
         else if (n == 16 || (n >= 21 && n <= 25))
-            value = likeToGlob(QLatin1Char('%') + s.texts[n] + QLatin1Char('%'));
+            value = QString(QLatin1Char('%') + s.texts[n] + QLatin1Char('%'));
         else
-            value = likeToGlob(upperAZ(s.texts[n]));
+            value = upperAZ(s.texts[n]);
         out.append({paramName(n), value});
     }
     return out;
@@ -176,7 +161,8 @@ Statement searchStatement(const QString &table, SavedSearch &s, bool global, int
 {
     s.where = global ? globalWhere(s.texts[0]) : fieldWhere(s);
     Statement st;
-    st.lines << QStringLiteral("select * from ") + basestore::quoteIdentifier(table) << s.where;
+    st.table = table;
+    st.lines << selectLine(table) << s.where;
     const QString order = orderLine(global ? 1 : orderSlot, false);
     if (!order.isEmpty())
         st.lines << order;
@@ -187,7 +173,8 @@ Statement searchStatement(const QString &table, SavedSearch &s, bool global, int
 Statement resortStatement(const QString &table, const SavedSearch &s, int slot, bool descending)
 {
     Statement st;
-    st.lines << QStringLiteral("select * from ") + basestore::quoteIdentifier(table) << s.where;
+    st.table = table;
+    st.lines << selectLine(table) << s.where;
     const QString order = orderLine(slot, descending);
     if (!order.isEmpty())
         st.lines << order;

@@ -3,12 +3,12 @@
 // built from the criteria alone so that they can be checked without a
 // window. Every typed text reaches the engine as a bound value.
 //
-// Matching: the user types LIKE patterns ("%" any run, "_" any one
-// character). The statements use SQLite's GLOB with the pattern translated,
-// because GLOB is always case-sensitive whatever the connection's
-// case_sensitive_like setting: text fields are compared with both sides
-// upper-cased (a to z only), so their search ignores the case of those
-// letters, while the note is compared as stored and so is case-sensitive.
+// Matching: the typed text is the pattern itself ("%" any run, "_" any one
+// character), tested by vitro_like (search/likematch.h): text fields with
+// a to z taken as A to Z on both sides, the note as stored.
+//
+// A statement selects each found record's row id and IndexUn in the order
+// of the results; the values of a row are read when they are shown.
 
 #include <QPair>
 #include <QString>
@@ -47,6 +47,7 @@ struct SavedSearch {
 using Parameters = QVector<QPair<QString, QVariant>>;
 
 struct Statement {
+    QString table;         // the table the rows come from
     QStringList lines;     // select line, WHERE line (possibly empty), order line
     Parameters params;     // name (":param0") and value, for every parameter the WHERE text names
     QString text() const { return lines.join(QLatin1Char('\n')); }
@@ -56,8 +57,6 @@ struct Statement {
 qint32 readWholeNumber(const QString &text);
 // Upper-cases the letters a to z only; accented letters stay as typed.
 QString upperAZ(const QString &text);
-// A LIKE pattern ("%", "_") as the GLOB pattern that matches the same texts.
-QString likeToGlob(const QString &pattern);
 
 // The WHERE text of a per-field search: one clause per non-empty box and
 // the quantity clause by its rule, all to hold together.

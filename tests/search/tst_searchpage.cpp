@@ -201,7 +201,7 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
     run(f);
     rightClickTitle(f, 2); // the toggle was left set: descending
     QCOMPARE(DM->Query1.statement().lines.value(1), search::SearchWhere);
-    QCOMPARE(DM->Query1.statement().params, (search::Parameters{{":param0", "D*"}}));
+    QCOMPARE(DM->Query1.statement().params, (search::Parameters{{":param0", "D%"}}));
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
     QVERIFY(prompter.all().isEmpty());
 }

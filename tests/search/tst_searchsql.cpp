@@ -28,7 +28,7 @@ SavedSearch criteria(const QMap<int, QString> &texts, qint32 min = 0, qint32 max
     return s;
 }
 
-const QString Select = QStringLiteral("select * from \"COLLECT1\"");
+const QString Select = QStringLiteral("select rowid, \"IndexUn\" from \"COLLECT1\"");
 const QString NullRange = QStringLiteral("(\"Quantity\" between :param8 and :param9 or \"Quantity\" is null)");
 const QString Range = QStringLiteral("\"Quantity\" between :param8 and :param9");
 
@@ -75,25 +75,25 @@ void SearchSqlTest::statement_data()
     QTest::newRow("clauses in their order")
         << criteria({{29, "s%"}, {16, "lampe"}, {1, "poste"}, {0, "ab"}}, 2, 9) << false << 7
         << QStringList{Select,
-                       "where upper(\"Reference\") GLOB :param0 and upper(\"Descriptio\") GLOB :param1 and " + Range
-                           + " and \"Note\" GLOB :param16 and upper(\"Schema2\") GLOB :param29 ",
+                       "where vitro_like(\"Reference\", :param0, 1) and vitro_like(\"Descriptio\", :param1, 1) and " + Range
+                           + " and vitro_like(\"Note\", :param16, 0) and vitro_like(\"Schema2\", :param29, 1) ",
                        "order by \"Descriptio\", \"Reference\""}
         << Parameters{{":param0", "AB"}, {":param1", "POSTE"}, {":param8", 2}, {":param9", 9},
-                      {":param16", "*lampe*"}, {":param29", "S*"}};
+                      {":param16", "%lampe%"}, {":param29", "S%"}};
     QTest::newRow("first clause of a later box takes the where form")
         << criteria({{27, "bon"}}, -1) << false << 0
-        << QStringList{Select, "where upper(\"Etat\") GLOB :param27 "} << Parameters{{":param27", "BON"}};
+        << QStringList{Select, "where vitro_like(\"Etat\", :param27, 1) "} << Parameters{{":param27", "BON"}};
     QStringList tests;
     for (const char *f : {"Reference", "Alias", "Builder", "Country", "Descriptio", "Doc", "Etat", "Frequency", "Mode"})
-        tests << QStringLiteral("upper(\"%1\") GLOB :param0").arg(QLatin1String(f));
-    tests << QStringLiteral("\"Note\" GLOB :param0");
+        tests << QStringLiteral("vitro_like(\"%1\", :param0, 1)").arg(QLatin1String(f));
+    tests << QStringLiteral("vitro_like(\"Note\", :param0, 0)");
     for (const char *f : {"NumSerie", "Picture1", "Picture2", "Power", "QteCollect", "Range", "Schema2", "Supply",
                           "Tubes", "Type", "Use", "Weight", "Year2"})
-        tests << QStringLiteral("upper(\"%1\") GLOB :param0").arg(QLatin1String(f));
+        tests << QStringLiteral("vitro_like(\"%1\", :param0, 1)").arg(QLatin1String(f));
     // The global search ignores every other box and the first column.
     QTest::newRow("global") << criteria({{0, "radio%"}, {2, "France"}}, 3, 4) << true << 5
                             << QStringList{Select, "where " + tests.join(" or "), "order by \"Reference\""}
-                            << Parameters{{":param0", "RADIO*"}};
+                            << Parameters{{":param0", "RADIO%"}};
     QTest::newRow("global, empty text: every record")
         << criteria({{2, "France"}}) << true << 0 << QStringList{Select, "", "order by \"Reference\""} << Parameters{};
 }
@@ -223,8 +223,8 @@ void SearchSqlTest::matching()
     q.setStatement(searchStatement(QStringLiteral("COLLECT1"), s, global, 1));
     q.open();
     QStringList refs;
-    for (const ResultRow &r : q.rows())
-        refs << r.values[0];
+    for (int i = 0; i < q.recordCount(); ++i)
+        refs << q.row(i).values[0];
     QCOMPARE(refs, found);
     basestore::Connection::instance().close();
 }
