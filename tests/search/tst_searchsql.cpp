@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include "platform/basestore.h"
+#include "search/likematch.h"
 #include "search/resultquery.h"
 #include "search/searchsql.h"
 
@@ -45,6 +46,8 @@ private slots:
     void upperCasesOnlyAtoZ();
     void orderLines();
     void popupRowsSkipHiddenFields();
+    void patternTest_data();
+    void patternTest();
     void matching_data();
     void matching();
 };
@@ -166,6 +169,34 @@ void SearchSqlTest::popupRowsSkipHiddenFields()
     QCOMPARE(rows[16], (PopupRow{"C20", ""})); // a quantity of 0 shows empty
     values[19] = QStringLiteral("0.5");
     QCOMPARE(popupRows(captions, values)[16].value, QStringLiteral("0.5"));
+}
+
+void SearchSqlTest::patternTest_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("fold");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("empty both") << "" << "" << true << true;
+    QTest::newRow("percent matches empty") << "" << "%" << true << true;
+    QTest::newRow("underscore needs a character") << "" << "_" << true << false;
+    QTest::newRow("underscore takes a whole accented letter") << "dépont" << "D_PONT" << true << true;
+    QTest::newRow("two underscores are not one letter") << "é" << "__" << true << false;
+    QTest::newRow("backtracking") << "xaxab" << "%A%AB" << true << true;
+    QTest::newRow("backtracking fails") << "xaxa" << "%A%AB" << true << false;
+    QTest::newRow("trailing text must match") << "dupontel" << "DUPONT" << true << false;
+    QTest::newRow("case kept without folding") << "Lampe" << "%lampe%" << false << false;
+    QTest::newRow("folding only a to z") << "é" << "É" << true << false;
+}
+
+void SearchSqlTest::patternTest()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, pattern);
+    QFETCH(bool, fold);
+    QFETCH(bool, matches);
+    const QByteArray v = value.toUtf8(), p = pattern.toUtf8();
+    QCOMPARE(likeMatch(v.constData(), int(v.size()), p.constData(), int(p.size()), fold), matches);
 }
 
 void SearchSqlTest::matching_data()
