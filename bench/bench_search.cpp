@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -31,7 +30,7 @@ QString words(QRandomGenerator &rng, int n)
     return out.join(QLatin1Char(' '));
 }
 
-void fill(const QString &file, int count)
+void fill(int count)
 {
     QSqlDatabase db = basestore::Connection::instance().database();
     QRandomGenerator rng(42);
@@ -62,7 +61,6 @@ void fill(const QString &file, int count)
             qFatal("insert failed");
     }
     db.commit();
-    (void)file;
 }
 
 struct Timing {
@@ -104,7 +102,7 @@ int main(int argc, char **argv)
     basestore::Connection::instance().open(file);
     QElapsedTimer t;
     t.start();
-    fill(file, count);
+    fill(count);
     std::printf("base of %d records written in %.0f ms\n", count, t.elapsed() * 1.0);
 
     search::SavedSearch s;
@@ -129,7 +127,5 @@ int main(int argc, char **argv)
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peak resident memory %.1f MB\n", ru.ru_maxrss / 1024.0);
     basestore::Connection::instance().close();
-    if (qEnvironmentVariableIsSet("KEEP_BASE"))
-        QFile::copy(file, qEnvironmentVariable("KEEP_BASE"));
     return 0;
 }
