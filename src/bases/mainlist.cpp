@@ -20,13 +20,46 @@ MainList::MainList(BaseTable *table, QObject *parent)
 
 void MainList::setStatement(const QString &table, const QString &orderBy)
 {
+    setStatement(table, parseOrder(orderBy));
+}
+
+void MainList::setStatement(const QString &table, const QList<SortKey> &order)
+{
     m_table = table;
-    m_orderBy = orderBy;
+    m_order = order;
+}
+
+QList<MainList::SortKey> MainList::parseOrder(const QString &orderBy)
+{
+    QList<SortKey> order;
+    const QStringList terms = orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &term : terms) {
+        const QStringList words = term.simplified().split(QLatin1Char(' '));
+        const int index = fields::tableIndexOf(words.value(0));
+        bool descending = false;
+        bool ok = index >= 0 && words.size() <= 2;
+        if (ok && words.size() == 2) {
+            descending = words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            ok = descending || words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
+        }
+        if (!ok)
+            throw DatabaseError(QStringLiteral("Ordre de tri invalide : %1").arg(term.trimmed()));
+        order.push_back({index, descending});
+    }
+    return order;
+}
+
+QString MainList::orderText(const QList<SortKey> &order)
+{
+    QStringList terms;
+    for (const SortKey &k : order)
+        terms << QLatin1String(fields::TableOrder[k.tableIndex].name) + (k.descending ? QStringLiteral(" DESC") : QString());
+    return terms.join(QStringLiteral(", "));
 }
 
 QStringList MainList::statementLines() const
 {
-    return {QStringLiteral("select * from %1").arg(m_table), QStringLiteral("order by %1").arg(m_orderBy)};
+    return {QStringLiteral("select * from %1").arg(m_table), QStringLiteral("order by %1").arg(orderBy())};
 }
 
 void MainList::setLoadedColumns(const QList<int> &tableIndexes)
@@ -72,9 +105,14 @@ void MainList::loadRows()
     QStringList columns{QStringLiteral("rowid"), QStringLiteral("IndexUn")};
     for (int c : m_loaded)
         columns << quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
-    // The order comes from the program's own field names, never from user text.
+    // The order comes from the program's own field names, never from user
+    // text; the row id last keeps rows that tie in a fixed order.
+    QStringList order;
+    for (const SortKey &k : m_order)
+        order << basestore::orderTerm(QLatin1String(fields::TableOrder[k.tableIndex].name), k.descending);
+    order << QStringLiteral("rowid");
     const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_table), m_orderBy);
+                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_table), order.join(QStringLiteral(", ")));
     QSqlQuery q(basestore::Connection::instance().database());
     q.setForwardOnly(true);
     if (!q.exec(sql))

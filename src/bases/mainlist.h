@@ -28,11 +28,24 @@ public:
 
     explicit MainList(BaseTable *table, QObject *parent = nullptr);
 
+    // One field of the list's order.
+    struct SortKey {
+        int tableIndex;
+        bool descending;
+        bool operator==(const SortKey &o) const { return tableIndex == o.tableIndex && descending == o.descending; }
+    };
+
     // The statement: "select * from <table>" then "order by <orderBy>".
+    // The order names fields of the table only ("Country DESC, Reference");
+    // anything else throws DatabaseError, so no outside text reaches SQL.
     void setStatement(const QString &table, const QString &orderBy);
+    void setStatement(const QString &table, const QList<SortKey> &order);
+    static QList<SortKey> parseOrder(const QString &orderBy);
+    static QString orderText(const QList<SortKey> &order);
     QStringList statementLines() const;
     QString table() const { return m_table; }
-    QString orderBy() const { return m_orderBy; }
+    QString orderBy() const { return orderText(m_order); }
+    QList<SortKey> order() const { return m_order; }
 
     // Table indexes of the columns loaded for every row (besides IndexUn).
     void setLoadedColumns(const QList<int> &tableIndexes);
@@ -96,7 +109,7 @@ private:
 
     BaseTable *m_baseTable;
     QString m_table;
-    QString m_orderBy;
+    QList<SortKey> m_order;
     QList<int> m_loaded;
     State m_state = State::Inactive;
     QVector<Row> m_rows;

@@ -1,0 +1,31 @@
+#pragma once
+// The full-size picture window: the card's picture at its natural size, in
+// a tool window above the main window. Hidden until asked for; closing it
+// only hides it.
+
+#include <QWidget>
+
+class QLabel;
+class QPixmap;
+
+class TForm4 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget *parent = nullptr);
+    ~TForm4() override;
+
+    QLabel *Image1 = nullptr;
+
+    void clearPicture();
+    // Shows the picture at its natural size and sizes the window to it.
+    void setPicture(const QPixmap &picture);
+    bool hasPicture() const;
+
+    void Image1DblClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+extern TForm4 *Form4;
