@@ -48,11 +48,25 @@ void TForm4::setPicture(const QPixmap &picture)
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1 << 16, 1 << 16);
     const QRect outer = pictureWindowGeometry(picture.size(), area, frameGeometry().topLeft());
-    // The frame is the window manager's: what is left of the outer size
-    // after it is the picture's room.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(outer.size() - frame);
+    m_outer = outer.size();
+    applyOuterSize();
     move(outer.topLeft());
+}
+
+void TForm4::applyOuterSize()
+{
+    if (m_outer.isEmpty())
+        return;
+    // The frame is the window manager's, known once the window is shown:
+    // what is left of the outer size after it is the picture's room.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(m_outer - frame);
+}
+
+void TForm4::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyOuterSize();
 }
 
 void TForm4::Image1DblClick()

@@ -25,7 +25,12 @@ public:
     void Image1DblClick();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyOuterSize();
+    QSize m_outer; // the size asked for, frame included; empty at design size
 };
 
 extern TForm4 *Form4;

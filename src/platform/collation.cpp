@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstring>
 
 namespace collation {
 
@@ -187,17 +186,14 @@ int comparePrimary(const unsigned char *a, const unsigned char *ae, const unsign
     }
 }
 
-// Accents, then capitals, character by character.
-int compareLevel(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be,
-                 bool accents)
+// Accents, character by character, once the plain letters are alike.
+int compareAccents(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be)
 {
     Reader ra{a, ae};
     Reader rb{b, be};
     while (!ra.atEnd() && !rb.atEnd()) {
-        const Weight wa = weightOf(ra.next());
-        const Weight wb = weightOf(rb.next());
-        const int va = accents ? wa.accent : wa.capital;
-        const int vb = accents ? wb.accent : wb.capital;
+        const quint8 va = weightOf(ra.next()).accent;
+        const quint8 vb = weightOf(rb.next()).accent;
         if (va != vb)
             return va < vb ? -1 : 1;
     }
@@ -214,14 +210,7 @@ int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
     const auto *eb = pb + lengthB;
     if (int c = comparePrimary(pa, ea, pb, eb))
         return c;
-    if (int c = compareLevel(pa, ea, pb, eb, true))
-        return c;
-    if (int c = compareLevel(pa, ea, pb, eb, false))
-        return c;
-    const int common = qMin(lengthA, lengthB);
-    if (int c = common > 0 ? std::memcmp(a, b, size_t(common)) : 0)
-        return c < 0 ? -1 : 1;
-    return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+    return compareAccents(pa, ea, pb, eb);
 }
 
 int compare(const QString &a, const QString &b)

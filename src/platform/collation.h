@@ -1,9 +1,9 @@
 #pragma once
 // The order in which the program sorts text: without regard to case, with an
 // accented letter beside its plain letter ("école" between "ecole" and
-// "edison"), ligatures spelt out ("œuvre" as "oeuvre"). Texts equal at that
-// level are ordered plain letter before accented, then small letter before
-// capital, then byte by byte, so the order is total and stable.
+// "edison"), ligatures spelt out ("œuvre" as "oeuvre"). Texts alike but for
+// their accents put the plain letter first; texts that differ only by case
+// are equal, so "France" and "france" sort as one country.
 
 #include <QString>
 
