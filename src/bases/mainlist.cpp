@@ -86,7 +86,7 @@ void MainList::open()
     try {
         loadRows();
     } catch (...) {
-        m_rows.clear();
+        m_rows = {};
         endResetModel();
         throw;
     }
@@ -118,19 +118,28 @@ void MainList::loadRows()
     if (!q.exec(sql))
         throw DatabaseError(q.lastError().text());
     QVector<Row> rows;
+    QByteArray text;
+    QVector<Span> spans;
     while (q.next()) {
         Row r;
         r.rowid = q.value(0).toLongLong();
         r.indexUn = q.value(1).toDouble();
         r.storedIndexUn = r.indexUn;
-        r.values.reserve(m_loaded.size());
+        r.firstSpan = quint32(spans.size());
         for (int i = 0; i < m_loaded.size(); ++i) {
             const QVariant v = q.value(2 + i);
-            r.values << (v.isNull() ? QString() : v.toString());
+            const QByteArray utf8 = v.isNull() ? QByteArray() : v.toString().toUtf8();
+            spans.push_back({quint32(text.size()), quint32(utf8.size())});
+            text.append(utf8);
         }
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
+    text.squeeze();
+    spans.squeeze();
+    rows.squeeze();
     m_rows = std::move(rows);
+    m_text = std::move(text);
+    m_spans = std::move(spans);
     m_cachedRowid = -1;
 }
 
@@ -139,7 +148,10 @@ void MainList::close()
     if (!isActive())
         return;
     beginResetModel();
-    m_rows.clear();
+    // Assigned empty rather than cleared, so the memory goes back at once.
+    m_rows = {};
+    m_text = {};
+    m_spans = {};
     m_pending.clear();
     m_pendingRows.clear();
     m_current = -1;
@@ -184,7 +196,10 @@ QString MainList::textAt(int row, int tableIndex) const
     if (row < 0 || row >= m_rows.size())
         return QString();
     const int i = m_loaded.indexOf(tableIndex);
-    return i < 0 ? QString() : m_rows[row].values[i];
+    if (i < 0)
+        return QString();
+    const Span span = m_spans[m_rows[row].firstSpan + quint32(i)];
+    return QString::fromUtf8(m_text.constData() + span.offset, qsizetype(span.length));
 }
 
 CollectionRecord MainList::readRecord(qint64 rowid) const
@@ -260,14 +275,29 @@ void MainList::setFieldValue(const QString &field, const QVariant &value)
     m_buffer.setValue(field, value);
 }
 
-MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r) const
+quint32 MainList::storeTexts(const QStringList &texts)
+{
+    const quint32 first = quint32(m_spans.size());
+    for (const QString &t : texts) {
+        const QByteArray utf8 = t.toUtf8();
+        m_spans.push_back({quint32(m_text.size()), quint32(utf8.size())});
+        m_text.append(utf8);
+    }
+    return first;
+}
+
+MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r)
 {
     Row row;
     row.rowid = rowid;
     row.indexUn = r.indexUn();
     row.storedIndexUn = row.indexUn;
+    QStringList texts;
     for (int c : m_loaded)
-        row.values << r.text(QLatin1String(fields::TableOrder[c].name));
+        texts << r.text(QLatin1String(fields::TableOrder[c].name));
+    // A changed row's texts go at the end; the old ones are dropped with
+    // the next load.
+    row.firstSpan = storeTexts(texts);
     return row;
 }
 

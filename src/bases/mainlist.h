@@ -100,12 +100,18 @@ private:
         qint64 rowid;
         double indexUn;
         double storedIndexUn; // the key as the table holds it
-        QVector<QString> values; // in m_loaded order
+        quint32 firstSpan; // its loaded texts: m_spans[firstSpan ...], in m_loaded order
+    };
+    // Where a text lies in m_text (UTF-8).
+    struct Span {
+        quint32 offset;
+        quint32 length;
     };
     void loadRows();
     CollectionRecord readRecord(qint64 rowid) const;
     void applyToRow(Row &row, const CollectionRecord &r);
-    Row rowFromRecord(qint64 rowid, const CollectionRecord &r) const;
+    Row rowFromRecord(qint64 rowid, const CollectionRecord &r);
+    quint32 storeTexts(const QStringList &texts);
 
     BaseTable *m_baseTable;
     QString m_table;
@@ -113,6 +119,10 @@ private:
     QList<int> m_loaded;
     State m_state = State::Inactive;
     QVector<Row> m_rows;
+    // The shown texts of every row, one after another: one buffer rather
+    // than a string per cell keeps a large base small in memory.
+    QByteArray m_text;
+    QVector<Span> m_spans;
     int m_current = -1;
     CollectionRecord m_buffer;  // while editing or inserting
     QVector<PendingChange> m_pending;
