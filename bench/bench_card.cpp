@@ -97,7 +97,7 @@ void fillBase(const QString &baseFile, const QString &pictures, int records)
     QDir().mkpath(pictures + QStringLiteral("details"));
     QRandomGenerator rnd(1950);
     for (int i = 0; i < distinctPictures; ++i) {
-        drawSet(pictures + QStringLiteral("sets/%1.jpg").arg(i), i, QLatin1String(Builders[i % 14]));
+        drawSet(pictures + QStringLiteral("sets/%1.jpg").arg(i), i, QString::fromUtf8(Builders[i % 14]));
         if (i % 3 == 0)
             drawSet(pictures + QStringLiteral("details/%1.jpg").arg(i), i + 5, QStringLiteral("Détail %1").arg(i));
     }

@@ -452,6 +452,14 @@ QVariant MainList::data(const QModelIndex &index, int role) const
 
 QVariant MainList::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The row indicator marks the current record rather than numbering rows.
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section == m_current ? QStringLiteral("\u25B8") : QString();
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    }
     if (orientation != Qt::Horizontal || section < 0 || section >= fields::TableFieldCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)

@@ -210,8 +210,9 @@ void TForm1::mainListTitleSort(int c)
         setColumnWidth(grid, k, card::MainListCol2Width);
     }
     card::MainListSortColumn = c;
-    // The first record of the new order is current: the card shows it whole.
-    RefreshRecordView();
+    // The first record of the new order is current: the card shows it
+    // whole, with its own first picture, as when a row is clicked.
+    ChooseShownPicture();
 }
 
 void TForm1::ResetMainGridColumns()
@@ -277,8 +278,9 @@ void TForm1::connectCardControls()
         grid->scrollTo(target);
         *syncing = false;
     };
-    connect(&DM->Query2, &MainList::currentChanged, this, [this, placeGrid](int row) {
+    connect(&DM->Query2, &MainList::currentChanged, this, [this, grid, placeGrid](int row) {
         placeGrid(row);
+        grid->verticalHeader()->viewport()->update();
         if (!DM->DataSource3Enabled)
             return;
         showCurrentRecord();
