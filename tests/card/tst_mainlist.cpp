@@ -233,6 +233,10 @@ void MainListTest::leftReleaseOnTitleSharesWidths()
     QCOMPARE(g->columnWidth(1), 120);
     f.mainListTitleSort(4);
     QCOMPARE(g->columnWidth(1), 150);
+    // A Reference sort gives the shown second column its width too.
+    g->setColumnWidth(3, 70);
+    f.mainListTitleSort(2);
+    QCOMPARE(g->columnWidth(3), 44);
 }
 
 void MainListTest::rowClickChoosesPictureKeysKeepIt()
