@@ -2,6 +2,8 @@
 // message loop.
 
 #include "bases/datamodule.h"
+#include "card/picturewindow.h"
+#include "card/recordpopup.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/printdialog.h"
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
         TDM dm;
         TForm1 form;
         form.runCommand([&form] { form.FormCreate(); });
+        TForm4 form4(&form);
+        TForm5 form5(&form);
         TForm6 form6(&form);
         TForm8 form8(&form);
         TForm9 form9(&form);

@@ -20,13 +20,46 @@ MainList::MainList(BaseTable *table, QObject *parent)
 
 void MainList::setStatement(const QString &table, const QString &orderBy)
 {
+    setStatement(table, parseOrder(orderBy));
+}
+
+void MainList::setStatement(const QString &table, const QList<SortKey> &order)
+{
     m_table = table;
-    m_orderBy = orderBy;
+    m_order = order;
+}
+
+QList<MainList::SortKey> MainList::parseOrder(const QString &orderBy)
+{
+    QList<SortKey> order;
+    const QStringList terms = orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &term : terms) {
+        const QStringList words = term.simplified().split(QLatin1Char(' '));
+        const int index = fields::tableIndexOf(words.value(0));
+        bool descending = false;
+        bool ok = index >= 0 && words.size() <= 2;
+        if (ok && words.size() == 2) {
+            descending = words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            ok = descending || words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
+        }
+        if (!ok)
+            throw DatabaseError(QStringLiteral("Ordre de tri invalide : %1").arg(term.trimmed()));
+        order.push_back({index, descending});
+    }
+    return order;
+}
+
+QString MainList::orderText(const QList<SortKey> &order)
+{
+    QStringList terms;
+    for (const SortKey &k : order)
+        terms << QLatin1String(fields::TableOrder[k.tableIndex].name) + (k.descending ? QStringLiteral(" DESC") : QString());
+    return terms.join(QStringLiteral(", "));
 }
 
 QStringList MainList::statementLines() const
 {
-    return {QStringLiteral("select * from %1").arg(m_table), QStringLiteral("order by %1").arg(m_orderBy)};
+    return {QStringLiteral("select * from %1").arg(m_table), QStringLiteral("order by %1").arg(orderBy())};
 }
 
 void MainList::setLoadedColumns(const QList<int> &tableIndexes)
@@ -53,7 +86,7 @@ void MainList::open()
     try {
         loadRows();
     } catch (...) {
-        m_rows.clear();
+        m_rows = {};
         endResetModel();
         throw;
     }
@@ -72,27 +105,41 @@ void MainList::loadRows()
     QStringList columns{QStringLiteral("rowid"), QStringLiteral("IndexUn")};
     for (int c : m_loaded)
         columns << quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
-    // The order comes from the program's own field names, never from user text.
+    // The order comes from the program's own field names, never from user
+    // text; the row id last keeps rows that tie in a fixed order.
+    QStringList order;
+    for (const SortKey &k : m_order)
+        order << basestore::orderTerm(QLatin1String(fields::TableOrder[k.tableIndex].name), k.descending);
+    order << QStringLiteral("rowid");
     const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_table), m_orderBy);
+                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_table), order.join(QStringLiteral(", ")));
     QSqlQuery q(basestore::Connection::instance().database());
     q.setForwardOnly(true);
     if (!q.exec(sql))
         throw DatabaseError(q.lastError().text());
     QVector<Row> rows;
+    QByteArray text;
+    QVector<Span> spans;
     while (q.next()) {
         Row r;
         r.rowid = q.value(0).toLongLong();
         r.indexUn = q.value(1).toDouble();
         r.storedIndexUn = r.indexUn;
-        r.values.reserve(m_loaded.size());
+        r.firstSpan = quint32(spans.size());
         for (int i = 0; i < m_loaded.size(); ++i) {
             const QVariant v = q.value(2 + i);
-            r.values << (v.isNull() ? QString() : v.toString());
+            const QByteArray utf8 = v.isNull() ? QByteArray() : v.toString().toUtf8();
+            spans.push_back({quint32(text.size()), quint32(utf8.size())});
+            text.append(utf8);
         }
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
+    text.squeeze();
+    spans.squeeze();
+    rows.squeeze();
     m_rows = std::move(rows);
+    m_text = std::move(text);
+    m_spans = std::move(spans);
     m_cachedRowid = -1;
 }
 
@@ -101,7 +148,10 @@ void MainList::close()
     if (!isActive())
         return;
     beginResetModel();
-    m_rows.clear();
+    // Assigned empty rather than cleared, so the memory goes back at once.
+    m_rows = {};
+    m_text = {};
+    m_spans = {};
     m_pending.clear();
     m_pendingRows.clear();
     m_current = -1;
@@ -146,7 +196,10 @@ QString MainList::textAt(int row, int tableIndex) const
     if (row < 0 || row >= m_rows.size())
         return QString();
     const int i = m_loaded.indexOf(tableIndex);
-    return i < 0 ? QString() : m_rows[row].values[i];
+    if (i < 0)
+        return QString();
+    const Span span = m_spans[m_rows[row].firstSpan + quint32(i)];
+    return QString::fromUtf8(m_text.constData() + span.offset, qsizetype(span.length));
 }
 
 CollectionRecord MainList::readRecord(qint64 rowid) const
@@ -222,14 +275,29 @@ void MainList::setFieldValue(const QString &field, const QVariant &value)
     m_buffer.setValue(field, value);
 }
 
-MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r) const
+quint32 MainList::storeTexts(const QStringList &texts)
+{
+    const quint32 first = quint32(m_spans.size());
+    for (const QString &t : texts) {
+        const QByteArray utf8 = t.toUtf8();
+        m_spans.push_back({quint32(m_text.size()), quint32(utf8.size())});
+        m_text.append(utf8);
+    }
+    return first;
+}
+
+MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r)
 {
     Row row;
     row.rowid = rowid;
     row.indexUn = r.indexUn();
     row.storedIndexUn = row.indexUn;
+    QStringList texts;
     for (int c : m_loaded)
-        row.values << r.text(QLatin1String(fields::TableOrder[c].name));
+        texts << r.text(QLatin1String(fields::TableOrder[c].name));
+    // A changed row's texts go at the end; the old ones are dropped with
+    // the next load.
+    row.firstSpan = storeTexts(texts);
     return row;
 }
 
@@ -384,6 +452,14 @@ QVariant MainList::data(const QModelIndex &index, int role) const
 
 QVariant MainList::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The row indicator marks the current record rather than numbering rows.
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section == m_current ? QStringLiteral("\u25B8") : QString();
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    }
     if (orientation != Qt::Horizontal || section < 0 || section >= fields::TableFieldCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)

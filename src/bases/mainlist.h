@@ -28,11 +28,24 @@ public:
 
     explicit MainList(BaseTable *table, QObject *parent = nullptr);
 
+    // One field of the list's order.
+    struct SortKey {
+        int tableIndex;
+        bool descending;
+        bool operator==(const SortKey &o) const { return tableIndex == o.tableIndex && descending == o.descending; }
+    };
+
     // The statement: "select * from <table>" then "order by <orderBy>".
+    // The order names fields of the table only ("Country DESC, Reference");
+    // anything else throws DatabaseError, so no outside text reaches SQL.
     void setStatement(const QString &table, const QString &orderBy);
+    void setStatement(const QString &table, const QList<SortKey> &order);
+    static QList<SortKey> parseOrder(const QString &orderBy);
+    static QString orderText(const QList<SortKey> &order);
     QStringList statementLines() const;
     QString table() const { return m_table; }
-    QString orderBy() const { return m_orderBy; }
+    QString orderBy() const { return orderText(m_order); }
+    QList<SortKey> order() const { return m_order; }
 
     // Table indexes of the columns loaded for every row (besides IndexUn).
     void setLoadedColumns(const QList<int> &tableIndexes);
@@ -87,19 +100,29 @@ private:
         qint64 rowid;
         double indexUn;
         double storedIndexUn; // the key as the table holds it
-        QVector<QString> values; // in m_loaded order
+        quint32 firstSpan; // its loaded texts: m_spans[firstSpan ...], in m_loaded order
+    };
+    // Where a text lies in m_text (UTF-8).
+    struct Span {
+        quint32 offset;
+        quint32 length;
     };
     void loadRows();
     CollectionRecord readRecord(qint64 rowid) const;
     void applyToRow(Row &row, const CollectionRecord &r);
-    Row rowFromRecord(qint64 rowid, const CollectionRecord &r) const;
+    Row rowFromRecord(qint64 rowid, const CollectionRecord &r);
+    quint32 storeTexts(const QStringList &texts);
 
     BaseTable *m_baseTable;
     QString m_table;
-    QString m_orderBy;
+    QList<SortKey> m_order;
     QList<int> m_loaded;
     State m_state = State::Inactive;
     QVector<Row> m_rows;
+    // The shown texts of every row, one after another: one buffer rather
+    // than a string per cell keeps a large base small in memory.
+    QByteArray m_text;
+    QVector<Span> m_spans;
     int m_current = -1;
     CollectionRecord m_buffer;  // while editing or inserting
     QVector<PendingChange> m_pending;

@@ -130,6 +130,7 @@ void buildCardPages(TForm1 &form)
     buildFiche(form);
     buildModification(form);
     buildCreation(form);
+    form.connectCardControls();
 }
 
 } // namespace pages

@@ -1,36 +1,89 @@
+// The card's picture and the full-size picture window.
+
 #include "bases/record.h"
 #include "card/cardstate.h"
 #include "card/pictures.h"
+#include "card/picturewindow.h"
+#include "platform/prompts.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+
+namespace {
+
+QByteArray readerFormat(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Jpeg: return QByteArrayLiteral("jpeg");
+    case PictureFormat::Bitmap: return QByteArrayLiteral("bmp");
+    case PictureFormat::Gif: return QByteArrayLiteral("gif");
+    case PictureFormat::None: break;
+    }
+    return QByteArray();
+}
+
+} // namespace
 
 void TForm1::showChosenPicture(const CollectionRecord &r)
 {
     auto *image = ctl<QLabel>(QStringLiteral("Image1"));
     QString path;
-    if (card::ShowPicture1)
+    if (card::ShowPicture1) {
         path = joinPicturePath(shell::PicturesPath, r.text(QStringLiteral("Picture1")));
-    else if (card::ShowPicture2)
+        image->setProperty("stretch", !ctl<QCheckBox>(QStringLiteral("CheckBox3"))->isChecked());
+    }
+    if (card::ShowPicture2) {
         path = joinPicturePath(shell::PicturesPath, r.text(QStringLiteral("Picture2")));
-    else if (card::ShowSchema)
+        image->setProperty("stretch", true);
+    }
+    if (card::ShowSchema) {
         path = r.text(QStringLiteral("Schema2"));
+        image->setProperty("stretch", true);
+    }
     card::CurrentPicturePath = path;
+
+    image->clear();
+    if (Form4)
+        Form4->clearPicture();
     ui::setHint(image, QString());
-    QPixmap pixmap;
-    if (!path.isEmpty() && QFileInfo(path).isFile() && pixmap.load(path)) {
-        const QSize box = image->size();
-        const bool stretch = card::ShowPicture1 && !ctl<QCheckBox>(QStringLiteral("CheckBox3"))->isChecked();
-        if (stretch || pixmap.width() > box.width() || pixmap.height() > box.height())
-            pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        image->setPixmap(pixmap);
-        ui::setHint(image, path);
-    } else {
-        image->clear();
+
+    // "Is a file": the picture folder itself (an empty field) is no picture.
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        if (Form4)
+            Form4->hide();
+        return;
+    }
+    const PictureFormat format = pictureFormat(path);
+    if (format == PictureFormat::None)
+        return;
+    QImageReader reader(path, readerFormat(format));
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        prompts::beep();
+        if (format == PictureFormat::Jpeg)
+            prompts::message(QStringLiteral("2"));
+        return;
+    }
+    const QPixmap full = QPixmap::fromImage(picture);
+    const QSize shown = fittedPictureSize(full.size(), image->size(), image->property("stretch").toBool());
+    image->setPixmap(shown == full.size() ? full : full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (Form4) {
+        Form4->setPicture(full);
+        Form4->setWindowTitle(path);
+    }
+    ui::setHint(image, path);
+}
+
+void TForm1::Image1DblClick()
+{
+    if (Form4) {
+        Form4->show();
+        Form4->raise();
     }
 }

@@ -11,6 +11,7 @@ int MainListSortColumn = 2;
 int MainListCol1Width = 104;
 int MainListCol2Width = 90;
 int LastPostOperation = 0;
+int PopupRowCount = 0;
 
 void resetState()
 {
@@ -21,6 +22,7 @@ void resetState()
     MainListCol1Width = 104;
     MainListCol2Width = 90;
     LastPostOperation = 0;
+    PopupRowCount = 0;
 }
 
 } // namespace card

@@ -15,6 +15,7 @@ extern int MainListSortColumn;  // table index + 1
 extern int MainListCol1Width;
 extern int MainListCol2Width;
 extern int LastPostOperation;   // 1 modification, 2 insertion, 3 deletion
+extern int PopupRowCount;       // rows written into the record pop-up
 
 void resetState();
 

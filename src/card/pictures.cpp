@@ -2,17 +2,40 @@
 
 #include <QDir>
 
-bool isDisplayable(const QString &value)
+namespace {
+
+// The extension of the last element of a stored path, dot included, in
+// capitals; stored paths may come from Windows with "\".
+QString extensionOf(const QString &value)
 {
     QString name = value;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    const QString ext = name.mid(dot).toUpper();
-    return ext == QLatin1String(".BMP") || ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG")
-           || ext == QLatin1String(".GIF");
+    return dot < 0 ? QString() : name.mid(dot).toUpper();
+}
+
+// The window frame around the picture: borders and caption bar.
+constexpr int FrameWidth = 9;
+constexpr int FrameHeight = 27;
+
+} // namespace
+
+bool isDisplayable(const QString &value)
+{
+    return pictureFormat(value) != PictureFormat::None;
+}
+
+PictureFormat pictureFormat(const QString &path)
+{
+    const QString ext = extensionOf(path);
+    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG"))
+        return PictureFormat::Jpeg;
+    if (ext == QLatin1String(".BMP"))
+        return PictureFormat::Bitmap;
+    if (ext == QLatin1String(".GIF"))
+        return PictureFormat::Gif;
+    return PictureFormat::None;
 }
 
 PictureChoice choosePicture(const QString &picture1, const QString &picture2, const QString &schema)
@@ -39,4 +62,27 @@ QString joinPicturePath(const QString &folder, const QString &stored)
     while (rel.startsWith(QLatin1Char('/')))
         rel.remove(0, 1);
     return base + rel;
+}
+
+QSize fittedPictureSize(const QSize &picture, const QSize &box, bool stretch)
+{
+    if (picture.isEmpty() || box.isEmpty())
+        return QSize(0, 0);
+    if (!stretch && picture.width() <= box.width() && picture.height() <= box.height())
+        return picture;
+    return picture.scaled(box, Qt::KeepAspectRatio);
+}
+
+QRect pictureWindowGeometry(const QSize &picture, const QRect &screen, const QPoint &topLeft)
+{
+    int width = picture.width() + FrameWidth;
+    int height = picture.height() + FrameHeight;
+    if (screen.width() < width)
+        width = screen.width();
+    if (screen.height() < height)
+        height = screen.height();
+    QPoint at = topLeft;
+    if (at.x() < screen.left())
+        at.setX(screen.left());
+    return QRect(at, QSize(width, height));
 }

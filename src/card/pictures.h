@@ -1,6 +1,9 @@
 #pragma once
-// Which of a record's three file fields the card shows, and where the file is.
+// Which of a record's three file fields the card shows, where the file is,
+// and how a picture is fitted into the card's box and the picture window.
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 struct CollectionRecord;
@@ -14,3 +17,17 @@ PictureChoice choosePicture(const QString &picture1, const QString &picture2, co
 // A stored picture path joined to the picture folder; stored values may use
 // "\" from Windows data.
 QString joinPicturePath(const QString &folder, const QString &stored);
+
+// How a picture file is read, by the extension of its name.
+enum class PictureFormat { None, Jpeg, Bitmap, Gif };
+PictureFormat pictureFormat(const QString &path);
+
+// The size a picture takes in a box, keeping its proportions: stretched, it
+// fills the box as far as its proportions allow; otherwise a picture that
+// fits keeps its natural size and only a larger one is reduced.
+QSize fittedPictureSize(const QSize &picture, const QSize &box, bool stretch);
+
+// The outer geometry (frame included) of the full-size picture window for a
+// picture: the picture plus the window's frame, no larger than the screen,
+// its left edge brought back onto the screen.
+QRect pictureWindowGeometry(const QSize &picture, const QRect &screen, const QPoint &topLeft);

@@ -1,12 +1,15 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "bases/fields.h"
+#include "platform/collation.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <sqlite3.h>
 
 namespace basestore {
 
@@ -29,6 +32,19 @@ QString baseFilePath(const QString &folder, const QString &table)
         if (e.compare(wanted, Qt::CaseInsensitive) == 0)
             return dir.filePath(e);
     return dir.filePath(wanted);
+}
+
+QString orderTerm(const QString &field, bool descending)
+{
+    const int i = fields::tableIndexOf(field);
+    if (i < 0)
+        throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(field));
+    QString term = quoteIdentifier(QLatin1String(fields::TableOrder[i].name));
+    if (fields::TableOrder[i].kind != fields::Kind::Float)
+        term += QStringLiteral(" COLLATE %1").arg(QLatin1String(collation::Name));
+    if (descending)
+        term += QStringLiteral(" DESC");
+    return term;
 }
 
 QString quoteIdentifier(const QString &name)
@@ -98,6 +114,17 @@ void Connection::open(const QString &path)
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
         throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : %2").arg(QDir::toNativeSeparators(path), message));
+    }
+    // Every sort of text on this connection uses the collector's order.
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                       ? *static_cast<sqlite3 *const *>(handle.data())
+                       : nullptr;
+    if (!raw || !collation::registerOn(raw)) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : ordre de tri refusé").arg(QDir::toNativeSeparators(path)));
     }
     m_path = path;
 }

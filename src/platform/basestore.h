@@ -41,6 +41,11 @@ private:
 // engine's message on failure.
 void exec(QSqlDatabase db, const QString &sql);
 
+// One term of an ORDER BY on a table field: text fields sort in the
+// collector's order (see platform/collation.h), numbers as numbers. Throws
+// DatabaseError for a name that is not a field of the table.
+QString orderTerm(const QString &field, bool descending = false);
+
 // Quotes an identifier for SQL.
 QString quoteIdentifier(const QString &name);
 

@@ -107,6 +107,42 @@ public:
     void showCurrentRecord();
     // Loads the picture chosen by the picture flags onto the card.
     void showChosenPicture(const CollectionRecord &record);
+    // The Modification page's copies of the record's values (not edits).
+    void fillModificationEditors(const CollectionRecord &record);
+    void BitBtn48Click();
+    void BitBtn49Click();
+    void BitBtn54Click();
+    void Image1DblClick();
+    // The main list. The mouse handler takes the position in DBGrid1.
+    void DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos);
+    void DBGrid1KeyUp(int key);
+    void mainListTitleSort(int gridColumn);
+    void ResetMainGridColumns();
+    void chooseSecondColumn(int tableColumn);
+    void BitBtn_02Click() { chooseSecondColumn(2); }
+    void BitBtn_03Click() { chooseSecondColumn(3); }
+    void BitBtn_04Click() { chooseSecondColumn(4); }
+    void BitBtn_06Click() { chooseSecondColumn(6); }
+    void BitBtn_07Click() { chooseSecondColumn(7); }
+    void BitBtn_08Click() { chooseSecondColumn(8); }
+    void BitBtn_09Click() { chooseSecondColumn(9); }
+    void BitBtn_10Click() { chooseSecondColumn(10); }
+    void BitBtn_11Click() { chooseSecondColumn(11); }
+    void BitBtn_12Click() { chooseSecondColumn(12); }
+    void BitBtn_13Click() { chooseSecondColumn(13); }
+    void BitBtn_14Click() { chooseSecondColumn(14); }
+    void BitBtn_15Click() { chooseSecondColumn(15); }
+    void BitBtn_16Click() { chooseSecondColumn(16); }
+    void BitBtn_17Click() { chooseSecondColumn(17); }
+    void BitBtn_18Click() { chooseSecondColumn(18); }
+    void BitBtn_19Click() { chooseSecondColumn(19); }
+    void BitBtn_20Click() { chooseSecondColumn(20); }
+    void BitBtn_21Click() { chooseSecondColumn(21); }
+    void BitBtn_22Click() { chooseSecondColumn(22); }
+    void BitBtn_23Click() { chooseSecondColumn(23); }
+    void BitBtn_24Click() { chooseSecondColumn(24); }
+    // Ties the card's controls and the main list to their handlers.
+    void connectCardControls();
 
     // ---- Search
     void ResetSearchTab(bool fromBaseChange = true);

@@ -222,6 +222,8 @@ App::App()
 {
     dm = std::make_unique<TDM>();
     form = std::make_unique<TForm1>();
+    form4 = std::make_unique<TForm4>(form.get());
+    form5 = std::make_unique<TForm5>(form.get());
     form6 = std::make_unique<TForm6>(form.get());
     form8 = std::make_unique<TForm8>(form.get());
     form9 = std::make_unique<TForm9>(form.get());
@@ -232,6 +234,8 @@ App::~App()
     form9.reset();
     form8.reset();
     form6.reset();
+    form5.reset();
+    form4.reset();
     form.reset();
     dm.reset();
     basestore::Connection::instance().close();

@@ -4,6 +4,8 @@
 // windows built as the program builds them.
 
 #include "bases/datamodule.h"
+#include "card/picturewindow.h"
+#include "card/recordpopup.h"
 #include "platform/prompts.h"
 #include "reports/printdialog.h"
 #include "shell/languagedialog.h"
@@ -101,6 +103,8 @@ struct App {
     void start();
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm4> form4;
+    std::unique_ptr<TForm5> form5;
     std::unique_ptr<TForm6> form6;
     std::unique_ptr<TForm8> form8;
     std::unique_ptr<TForm9> form9;

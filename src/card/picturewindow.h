@@ -1,0 +1,36 @@
+#pragma once
+// The full-size picture window: the card's picture at its natural size, in
+// a tool window above the main window. Hidden until asked for; closing it
+// only hides it.
+
+#include <QWidget>
+
+class QLabel;
+class QPixmap;
+
+class TForm4 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget *parent = nullptr);
+    ~TForm4() override;
+
+    QLabel *Image1 = nullptr;
+
+    void clearPicture();
+    // Shows the picture at its natural size and sizes the window to it.
+    void setPicture(const QPixmap &picture);
+    bool hasPicture() const;
+
+    void Image1DblClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyOuterSize();
+    QSize m_outer; // the size asked for, frame included; empty at design size
+};
+
+extern TForm4 *Form4;

@@ -1,0 +1,135 @@
+#include "card/recordpopup.h"
+#include "card/cardstate.h"
+#include "bases/fields.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableWidget>
+
+TForm5 *Form5 = nullptr;
+
+namespace {
+constexpr int CaptionWidth = 80;
+constexpr int ValueWidth = 455;
+constexpr int ClientWidth = 537;
+constexpr int ClientHeight = 410;
+} // namespace
+
+TForm5::TForm5(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Form5"));
+    resize(ClientWidth, ClientHeight);
+    m_valueColour = palette().color(QPalette::Base);
+
+    SG3 = new QTableWidget(fields::SlotCount, 2, this);
+    SG3->setObjectName(QStringLiteral("SG3"));
+    SG3->setGeometry(rect());
+    SG3->horizontalHeader()->setVisible(false);
+    SG3->verticalHeader()->setVisible(false);
+    SG3->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SG3->verticalHeader()->setMinimumSectionSize(1);
+    SG3->verticalHeader()->setDefaultSectionSize(RowHeight);
+    SG3->setColumnWidth(0, CaptionWidth);
+    SG3->setColumnWidth(1, ValueWidth);
+    SG3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG3->setSelectionMode(QAbstractItemView::NoSelection);
+    SG3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SG3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SG3->setFrameShape(QFrame::Box);
+    SG3->setLineWidth(1);
+    SG3->viewport()->installEventFilter(this);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    FormCreate();
+    Form5 = this;
+}
+
+TForm5::~TForm5()
+{
+    if (Form5 == this)
+        Form5 = nullptr;
+}
+
+void TForm5::SG3DblClick()
+{
+    hide();
+}
+
+void TForm5::setColours(const QColor &captionColumn, const QColor &values)
+{
+    m_captionColour = captionColumn;
+    m_valueColour = values;
+    for (int r = 0; r < SG3->rowCount(); ++r) {
+        if (QTableWidgetItem *c = SG3->item(r, 0))
+            c->setBackground(m_captionColour);
+        if (QTableWidgetItem *v = SG3->item(r, 1))
+            v->setBackground(m_valueColour);
+    }
+}
+
+void TForm5::setToolFrame(bool toolWindow)
+{
+    const bool visible = isVisible();
+    Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+    if (!toolWindow)
+        flags |= Qt::FramelessWindowHint;
+    if (windowFlags() != flags) {
+        setWindowFlags(flags);
+        if (visible)
+            show();
+    }
+}
+
+int TForm5::heightForRows(int rows) const
+{
+    return rows * RowHeight + 2 * SG3->frameWidth();
+}
+
+int TForm5::fillRows(const QStringList &captions, const QStringList &values)
+{
+    card::PopupRowCount = 0;
+    SG3->setRowCount(fields::SlotCount);
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const QString caption = captions.value(s - 1);
+        if (caption.isEmpty())
+            continue;
+        auto *c = new QTableWidgetItem(caption);
+        c->setBackground(m_captionColour);
+        c->setFlags(Qt::ItemIsEnabled);
+        auto *v = new QTableWidgetItem(values.value(s - 1));
+        v->setBackground(m_valueColour);
+        v->setFlags(Qt::ItemIsEnabled);
+        SG3->setItem(card::PopupRowCount, 0, c);
+        SG3->setItem(card::PopupRowCount, 1, v);
+        ++card::PopupRowCount;
+    }
+    SG3->setRowCount(card::PopupRowCount);
+    resize(width(), heightForRows(card::PopupRowCount));
+    SG3->setGeometry(rect());
+    return card::PopupRowCount;
+}
+
+void TForm5::showRecord(const QString &title, const QStringList &captions, const QStringList &values,
+                        const QColor &captionColumn, const QColor &valueCells, bool toolWindow)
+{
+    setWindowTitle(title);
+    setColours(captionColumn, valueCells);
+    setToolFrame(toolWindow);
+    fillRows(captions, values);
+    show();
+    raise();
+}
+
+bool TForm5::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SG3->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        SG3DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

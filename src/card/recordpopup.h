@@ -1,0 +1,52 @@
+#pragma once
+// The record pop-up window: one record as a two-column table, caption on the
+// left, value on the right, above the main window. The search and query
+// pages fill it; a double click hides it.
+
+#include <QColor>
+#include <QStringList>
+#include <QWidget>
+
+class QTableWidget;
+
+class TForm5 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget *parent = nullptr);
+    ~TForm5() override;
+
+    QTableWidget *SG3 = nullptr;
+
+    void FormCreate() {}
+    void SG3DblClick();
+
+    // The window's look, chosen by each filler: the colour of the caption
+    // column and of the value cells, and a frame with a caption bar (tool
+    // window) or none.
+    void setColours(const QColor &captionColumn, const QColor &values);
+    void setToolFrame(bool toolWindow);
+
+    // Writes one row per field slot whose caption is not empty: the caption
+    // and the value, both given for the 24 slots in slot order. Hidden
+    // fields leave no gap. Sets PopupRowCount, the grid's row count and the
+    // window's height (17 pixels a row inside the frame). Returns the rows.
+    int fillRows(const QStringList &captions, const QStringList &values);
+
+    // The whole filling: caption, look, rows, height, then shown.
+    void showRecord(const QString &title, const QStringList &captions, const QStringList &values,
+                    const QColor &captionColumn, const QColor &valueCells, bool toolWindow);
+
+    // The height of one row and the window's height for n rows.
+    static constexpr int RowHeight = 17;
+    int heightForRows(int rows) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QColor m_captionColour{Qt::cyan};
+    QColor m_valueColour;
+};
+
+extern TForm5 *Form5;

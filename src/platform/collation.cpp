@@ -1,0 +1,236 @@
+#include "platform/collation.h"
+
+#include <QChar>
+#include <QByteArray>
+#include <sqlite3.h>
+
+#include <array>
+
+namespace collation {
+
+const char *const Name = "VITRO_FR";
+
+namespace {
+
+// How one character sorts: up to two plain small letters (ligatures give
+// two), the weight of its accent (0 for none) and whether it is a capital.
+struct Weight {
+    char32_t primary[2];
+    quint8 count;
+    quint8 accent;
+    quint8 capital;
+};
+
+// The accents a French collector meets, in the order the dictionaries use.
+quint8 accentRank(char32_t mark)
+{
+    switch (mark) {
+    case 0x301: return 1; // acute
+    case 0x300: return 2; // grave
+    case 0x302: return 3; // circumflex
+    case 0x308: return 4; // diaeresis
+    case 0x327: return 5; // cedilla
+    default: return quint8(mark >= 0x300 && mark < 0x370 ? 10 + (mark - 0x300) : 120);
+    }
+}
+
+Weight computeWeight(char32_t cp)
+{
+    Weight w{{cp, 0}, 1, 0, 0};
+    switch (cp) {
+    case 0xC6: w = {{U'a', U'e'}, 2, 100, 1}; return w;
+    case 0xE6: w = {{U'a', U'e'}, 2, 100, 0}; return w;
+    case 0x152: w = {{U'o', U'e'}, 2, 100, 1}; return w;
+    case 0x153: w = {{U'o', U'e'}, 2, 100, 0}; return w;
+    case 0xDF: w = {{U's', U's'}, 2, 100, 0}; return w;
+    case 0xD8: w = {{U'o', 0}, 1, 101, 1}; return w;
+    case 0xF8: w = {{U'o', 0}, 1, 101, 0}; return w;
+    case 0x110: w = {{U'd', 0}, 1, 101, 1}; return w;
+    case 0x111: w = {{U'd', 0}, 1, 101, 0}; return w;
+    case 0x141: w = {{U'l', 0}, 1, 101, 1}; return w;
+    case 0x142: w = {{U'l', 0}, 1, 101, 0}; return w;
+    default: break;
+    }
+    const char32_t folded = QChar::toCaseFolded(cp);
+    w.capital = folded != cp ? 1 : 0;
+    char32_t base = folded;
+    // Strip the accent: the first character of the canonical decomposition
+    // (applied again for letters with two accents).
+    for (int depth = 0; depth < 3; ++depth) {
+        if (QChar::decompositionTag(base) != QChar::Canonical)
+            break;
+        const QString d = QChar::decomposition(base);
+        if (d.size() < 2)
+            break;
+        const char32_t first = d.at(0).unicode();
+        const char32_t mark = d.at(d.size() - 1).unicode();
+        if (w.accent == 0)
+            w.accent = accentRank(mark);
+        base = QChar::toCaseFolded(first);
+    }
+    w.primary[0] = base;
+    return w;
+}
+
+constexpr char32_t TableSize = 0x2000;
+
+const std::array<Weight, TableSize> &weightTable()
+{
+    static const std::array<Weight, TableSize> table = [] {
+        std::array<Weight, TableSize> t{};
+        for (char32_t cp = 0; cp < TableSize; ++cp)
+            t[cp] = computeWeight(cp);
+        return t;
+    }();
+    return table;
+}
+
+inline Weight weightOf(char32_t cp)
+{
+    if (cp < 0x80) {
+        const char32_t lower = (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+        return Weight{{lower, 0}, 1, 0, quint8(lower != cp)};
+    }
+    if (cp < TableSize)
+        return weightTable()[cp];
+    const char32_t folded = QChar::toCaseFolded(cp);
+    return Weight{{folded, 0}, 1, 0, quint8(folded != cp)};
+}
+
+// Reads one character; invalid sequences give their first byte as Latin-1.
+struct Reader {
+    const unsigned char *p;
+    const unsigned char *end;
+    bool atEnd() const { return p >= end; }
+    char32_t next()
+    {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            return c;
+        }
+        int extra = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            ++p;
+            return c;
+        }
+        if (end - p <= extra) {
+            ++p;
+            return c;
+        }
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                ++p;
+                return c;
+            }
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        p += extra + 1;
+        return cp;
+    }
+};
+
+// Streams the primary units of a text.
+struct PrimaryStream {
+    Reader r;
+    char32_t pending = 0;
+    bool hasPending = false;
+    bool next(char32_t *unit)
+    {
+        if (hasPending) {
+            hasPending = false;
+            *unit = pending;
+            return true;
+        }
+        if (r.atEnd())
+            return false;
+        // Plain ASCII needs no table.
+        const unsigned char c = *r.p;
+        if (c < 0x80) {
+            ++r.p;
+            *unit = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            return true;
+        }
+        const Weight w = weightOf(r.next());
+        *unit = w.primary[0];
+        if (w.count == 2) {
+            pending = w.primary[1];
+            hasPending = true;
+        }
+        return true;
+    }
+};
+
+int comparePrimary(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be)
+{
+    PrimaryStream sa{{a, ae}};
+    PrimaryStream sb{{b, be}};
+    for (;;) {
+        char32_t ua = 0, ub = 0;
+        const bool ha = sa.next(&ua);
+        const bool hb = sb.next(&ub);
+        if (!ha || !hb)
+            return ha ? 1 : (hb ? -1 : 0);
+        if (ua != ub)
+            return ua < ub ? -1 : 1;
+    }
+}
+
+// Accents, character by character, once the plain letters are alike.
+int compareAccents(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be)
+{
+    Reader ra{a, ae};
+    Reader rb{b, be};
+    while (!ra.atEnd() && !rb.atEnd()) {
+        const quint8 va = weightOf(ra.next()).accent;
+        const quint8 vb = weightOf(rb.next()).accent;
+        if (va != vb)
+            return va < vb ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
+{
+    const auto *pa = reinterpret_cast<const unsigned char *>(a);
+    const auto *pb = reinterpret_cast<const unsigned char *>(b);
+    const auto *ea = pa + lengthA;
+    const auto *eb = pb + lengthB;
+    if (int c = comparePrimary(pa, ea, pb, eb))
+        return c;
+    return compareAccents(pa, ea, pb, eb);
+}
+
+int compare(const QString &a, const QString &b)
+{
+    const QByteArray ua = a.toUtf8();
+    const QByteArray ub = b.toUtf8();
+    return compareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+}
+
+namespace {
+int sqliteCompare(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return compareUtf8(static_cast<const char *>(a), lengthA, static_cast<const char *>(b), lengthB);
+}
+} // namespace
+
+bool registerOn(sqlite3 *db)
+{
+    weightTable(); // built once, before the first sort needs it
+    return sqlite3_create_collation(db, Name, SQLITE_UTF8, nullptr, &sqliteCompare) == SQLITE_OK;
+}
+
+} // namespace collation

@@ -1,0 +1,223 @@
+// The card's rules that need no window: picture fitting and choice, the
+// main list's sort orders, and the collector's order of texts.
+
+#include "bases/mainlist.h"
+#include "card/mainlistrules.h"
+#include "card/pictures.h"
+#include "platform/collation.h"
+#include "platform/errors.h"
+
+#include <QTest>
+#include <algorithm>
+
+class CardRulesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fitsPictureInBox_data();
+    void fitsPictureInBox();
+    void sizesPictureWindow_data();
+    void sizesPictureWindow();
+    void choosesPictureAndButtons_data();
+    void choosesPictureAndButtons();
+    void joinsWindowsPaths_data();
+    void joinsWindowsPaths();
+    void titleSortOrders_data();
+    void titleSortOrders();
+    void orderRejectsAnythingButFields_data();
+    void orderRejectsAnythingButFields();
+    void sortsTextLikeACollector();
+    void collationIgnoresCaseOnly();
+};
+
+void CardRulesTest::fitsPictureInBox_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<QSize>("shown");
+    const QSize big(3000, 2000);
+    QTest::newRow("large, stretched") << big << true << QSize(320, 213);
+    QTest::newRow("large, not stretched") << big << false << QSize(320, 213);
+    QTest::newRow("tall, not stretched") << QSize(200, 800) << false << QSize(80, 320);
+    QTest::newRow("small, stretched") << QSize(32, 32) << true << QSize(320, 320);
+    QTest::newRow("small, not stretched") << QSize(32, 32) << false << QSize(32, 32);
+    QTest::newRow("small wide, stretched") << QSize(100, 50) << true << QSize(320, 160);
+    QTest::newRow("exactly the box") << QSize(320, 320) << false << QSize(320, 320);
+    QTest::newRow("one pixel too wide") << QSize(321, 100) << false << QSize(320, 99);
+    QTest::newRow("empty picture") << QSize(0, 0) << true << QSize(0, 0);
+}
+
+void CardRulesTest::fitsPictureInBox()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, stretch);
+    QFETCH(QSize, shown);
+    QCOMPARE(fittedPictureSize(picture, QSize(320, 320), stretch), shown);
+}
+
+void CardRulesTest::sizesPictureWindow_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRect>("outer");
+    const QRect screen(0, 0, 1920, 1080);
+    Q_UNUSED(screen);
+    QTest::newRow("small bitmap") << QSize(32, 32) << QPoint(700, 300) << QRect(700, 300, 41, 59);
+    QTest::newRow("larger than the screen") << QSize(3000, 2000) << QPoint(100, 50) << QRect(100, 50, 1920, 1080);
+    QTest::newRow("left of the screen") << QSize(3000, 2000) << QPoint(-40, 10) << QRect(0, 10, 1920, 1080);
+    QTest::newRow("above the screen stays") << QSize(100, 100) << QPoint(10, -20) << QRect(10, -20, 109, 127);
+}
+
+void CardRulesTest::sizesPictureWindow()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QPoint, at);
+    QFETCH(QRect, outer);
+    QCOMPARE(pictureWindowGeometry(picture, QRect(0, 0, 1920, 1080), at), outer);
+}
+
+void CardRulesTest::choosesPictureAndButtons_data()
+{
+    QTest::addColumn<QString>("picture1");
+    QTest::addColumn<QString>("picture2");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("buttons"); // which of the three picture buttons show
+    using C = PictureChoice;
+    QTest::newRow("all empty") << "" << "" << "" << int(C::None) << "---";
+    QTest::newRow("first jpg") << "a.jpg" << "b.jpg" << "c:\\s.bmp" << int(C::Picture1) << "123";
+    QTest::newRow("first not a picture") << "notes.txt" << "b.BMP" << "" << int(C::Picture2) << "-2-";
+    QTest::newRow("only the file") << "" << "" << "D:\\Docs\\plan.Gif" << int(C::Schema) << "--3";
+    QTest::newRow("jpeg, upper case") << "PHOTO.JPEG" << "" << "" << int(C::Picture1) << "1--";
+    QTest::newRow("dot in a folder name") << "v1.jpg\\photo" << "" << "" << int(C::None) << "---";
+    QTest::newRow("windows folders") << "sets\\1950\\ducretet.jpg" << "" << "" << int(C::Picture1) << "1--";
+    QTest::newRow("no extension") << "photo" << "scan.png" << "manual.pdf" << int(C::None) << "---";
+    QTest::newRow("trailing dot") << "photo." << "x.bmp" << "" << int(C::Picture2) << "-2-";
+}
+
+void CardRulesTest::choosesPictureAndButtons()
+{
+    QFETCH(QString, picture1);
+    QFETCH(QString, picture2);
+    QFETCH(QString, schema);
+    QFETCH(int, choice);
+    QFETCH(QString, buttons);
+    QCOMPARE(int(choosePicture(picture1, picture2, schema)), choice);
+    const QString shown = QString(isDisplayable(picture1) ? QLatin1Char('1') : QLatin1Char('-'))
+                          + (isDisplayable(picture2) ? QLatin1Char('2') : QLatin1Char('-'))
+                          + (isDisplayable(schema) ? QLatin1Char('3') : QLatin1Char('-'));
+    QCOMPARE(shown, buttons);
+}
+
+void CardRulesTest::joinsWindowsPaths_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "/p/Base1/" << "a.jpg" << "/p/Base1/a.jpg";
+    QTest::newRow("windows sub-folder") << "/p/Base1/" << "sets\\1950\\a.jpg" << "/p/Base1/sets/1950/a.jpg";
+    QTest::newRow("folder without separator") << "/p/Base1" << "a.jpg" << "/p/Base1/a.jpg";
+    QTest::newRow("leading backslash") << "/p/Base1/" << "\\a.jpg" << "/p/Base1/a.jpg";
+    QTest::newRow("empty value is the folder") << "/p/Base1/" << "" << "/p/Base1/";
+}
+
+void CardRulesTest::joinsWindowsPaths()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, stored);
+    QFETCH(QString, path);
+    QCOMPARE(joinPicturePath(folder, stored), path);
+}
+
+void CardRulesTest::titleSortOrders_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("ascending");
+    QTest::addColumn<QString>("descending");
+    QTest::newRow("Reference") << 2 << "Reference, Country" << "Reference DESC, Country";
+    QTest::newRow("Descriptio") << 3 << "Descriptio, Reference" << "Descriptio DESC, Reference";
+    QTest::newRow("Country") << 4 << "Country, Reference" << "Country DESC, Reference";
+    QTest::newRow("Type") << 10 << "Type, Reference" << "Type DESC, Reference";
+    QTest::newRow("Quantity") << 11 << "Quantity, Reference" << "Quantity DESC, Reference";
+    QTest::newRow("NumSerie") << 25 << "NumSerie, Reference" << "NumSerie DESC, Reference";
+    QTest::newRow("indicator") << 0 << "" << "";
+    QTest::newRow("IndexUn") << 1 << "" << "";
+    QTest::newRow("Note") << 6 << "" << "";
+    QTest::newRow("past the end") << 26 << "" << "";
+}
+
+void CardRulesTest::titleSortOrders()
+{
+    QFETCH(int, column);
+    QFETCH(QString, ascending);
+    QFETCH(QString, descending);
+    QCOMPARE(MainList::orderText(mainlist::titleSortOrder(column, false)), ascending);
+    QCOMPARE(MainList::orderText(mainlist::titleSortOrder(column, true)), descending);
+    QCOMPARE(mainlist::isSortable(column), !ascending.isEmpty());
+}
+
+void CardRulesTest::orderRejectsAnythingButFields_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("base switch order") << "Reference, Country" << true;
+    QTest::newRow("descending, any case") << "etat desc, reference" << true;
+    QTest::newRow("unknown field") << "Colour" << false;
+    QTest::newRow("statement smuggled in") << "Reference; DROP TABLE COLLECT1" << false;
+    QTest::newRow("expression") << "Reference DESC LIMIT 1" << false;
+    QTest::newRow("subquery") << "(select 1)" << false;
+}
+
+void CardRulesTest::orderRejectsAnythingButFields()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, accepted);
+    bool ok = true;
+    try {
+        MainList::parseOrder(order);
+    } catch (const DatabaseError &) {
+        ok = false;
+    }
+    QCOMPARE(ok, accepted);
+}
+
+void CardRulesTest::sortsTextLikeACollector()
+{
+    const QStringList expected = {
+        QString(),
+        QStringLiteral("1950"),
+        QStringLiteral("Ariane"),
+        QStringLiteral("Ducretet"),
+        QStringLiteral("ecole"),
+        QStringLiteral("école"),
+        QStringLiteral("élan"),
+        QStringLiteral("Emerson"),
+        QStringLiteral("Œil"),
+        QStringLiteral("Philips"),
+        QStringLiteral("Zénith"),
+        QStringLiteral("Zenith Trans-Oceanic"),
+    };
+    QStringList shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[2], shuffled[6]);
+    std::stable_sort(shuffled.begin(), shuffled.end(),
+                     [](const QString &a, const QString &b) { return collation::compare(a, b) < 0; });
+    QCOMPARE(shuffled, expected);
+}
+
+void CardRulesTest::collationIgnoresCaseOnly()
+{
+    QVERIFY(collation::compare(QStringLiteral("Côte"), QStringLiteral("cote")) > 0);
+    QCOMPARE(collation::compare(QStringLiteral("FRANCE"), QStringLiteral("france")), 0);
+    QCOMPARE(collation::compare(QStringLiteral("Élan"), QStringLiteral("élan")), 0);
+    QVERIFY(collation::compare(QStringLiteral("Poste"), QStringLiteral("Postes")) < 0);
+    // Bytes that are not UTF-8 (old Windows data) still compare, both ways.
+    const char latin1[] = "\xe9l\xe9ment";
+    const char plain[] = "element";
+    const int c = collation::compareUtf8(latin1, int(sizeof latin1 - 1), plain, int(sizeof plain - 1));
+    QVERIFY(c != 0);
+    QCOMPARE(collation::compareUtf8(plain, 7, latin1, int(sizeof latin1 - 1)), -c);
+}
+
+QTEST_GUILESS_MAIN(CardRulesTest)
+#include "tst_cardrules.moc"

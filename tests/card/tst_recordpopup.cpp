@@ -1,0 +1,106 @@
+// The record pop-up window and its filling.
+
+#include "testenv.h"
+
+#include "card/cardstate.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+using namespace testenv;
+
+class RecordPopupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowsAndHeight_data();
+    void rowsAndHeight();
+    void refillDropsOldRows();
+    void doubleClickHides();
+};
+
+namespace {
+
+QStringList values24()
+{
+    QStringList v;
+    for (int s = 1; s <= 24; ++s)
+        v << QStringLiteral("value %1").arg(s);
+    return v;
+}
+
+QStringList captionsFor(const QList<int> &filled)
+{
+    QStringList c;
+    for (int s = 1; s <= 24; ++s)
+        c << (filled.contains(s) ? QStringLiteral("caption %1").arg(s) : QString());
+    return c;
+}
+
+} // namespace
+
+void RecordPopupTest::rowsAndHeight_data()
+{
+    QTest::addColumn<QList<int>>("filled");
+    QTest::newRow("three captions") << QList<int>{1, 7, 24};
+    QTest::newRow("every caption") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                                 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    QTest::newRow("only Reference") << QList<int>{1};
+    QTest::newRow("none") << QList<int>{};
+}
+
+void RecordPopupTest::rowsAndHeight()
+{
+    QFETCH(QList<int>, filled);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    TForm5 &w = *app.form5;
+    QVERIFY(w.isHidden());
+    w.showRecord(QStringLiteral("Postes radio"), captionsFor(filled), values24(), Qt::cyan, Qt::white, true);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Postes radio"));
+    QCOMPARE(card::PopupRowCount, filled.size());
+    QCOMPARE(w.SG3->rowCount(), filled.size());
+    QCOMPARE(w.height(), filled.size() * 17 + 2 * w.SG3->frameWidth());
+    QCOMPARE(w.width(), 537);
+    // Hidden fields leave no gap: each row holds its own slot's pair.
+    for (int r = 0; r < filled.size(); ++r) {
+        QCOMPARE(w.SG3->item(r, 0)->text(), QStringLiteral("caption %1").arg(filled[r]));
+        QCOMPARE(w.SG3->item(r, 1)->text(), QStringLiteral("value %1").arg(filled[r]));
+        QCOMPARE(w.SG3->item(r, 0)->background().color(), QColor(Qt::cyan));
+        QVERIFY(!(w.SG3->item(r, 1)->flags() & Qt::ItemIsEditable));
+    }
+}
+
+void RecordPopupTest::refillDropsOldRows()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    TForm5 &w = *app.form5;
+    w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3, 4, 5}), values24(), Qt::cyan, Qt::white, true);
+    w.showRecord(QStringLiteral("B"), captionsFor({2, 9}), values24(), Qt::yellow, Qt::yellow, false);
+    QCOMPARE(w.SG3->rowCount(), 2);
+    QCOMPARE(w.SG3->item(1, 1)->text(), QStringLiteral("value 9"));
+    QCOMPARE(w.SG3->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.isVisible());
+}
+
+void RecordPopupTest::doubleClickHides()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    App app;
+    TForm5 &w = *app.form5;
+    w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3}), values24(), Qt::cyan, Qt::white, true);
+    const QRect cell = w.SG3->visualItemRect(w.SG3->item(1, 1));
+    QTest::mouseDClick(w.SG3->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(w.isHidden());
+    QCOMPARE(w.SG3->item(1, 1)->text(), QStringLiteral("value 2"));
+    QCOMPARE(prompter.all(), QStringList());
+}
+
+QTEST_MAIN(RecordPopupTest)
+#include "tst_recordpopup.moc"
