@@ -1,6 +1,7 @@
 // The card page and the two editing pages.
 
 #include "bases/fields.h"
+#include "card/editingwiring.h"
 #include "shell/pages.h"
 #include "shell/widgets.h"
 
@@ -130,6 +131,9 @@ void buildCardPages(TForm1 &form)
     buildFiche(form);
     buildModification(form);
     buildCreation(form);
+    card::wireRecordEditing(form);
+    card::wireRecordCreation(form);
+    card::wirePickLists(form);
 }
 
 } // namespace pages

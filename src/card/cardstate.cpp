@@ -11,6 +11,9 @@ int MainListSortColumn = 2;
 int MainListCol1Width = 104;
 int MainListCol2Width = 90;
 int LastPostOperation = 0;
+int NewIndexUn = 0;
+bool RecordEditOpen = false;
+bool CreationOpen = false;
 
 void resetState()
 {
@@ -21,6 +24,9 @@ void resetState()
     MainListCol1Width = 104;
     MainListCol2Width = 90;
     LastPostOperation = 0;
+    NewIndexUn = 0;
+    RecordEditOpen = false;
+    CreationOpen = false;
 }
 
 } // namespace card

@@ -103,12 +103,3 @@ void TForm1::_FicheShow()
     card::ShowSchema = choice == PictureChoice::Schema;
     RefreshRecordView();
 }
-
-void TForm1::_ModificationShow()
-{
-    card::LastPostOperation = 1;
-}
-
-void TForm1::_CreationShow()
-{
-}
