@@ -247,11 +247,12 @@ void wireRecordCreation(TForm1 &form)
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
             QObject::connect(memo, &QPlainTextEdit::textChanged, f, [f] { f->Edit17_35Change(); });
     }
-    for (const char *name : {"Edit25"}) {
-        QPalette p = form.control(QLatin1String(name))->palette();
-        p.setColor(QPalette::Base, Qt::yellow);
-        form.control(QLatin1String(name))->setPalette(p);
-    }
+    QPalette yellow = form.control(QStringLiteral("Edit25"))->palette();
+    yellow.setColor(QPalette::Base, Qt::yellow);
+    form.control(QStringLiteral("Edit25"))->setPalette(yellow);
+    QPalette red = form.control(QStringLiteral("BitBtn14"))->palette();
+    red.setColor(QPalette::ButtonText, Qt::red);
+    form.control(QStringLiteral("BitBtn14"))->setPalette(red);
     for (const char *name : {"Edit22", "Edit23", "Edit27"}) {
         QPalette p = form.control(QLatin1String(name))->palette();
         p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));

@@ -308,6 +308,7 @@ void RecordCreationTest::choosersStorePaths()
     p.click("BitBtn11");
     p.click("BitBtn12");
     p.click("BitBtn31");
+    QCOMPARE(p.button("BitBtn14")->text(), QStringLiteral("Validate creation"));
     QCOMPARE(p.prompter.fileRequests[0].title, QStringLiteral("Choose the picture file"));
     QCOMPARE(p.prompter.fileRequests[0].folder, pictures);
     QCOMPARE(p.prompter.fileRequests[2].title, QStringLiteral("Choose the file"));
