@@ -134,7 +134,6 @@ void buildCardPages(TForm1 &form)
     card::wireRecordEditing(form);
     card::wireRecordCreation(form);
     card::wirePickLists(form);
-    card::applyEditingTexts(form, true);
 }
 
 } // namespace pages

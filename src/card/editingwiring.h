@@ -9,8 +9,3 @@ void wireRecordEditing(TForm1 &form);  // Modification page
 void wireRecordCreation(TForm1 &form); // Création page
 void wirePickLists(TForm1 &form);      // the 36 combo boxes of both pages
 } // namespace card
-
-namespace card {
-// The captions and hints of the editing pages' controls, French or English.
-void applyEditingTexts(TForm1 &form, bool french);
-} // namespace card
