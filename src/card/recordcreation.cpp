@@ -251,7 +251,9 @@ void wireRecordCreation(TForm1 &form)
     yellow.setColor(QPalette::Base, Qt::yellow);
     form.control(QStringLiteral("Edit25"))->setPalette(yellow);
     QPalette red = form.control(QStringLiteral("BitBtn14"))->palette();
-    red.setColor(QPalette::ButtonText, Qt::red);
+    // A disabled command keeps the grey text that says so.
+    red.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
     form.control(QStringLiteral("BitBtn14"))->setPalette(red);
     for (const char *name : {"Edit22", "Edit23", "Edit27"}) {
         QPalette p = form.control(QLatin1String(name))->palette();

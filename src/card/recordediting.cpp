@@ -396,7 +396,9 @@ void wireRecordEditing(TForm1 &form)
 
     for (const char *name : {"BitBtn8", "BitBtn10"}) {
         QPalette p = form.control(QLatin1String(name))->palette();
-        p.setColor(QPalette::ButtonText, Qt::red);
+        // A disabled command keeps the grey text that says so.
+        p.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
+        p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
         form.control(QLatin1String(name))->setPalette(p);
     }
     QPalette yellow = form.control(QStringLiteral("DBEdit7"))->palette();

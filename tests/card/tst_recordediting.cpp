@@ -6,6 +6,7 @@
 #include "bases/fields.h"
 #include "shell/shellstate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTableView>
@@ -161,7 +162,15 @@ void RecordEditingTest::entersEditMode()
     p.show("_Modification");
     QVERIFY(inBrowseMode(p));
     if (action == QLatin1String("tab")) {
-        QTest::keyClick(p.edit("DBEdit1"), Qt::Key_Tab);
+        // Back-tab from the Alias box: the key goes down there and comes up
+        // in the reference, as a real key does.
+        p.form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.form()));
+        p.combo("ComboBox10")->setFocus();
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), p.edit("DBEdit1"));
+        QVERIFY(inBrowseMode(p));
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     } else if (action == QLatin1String("memo")) {
         QTest::keyClick(p.memo("DBMemo2"), Qt::Key_Down);
     } else if (action == QLatin1String("combo")) {
