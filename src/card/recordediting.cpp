@@ -307,13 +307,15 @@ void TForm1::BitBtn10Click()
         return;
     if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
         return;
+    const double deletedIndex = DM->Query2.indexAt(DM->Query2.currentRow());
     DM->Query2.deleteCurrent();
     card::LastPostOperation = 3;
     try {
         DM->applyPendingChanges();
     } catch (const VitroError &) {
-        // The record is still in the table: the list shows it again.
+        // The record is still in the table: the list shows it again, current.
         DM->Query2.cancelUpdates();
+        DM->Query2.locate(deletedIndex);
         prompts::message(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                              QStringLiteral("Post Error during delete reference")));
     }

@@ -57,7 +57,7 @@ bool inBrowseMode(Program &p)
 const QList<Record> ThreeRecords = {
     {{"IndexUn", 1.0}, {"Reference", "Ariane"}, {"Country", "France"}},
     {{"IndexUn", 2.0}, {"Reference", "Blaupunkt"}, {"Country", "Allemagne"}},
-    {{"IndexUn", 3.0}, {"Reference", "Carad"}, {"Country", "Belgique"}},
+    {{"IndexUn", 3.0}, {"Reference", "Carad"}, {"Country", "Belgique"}, {"Note", "Lampes :\nEL84"}},
 };
 
 } // namespace
@@ -79,6 +79,7 @@ private slots:
     void delete__data();
     void delete_();
     void deleteDeclinedKeepsTheRecord();
+    void failedDeleteKeepsTheRecordInTheList();
     void saveWithoutCurrentRecordMakesNoRecord();
     void emptyBaseOpensTheCreationPage();
     void choosersStorePaths();
@@ -203,6 +204,7 @@ void RecordEditingTest::fillingTheEditorsIsNoEdit()
     p.form().loadModificationEditors(DM->Query2.currentRecord());
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("Belgique"));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Carad"));
+    QCOMPARE(p.memo("DBMemo2")->toPlainText(), QStringLiteral("Lampes :\nEL84"));
     QVERIFY(inBrowseMode(p));
 }
 
@@ -333,6 +335,24 @@ void RecordEditingTest::deleteDeclinedKeepsTheRecord()
     QCOMPARE(p.prompter.questions.size(), 1);
     QCOMPARE(p.stored().size(), 3);
     QCOMPARE(DM->Query2.recordCount(), 3);
+}
+
+void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
+{
+    Program p(ThreeRecords);
+    QVERIFY(editingfixture::onFile(p.install.baseFile(1),
+        QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'locked'); END")));
+    p.selectRow(1);
+    p.show("_Modification");
+    p.prompter.answers << true;
+    p.click("BitBtn10");
+    QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant suppression reference")});
+    QCOMPARE(p.stored().size(), 3);
+    QCOMPARE(DM->Query2.recordCount(), 3);
+    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Blaupunkt"));
+    QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("3  enregistrements"));
+    QVERIFY(inBrowseMode(p));
 }
 
 void RecordEditingTest::saveWithoutCurrentRecordMakesNoRecord()
