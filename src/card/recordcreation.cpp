@@ -250,11 +250,6 @@ void wireRecordCreation(TForm1 &form)
     QPalette yellow = form.control(QStringLiteral("Edit25"))->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
     form.control(QStringLiteral("Edit25"))->setPalette(yellow);
-    QPalette red = form.control(QStringLiteral("BitBtn14"))->palette();
-    // A disabled command keeps the grey text that says so.
-    red.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
-    red.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
-    form.control(QStringLiteral("BitBtn14"))->setPalette(red);
     for (const char *name : {"Edit22", "Edit23", "Edit27"}) {
         QPalette p = form.control(QLatin1String(name))->palette();
         p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));

@@ -396,13 +396,6 @@ void wireRecordEditing(TForm1 &form)
         QObject::connect(combo, &QComboBox::activated, f, [f] { react(*f, &TForm1::ComboBox3579Change); });
     }
 
-    for (const char *name : {"BitBtn8", "BitBtn10"}) {
-        QPalette p = form.control(QLatin1String(name))->palette();
-        // A disabled command keeps the grey text that says so.
-        p.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
-        p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
-        form.control(QLatin1String(name))->setPalette(p);
-    }
     QPalette yellow = form.control(QStringLiteral("DBEdit7"))->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
     form.control(QStringLiteral("DBEdit7"))->setPalette(yellow);
