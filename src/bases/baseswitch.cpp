@@ -65,6 +65,9 @@ void TForm1::switchToBase(int n)
 {
     if (n < 1 || n > 7)
         throw VitroError(QStringLiteral("Base inconnue."));
+    // An edit or a creation in progress is not dropped behind the user's back.
+    if (!confirmLeaveEditing())
+        return;
     // The card page first: its show handler refreshes the base still open.
     setActivePage(QStringLiteral("_Fiche"));
     if (DM->Table1.isOpen())

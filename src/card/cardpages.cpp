@@ -1,6 +1,7 @@
 // The card page and the two editing pages.
 
 #include "bases/fields.h"
+#include "card/editingwiring.h"
 #include "shell/pages.h"
 #include "shell/widgets.h"
 
@@ -131,6 +132,9 @@ void buildCardPages(TForm1 &form)
     buildModification(form);
     buildCreation(form);
     form.connectCardControls();
+    card::wireRecordEditing(form);
+    card::wireRecordCreation(form);
+    card::wirePickLists(form);
 }
 
 } // namespace pages

@@ -12,6 +12,9 @@ int MainListCol1Width = 104;
 int MainListCol2Width = 90;
 int LastPostOperation = 0;
 int PopupRowCount = 0;
+int NewIndexUn = 0;
+bool RecordEditOpen = false;
+bool CreationOpen = false;
 
 void resetState()
 {
@@ -23,6 +26,9 @@ void resetState()
     MainListCol2Width = 90;
     LastPostOperation = 0;
     PopupRowCount = 0;
+    NewIndexUn = 0;
+    RecordEditOpen = false;
+    CreationOpen = false;
 }
 
 } // namespace card

@@ -155,12 +155,3 @@ void TForm1::BitBtn54Click()
 {
     showPictureField(*this, "Schema2", PictureChoice::Schema);
 }
-
-void TForm1::_ModificationShow()
-{
-    card::LastPostOperation = 1;
-}
-
-void TForm1::_CreationShow()
-{
-}

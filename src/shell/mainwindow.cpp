@@ -242,6 +242,13 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // An edit or a creation in progress is not dropped behind the user's back.
+    bool mayClose = true;
+    runCommand([this, &mayClose] { mayClose = confirmLeaveEditing(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     runCommand([this] { FormCloseQuery(); });
     runCommand([this] { FormClose(); });
     event->accept();

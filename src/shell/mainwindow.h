@@ -144,6 +144,54 @@ public:
     // Ties the card's controls and the main list to their handlers.
     void connectCardControls();
 
+    // ---- Record editing (Modification page)
+    void BeginRecordEdit();
+    void SetOtherTabsVisible(const QString &pageName, bool visible);
+    void DBEdit1_17KeyUp();
+    void ComboBox3579Change();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void BitBtn26Click();
+    void BitBtn8Click();
+    void BitBtn9Click();
+    void BitBtn10Click();
+    // Puts a record's values into the 24 editors of the Modification page.
+    void loadModificationEditors(const CollectionRecord &record);
+    // Before the base or the window is left: an open edit or creation is
+    // dropped only when the user agrees. True when the caller may go on.
+    bool confirmLeaveEditing();
+
+    // ---- Record creation (Création page)
+    void Edit17_35Change();
+    void BitBtn11Click();
+    void BitBtn12Click();
+    void BitBtn31Click();
+    void BitBtn13Click();
+    void BitBtn43Click();
+    void BitBtn14Click();
+    void BitBtn15Click();
+
+    // ---- Pick lists of used values
+    void FillPickList(const QString &field);
+    void ComboBox2DropDown();
+    void ComboBox4DropDown();
+    void ComboBox6DropDown();
+    void ComboBox8DropDown();
+    void ComboBox10DropDown();
+    void ComboBox11DropDown();
+    void ComboBox14DropDown();
+    void ComboBox15DropDown();
+    void ComboBox16DropDown();
+    void ComboBox17DropDown();
+    void ComboBox18DropDown();
+    void ComboBox19DropDown();
+    void ComboBox20DropDown();
+    void ComboBox21DropDown();
+    void ComboBox22DropDown();
+    void ComboBox23DropDown();
+    void ComboBox24DropDown();
+    void ComboBox25DropDown();
+
     // ---- Search
     void ResetSearchTab(bool fromBaseChange = true);
     void _RechercheShow();

@@ -1,4 +1,5 @@
 #include "shell/widgets.h"
+#include "shell/dropdowncombo.h"
 
 #include <QHeaderView>
 #include <QTabWidget>
@@ -30,7 +31,7 @@ QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r,
 
 QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength)
 {
-    auto *w = f.add(new QComboBox(parent), name);
+    auto *w = f.add<QComboBox>(new DropDownComboBox(parent), name);
     w->setGeometry(r);
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);

@@ -1,0 +1,126 @@
+#include "card/editrules.h"
+#include "bases/fields.h"
+#include "bases/updatesql.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+using basestore::quoteIdentifier;
+
+namespace editing {
+
+ParsedQuantity parseQuantity(const QString &text)
+{
+    ParsedQuantity q;
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return q;
+    // French users type a decimal comma; a comma is never a group separator here.
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) {
+        q.kind = ParsedQuantity::Invalid;
+        return q;
+    }
+    q.kind = ParsedQuantity::Number;
+    q.value = d;
+    return q;
+}
+
+QString quantityText(const QVariant &value)
+{
+    if (value.isNull() || value.toString().isEmpty())
+        return QString();
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+QString relativePicturePath(const QString &picturesFolder, const QString &file)
+{
+    if (picturesFolder.isEmpty())
+        return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    QString folder = picturesFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir(folder).relativeFilePath(QFileInfo(file).absoluteFilePath());
+}
+
+namespace {
+
+double nextIndexIn(QSqlDatabase db, const QString &table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT max(\"IndexUn\") FROM %1").arg(quoteIdentifier(table))) || !q.next())
+        throw DatabaseError(q.lastError().text());
+    const double largest = q.value(0).isNull() ? 0.0 : std::floor(q.value(0).toDouble());
+    return largest + 1.0;
+}
+
+} // namespace
+
+double nextIndexUn(QSqlDatabase db, const QString &table)
+{
+    return nextIndexIn(db, table);
+}
+
+bool referenceExists(QSqlDatabase db, const QString &table, const QString &reference)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE \"Reference\" = :param0").arg(quoteIdentifier(table)));
+    q.bindValue(QStringLiteral(":param0"), reference);
+    if (!q.exec() || !q.next())
+        throw DatabaseError(q.lastError().text());
+    return q.value(0).toInt() > 0;
+}
+
+double insertWithNextIndex(QSqlDatabase db, const QString &table, CollectionRecord record)
+{
+    if (!db.transaction())
+        throw DatabaseError(db.lastError().text());
+    double index = 0.0;
+    try {
+        index = nextIndexIn(db, table);
+        record.values[0] = index;
+        PendingChange change{PendingChange::Insertion, QVariant(), record};
+        runUpdateStatement(db, buildUpdateStatements(quoteIdentifier(table)).InsertSQL, change);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString message = db.lastError().text();
+        db.rollback();
+        throw DatabaseError(message);
+    }
+    return index;
+}
+
+QStringList distinctValues(QSqlDatabase db, const QString &table, const QString &field)
+{
+    if (fields::tableIndexOf(field) < 0)
+        throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(field));
+    const QString column = quoteIdentifier(QLatin1String(fields::TableOrder[fields::tableIndexOf(field)].name));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1").arg(column, quoteIdentifier(table))))
+        throw DatabaseError(q.lastError().text());
+    QStringList values;
+    while (q.next()) {
+        const QString v = q.value(0).isNull() ? QString() : q.value(0).toString();
+        if (!v.isEmpty())
+            values << v;
+    }
+    return values;
+}
+
+} // namespace editing

@@ -1,0 +1,410 @@
+// The Modification page: editing, storing, cancelling and deleting the
+// current record of the main list.
+
+#include "bases/datamodule.h"
+#include "bases/fields.h"
+#include "card/cardstate.h"
+#include "card/editingwiring.h"
+#include "card/editrules.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+#include "shell/widgets.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocument>
+
+using shell::tr2;
+
+namespace {
+
+const char *const MainPages[] = {"_Fiche", "_Modification", "_Creation", "_Recherche", "_SQL", "_Gestion", "_Aide"};
+
+const char *const PictureFilter =
+    "JPEG + Bitmaps (*.jpg; *.bmp)|*.jpg;*.bmp|JPEG (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp|*.*|*.*";
+const char *const FileFilter = "Photo|*.bmp;*.jpg;*.jpeg;*.gif|Executable|*.exe|Archive|*.zip|Html|*.htm;*.html|Tous|*.*";
+
+// The editors whose released keys open an edit.
+const char *const KeyEditors[] = {"DBEdit1", "DBEdit7", "DBMemo2", "Edit15", "Edit16", "Edit53"};
+
+CollectionRecord currentOrEmpty()
+{
+    if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
+        return CollectionRecord();
+    return DM->Query2.currentRecord();
+}
+
+// What an editor shows for a stored value. The memo keeps line breaks its
+// own way, so its text is compared after the same round trip.
+QString shownText(const QString &field, const CollectionRecord &record)
+{
+    const QString text = record.text(field);
+    if (field == QLatin1String("Note")) {
+        QTextDocument doc;
+        doc.setPlainText(text);
+        return doc.toPlainText();
+    }
+    return text;
+}
+
+QString editorText(TForm1 &form, const QString &name)
+{
+    QWidget *w = form.control(name);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    return QString();
+}
+
+void setEditorText(TForm1 &form, const QString &name, const QString &text)
+{
+    QWidget *w = form.control(name);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        combo->setEditText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        memo->setPlainText(text);
+}
+
+void setBrowseButtons(TForm1 &form, bool editing)
+{
+    form.control(QStringLiteral("BitBtn8"))->setEnabled(editing);
+    form.control(QStringLiteral("BitBtn9"))->setEnabled(editing);
+    form.control(QStringLiteral("BitBtn10"))->setEnabled(!editing);
+}
+
+QString emptyBaseMessage()
+{
+    return tr2(QStringLiteral("La base de données est vide.\nIl n'y a rien à modifier"),
+               QStringLiteral("The database is empty. \nNothing can be modified"));
+}
+
+QString invalidQuantityMessage(const QString &text)
+{
+    return tr2(QStringLiteral("La quantité \"%1\" n'est pas un nombre.\nSeules les valeurs numériques sont acceptées.").arg(text),
+               QStringLiteral("The quantity \"%1\" is not a number.\nOnly numerical values are accepted.").arg(text));
+}
+
+// A chooser's picture, stored relative to the base's picture folder.
+void choosePicture(TForm1 &form, const QString &input)
+{
+    prompts::FileDialogRequest r;
+    r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
+    r.folder = shell::PicturesPath;
+    r.filter = QLatin1String(PictureFilter);
+    const QString file = prompts::current().openFile(r);
+    if (!file.isEmpty())
+        form.ctl<QLineEdit>(input)->setText(editing::relativePicturePath(shell::PicturesPath, file));
+}
+
+// An attached file, stored with its full path.
+void chooseAttachedFile(TForm1 &form, const QString &input)
+{
+    prompts::FileDialogRequest r;
+    r.title = tr2(QStringLiteral("Choix du fichier"), QStringLiteral("Choose the file"));
+    r.filter = QLatin1String(FileFilter);
+    const QString file = prompts::current().openFile(r);
+    if (!file.isEmpty())
+        form.ctl<QLineEdit>(input)->setText(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+}
+
+// Ends edit mode in the window: commands back to browse, list usable, tabs shown.
+void leaveEditMode(TForm1 &form)
+{
+    setBrowseButtons(form, false);
+    form.control(QStringLiteral("DBGrid1"))->setEnabled(true);
+    card::RecordEditOpen = false;
+    form.SetOtherTabsVisible(QStringLiteral("_Modification"), true);
+}
+
+// Runs a reaction to the user's input as a command of its own, or inside
+// the command that caused it (a chooser, a copy).
+void react(TForm1 &form, void (TForm1::*handler)())
+{
+    if (TForm1::commandRunning())
+        (form.*handler)();
+    else
+        form.runCommand([&form, handler] { (form.*handler)(); });
+}
+
+class KeyReleaseWatcher : public QObject
+{
+public:
+    KeyReleaseWatcher(TForm1 &form) : QObject(&form), m_form(form) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease)
+            react(m_form, &TForm1::DBEdit1_17KeyUp);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1 &m_form;
+};
+
+} // namespace
+
+void TForm1::SetOtherTabsVisible(const QString &pageName, bool visible)
+{
+    QTabWidget *tabs = pageControl1();
+    QWidget *keep = control(pageName);
+    QWidget *active = tabs->currentWidget();
+    for (const char *name : MainPages) {
+        QWidget *page = control(QLatin1String(name));
+        if (page == keep || page == active)
+            continue;
+        tabs->setTabVisible(tabs->indexOf(page), visible);
+    }
+}
+
+void TForm1::BeginRecordEdit()
+{
+    setBrowseButtons(*this, true);
+    // The current record must not change under the edit.
+    control(QStringLiteral("DBGrid1"))->setEnabled(false);
+    card::RecordEditOpen = true;
+    SetOtherTabsVisible(QStringLiteral("_Modification"), false);
+}
+
+void TForm1::DBEdit1_17KeyUp()
+{
+    BeginRecordEdit();
+}
+
+void TForm1::ComboBox3579Change()
+{
+    BeginRecordEdit();
+}
+
+void TForm1::loadModificationEditors(const CollectionRecord &record)
+{
+    for (const fields::Slot &s : fields::SlotOrder)
+        setEditorText(*this, QLatin1String(s.modifInput), record.text(QLatin1String(s.field)));
+}
+
+void TForm1::_ModificationShow()
+{
+    card::LastPostOperation = 1;
+    loadModificationEditors(currentOrEmpty());
+    setBrowseButtons(*this, false);
+    for (const fields::Slot &s : fields::SlotOrder) {
+        if (s.number == 1)
+            continue;
+        const bool shown = !masterCaption(s.number).isEmpty();
+        control(QLatin1String(s.modifInput))->setVisible(shown);
+        if (s.number >= 21 && s.number <= 23) {
+            static const char *const choosers[] = {"BitBtn6", "BitBtn7", "BitBtn26"};
+            control(QLatin1String(choosers[s.number - 21]))->setVisible(shown);
+        }
+    }
+    if (!DM->Table1.isOpen() || DM->Table1.recordCount() == 0) {
+        prompts::error(emptyBaseMessage());
+        setActivePage(QStringLiteral("_Creation"));
+    }
+}
+
+void TForm1::BitBtn6Click()
+{
+    choosePicture(*this, QStringLiteral("Edit15"));
+    BeginRecordEdit();
+}
+
+void TForm1::BitBtn7Click()
+{
+    choosePicture(*this, QStringLiteral("Edit16"));
+    BeginRecordEdit();
+}
+
+void TForm1::BitBtn26Click()
+{
+    chooseAttachedFile(*this, QStringLiteral("Edit53"));
+    BeginRecordEdit();
+}
+
+void TForm1::BitBtn8Click()
+{
+    if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0) {
+        // The base became empty while the page was shown: there is no record
+        // to store the editors into, and a blank one must not be made here.
+        DM->Query2.cancelUpdates();
+        leaveEditMode(*this);
+        loadModificationEditors(CollectionRecord());
+        prompts::error(emptyBaseMessage());
+        return;
+    }
+    const CollectionRecord stored = DM->Query2.currentRecord();
+    const QString quantity = editorText(*this, QStringLiteral("DBEdit7"));
+    const editing::ParsedQuantity parsed = editing::parseQuantity(quantity);
+    const bool quantityChanged = quantity != shownText(QStringLiteral("Quantity"), stored);
+    if (quantityChanged && parsed.kind == editing::ParsedQuantity::Invalid) {
+        prompts::error(invalidQuantityMessage(quantity));
+        return;
+    }
+
+    DM->Query2.edit();
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const QString field = QLatin1String(s.field);
+        const QString text = editorText(*this, QLatin1String(s.modifInput));
+        // An editor left as loaded keeps the stored value exactly (an empty
+        // field stays empty, a number keeps all its digits).
+        if (text == shownText(field, stored))
+            continue;
+        QVariant value;
+        if (field == QLatin1String("Quantity")) {
+            if (parsed.kind == editing::ParsedQuantity::Number)
+                value = parsed.value;
+        } else if (!text.isEmpty()) {
+            value = text;
+        }
+        DM->Query2.setFieldValue(field, value);
+    }
+    card::LastPostOperation = 1;
+    try {
+        DM->Query2.post();
+    } catch (const VitroError &) {
+        prompts::message(QStringLiteral("Post Error, update Reference"));
+        return;
+    }
+    leaveEditMode(*this);
+    setActivePage(QStringLiteral("_Fiche"));
+}
+
+void TForm1::BitBtn9Click()
+{
+    DM->Query2.cancelUpdates();
+    leaveEditMode(*this);
+    card::LastPostOperation = 1;
+    showCurrentRecord();
+    loadModificationEditors(currentOrEmpty());
+    // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
+    for (int i = 0; i < 3; ++i)
+        prompts::beep();
+}
+
+void TForm1::BitBtn10Click()
+{
+    if (!shell::FormReady || !DM->Table1.isOpen() || DM->Table1.recordCount() == 0)
+        return;
+    const QString question =
+        tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "
+                           "definitivement perdues\n\nContinuer ?"),
+            QStringLiteral("The currently selected record will be destroyed\nAll Data will definitly be lost.\n\n"
+                           "                        Proceed ?"));
+    if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
+        != prompts::Answer::Yes)
+        return;
+    if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
+        return;
+    const double deletedIndex = DM->Query2.indexAt(DM->Query2.currentRow());
+    DM->Query2.deleteCurrent();
+    card::LastPostOperation = 3;
+    try {
+        DM->applyPendingChanges();
+    } catch (const VitroError &) {
+        // The record is still in the table: the list shows it again, current.
+        DM->Query2.cancelUpdates();
+        DM->Query2.locate(deletedIndex);
+        prompts::message(tr2(QStringLiteral("Erreur Post durant suppression reference"),
+                             QStringLiteral("Post Error during delete reference")));
+    }
+    UpdateRecordCountLine();
+    showCurrentRecord();
+    loadModificationEditors(currentOrEmpty());
+    setBrowseButtons(*this, false);
+}
+
+bool TForm1::confirmLeaveEditing()
+{
+    if (card::RecordEditOpen) {
+        const QString question =
+            tr2(QStringLiteral("La fiche en cours de modification n'a pas été enregistrée.\n"
+                               "Les modifications seront perdues.\n\nContinuer ?"),
+                QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
+        if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
+            != prompts::Answer::Yes)
+            return false;
+        DM->Query2.cancelUpdates();
+        leaveEditMode(*this);
+        showCurrentRecord();
+        loadModificationEditors(currentOrEmpty());
+    }
+    if (card::CreationOpen) {
+        bool typed = false;
+        for (const fields::Slot &s : fields::SlotOrder)
+            typed = typed || !editorText(*this, QLatin1String(s.createInput)).isEmpty();
+        if (typed) {
+            const QString question =
+                tr2(QStringLiteral("La fiche en cours de création n'a pas été enregistrée.\n"
+                                   "Elle sera perdue.\n\nContinuer ?"),
+                    QStringLiteral("The card being created has not been saved.\nIt will be lost.\n\nProceed ?"));
+            if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
+                != prompts::Answer::Yes)
+                return false;
+        }
+        card::CreationOpen = false;
+        control(QStringLiteral("BitBtn13"))->setEnabled(false);
+        control(QStringLiteral("BitBtn14"))->setEnabled(false);
+        SetOtherTabsVisible(QStringLiteral("_Creation"), true);
+    }
+    return true;
+}
+
+namespace card {
+
+void wireRecordEditing(TForm1 &form)
+{
+    TForm1 *f = &form;
+    auto command = [f](void (TForm1::*handler)()) { return [f, handler] { f->runCommand([f, handler] { (f->*handler)(); }); }; };
+    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn8")), &QPushButton::clicked, f, command(&TForm1::BitBtn8Click));
+    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn9")), &QPushButton::clicked, f, command(&TForm1::BitBtn9Click));
+    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn10")), &QPushButton::clicked, f, command(&TForm1::BitBtn10Click));
+    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn6")), &QPushButton::clicked, f, command(&TForm1::BitBtn6Click));
+    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn7")), &QPushButton::clicked, f, command(&TForm1::BitBtn7Click));
+    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn26")), &QPushButton::clicked, f, command(&TForm1::BitBtn26Click));
+
+    auto *watcher = new KeyReleaseWatcher(form);
+    for (const char *name : KeyEditors) {
+        QWidget *w = form.control(QLatin1String(name));
+        w->installEventFilter(watcher);
+        // A change made with the mouse (paste, cut) is an edit as well.
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            QObject::connect(edit, &QLineEdit::textEdited, f, [f] { react(*f, &TForm1::DBEdit1_17KeyUp); });
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            QObject::connect(memo, &QPlainTextEdit::undoAvailable, f, [f](bool available) {
+                if (available)
+                    react(*f, &TForm1::DBEdit1_17KeyUp);
+            });
+    }
+    for (const fields::Slot &s : fields::SlotOrder) {
+        auto *combo = qobject_cast<QComboBox *>(form.control(QLatin1String(s.modifInput)));
+        if (!combo)
+            continue;
+        // Typed or picked by the user; filling the box from the record is no edit.
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, f, [f] { react(*f, &TForm1::ComboBox3579Change); });
+        QObject::connect(combo, &QComboBox::activated, f, [f] { react(*f, &TForm1::ComboBox3579Change); });
+    }
+
+    QPalette yellow = form.control(QStringLiteral("DBEdit7"))->palette();
+    yellow.setColor(QPalette::Base, Qt::yellow);
+    form.control(QStringLiteral("DBEdit7"))->setPalette(yellow);
+    for (const char *name : {"Edit15", "Edit16", "Edit53"}) {
+        QPalette p = form.control(QLatin1String(name))->palette();
+        p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        form.control(QLatin1String(name))->setPalette(p);
+    }
+    form.ctl<QPlainTextEdit>(QStringLiteral("DBMemo2"))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+} // namespace card

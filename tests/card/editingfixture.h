@@ -1,0 +1,87 @@
+#pragma once
+// What the editing-page tests share: a started program over a temporary
+// installation with some records, and a second connection for fixtures.
+
+#include "testenv.h"
+
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+
+namespace editingfixture {
+
+// Runs one statement on a base file through a connection of its own (a
+// trigger that makes the program's statements fail, for instance).
+inline bool onFile(const QString &file, const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return ok;
+}
+
+// The main window over base 1 holding the given records, French texts.
+struct Program {
+    testenv::TempInstall install;
+    testenv::ScriptedPrompter prompter;
+    std::unique_ptr<testenv::App> app;
+
+    explicit Program(const QList<testenv::Record> &records, const QString &language = QStringLiteral("F"))
+    {
+        testenv::setString(install.settingsFile(), QStringLiteral("Language"), language);
+        testenv::setDword(install.settingsFile(), QStringLiteral("LastUsed"), 1);
+        if (!records.isEmpty())
+            testenv::insertRecords(install.baseFile(1), 1, records);
+        app = std::make_unique<testenv::App>();
+        app->start();
+    }
+    TForm1 &form() { return *app->form; }
+    QList<testenv::Record> stored() { return testenv::readRecords(install.baseFile(1), 1); }
+
+    QLineEdit *edit(const char *name) { return form().ctl<QLineEdit>(QLatin1String(name)); }
+    QComboBox *combo(const char *name) { return form().ctl<QComboBox>(QLatin1String(name)); }
+    QPlainTextEdit *memo(const char *name) { return form().ctl<QPlainTextEdit>(QLatin1String(name)); }
+    QPushButton *button(const char *name) { return form().ctl<QPushButton>(QLatin1String(name)); }
+    void click(const char *name) { button(name)->click(); }
+
+    // The tabs of the main pages that can be reached.
+    QStringList visibleTabs()
+    {
+        QTabWidget *tabs = form().pageControl1();
+        QStringList names;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i))
+                names << tabs->widget(i)->objectName();
+        return names;
+    }
+    static QStringList allTabs()
+    {
+        return {QStringLiteral("_Fiche"), QStringLiteral("_Modification"), QStringLiteral("_Creation"),
+                QStringLiteral("_Recherche"), QStringLiteral("_SQL"), QStringLiteral("_Gestion"), QStringLiteral("_Aide")};
+    }
+    void show(const char *page) { form().setActivePage(QLatin1String(page)); }
+    // Selects a row of the main list as the list itself does.
+    void selectRow(int row)
+    {
+        DM->Query2.setCurrentRow(row);
+        form().RefreshRecordView();
+    }
+};
+
+} // namespace editingfixture

@@ -1,0 +1,441 @@
+// The Modification page in the real main window: entering edit mode,
+// storing, cancelling and deleting the current record.
+
+#include "editingfixture.h"
+
+#include "bases/fields.h"
+#include "shell/shellstate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+
+using namespace testenv;
+using editingfixture::Program;
+
+namespace {
+
+QString filled(const QString &start, int width)
+{
+    QString s = start;
+    while (s.size() < width)
+        s += QChar(u'é');
+    return s.left(width);
+}
+
+// A record using every field, with texts that quoting or a width would spoil.
+Record awkwardRecord(double index)
+{
+    Record r{{"IndexUn", index}};
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const QString field = QLatin1String(s.field);
+        const int width = fields::fieldWidth(field);
+        if (field == QLatin1String("Quantity"))
+            r.insert(field, 0.1 + 0.2);
+        else if (field == QLatin1String("Note"))
+            r.insert(field, QStringLiteral("ligne 1\r\nligne 2 « l'été »\n\"fin\""));
+        else
+            r.insert(field, filled(QStringLiteral("%1 L'\"%2\" ; --").arg(field).arg(s.number), width));
+    }
+    return r;
+}
+
+bool inEditMode(Program &p)
+{
+    return p.button("BitBtn8")->isEnabled() && p.button("BitBtn9")->isEnabled() && !p.button("BitBtn10")->isEnabled()
+           && !p.form().control(QStringLiteral("DBGrid1"))->isEnabled()
+           && p.visibleTabs() == QStringList{QStringLiteral("_Modification")};
+}
+
+bool inBrowseMode(Program &p)
+{
+    return !p.button("BitBtn8")->isEnabled() && !p.button("BitBtn9")->isEnabled() && p.button("BitBtn10")->isEnabled()
+           && p.form().control(QStringLiteral("DBGrid1"))->isEnabled() && p.visibleTabs() == Program::allTabs();
+}
+
+const QList<Record> ThreeRecords = {
+    {{"IndexUn", 1.0}, {"Reference", "Ariane"}, {"Country", "France"}},
+    {{"IndexUn", 2.0}, {"Reference", "Blaupunkt"}, {"Country", "Allemagne"}},
+    {{"IndexUn", 3.0}, {"Reference", "Carad"}, {"Country", "Belgique"}, {"Note", "Lampes :\nEL84"}},
+};
+
+} // namespace
+
+class RecordEditingTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void untouchedFieldsKeepTheirExactValues();
+    void everyFieldIsStoredAsTyped();
+    void hiddenFieldKeepsItsValue();
+    void entersEditMode_data();
+    void entersEditMode();
+    void fillingTheEditorsIsNoEdit();
+    void cancelWritesNothing();
+    void quantityIsReadAsANumber_data();
+    void quantityIsReadAsANumber();
+    void failedSaveStaysInEditMode();
+    void delete__data();
+    void delete_();
+    void deleteDeclinedKeepsTheRecord();
+    void failedDeleteKeepsTheRecordInTheList();
+    void saveWithoutCurrentRecordMakesNoRecord();
+    void emptyBaseOpensTheCreationPage();
+    void choosersStorePaths();
+    void baseSwitchDuringEditAsks();
+    void closingDuringEditAsks();
+};
+
+void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
+{
+    Program p({awkwardRecord(1)});
+    p.show("_Modification");
+    const QList<Record> before = p.stored();
+    QCOMPARE(p.edit("DBEdit1")->text(), before[0].value("Reference").toString());
+    // One field changed by typing; every other one is stored as it was.
+    p.combo("ComboBox3")->lineEdit()->end(false);
+    QTest::keyClick(p.combo("ComboBox3")->lineEdit(), Qt::Key_Backspace);
+    QVERIFY(inEditMode(p));
+    p.click("BitBtn8");
+    QCOMPARE(p.prompter.all(), QStringList());
+    QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
+    QVERIFY(inBrowseMode(p));
+    Record expected = before[0];
+    expected["Country"] = before[0].value("Country").toString().chopped(1);
+    QCOMPARE(p.stored(), QList<Record>{expected});
+    QCOMPARE(card::LastPostOperation, 1);
+}
+
+void RecordEditingTest::everyFieldIsStoredAsTyped()
+{
+    Program p({{{"IndexUn", 5.0}, {"Reference", "Old"}}});
+    p.show("_Modification");
+    const Record typed = awkwardRecord(5);
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const QString value = s.number == 20 ? QStringLiteral("2,5") : typed.value(QLatin1String(s.field)).toString();
+        QWidget *w = p.form().control(QLatin1String(s.modifInput));
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            c->setEditText(value);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(value);
+        else
+            qobject_cast<QPlainTextEdit *>(w)->setPlainText(value);
+    }
+    QTest::keyClick(p.memo("DBMemo2"), Qt::Key_End);
+    QVERIFY(inEditMode(p));
+    p.click("BitBtn8");
+    QCOMPARE(p.prompter.all(), QStringList());
+    Record expected = typed;
+    expected["Quantity"] = 2.5;
+    expected["Note"] = QStringLiteral("ligne 1\nligne 2 « l'été »\n\"fin\"");
+    QCOMPARE(p.stored(), QList<Record>{expected});
+}
+
+void RecordEditingTest::hiddenFieldKeepsItsValue()
+{
+    Program p({{{"IndexUn", 1.0}, {"Reference", "A"}, {"Builder", "Philips"}}});
+    p.form().ctl<QLabel>(QStringLiteral("Label32"))->setText(QString()); // Builder not used in this base
+    p.show("_Modification");
+    QVERIFY(p.combo("ComboBox9")->isHidden());
+    QVERIFY(!p.combo("ComboBox3")->isHidden());
+    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("B"));
+    p.click("BitBtn8");
+    QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("AB"));
+    QCOMPARE(p.stored()[0].value("Builder").toString(), QStringLiteral("Philips"));
+}
+
+void RecordEditingTest::entersEditMode_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("tab into the reference") << "tab";
+    QTest::newRow("caret key in the note") << "memo";
+    QTest::newRow("typing in a combo box") << "combo";
+    QTest::newRow("picking from a combo list") << "pick";
+    QTest::newRow("paste into a file input") << "paste";
+    QTest::newRow("cancelled chooser") << "chooser";
+}
+
+void RecordEditingTest::entersEditMode()
+{
+    QFETCH(QString, action);
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    QVERIFY(inBrowseMode(p));
+    if (action == QLatin1String("tab")) {
+        // Back-tab from the Alias box: the key goes down there and comes up
+        // in the reference, as a real key does.
+        p.form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.form()));
+        p.combo("ComboBox10")->setFocus();
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), p.edit("DBEdit1"));
+        QVERIFY(inBrowseMode(p));
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (action == QLatin1String("memo")) {
+        QTest::keyClick(p.memo("DBMemo2"), Qt::Key_Down);
+    } else if (action == QLatin1String("combo")) {
+        QTest::keyClicks(p.combo("ComboBox14")->lineEdit(), QStringLiteral("1936"));
+    } else if (action == QLatin1String("pick")) {
+        p.combo("ComboBox3")->addItem(QStringLiteral("Suisse"));
+        emit p.combo("ComboBox3")->activated(0);
+    } else if (action == QLatin1String("paste")) {
+        p.edit("Edit15")->insert(QStringLiteral("x.jpg"));
+        emit p.edit("Edit15")->textEdited(p.edit("Edit15")->text());
+    } else {
+        p.click("BitBtn6");
+        QCOMPARE(p.prompter.fileRequests.size(), 1);
+        QCOMPARE(p.prompter.fileRequests[0].title, QStringLiteral("Choix du fichier image"));
+        QCOMPARE(p.prompter.fileRequests[0].folder, shell::PicturesPath);
+        QCOMPARE(p.edit("Edit15")->text(), QString());
+    }
+    QVERIFY(inEditMode(p));
+    QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
+    // Entering again changes nothing.
+    p.form().BeginRecordEdit();
+    QVERIFY(inEditMode(p));
+}
+
+void RecordEditingTest::fillingTheEditorsIsNoEdit()
+{
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    p.selectRow(2);
+    p.form().loadModificationEditors(DM->Query2.currentRecord());
+    QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("Belgique"));
+    QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Carad"));
+    QCOMPARE(p.memo("DBMemo2")->toPlainText(), QStringLiteral("Lampes :\nEL84"));
+    QVERIFY(inBrowseMode(p));
+}
+
+void RecordEditingTest::cancelWritesNothing()
+{
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    const QList<Record> before = p.stored();
+    QTest::keyClick(p.edit("DBEdit1"), Qt::Key_Tab);
+    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("zz"));
+    p.combo("ComboBox3")->setEditText(QStringLiteral("Japon"));
+    QTest::keyClicks(p.memo("DBMemo2"), QStringLiteral("note"));
+    p.click("BitBtn9");
+    QCOMPARE(p.prompter.beeps, 3);
+    QVERIFY(inBrowseMode(p));
+    QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
+    QCOMPARE(p.stored(), before);
+    QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane"));
+    QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
+    QCOMPARE(p.memo("DBMemo2")->toPlainText(), QString());
+    QCOMPARE(card::LastPostOperation, 1);
+}
+
+void RecordEditingTest::quantityIsReadAsANumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("whole") << "12" << QVariant(12.0) << false;
+    QTest::newRow("decimal") << "2.5" << QVariant(2.5) << false;
+    QTest::newRow("empty") << "" << QVariant() << false;
+    QTest::newRow("word") << "abc" << QVariant(4.0) << true;
+}
+
+void RecordEditingTest::quantityIsReadAsANumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, refused);
+    Program p({{{"IndexUn", 1.0}, {"Reference", "A"}, {"Quantity", 4.0}}});
+    p.show("_Modification");
+    QCOMPARE(p.edit("DBEdit7")->text(), QStringLiteral("4"));
+    p.edit("DBEdit7")->clear();
+    QTest::keyClicks(p.edit("DBEdit7"), typed);
+    QTest::keyClick(p.edit("DBEdit7"), Qt::Key_End);
+    p.click("BitBtn8");
+    const QVariant value = p.stored()[0].value("Quantity");
+    QCOMPARE(value.isNull(), stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(value.toDouble(), stored.toDouble());
+    if (refused) {
+        QCOMPARE(p.prompter.errors.size(), 1);
+        QVERIFY(p.prompter.errors[0].contains(QStringLiteral("\"abc\"")));
+        QVERIFY(inEditMode(p));
+    } else {
+        QCOMPARE(p.prompter.all(), QStringList());
+        QVERIFY(inBrowseMode(p));
+    }
+}
+
+void RecordEditingTest::failedSaveStaysInEditMode()
+{
+    Program p(ThreeRecords);
+    QVERIFY(editingfixture::onFile(p.install.baseFile(1),
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'locked'); END")));
+    p.show("_Modification");
+    const QList<Record> before = p.stored();
+    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("2"));
+    p.click("BitBtn8");
+    QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Post Error, update Reference")});
+    QVERIFY(inEditMode(p));
+    QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
+    QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane2"));
+    QCOMPARE(p.stored(), before);
+    // Once the table accepts it, the same edit is stored.
+    QVERIFY(editingfixture::onFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
+    p.click("BitBtn8");
+    QVERIFY(inBrowseMode(p));
+    QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane2"));
+    QCOMPARE(p.stored().size(), 3);
+}
+
+void RecordEditingTest::delete__data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("middle") << 3 << 1 << QStringList{"Ariane", "Carad"} << "Carad";
+    QTest::newRow("last") << 3 << 2 << QStringList{"Ariane", "Blaupunkt"} << "Blaupunkt";
+    QTest::newRow("only") << 1 << 0 << QStringList{} << "";
+}
+
+void RecordEditingTest::delete_()
+{
+    QFETCH(int, records);
+    QFETCH(int, row);
+    QFETCH(QStringList, left);
+    QFETCH(QString, current);
+    Program p(ThreeRecords.mid(0, records));
+    p.selectRow(row);
+    p.show("_Modification");
+    p.prompter.answers << true;
+    p.click("BitBtn10");
+    QCOMPARE(p.prompter.questions.size(), 1);
+    QVERIFY(p.prompter.questions[0].startsWith(QStringLiteral("L'enregistrement selectionné va etre supprimé")));
+    QStringList stored;
+    for (const Record &r : p.stored())
+        stored << r.value("Reference").toString();
+    QCOMPARE(stored, left);
+    QCOMPARE(DM->Query2.recordCount(), left.size());
+    QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(),
+             QStringLiteral("%1  enregistrements").arg(left.size()));
+    QCOMPARE(p.edit("DBEdit1")->text(), current);
+    QCOMPARE(p.combo("ComboBox3")->currentText(),
+             current.isEmpty() ? QString() : DM->Query2.currentRecord().text(QStringLiteral("Country")));
+    QCOMPARE(card::LastPostOperation, 3);
+    QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
+    QVERIFY(inBrowseMode(p));
+    QCOMPARE(p.prompter.messages, QStringList());
+}
+
+void RecordEditingTest::deleteDeclinedKeepsTheRecord()
+{
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    p.click("BitBtn10");
+    QCOMPARE(p.prompter.questions.size(), 1);
+    QCOMPARE(p.stored().size(), 3);
+    QCOMPARE(DM->Query2.recordCount(), 3);
+}
+
+void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
+{
+    Program p(ThreeRecords);
+    QVERIFY(editingfixture::onFile(p.install.baseFile(1),
+        QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'locked'); END")));
+    p.selectRow(1);
+    p.show("_Modification");
+    p.prompter.answers << true;
+    p.click("BitBtn10");
+    QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant suppression reference")});
+    QCOMPARE(p.stored().size(), 3);
+    QCOMPARE(DM->Query2.recordCount(), 3);
+    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Blaupunkt"));
+    QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("3  enregistrements"));
+    QVERIFY(inBrowseMode(p));
+}
+
+void RecordEditingTest::saveWithoutCurrentRecordMakesNoRecord()
+{
+    Program p(ThreeRecords.mid(0, 1));
+    p.show("_Modification");
+    p.prompter.answers << true;
+    p.click("BitBtn10");
+    QCOMPARE(p.stored().size(), 0);
+    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("Nouveau"));
+    QTest::keyClicks(p.combo("ComboBox3")->lineEdit(), QStringLiteral("France"));
+    QVERIFY(inEditMode(p));
+    p.click("BitBtn8");
+    QCOMPARE(p.stored().size(), 0);
+    QCOMPARE(DM->Query2.recordCount(), 0);
+    QCOMPARE(p.prompter.errors, QStringList{QStringLiteral("La base de données est vide.\nIl n'y a rien à modifier")});
+    QVERIFY(inBrowseMode(p));
+    QCOMPARE(p.edit("DBEdit1")->text(), QString());
+}
+
+void RecordEditingTest::emptyBaseOpensTheCreationPage()
+{
+    Program p({}, QStringLiteral("E"));
+    p.show("_Modification");
+    QCOMPARE(p.prompter.errors, QStringList{QStringLiteral("The database is empty. \nNothing can be modified")});
+    QCOMPARE(p.form().activePageName(), QStringLiteral("_Creation"));
+}
+
+void RecordEditingTest::choosersStorePaths()
+{
+    Program p(ThreeRecords);
+    const QString pictures = shell::PicturesPath;
+    QDir().mkpath(pictures + QStringLiteral("tsf"));
+    p.show("_Modification");
+    p.prompter.files << pictures + QStringLiteral("tsf/poste.jpg") << pictures + QStringLiteral("face.bmp")
+                     << p.install.root() + QStringLiteral("/docs/../docs/notice.pdf");
+    p.click("BitBtn6");
+    p.click("BitBtn7");
+    p.click("BitBtn26");
+    QCOMPARE(p.prompter.fileRequests[2].title, QStringLiteral("Choix du fichier"));
+    QCOMPARE(p.prompter.fileRequests[2].folder, QString());
+    QCOMPARE(p.edit("Edit15")->text(), QStringLiteral("tsf/poste.jpg"));
+    QCOMPARE(p.edit("Edit16")->text(), QStringLiteral("face.bmp"));
+    QCOMPARE(p.edit("Edit53")->text(), p.install.root() + QStringLiteral("/docs/notice.pdf"));
+    p.click("BitBtn8");
+    const Record r = p.stored()[0];
+    QCOMPARE(r.value("Picture1").toString(), QStringLiteral("tsf/poste.jpg"));
+    QCOMPARE(r.value("Picture2").toString(), QStringLiteral("face.bmp"));
+    QCOMPARE(r.value("Schema2").toString(), p.install.root() + QStringLiteral("/docs/notice.pdf"));
+}
+
+void RecordEditingTest::baseSwitchDuringEditAsks()
+{
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("X"));
+    p.button("BitBtn34")->click(); // base 2, declined
+    QCOMPARE(p.prompter.questions.size(), 1);
+    QVERIFY(inEditMode(p));
+    QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("ArianeX"));
+    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
+    p.prompter.answers << true;
+    p.button("BitBtn34")->click();
+    QCOMPARE(p.prompter.questions.size(), 2);
+    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT2"));
+    QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
+    QVERIFY(inBrowseMode(p));
+    QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane"));
+}
+
+void RecordEditingTest::closingDuringEditAsks()
+{
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("X"));
+    QVERIFY(!p.form().close());
+    QVERIFY(p.form().isVisible());
+    QVERIFY(inEditMode(p));
+    p.prompter.answers << true;
+    QVERIFY(p.form().close());
+    QCOMPARE(p.prompter.questions.size(), 2);
+    QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane"));
+}
+
+QTEST_MAIN(RecordEditingTest)
+#include "tst_recordediting.moc"
