@@ -361,11 +361,15 @@ void MainList::deleteCurrent()
         p.record = readRecord(row.rowid);
     m_pending.push_back(p);
     m_pendingRows.push_back(-1);
-    beginRemoveRows(QModelIndex(), m_current, m_current);
-    m_rows.remove(m_current);
+    // A view may move the current row while the row goes away; the record
+    // after the deleted one (or the new last one) becomes current whatever
+    // it did.
+    const int at = m_current;
+    m_cachedRowid = -1;
+    beginRemoveRows(QModelIndex(), at, at);
+    m_rows.remove(at);
     endRemoveRows();
-    if (m_current >= m_rows.size())
-        m_current = int(m_rows.size()) - 1;
+    m_current = qMin(at, int(m_rows.size()) - 1);
     m_cachedRowid = -1;
     emit currentChanged(m_current);
 }
