@@ -1,6 +1,7 @@
 #include "card/recordpopup.h"
 #include "card/cardstate.h"
 #include "bases/fields.h"
+#include "search/windowhooks.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -47,12 +48,27 @@ TForm5::TForm5(QWidget *parent)
         move(screen->geometry().center() - rect().center());
     FormCreate();
     Form5 = this;
+    // The search page fills this window through its hooks.
+    search::WindowHooks &hooks = search::windowHooks();
+    hooks.showPopup = [this](const QString &caption, const QVector<search::PopupRow> &rows, int,
+                             const QColor &cellColour) {
+        QStringList captions, values;
+        for (const search::PopupRow &r : rows) {
+            captions << r.caption;
+            values << r.value;
+        }
+        showRecord(caption, captions, values, m_captionColour, cellColour, false);
+    };
+    hooks.hidePopup = [this] { hide(); };
 }
 
 TForm5::~TForm5()
 {
-    if (Form5 == this)
+    if (Form5 == this) {
         Form5 = nullptr;
+        search::windowHooks().showPopup = nullptr;
+        search::windowHooks().hidePopup = nullptr;
+    }
 }
 
 void TForm5::SG3DblClick()

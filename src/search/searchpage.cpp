@@ -297,10 +297,10 @@ void TForm1::DBGrid2CellClick()
         values[s - 1] = current.values.value(s - 1);
     }
     const QVector<search::PopupRow> rows = search::popupRows(captions, values);
-    search::PopupRowCount = int(rows.size());
+    card::PopupRowCount = int(rows.size());
     if (search::windowHooks().showPopup)
         search::windowHooks().showPopup(ctl<QLineEdit>(QStringLiteral("Edit54"))->text(), rows,
-                                        search::popupHeight(search::PopupRowCount), Aqua);
+                                        search::popupHeight(card::PopupRowCount), Aqua);
 }
 
 void TForm1::DBGrid2KeyUp(int key)

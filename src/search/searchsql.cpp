@@ -126,11 +126,11 @@ QString orderLine(int slot, bool descending)
 {
     if (slot < 1 || slot > 23)
         return QString();
-    const QString field = column(fields::slot(slot).field);
-    const QString direction = descending ? QStringLiteral(" DESC") : QString();
+    // Text sorts with the program's collation, as the main list does.
+    const QString field = basestore::orderTerm(QLatin1String(fields::slot(slot).field), descending);
     if (slot == 1)
-        return QStringLiteral("order by ") + field + direction;
-    return QStringLiteral("order by %1%2, %3").arg(field, direction, column("Reference"));
+        return QStringLiteral("order by ") + field;
+    return QStringLiteral("order by %1, %2").arg(field, basestore::orderTerm(QStringLiteral("Reference")));
 }
 
 Parameters parametersFor(const QString &where, const SavedSearch &s)

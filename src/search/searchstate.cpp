@@ -7,7 +7,6 @@ qint32 SearchQuantityMin = 0;
 qint32 SearchQuantityMax = 0;
 QString SearchWhere;
 std::array<int, 23> SearchGridWidths = {};
-int PopupRowCount = 0;
 
 SavedSearch savedSearch()
 {
@@ -25,7 +24,6 @@ void resetState()
     SearchQuantityMin = SearchQuantityMax = 0;
     SearchWhere.clear();
     SearchGridWidths = {};
-    PopupRowCount = 0;
 }
 
 } // namespace search

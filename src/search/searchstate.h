@@ -15,7 +15,6 @@ extern qint32 SearchQuantityMin;
 extern qint32 SearchQuantityMax;
 extern QString SearchWhere;
 extern std::array<int, 23> SearchGridWidths;
-extern int PopupRowCount;
 
 // The detail label of each slot.
 extern const std::array<const char *, 24> DetailLabels;

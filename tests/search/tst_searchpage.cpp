@@ -5,6 +5,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/recordpopup.h"
 #include "platform/basestore.h"
 #include "search/searchstate.h"
 #include "search/windowhooks.h"
@@ -19,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace testenv;
@@ -100,6 +102,7 @@ private slots:
     void resortAlternatesAndSharesTheToggle();
     void equalCaptionsKeepTheirOwnFields();
     void rowClickShowsDetailPopupAndCard();
+    void resultClickOpensTheRecordPopup();
     void recordGoneSinceTheSearchWarns();
     void modeSwitchKeepsTextsAndFollowsCaptions();
     void clearEmptiesThePage();
@@ -120,7 +123,7 @@ void SearchPageTest::perFieldAndGlobalRuns()
     run(f);
     QCOMPARE(prompter.beeps, 1);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("3"));
-    QCOMPARE(column(f, 1), (QStringList{"DUPONT", "Dupont", "Dupontel"}));
+    QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
     QVERIFY(f.control("BitBtn5")->isEnabled());
     QVERIFY(f.control("BitBtn16")->isEnabled());
     QVERIFY(!f.control("BitBtn55")->isEnabled());
@@ -150,7 +153,7 @@ void SearchPageTest::perFieldAndGlobalRuns()
     QCOMPARE(prompter.beeps, 0);
     QCOMPARE(column(f, 1), QStringList{"Dupontel"});
     QCOMPARE(search::SearchCriteria[2], QStringLiteral("France"));
-    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\""));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
 
     // The grid shows every row of a large result, and its count is the true count.
     QList<Record> many;
@@ -175,26 +178,26 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
     f.setActivePage("_Recherche");
     box(f, "Edit9")->setText("-1");
     run(f);
-    QCOMPARE(column(f, 1), (QStringList{"DUPONT", "Dupont", "Dupontel", "Zenith"}));
+    QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel", "Zenith"}));
 
     rightClickTitle(f, 2); // Country
-    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\", \"Reference\""));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(column(f, 3), (QStringList{"Allemagne", "Belgique", "France", "USA"}));
     QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
     QVERIFY(!titleColor(f, 0).isValid());
     // No quantity clause in the search, so none in the re-sort.
     QVERIFY(DM->Query1.statement().params.isEmpty());
     rightClickTitle(f, 2);
-    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\" DESC, \"Reference\""));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(column(f, 3), (QStringList{"USA", "France", "Belgique", "Allemagne"}));
     rightClickTitle(f, 0);
-    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\""));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
     // The toggle is the main list's too.
     QVERIFY(card::SortDescendingNext);
     card::SortDescendingNext = false;
     rightClickTitle(f, 0);
-    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\""));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
     // A global search's rows keep their WHERE text and only its parameter.
     QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
     box(f, "Edit1")->setText("d%");
@@ -220,10 +223,10 @@ void SearchPageTest::equalCaptionsKeepTheirOwnFields()
     grid(f)->horizontalHeader()->moveSection(2, 0);
     box(f, "Edit9")->setText("-1");
     run(f);
-    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\", \"Reference\""));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
     rightClickTitle(f, 1);
-    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Alias\", \"Reference\""));
+    QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Alias\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(titleColor(f, 1), QColor(0, 255, 0));
     QVERIFY(prompter.all().isEmpty());
 }
@@ -232,7 +235,6 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
 {
     TempInstall install;
     ScriptedPrompter prompter;
-    PopupSpy popup;
     setString(install.settingsFile(), "1L16", ""); // Weight not used
     insertRecords(install.baseFile(1), 1, sampleRecords());
     QImage img(40, 20, QImage::Format_RGB32);
@@ -241,13 +243,15 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QVERIFY(img.save(install.picturesFolder(1) + "b.jpeg", "JPG"));
     App app;
     app.start();
+    PopupSpy popup; // after the windows, which connect the real pop-up
     TForm1 &f = *app.form;
     f.setActivePage("_Recherche");
     box(f, "Edit1")->setText("dupont");
     run(f);
-    QCOMPARE(column(f, 1), (QStringList{"DUPONT", "Dupont"}));
+    // Case does not order the references: the two stay in the base's order.
+    QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT"}));
 
-    clickRow(f, 1);
+    clickRow(f, 0);
     QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("Dupont"));
     QCOMPARE(f.ctl<QLabel>("Label21")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label138")->text(), QStringLiteral("4"));
@@ -258,31 +262,52 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QCOMPARE(popup.shown, 1);
     QCOMPARE(popup.caption, f.ctl<QLineEdit>("Edit54")->text());
     QCOMPARE(popup.rows.size(), 23);
-    QCOMPARE(search::PopupRowCount, 23);
+    QCOMPARE(card::PopupRowCount, 23);
     QCOMPARE(popup.height, 23 * 17 + 37);
     QCOMPARE(popup.rows.first(), (search::PopupRow{f.masterCaption(1), "Dupont"}));
     QCOMPARE(popup.rows[18], (search::PopupRow{"Nombre tubes", "4"}));
 
     // A right click moves the card, hides the pop-up and opens nothing.
-    clickRow(f, 0, Qt::RightButton);
+    clickRow(f, 1, Qt::RightButton);
     QCOMPARE(popup.shown, 1);
     QCOMPARE(popup.hidden, 1);
     QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("DUPONT"));
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("DUPONT"));
     QVERIFY(f.ctl<QLabel>("Image4")->pixmap().isNull());
     // A quantity of 0 shows empty in the pop-up.
-    clickRow(f, 0);
+    clickRow(f, 1);
     QCOMPARE(popup.rows[18], (search::PopupRow{"Nombre tubes", ""}));
 
-    // The Down key moves the detail with the row.
+    // The Up key moves the detail with the row.
     grid(f)->setFocus();
-    QTest::keyClick(grid(f), Qt::Key_Down);
+    QTest::keyClick(grid(f), Qt::Key_Up);
     QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("Dupont"));
 
     // Leaving the page hides the pop-up.
     f.setActivePage("_Fiche");
     QCOMPARE(popup.hidden, 2);
     QVERIFY(prompter.all().isEmpty());
+}
+
+void SearchPageTest::resultClickOpensTheRecordPopup()
+{
+    TempInstall install;
+    ScriptedPrompter prompter;
+    setString(install.settingsFile(), "1L16", ""); // Weight not used
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    App app;
+    app.start();
+    TForm1 &f = *app.form;
+    f.setActivePage("_Recherche");
+    box(f, "Edit1")->setText("dupont");
+    run(f);
+    clickRow(f, 0);
+    QVERIFY(Form5->isVisible());
+    QCOMPARE(Form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(Form5->SG3->rowCount(), 23);
+    QCOMPARE(Form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
+    f.setActivePage("_Fiche");
+    QVERIFY(!Form5->isVisible());
 }
 
 void SearchPageTest::recordGoneSinceTheSearchWarns()

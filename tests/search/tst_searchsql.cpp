@@ -61,10 +61,10 @@ void SearchSqlTest::statement_data()
     QTest::addColumn<Parameters>("params");
 
     QTest::newRow("defaults") << criteria({}) << false << 1
-                              << QStringList{Select, "where " + NullRange + " ", "order by \"Reference\""}
+                              << QStringList{Select, "where " + NullRange + " ", "order by \"Reference\" COLLATE VITRO_FR"}
                               << Parameters{{":param8", 0}, {":param9", 99999999}};
     QTest::newRow("negative minimum: no clause") << criteria({}, -1, 99999999) << false << 3
-                                                 << QStringList{Select, "", "order by \"Country\", \"Reference\""}
+                                                 << QStringList{Select, "", "order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"}
                                                  << Parameters{};
     QTest::newRow("minimum above zero") << criteria({}, 5, 10) << false << 0
                                         << QStringList{Select, "where " + Range + " "}
@@ -80,7 +80,7 @@ void SearchSqlTest::statement_data()
         << QStringList{Select,
                        "where vitro_like(\"Reference\", :param0, 1) and vitro_like(\"Descriptio\", :param1, 1) and " + Range
                            + " and vitro_like(\"Note\", :param16, 0) and vitro_like(\"Schema2\", :param29, 1) ",
-                       "order by \"Descriptio\", \"Reference\""}
+                       "order by \"Descriptio\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"}
         << Parameters{{":param0", "AB"}, {":param1", "POSTE"}, {":param8", 2}, {":param9", 9},
                       {":param16", "%lampe%"}, {":param29", "S%"}};
     QTest::newRow("first clause of a later box takes the where form")
@@ -95,10 +95,10 @@ void SearchSqlTest::statement_data()
         tests << QStringLiteral("vitro_like(\"%1\", :param0, 1)").arg(QLatin1String(f));
     // The global search ignores every other box and the first column.
     QTest::newRow("global") << criteria({{0, "radio%"}, {2, "France"}}, 3, 4) << true << 5
-                            << QStringList{Select, "where " + tests.join(" or "), "order by \"Reference\""}
+                            << QStringList{Select, "where " + tests.join(" or "), "order by \"Reference\" COLLATE VITRO_FR"}
                             << Parameters{{":param0", "RADIO%"}};
     QTest::newRow("global, empty text: every record")
-        << criteria({{2, "France"}}) << true << 0 << QStringList{Select, "", "order by \"Reference\""} << Parameters{};
+        << criteria({{2, "France"}}) << true << 0 << QStringList{Select, "", "order by \"Reference\" COLLATE VITRO_FR"} << Parameters{};
 }
 
 void SearchSqlTest::statement()
@@ -115,7 +115,7 @@ void SearchSqlTest::statement()
     // The re-sort gives the same parameters again, whatever the order.
     const Statement again = resortStatement(QStringLiteral("COLLECT1"), saved, 9, true);
     QCOMPARE(again.lines.value(1), lines.value(1));
-    QCOMPARE(again.lines.value(2), QStringLiteral("order by \"Frequency\" DESC, \"Reference\""));
+    QCOMPARE(again.lines.value(2), QStringLiteral("order by \"Frequency\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(again.params, params);
 }
 
@@ -145,10 +145,10 @@ void SearchSqlTest::upperCasesOnlyAtoZ()
 
 void SearchSqlTest::orderLines()
 {
-    QCOMPARE(orderLine(1, false), QStringLiteral("order by \"Reference\""));
-    QCOMPARE(orderLine(1, true), QStringLiteral("order by \"Reference\" DESC"));
-    QCOMPARE(orderLine(3, true), QStringLiteral("order by \"Country\" DESC, \"Reference\""));
-    QCOMPARE(orderLine(20, false), QStringLiteral("order by \"Quantity\", \"Reference\""));
+    QCOMPARE(orderLine(1, false), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(orderLine(1, true), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR DESC"));
+    QCOMPARE(orderLine(3, true), QStringLiteral("order by \"Country\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(orderLine(20, false), QStringLiteral("order by \"Quantity\", \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(orderLine(24, false), QString());
     QCOMPARE(orderLine(0, false), QString());
 }
@@ -256,6 +256,9 @@ void SearchSqlTest::matching()
     QStringList refs;
     for (int i = 0; i < q.recordCount(); ++i)
         refs << q.row(i).values[0];
+    // References equal but for case sort together in either order.
+    refs.sort();
+    found.sort();
     QCOMPARE(refs, found);
     basestore::Connection::instance().close();
 }
