@@ -119,15 +119,15 @@ void buildRecherche(TForm1 &f)
         const int row = column == 0 ? s - 1 : s - 13;
         const int x = column == 0 ? 4 : 366;
         const int y = 4 + row * 19;
-        ui::label(f, page, QLatin1String(slot.searchLabel), QRect(x, y + 2, 80, 16), QString::fromUtf8(slot.designCaption));
+        ui::label(f, page, QLatin1String(slot.searchLabel), QRect(x, y + 2, 92, 16), QString::fromUtf8(slot.designCaption));
         if (s == 20) {
-            ui::edit(f, page, QStringLiteral("Edit9"), QRect(x + 82, y, 44, 18))->setText(QStringLiteral("0"));
-            ui::label(f, page, QStringLiteral("Label102"), QRect(x + 128, y + 2, 10, 16), QStringLiteral("à"));
-            ui::edit(f, page, QStringLiteral("Edit10"), QRect(x + 138, y, 58, 18))->setText(QStringLiteral("99999999"));
+            ui::edit(f, page, QStringLiteral("Edit9"), QRect(x + 94, y, 40, 18))->setText(QStringLiteral("0"));
+            ui::label(f, page, QStringLiteral("Label102"), QRect(x + 137, y + 2, 10, 16), QStringLiteral("à"));
+            ui::edit(f, page, QStringLiteral("Edit10"), QRect(x + 148, y, 66, 18))->setText(QStringLiteral("99999999"));
         } else {
-            ui::edit(f, page, QLatin1String(slot.searchBox), QRect(x + 82, y, 114, 18));
+            ui::edit(f, page, QLatin1String(slot.searchBox), QRect(x + 94, y, 120, 18));
         }
-        auto *detail = ui::label(f, page, QLatin1String(search::DetailLabels[s - 1]), QRect(x + 200, y + 2, 158, 16));
+        auto *detail = ui::label(f, page, QLatin1String(search::DetailLabels[s - 1]), QRect(x + 218, y + 2, 140, 16));
         ui::setTextColor(detail, maroon);
         if (s == 1) {
             QFont b = detail->font();
@@ -141,7 +141,7 @@ void buildRecherche(TForm1 &f)
     const char *const words[] = {"Edit38", "Edit44", "Edit45", "Edit46", "Edit47", "Edit48"};
     const char *const ands[] = {"Label106", "Label107", "Label108", "Label109", "Label110"};
     for (int i = 0; i < 6; ++i) {
-        const int x = 86 + (i % 3) * 92;
+        const int x = 98 + (i % 3) * 92;
         const int y = noteTop + (i / 3) * 21;
         auto *w = ui::edit(f, page, QLatin1String(words[i]), QRect(x, y, 73, 18));
         QPalette p = w->palette();

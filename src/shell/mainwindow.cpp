@@ -87,8 +87,14 @@ bool TForm1::runCommand(const std::function<void()> &command)
 
 void TForm1::buildFrame()
 {
-    ui::label(*this, this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
-    ui::setTextColor(control(QStringLiteral("Label103")), Qt::red);
+    QLabel *count = ui::label(*this, this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
+    ui::setTextColor(count, Qt::red);
+    // The line is as narrow as its design; a condensed face keeps a count of
+    // several thousand records and its word inside it.
+    QFont countFont = count->font();
+    countFont.setStretch(QFont::Condensed);
+    countFont.setPixelSize(10);
+    count->setFont(countFont);
     ui::label(*this, this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
 
     for (int n = 1; n <= 7; ++n) {
