@@ -26,24 +26,9 @@ using namespace testenv;
 
 namespace {
 
-QString readString(const QString &name)
-{
-    return settings::AppPathsKey().readString(name);
-}
-
-qint32 readInteger(const QString &name)
-{
-    return settings::AppPathsKey().readInteger(name);
-}
-
 bool shown(TForm1 &f, const char *name)
 {
     return !f.control(QLatin1String(name))->isHidden();
-}
-
-void click(TForm1 &f, const char *name)
-{
-    f.ctl<QPushButton>(QLatin1String(name))->click();
 }
 
 QColor textColor(TForm1 &f, const char *name)
@@ -109,12 +94,8 @@ void SettingsPageTest::optionsPanelShowsStoredLanguage()
 {
     QFETCH(QString, stored);
     QFETCH(QString, shownText);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), stored);
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(stored);
+    TForm1 &f = s.form();
     showSettingsPage(f);
     QVERIFY(!shown(f, "ComboBox1"));
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("x"));
@@ -127,7 +108,7 @@ void SettingsPageTest::optionsPanelShowsStoredLanguage()
     click(f, "BitBtn21");
     for (const char *name : {"ComboBox1", "Label144", "CheckBox2", "CheckBox3", "CheckBox4", "BitBtn42"})
         QVERIFY2(!shown(f, name), name);
-    QCOMPARE(readInteger(QStringLiteral("Backup")), 1);
+    QCOMPARE(s.readInteger(QStringLiteral("Backup")), 1);
     QVERIFY(!f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->isChecked());
 }
 
@@ -146,12 +127,8 @@ void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
 {
     QFETCH(QString, typed);
     QFETCH(QString, setting);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("E"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(QStringLiteral("E"));
+    TForm1 &f = s.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(typed);
@@ -159,13 +136,13 @@ void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
     f.ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
     click(f, "BitBtn42");
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(s.prompter.all(), QStringList());
     QCOMPARE(shell::LanguageSetting, setting);
     QCOMPARE(shell::LanguageCode, setting.at(0));
-    QCOMPARE(readString(QStringLiteral("Language")), setting);
-    QCOMPARE(readInteger(QStringLiteral("Backup")), 0);
-    QCOMPARE(readInteger(QStringLiteral("Ima1_icone")), 1);
-    QCOMPARE(readInteger(QStringLiteral("Skin")), 1);
+    QCOMPARE(s.readString(QStringLiteral("Language")), setting);
+    QCOMPARE(s.readInteger(QStringLiteral("Backup")), 0);
+    QCOMPARE(s.readInteger(QStringLiteral("Ima1_icone")), 1);
+    QCOMPARE(s.readInteger(QStringLiteral("Skin")), 1);
     QVERIFY(!shown(f, "ComboBox1"));
     QVERIFY(!shown(f, "BitBtn42"));
     // Opening the panel again shows the language as stored.
@@ -176,52 +153,41 @@ void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
 
 void SettingsPageTest::emptyLanguageBoxChangesNothing()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(QStringLiteral("F"));
+    TForm1 &f = s.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QString());
     f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(false);
     click(f, "BitBtn42");
-    QCOMPARE(prompter.errors.size(), 1);
+    QCOMPARE(s.prompter.errors.size(), 1);
     QCOMPARE(shell::LanguageSetting, QStringLiteral("F"));
-    QCOMPARE(readInteger(QStringLiteral("Backup")), 1);
+    QCOMPARE(s.readInteger(QStringLiteral("Backup")), 1);
     QVERIFY(shown(f, "ComboBox1"));
 }
 
 void SettingsPageTest::saveWithoutSettingsKeyStopsAtFirstWrite()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(QStringLiteral("F"));
+    TForm1 &f = s.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("E"));
-    QVERIFY(QFile::remove(install.settingsFile()));
+    QVERIFY(QFile::remove(s.install.settingsFile()));
     click(f, "BitBtn42");
-    QCOMPARE(prompter.errors,
+    QCOMPARE(s.prompter.errors,
              QStringList{errorBoxText(settings::AppPathsKey::writeFailedMessage(QStringLiteral("Backup")))});
     // The language is taken before the first write; the panel stays open.
     QCOMPARE(shell::LanguageSetting, QStringLiteral("E"));
     QCOMPARE(shell::LanguageCode, QLatin1Char('E'));
     QVERIFY(shown(f, "ComboBox1"));
-    QVERIFY(!QFile::exists(install.settingsFile()));
+    QVERIFY(!QFile::exists(s.install.settingsFile()));
 }
 
 void SettingsPageTest::languageBoxTakesOneTypedCharacter()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s;
+    TForm1 &f = s.start();
     showSettingsPage(f);
     click(f, "BitBtn21");
     QLineEdit *edit = f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->lineEdit();
@@ -236,20 +202,17 @@ void SettingsPageTest::languageBoxTakesOneTypedCharacter()
 
 void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setDword(install.settingsFile(), QStringLiteral("Skin"), 0);
-    setDword(install.settingsFile(), QStringLiteral("Color"), 0x00FFFF); // yellow
-    setDword(install.settingsFile(), QStringLiteral("L01Color"), 0x0000FF); // red
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s;
+    setDword(s.install.settingsFile(), QStringLiteral("Skin"), 0);
+    setDword(s.install.settingsFile(), QStringLiteral("Color"), 0x00FFFF); // yellow
+    setDword(s.install.settingsFile(), QStringLiteral("L01Color"), 0x0000FF); // red
+    s.setLanguage(QStringLiteral("F"));
+    TForm1 &f = s.start();
     QVERIFY(!shell::skinActive());
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
     QVERIFY(shell::skinActive());
     QCOMPARE(shell::SkinEnabled, 1);
-    QCOMPARE(readInteger(QStringLiteral("Skin")), 0);
+    QCOMPARE(s.readInteger(QStringLiteral("Skin")), 0);
     QTest::qWait(0);
     // The window and the caption labels keep the user's colours under the skin.
     const QImage window = f.grab().toImage();
@@ -268,12 +231,8 @@ void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
 
 void SettingsPageTest::managementTabComesBackIdle()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(QStringLiteral("F"));
+    TForm1 &f = s.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     click(f, "BitBtn30");
@@ -339,13 +298,10 @@ void SettingsPageTest::colourRoundTrip()
 
 void SettingsPageTest::colourPanelSaveAppliesAndStores()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    setString(install.settingsFile(), QStringLiteral("1L16"), QString()); // a hidden field
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s;
+    s.setLanguage(QStringLiteral("F"));
+    setString(s.install.settingsFile(), QStringLiteral("1L16"), QString()); // a hidden field
+    TForm1 &f = s.start();
     showSettingsPage(f);
     click(f, "BitBtn30");
     QVERIFY(!shown(f, "BitBtn30"));
@@ -354,7 +310,7 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
     QCOMPARE(ui::hint(f.control(QStringLiteral("Edit71"))), QString());
     QCOMPARE(swatchColor(f, 55), ui::fromBgr(shell::WindowColor));
 
-    prompter.colors << QColor(255, 0, 0) << QColor(0, 0, 255) << QColor(0, 128, 0);
+    s.prompter.colors << QColor(255, 0, 0) << QColor(0, 0, 255) << QColor(0, 128, 0);
     doubleClick(f, 60); // slot 05
     doubleClick(f, 55); // window
     doubleClick(f, 71); // hidden slot 16
@@ -365,14 +321,14 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
     QVERIFY(f.palette().color(QPalette::Window) != QColor(0, 0, 255));
 
     click(f, "BitBtn40");
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(s.prompter.all(), QStringList());
     for (const char *name : {"Label122", "Label126", "Label130", "Label132"})
         QCOMPARE(textColor(f, name), QColor(255, 0, 0));
     QCOMPARE(textColor(f, "Label38"), QColor(0, 128, 0));
     QCOMPARE(f.palette().color(QPalette::Window), QColor(0, 0, 255));
-    QCOMPARE(readInteger(QStringLiteral("L05Color")), 0x0000FF);
-    QCOMPARE(readInteger(QStringLiteral("Color")), 0xFF0000);
-    QCOMPARE(readInteger(QStringLiteral("L16Color")), 0x008000);
+    QCOMPARE(s.readInteger(QStringLiteral("L05Color")), 0x0000FF);
+    QCOMPARE(s.readInteger(QStringLiteral("Color")), 0xFF0000);
+    QCOMPARE(s.readInteger(QStringLiteral("L16Color")), 0x008000);
     QVERIFY(shown(f, "BitBtn30"));
     QVERIFY(!shown(f, "BitBtn40") && !shown(f, "Edit55") && !shown(f, "Edit79"));
 
@@ -383,16 +339,13 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
 
 void SettingsPageTest::colourPanelCancelForgetsChoices()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    setDword(install.settingsFile(), QStringLiteral("L24Color"), 0x0000FF);
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s;
+    s.setLanguage(QStringLiteral("F"));
+    setDword(s.install.settingsFile(), QStringLiteral("L24Color"), 0x0000FF);
+    TForm1 &f = s.start();
     showSettingsPage(f);
     click(f, "BitBtn30");
-    prompter.colors << QColor(0, 255, 0);
+    s.prompter.colors << QColor(0, 255, 0);
     doubleClick(f, 79);
     QCOMPARE(shell::LabelColors[24], 0x00FF00u);
     click(f, "BitBtn41");
@@ -404,28 +357,24 @@ void SettingsPageTest::colourPanelCancelForgetsChoices()
 
     // A cancel whose value is missing stops at it: the values before it are
     // taken back, the panel stays open.
-    prompter.colors << QColor(0, 255, 0) << QColor(0, 255, 0);
+    s.prompter.colors << QColor(0, 255, 0) << QColor(0, 255, 0);
     doubleClick(f, 56);
     doubleClick(f, 79);
-    removeValue(install.settingsFile(), QStringLiteral("L10Color"));
+    removeValue(s.install.settingsFile(), QStringLiteral("L10Color"));
     click(f, "BitBtn41");
-    QCOMPARE(prompter.errors, QStringList{errorBoxText(settings::AppPathsKey::readFailedMessage(QStringLiteral("L10Color")))});
-    QCOMPARE(shell::LabelColors[1], quint32(readInteger(QStringLiteral("L01Color"))));
+    QCOMPARE(s.prompter.errors, QStringList{errorBoxText(settings::AppPathsKey::readFailedMessage(QStringLiteral("L10Color")))});
+    QCOMPARE(shell::LabelColors[1], quint32(s.readInteger(QStringLiteral("L01Color"))));
     QCOMPARE(shell::LabelColors[24], 0x00FF00u);
     QVERIFY(shown(f, "BitBtn40"));
 }
 
 void SettingsPageTest::cancelledColourDialogKeepsWorkingColour()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(QStringLiteral("F"));
+    TForm1 &f = s.form();
     showSettingsPage(f);
     click(f, "BitBtn30");
-    prompter.colors << QColor(1, 2, 3);
+    s.prompter.colors << QColor(1, 2, 3);
     doubleClick(f, 57);
     doubleClick(f, 57); // no answer: the dialog is cancelled
     QCOMPARE(swatchColor(f, 57), QColor(1, 2, 3));
@@ -434,43 +383,35 @@ void SettingsPageTest::cancelledColourDialogKeepsWorkingColour()
 
 void SettingsPageTest::pictureFolderIsStoredForOpenBase()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(QStringLiteral("F"));
+    TForm1 &f = s.form();
     f.BitBtn34Click();
-    const QString folder = install.root() + QStringLiteral("/photos2");
+    const QString folder = s.install.root() + QStringLiteral("/photos2");
     QDir().mkpath(folder);
-    prompter.files << folder;
+    s.prompter.files << folder;
     click(f, "BitBtn20");
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(s.prompter.all(), QStringList());
     QCOMPARE(shell::PicturesPath, folder + QLatin1Char('/'));
-    QCOMPARE(readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
-    QCOMPARE(readString(QStringLiteral("PathPicturesBase3")), install.picturesFolder(3));
+    QCOMPARE(s.readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
+    QCOMPARE(s.readString(QStringLiteral("PathPicturesBase3")), s.install.picturesFolder(3));
     QVERIFY(!shown(f, "Edit43"));
     f.BitBtn35Click();
-    QCOMPARE(shell::PicturesPath, install.picturesFolder(3));
+    QCOMPARE(shell::PicturesPath, s.install.picturesFolder(3));
     f.BitBtn34Click();
     QCOMPARE(shell::PicturesPath, folder + QLatin1Char('/'));
 }
 
 void SettingsPageTest::cancelledFolderChoiceChangesNothing()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session s(QStringLiteral("F"));
+    TForm1 &f = s.form();
     const QString before = shell::PicturesPath;
     click(f, "BitBtn20");
     click(f, "BitBtn70");
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(s.prompter.all(), QStringList());
     QCOMPARE(shell::PicturesPath, before);
-    QCOMPARE(readString(QStringLiteral("PathPicturesBase1")), before);
-    QCOMPARE(readString(QStringLiteral("PathDatabase")), install.databaseFolder());
+    QCOMPARE(s.readString(QStringLiteral("PathPicturesBase1")), before);
+    QCOMPARE(s.readString(QStringLiteral("PathDatabase")), s.install.databaseFolder());
     QVERIFY(!shown(f, "Edit43") && !shown(f, "Edit19"));
 }
 
@@ -485,46 +426,38 @@ void SettingsPageTest::databaseFolderNeedsEveryBase_data()
 void SettingsPageTest::databaseFolderNeedsEveryBase()
 {
     QFETCH(int, missingBase);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("E"));
-    App app;
-    app.start();
-    const QString folder = install.root() + QStringLiteral("/other");
+    Session s(QStringLiteral("E"));
+    const QString folder = s.install.root() + QStringLiteral("/other");
     QDir().mkpath(folder);
     for (int n = 1; n <= 7; ++n)
         if (n != missingBase)
-            QVERIFY(QFile::copy(install.baseFile(n), folder + QStringLiteral("/COLLECT%1.DB").arg(n)));
+            QVERIFY(QFile::copy(s.install.baseFile(n), folder + QStringLiteral("/COLLECT%1.DB").arg(n)));
     QCOMPARE(shell::missingBaseFile(folder + QLatin1Char('/')), basestore::baseFileName(missingBase));
-    prompter.files << folder;
-    click(*app.form, "BitBtn70");
-    QCOMPARE(prompter.errors.size(), 1);
-    QVERIFY(prompter.errors.first().startsWith(QStringLiteral("The following files must be copied in the selected directory :\n\n- COLLECT1.DB + COLLECT1.MB \n")));
-    QCOMPARE(prompter.messages, QStringList());
-    QCOMPARE(readString(QStringLiteral("PathDatabase")), install.databaseFolder());
-    QVERIFY(!shown(*app.form, "Edit19"));
+    s.prompter.files << folder;
+    click(s.form(), "BitBtn70");
+    QCOMPARE(s.prompter.errors.size(), 1);
+    QVERIFY(s.prompter.errors.first().startsWith(QStringLiteral("The following files must be copied in the selected directory :\n\n- COLLECT1.DB + COLLECT1.MB \n")));
+    QCOMPARE(s.prompter.messages, QStringList());
+    QCOMPARE(s.readString(QStringLiteral("PathDatabase")), s.install.databaseFolder());
+    QVERIFY(!shown(s.form(), "Edit19"));
 }
 
 void SettingsPageTest::databaseFolderWithAllBasesIsStoredForNextStart()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    const QString folder = install.root() + QStringLiteral("/other");
+    Session s(QStringLiteral("F"));
+    const QString folder = s.install.root() + QStringLiteral("/other");
     QDir().mkpath(folder);
     // Names match without regard to case.
     for (int n = 1; n <= 7; ++n)
-        QVERIFY(QFile::copy(install.baseFile(n), folder + QStringLiteral("/collect%1.db").arg(n)));
-    prompter.files << folder;
-    click(*app.form, "BitBtn70");
-    QCOMPARE(prompter.all(), QStringList{QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
+        QVERIFY(QFile::copy(s.install.baseFile(n), folder + QStringLiteral("/collect%1.db").arg(n)));
+    s.prompter.files << folder;
+    click(s.form(), "BitBtn70");
+    QCOMPARE(s.prompter.all(), QStringList{QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
                                                         "Cette modification prendra effet au prochain lancement de Vitrorama")});
-    QCOMPARE(readString(QStringLiteral("PathDatabase")), folder + QLatin1Char('/'));
-    QCOMPARE(shell::DatabasePath, install.databaseFolder());
-    QCOMPARE(app.form->ctl<QLineEdit>(QStringLiteral("Edit19"))->text(), folder + QLatin1Char('/'));
-    QVERIFY(!shown(*app.form, "Edit19"));
+    QCOMPARE(s.readString(QStringLiteral("PathDatabase")), folder + QLatin1Char('/'));
+    QCOMPARE(shell::DatabasePath, s.install.databaseFolder());
+    QCOMPARE(s.form().ctl<QLineEdit>(QStringLiteral("Edit19"))->text(), folder + QLatin1Char('/'));
+    QVERIFY(!shown(s.form(), "Edit19"));
 }
 
 QTEST_MAIN(SettingsPageTest)

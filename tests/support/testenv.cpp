@@ -9,7 +9,10 @@
 #include "shell/installer.h"
 #include "shell/shellstate.h"
 
+#include <QPushButton>
 #include <QDialog>
+#include <QHeaderView>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -209,6 +212,16 @@ void removeValue(const QString &file, const QString &name)
     editSettings(file, [&](settings::RegFile &r) { r.remove(name); });
 }
 
+QString readString(const QString &file, const QString &name)
+{
+    return settings::AppPathsKey(file).readString(name);
+}
+
+qint32 readInteger(const QString &file, const QString &name)
+{
+    return settings::AppPathsKey(file).readInteger(name);
+}
+
 void resetAllState()
 {
     shell::resetState();
@@ -246,6 +259,70 @@ void App::start()
     form->runCommand([this] { form->FormCreate(); });
     form->show();
     QTest::qWait(0);
+}
+
+Session::Session(const QString &language, const QList<Record> &records)
+{
+    setLanguage(language);
+    if (!records.isEmpty())
+        insert(1, records);
+    start();
+}
+
+void Session::setLanguage(const QString &code)
+{
+    setString(install.settingsFile(), QStringLiteral("Language"), code);
+}
+
+void Session::insert(int base, const QList<Record> &records)
+{
+    insertRecords(install.baseFile(base), base, records);
+}
+
+App &Session::create()
+{
+    m_app = std::make_unique<App>();
+    return *m_app;
+}
+
+TForm1 &Session::start()
+{
+    if (!m_app)
+        create();
+    m_app->start();
+    return *m_app->form;
+}
+
+void click(TForm1 &form, const char *button)
+{
+    form.ctl<QPushButton>(QLatin1String(button))->click();
+}
+
+void mouseClick(TForm1 &form, const char *button)
+{
+    QTest::mouseClick(form.ctl<QPushButton>(QLatin1String(button)), Qt::LeftButton);
+}
+
+QString title(const TForm1 &form, const char *grid, int column)
+{
+    return form.ctl<QTableView>(QLatin1String(grid))->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+QPoint titlePoint(QTableView *grid, int column)
+{
+    QHeaderView *h = grid->horizontalHeader();
+    return QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+}
+
+void clickTitle(QTableView *grid, int column, Qt::MouseButton button)
+{
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), button, {}, titlePoint(grid, column));
+}
+
+void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), button, {}, cell.center());
 }
 
 } // namespace testenv

@@ -13,12 +13,15 @@
 #include "shell/questionform.h"
 
 #include <QMap>
+#include <QPoint>
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+class QTableView;
 
 namespace testenv {
 
@@ -91,6 +94,10 @@ QList<Record> readRecords(const QString &baseFile, int base);
 void setString(const QString &settingsFile, const QString &name, const QString &value);
 void setDword(const QString &settingsFile, const QString &name, qint32 value);
 void removeValue(const QString &settingsFile, const QString &name);
+// Reads a value of the settings file as the program reads it (throws
+// StoreError when missing or of another kind).
+QString readString(const QString &settingsFile, const QString &name);
+qint32 readInteger(const QString &settingsFile, const QString &name);
 
 // Resets every subsystem's shared state.
 void resetAllState();
@@ -109,5 +116,45 @@ struct App {
     std::unique_ptr<TForm8> form8;
     std::unique_ptr<TForm9> form9;
 };
+
+// A fresh installation, the prompter and, once start() has run, the started
+// program. What the test prepares between construction and start() (the
+// settings, the bases' records, files) is what the program starts from.
+class Session
+{
+public:
+    Session() = default;
+    // Started at once over the stored language and base 1's records.
+    explicit Session(const QString &language, const QList<Record> &records = {});
+
+    TempInstall install;
+    ScriptedPrompter prompter;
+
+    void setLanguage(const QString &code);
+    void insert(int base, const QList<Record> &records);
+    // The program's windows, made but not started.
+    App &create();
+    // Makes the windows when not made yet and starts the program.
+    TForm1 &start();
+    App &app() { return *m_app; }
+    TForm1 &form() { return *m_app->form; }
+    QString readString(const QString &name) const { return testenv::readString(install.settingsFile(), name); }
+    qint32 readInteger(const QString &name) const { return testenv::readInteger(install.settingsFile(), name); }
+
+private:
+    std::unique_ptr<App> m_app;
+};
+
+// Controls of the main window driven as the user drives them.
+// click() presses a button through its own click; mouseClick() sends the
+// mouse's press and release to it.
+void click(TForm1 &form, const char *button);
+void mouseClick(TForm1 &form, const char *button);
+// The horizontal title of a table view's column.
+QString title(const TForm1 &form, const char *grid, int column);
+// The middle of a column title and of a cell, in the view's viewport.
+QPoint titlePoint(QTableView *grid, int column);
+void clickTitle(QTableView *grid, int column, Qt::MouseButton button);
+void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button);
 
 } // namespace testenv
