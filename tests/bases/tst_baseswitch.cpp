@@ -50,16 +50,6 @@ void storeCaptions(const TempInstall &install, int base, bool stored)
     }
 }
 
-QString title(const TForm1 &f, const char *grid, int column)
-{
-    return f.ctl<QTableView>(QLatin1String(grid))->model()->headerData(column, Qt::Horizontal).toString();
-}
-
-qint32 storedLastUsed(const TempInstall &install)
-{
-    return settings::AppPathsKey(install.settingsFile()).readInteger(QStringLiteral("LastUsed"));
-}
-
 void click(TForm1 &f, int base)
 {
     QTest::mouseClick(f.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base)), Qt::LeftButton);
@@ -84,33 +74,30 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     QFETCH(int, records);
     QFETCH(bool, captionsStored);
     QFETCH(bool, nameStored);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    insertRecords(install.baseFile(1), 1, {{{"IndexUn", 1.0}, {"Reference", "Base un"}}});
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Base un"}}});
     QList<Record> rows;
     // Inserted out of order: the list orders them by Reference, then Country.
     const QStringList refs{"Triode", "Pentode", "Pentode"};
     const QStringList countries{"France", "USA", "Allemagne"};
     for (int i = 0; i < records; ++i)
         rows << Record{{"IndexUn", double(i + 1)}, {"Reference", refs[i]}, {"Country", countries[i]}};
-    insertRecords(install.baseFile(base), base, rows);
-    storeCaptions(install, base, captionsStored);
+    env.insert(base, rows);
+    storeCaptions(env.install, base, captionsStored);
     if (nameStored)
-        setString(install.settingsFile(), QStringLiteral("NameBase%1").arg(base), QStringLiteral("Ma base %1").arg(base));
+        setString(env.install.settingsFile(), QStringLiteral("NameBase%1").arg(base), QStringLiteral("Ma base %1").arg(base));
     else
-        removeValue(install.settingsFile(), QStringLiteral("NameBase%1").arg(base));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+        removeValue(env.install.settingsFile(), QStringLiteral("NameBase%1").arg(base));
+    TForm1 &f = env.start();
     const QString oldName = bases::BaseName[base];
     const QString oldHint = f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString();
 
     click(f, base);
 
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(bases::CurrentBase, base);
-    QCOMPARE(storedLastUsed(install), base);
+    QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), base);
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("%1  enregistrements").arg(records));
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != base);
@@ -120,7 +107,7 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     // The switch leaves the names and hints of the start-up.
     QCOMPARE(bases::BaseName[base], oldName);
     QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString(), oldHint);
-    QCOMPARE(shell::PicturesPath, install.picturesFolder(base));
+    QCOMPARE(shell::PicturesPath, env.install.picturesFolder(base));
     QCOMPARE(DM->UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
     QCOMPARE(DM->UpdateSQL1.InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
     QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
@@ -161,29 +148,22 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Base un"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
-    QCOMPARE(storedLastUsed(install), 1);
+    QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 1);
 }
 
 void BaseSwitchTest::nextStartOpensTheLastChosenBase()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(6), 6, {{{"IndexUn", 1.0}, {"Reference", "Base six"}}});
-    storeCaptions(install, 6, true);
-    {
-        App app;
-        app.start();
-        click(*app.form, 6);
-        QCOMPARE(bases::CurrentBase, 6);
-    }
-    resetAllState();
-    App app;
-    app.start();
+    Session env;
+    env.insert(6, {{{"IndexUn", 1.0}, {"Reference", "Base six"}}});
+    storeCaptions(env.install, 6, true);
+    click(env.start(), 6);
     QCOMPARE(bases::CurrentBase, 6);
-    QCOMPARE(app.form->ctl<QLabel>("DBText1")->text(), QStringLiteral("Base six"));
-    QCOMPARE(app.form->ctl<QLabel>("Label1")->text(), caption(6, 1));
-    QVERIFY(!app.form->control("BitBtn38")->isEnabled());
-    QCOMPARE(prompter.all(), QStringList());
+    TForm1 &f = env.restart();
+    QCOMPARE(bases::CurrentBase, 6);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Base six"));
+    QCOMPARE(f.ctl<QLabel>("Label1")->text(), caption(6, 1));
+    QVERIFY(!f.control("BitBtn38")->isEnabled());
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void BaseSwitchTest::unopenableBaseKeepsThePreviousOne_data()
@@ -196,37 +176,33 @@ void BaseSwitchTest::unopenableBaseKeepsThePreviousOne_data()
 void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
 {
     QFETCH(bool, fileExists);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    insertRecords(install.baseFile(1), 1,
-                  {{{"IndexUn", 1.0}, {"Reference", "Zenith"}}, {{"IndexUn", 2.0}, {"Reference", "Ariane"}}});
-    insertRecords(install.baseFile(2), 2, {{{"IndexUn", 1.0}, {"Reference", "EL84"}}});
-    QVERIFY(QFile::remove(install.baseFile(4)));
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Zenith"}}, {{"IndexUn", 2.0}, {"Reference", "Ariane"}}});
+    env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL84"}}});
+    QVERIFY(QFile::remove(env.install.baseFile(4)));
     if (fileExists) {
-        QFile junk(install.baseFile(4));
+        QFile junk(env.install.baseFile(4));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
     }
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    TForm1 &f = env.start();
     const QByteArray before = fileExists ? QByteArray(4096, 'x') : QByteArray();
 
     click(f, 4);
 
-    QCOMPARE(prompter.all().size(), 1);
-    QCOMPARE(prompter.errors.size(), 1);
-    QVERIFY(prompter.errors.first().contains(QStringLiteral("COLLECT4")));
-    QCOMPARE(QFile::exists(install.baseFile(4)), fileExists);
+    QCOMPARE(env.prompter.all().size(), 1);
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QVERIFY(env.prompter.errors.first().contains(QStringLiteral("COLLECT4")));
+    QCOMPARE(QFile::exists(env.install.baseFile(4)), fileExists);
     if (fileExists) {
-        QFile junk(install.baseFile(4));
+        QFile junk(env.install.baseFile(4));
         QVERIFY(junk.open(QIODevice::ReadOnly));
         QCOMPARE(junk.readAll(), before);
     }
     // Base 1 is still the open base, whole.
     QCOMPARE(bases::CurrentBase, 1);
-    QCOMPARE(storedLastUsed(install), 1);
+    QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 1);
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 1);
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("2  enregistrements"));
@@ -237,9 +213,9 @@ void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
     QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT1"));
 
     // The buttons are still usable.
-    prompter.clear();
+    env.prompter.clear();
     click(f, 2);
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(bases::CurrentBase, 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL84"));
 }
@@ -248,39 +224,33 @@ void BaseSwitchTest::switchFromAClosedBase()
 {
     // The last base used cannot be opened at start: the window starts with
     // no open base, and the buttons still open the others.
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setDword(install.settingsFile(), QStringLiteral("LastUsed"), 3);
-    QVERIFY(QFile::remove(install.baseFile(3)));
-    QVERIFY(QFile::remove(install.baseFile(5)));
-    insertRecords(install.baseFile(2), 2, {{{"IndexUn", 1.0}, {"Reference", "EL34"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), 3);
+    QVERIFY(QFile::remove(env.install.baseFile(3)));
+    QVERIFY(QFile::remove(env.install.baseFile(5)));
+    env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL34"}}});
+    TForm1 &f = env.start();
     QVERIFY(!DM->Table1.isOpen());
-    prompter.clear();
+    env.prompter.clear();
     // Another missing base: one box, and still no base open.
     click(f, 5);
-    QCOMPARE(prompter.all().size(), 1);
+    QCOMPARE(env.prompter.all().size(), 1);
     QVERIFY(!DM->Table1.isOpen());
     QCOMPARE(bases::CurrentBase, 3);
-    QVERIFY(!QFile::exists(install.baseFile(3)));
-    QVERIFY(!QFile::exists(install.baseFile(5)));
-    prompter.clear();
+    QVERIFY(!QFile::exists(env.install.baseFile(3)));
+    QVERIFY(!QFile::exists(env.install.baseFile(5)));
+    env.prompter.clear();
     click(f, 2);
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(bases::CurrentBase, 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL34"));
-    QCOMPARE(storedLastUsed(install), 2);
+    QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 2);
 }
 
 void BaseSwitchTest::switchFromAnotherPageEmptiesTheSearchPage()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    TForm1 &f = env.start();
     f.setActivePage(QStringLiteral("_Recherche"));
     f.ctl<QLineEdit>("Edit1")->setText(QStringLiteral("Zen%"));
     f.ctl<QLineEdit>("Edit10")->setText(QStringLiteral("12"));
@@ -298,13 +268,10 @@ void BaseSwitchTest::resultColumnsFollowTheirFields()
 {
     // The user moved and widened result columns; base 2's slot 01 caption
     // is the field name of a later slot.
-    TempInstall install;
-    ScriptedPrompter prompter;
-    storeCaptions(install, 2, true);
-    setString(install.settingsFile(), QStringLiteral("2L01"), QStringLiteral("Country"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    storeCaptions(env.install, 2, true);
+    setString(env.install.settingsFile(), QStringLiteral("2L01"), QStringLiteral("Country"));
+    TForm1 &f = env.start();
     QHeaderView *header = f.ctl<QTableView>("DBGrid2")->horizontalHeader();
     header->moveSection(0, 5);
     header->resizeSection(2, 300);
@@ -322,13 +289,10 @@ void BaseSwitchTest::resultColumnsFollowTheirFields()
 
 void BaseSwitchTest::firstNamedFileIsShown()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(2), 2,
-                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture2", "schema.txt"}, {"Schema2", "/x/y.pdf"}}});
-    App app;
-    app.start();
-    click(*app.form, 2);
+    Session env;
+    env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture2", "schema.txt"}, {"Schema2", "/x/y.pdf"}}});
+    env.start();
+    click(env.form(), 2);
     QVERIFY(!card::ShowPicture1);
     QVERIFY(card::ShowPicture2);
     QVERIFY(!card::ShowSchema);
@@ -336,14 +300,11 @@ void BaseSwitchTest::firstNamedFileIsShown()
 
 void BaseSwitchTest::clickRefusedWhileACommandRuns()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    TForm1 &f = env.start();
     // A base button clicked from inside another command (a box's modal loop).
     f.runCommand([&] { click(f, 5); });
-    QCOMPARE(prompter.beeps, 1);
+    QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(bases::CurrentBase, 1);
     QVERIFY(f.control("BitBtn37")->isEnabled());
     click(f, 5);

@@ -32,11 +32,6 @@ private slots:
 
 namespace {
 
-QString title(const TForm1 &f, const char *grid, int column)
-{
-    return f.ctl<QTableView>(QLatin1String(grid))->model()->headerData(column, Qt::Horizontal).toString();
-}
-
 QString cell(const TForm1 &f, int row, int column)
 {
     const QTableWidgetItem *item = f.ctl<QTableWidget>("SG1")->item(row, column);
@@ -46,11 +41,6 @@ QString cell(const TForm1 &f, int row, int column)
 void setCell(TForm1 &f, int row, const QString &text)
 {
     f.ctl<QTableWidget>("SG1")->item(row, 2)->setText(text);
-}
-
-void click(TForm1 &f, const char *button)
-{
-    QTest::mouseClick(f.ctl<QPushButton>(QLatin1String(button)), Qt::LeftButton);
 }
 
 // The controls of the editor that are shown (the page itself being shown).
@@ -66,16 +56,11 @@ QStringList shownEditorControls(TForm1 &f)
 const QStringList EditorOpen{"BitBtn28", "BitBtn29", "Label143", "Edit54", "SG1"};
 const QStringList EditorClosed{"BitBtn27"};
 
-QString stored(const TempInstall &install, const QString &name)
-{
-    return settings::AppPathsKey(install.settingsFile()).readString(name);
-}
-
 // Opens the management page's settings sheet and the editor.
 void openEditor(TForm1 &f)
 {
     f.setActivePage(QStringLiteral("_Gestion"));
-    click(f, "BitBtn27");
+    mouseClick(f, "BitBtn27");
 }
 
 } // namespace
@@ -96,12 +81,8 @@ void CaptionsTest::editorShowsTheLiveCaptions()
     QFETCH(QString, language);
     QFETCH(QStringList, header);
     QFETCH(QStringList, lengths);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), language);
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env(language);
+    TForm1 &f = env.form();
     // A caption put on the window by another command (an import) and not
     // stored: the editor shows it.
     f.ctl<QLabel>("Label2")->setText(QStringLiteral("Surnom"));
@@ -123,35 +104,32 @@ void CaptionsTest::editorShowsTheLiveCaptions()
     QVERIFY(!(grid->item(5, 1)->flags() & Qt::ItemIsEditable));
     QVERIFY(grid->item(5, 2)->flags() & Qt::ItemIsEditable);
     QCOMPARE(grid->item(5, 0)->background().color(), QColor(0x00, 0xFF, 0x00));
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void CaptionsTest::saveStoresAndAppliesTheCaptions()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setDword(install.settingsFile(), QStringLiteral("LastUsed"), 2);
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), 2);
+    TForm1 &f = env.start();
     openEditor(f);
     for (int s = 1; s <= 24; ++s)
         setCell(f, s, QStringLiteral("Libellé %1").arg(s));
     setCell(f, 8, QString());
     f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Lampes de réception"));
-    click(f, "BitBtn28");
+    mouseClick(f, "BitBtn28");
 
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(shownEditorControls(f), EditorClosed);
     // The settings file.
     for (int s = 1; s <= 24; ++s) {
         const QString expected = s == 8 ? QString() : QStringLiteral("Libellé %1").arg(s);
-        QCOMPARE(stored(install, QStringLiteral("2L%1").arg(fields::twoDigits(s))), expected);
-        QCOMPARE(stored(install, QStringLiteral("1L%1").arg(fields::twoDigits(s))),
+        QCOMPARE(env.readString(QStringLiteral("2L%1").arg(fields::twoDigits(s))), expected);
+        QCOMPARE(env.readString(QStringLiteral("1L%1").arg(fields::twoDigits(s))),
                  QString::fromUtf8(fields::slot(s).designCaption));
     }
-    QCOMPARE(stored(install, QStringLiteral("NameBase2")), QStringLiteral("Lampes de réception"));
-    QCOMPARE(stored(install, QStringLiteral("NameBase1")), QStringLiteral("Postes radio"));
+    QCOMPARE(env.readString(QStringLiteral("NameBase2")), QStringLiteral("Lampes de réception"));
+    QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes radio"));
     // The window.
     QCOMPARE(f.windowTitle(), QStringLiteral("Lampes de réception"));
     QCOMPARE(bases::BaseName[2], QStringLiteral("Lampes de réception"));
@@ -186,11 +164,8 @@ void CaptionsTest::saveStoresAndAppliesTheCaptions()
 
 void CaptionsTest::privateFlagFollowsTheUnderscore()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    TForm1 &f = env.start();
     // Slot 05 (NumSerie) stands at position 21 of the card order.
     const int k = fields::slot(5).cardPosition;
     QCOMPARE(k, 21);
@@ -199,7 +174,7 @@ void CaptionsTest::privateFlagFollowsTheUnderscore()
     for (int i = 0; i < steps.size(); ++i) {
         openEditor(f);
         setCell(f, 5, steps[i]);
-        click(f, "BitBtn28");
+        mouseClick(f, "BitBtn28");
         QCOMPARE(f.ctl<QLabel>("Label122")->text(), steps[i]);
         QCOMPARE(bases::PrivateField[k], flags[i]);
         for (int other = 1; other <= 24; ++other)
@@ -210,19 +185,16 @@ void CaptionsTest::privateFlagFollowsTheUnderscore()
 
 void CaptionsTest::cancelStoresNothing()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
-    QFile file(install.settingsFile());
+    Session env;
+    TForm1 &f = env.start();
+    QFile file(env.install.settingsFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
     openEditor(f);
     setCell(f, 1, QStringLiteral("Modèle"));
     f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Nouveau nom"));
-    click(f, "BitBtn29");
+    mouseClick(f, "BitBtn29");
     QCOMPARE(shownEditorControls(f), EditorClosed);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
@@ -237,18 +209,15 @@ void CaptionsTest::cancelStoresNothing()
 
 void CaptionsTest::unknownBaseNumberWritesNothing()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    TForm1 &f = env.start();
     openEditor(f);
     setCell(f, 1, QStringLiteral("Modèle"));
     bases::CurrentBase = 9;
-    click(f, "BitBtn28");
-    QCOMPARE(prompter.all(), QStringList{QStringLiteral("Base inconnue.  Erreur 36")});
+    mouseClick(f, "BitBtn28");
+    QCOMPARE(env.prompter.all(), QStringList{QStringLiteral("Base inconnue.  Erreur 36")});
     for (int n = 1; n <= 7; ++n)
-        QCOMPARE(stored(install, QStringLiteral("%1L01").arg(n)), QStringLiteral("Reference"));
+        QCOMPARE(env.readString(QStringLiteral("%1L01").arg(n)), QStringLiteral("Reference"));
     // The window still takes the grid's captions, and the editor closes.
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Modèle"));
     QCOMPARE(shownEditorControls(f), EditorClosed);
@@ -258,13 +227,10 @@ void CaptionsTest::saveBeforeOpeningWritesNothing()
 {
     // The grid is empty until the editor is first opened: saving then would
     // wipe every caption of the base.
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    TForm1 &f = env.start();
     f.BitBtn28Click();
-    QCOMPARE(stored(install, QStringLiteral("1L01")), QStringLiteral("Reference"));
+    QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Reference"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
 }

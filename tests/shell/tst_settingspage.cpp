@@ -94,8 +94,8 @@ void SettingsPageTest::optionsPanelShowsStoredLanguage()
 {
     QFETCH(QString, stored);
     QFETCH(QString, shownText);
-    Session s(stored);
-    TForm1 &f = s.form();
+    Session env(stored);
+    TForm1 &f = env.form();
     showSettingsPage(f);
     QVERIFY(!shown(f, "ComboBox1"));
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("x"));
@@ -108,7 +108,7 @@ void SettingsPageTest::optionsPanelShowsStoredLanguage()
     click(f, "BitBtn21");
     for (const char *name : {"ComboBox1", "Label144", "CheckBox2", "CheckBox3", "CheckBox4", "BitBtn42"})
         QVERIFY2(!shown(f, name), name);
-    QCOMPARE(s.readInteger(QStringLiteral("Backup")), 1);
+    QCOMPARE(env.readInteger(QStringLiteral("Backup")), 1);
     QVERIFY(!f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->isChecked());
 }
 
@@ -127,8 +127,8 @@ void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
 {
     QFETCH(QString, typed);
     QFETCH(QString, setting);
-    Session s(QStringLiteral("E"));
-    TForm1 &f = s.form();
+    Session env(QStringLiteral("E"));
+    TForm1 &f = env.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(typed);
@@ -136,13 +136,13 @@ void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
     f.ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
     click(f, "BitBtn42");
-    QCOMPARE(s.prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(shell::LanguageSetting, setting);
     QCOMPARE(shell::LanguageCode, setting.at(0));
-    QCOMPARE(s.readString(QStringLiteral("Language")), setting);
-    QCOMPARE(s.readInteger(QStringLiteral("Backup")), 0);
-    QCOMPARE(s.readInteger(QStringLiteral("Ima1_icone")), 1);
-    QCOMPARE(s.readInteger(QStringLiteral("Skin")), 1);
+    QCOMPARE(env.readString(QStringLiteral("Language")), setting);
+    QCOMPARE(env.readInteger(QStringLiteral("Backup")), 0);
+    QCOMPARE(env.readInteger(QStringLiteral("Ima1_icone")), 1);
+    QCOMPARE(env.readInteger(QStringLiteral("Skin")), 1);
     QVERIFY(!shown(f, "ComboBox1"));
     QVERIFY(!shown(f, "BitBtn42"));
     // Opening the panel again shows the language as stored.
@@ -153,41 +153,41 @@ void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
 
 void SettingsPageTest::emptyLanguageBoxChangesNothing()
 {
-    Session s(QStringLiteral("F"));
-    TForm1 &f = s.form();
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QString());
     f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(false);
     click(f, "BitBtn42");
-    QCOMPARE(s.prompter.errors.size(), 1);
+    QCOMPARE(env.prompter.errors.size(), 1);
     QCOMPARE(shell::LanguageSetting, QStringLiteral("F"));
-    QCOMPARE(s.readInteger(QStringLiteral("Backup")), 1);
+    QCOMPARE(env.readInteger(QStringLiteral("Backup")), 1);
     QVERIFY(shown(f, "ComboBox1"));
 }
 
 void SettingsPageTest::saveWithoutSettingsKeyStopsAtFirstWrite()
 {
-    Session s(QStringLiteral("F"));
-    TForm1 &f = s.form();
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("E"));
-    QVERIFY(QFile::remove(s.install.settingsFile()));
+    QVERIFY(QFile::remove(env.install.settingsFile()));
     click(f, "BitBtn42");
-    QCOMPARE(s.prompter.errors,
+    QCOMPARE(env.prompter.errors,
              QStringList{errorBoxText(settings::AppPathsKey::writeFailedMessage(QStringLiteral("Backup")))});
     // The language is taken before the first write; the panel stays open.
     QCOMPARE(shell::LanguageSetting, QStringLiteral("E"));
     QCOMPARE(shell::LanguageCode, QLatin1Char('E'));
     QVERIFY(shown(f, "ComboBox1"));
-    QVERIFY(!QFile::exists(s.install.settingsFile()));
+    QVERIFY(!QFile::exists(env.install.settingsFile()));
 }
 
 void SettingsPageTest::languageBoxTakesOneTypedCharacter()
 {
-    Session s;
-    TForm1 &f = s.start();
+    Session env;
+    TForm1 &f = env.start();
     showSettingsPage(f);
     click(f, "BitBtn21");
     QLineEdit *edit = f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->lineEdit();
@@ -202,17 +202,17 @@ void SettingsPageTest::languageBoxTakesOneTypedCharacter()
 
 void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
 {
-    Session s;
-    setDword(s.install.settingsFile(), QStringLiteral("Skin"), 0);
-    setDword(s.install.settingsFile(), QStringLiteral("Color"), 0x00FFFF); // yellow
-    setDword(s.install.settingsFile(), QStringLiteral("L01Color"), 0x0000FF); // red
-    s.setLanguage(QStringLiteral("F"));
-    TForm1 &f = s.start();
+    Session env;
+    setDword(env.install.settingsFile(), QStringLiteral("Skin"), 0);
+    setDword(env.install.settingsFile(), QStringLiteral("Color"), 0x00FFFF); // yellow
+    setDword(env.install.settingsFile(), QStringLiteral("L01Color"), 0x0000FF); // red
+    env.setLanguage(QStringLiteral("F"));
+    TForm1 &f = env.start();
     QVERIFY(!shell::skinActive());
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
     QVERIFY(shell::skinActive());
     QCOMPARE(shell::SkinEnabled, 1);
-    QCOMPARE(s.readInteger(QStringLiteral("Skin")), 0);
+    QCOMPARE(env.readInteger(QStringLiteral("Skin")), 0);
     QTest::qWait(0);
     // The window and the caption labels keep the user's colours under the skin.
     const QImage window = f.grab().toImage();
@@ -231,8 +231,8 @@ void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
 
 void SettingsPageTest::managementTabComesBackIdle()
 {
-    Session s(QStringLiteral("F"));
-    TForm1 &f = s.form();
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     showSettingsPage(f);
     click(f, "BitBtn21");
     click(f, "BitBtn30");
@@ -298,10 +298,10 @@ void SettingsPageTest::colourRoundTrip()
 
 void SettingsPageTest::colourPanelSaveAppliesAndStores()
 {
-    Session s;
-    s.setLanguage(QStringLiteral("F"));
-    setString(s.install.settingsFile(), QStringLiteral("1L16"), QString()); // a hidden field
-    TForm1 &f = s.start();
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    setString(env.install.settingsFile(), QStringLiteral("1L16"), QString()); // a hidden field
+    TForm1 &f = env.start();
     showSettingsPage(f);
     click(f, "BitBtn30");
     QVERIFY(!shown(f, "BitBtn30"));
@@ -310,7 +310,7 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
     QCOMPARE(ui::hint(f.control(QStringLiteral("Edit71"))), QString());
     QCOMPARE(swatchColor(f, 55), ui::fromBgr(shell::WindowColor));
 
-    s.prompter.colors << QColor(255, 0, 0) << QColor(0, 0, 255) << QColor(0, 128, 0);
+    env.prompter.colors << QColor(255, 0, 0) << QColor(0, 0, 255) << QColor(0, 128, 0);
     doubleClick(f, 60); // slot 05
     doubleClick(f, 55); // window
     doubleClick(f, 71); // hidden slot 16
@@ -321,14 +321,14 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
     QVERIFY(f.palette().color(QPalette::Window) != QColor(0, 0, 255));
 
     click(f, "BitBtn40");
-    QCOMPARE(s.prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     for (const char *name : {"Label122", "Label126", "Label130", "Label132"})
         QCOMPARE(textColor(f, name), QColor(255, 0, 0));
     QCOMPARE(textColor(f, "Label38"), QColor(0, 128, 0));
     QCOMPARE(f.palette().color(QPalette::Window), QColor(0, 0, 255));
-    QCOMPARE(s.readInteger(QStringLiteral("L05Color")), 0x0000FF);
-    QCOMPARE(s.readInteger(QStringLiteral("Color")), 0xFF0000);
-    QCOMPARE(s.readInteger(QStringLiteral("L16Color")), 0x008000);
+    QCOMPARE(env.readInteger(QStringLiteral("L05Color")), 0x0000FF);
+    QCOMPARE(env.readInteger(QStringLiteral("Color")), 0xFF0000);
+    QCOMPARE(env.readInteger(QStringLiteral("L16Color")), 0x008000);
     QVERIFY(shown(f, "BitBtn30"));
     QVERIFY(!shown(f, "BitBtn40") && !shown(f, "Edit55") && !shown(f, "Edit79"));
 
@@ -339,13 +339,13 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
 
 void SettingsPageTest::colourPanelCancelForgetsChoices()
 {
-    Session s;
-    s.setLanguage(QStringLiteral("F"));
-    setDword(s.install.settingsFile(), QStringLiteral("L24Color"), 0x0000FF);
-    TForm1 &f = s.start();
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    setDword(env.install.settingsFile(), QStringLiteral("L24Color"), 0x0000FF);
+    TForm1 &f = env.start();
     showSettingsPage(f);
     click(f, "BitBtn30");
-    s.prompter.colors << QColor(0, 255, 0);
+    env.prompter.colors << QColor(0, 255, 0);
     doubleClick(f, 79);
     QCOMPARE(shell::LabelColors[24], 0x00FF00u);
     click(f, "BitBtn41");
@@ -357,24 +357,24 @@ void SettingsPageTest::colourPanelCancelForgetsChoices()
 
     // A cancel whose value is missing stops at it: the values before it are
     // taken back, the panel stays open.
-    s.prompter.colors << QColor(0, 255, 0) << QColor(0, 255, 0);
+    env.prompter.colors << QColor(0, 255, 0) << QColor(0, 255, 0);
     doubleClick(f, 56);
     doubleClick(f, 79);
-    removeValue(s.install.settingsFile(), QStringLiteral("L10Color"));
+    removeValue(env.install.settingsFile(), QStringLiteral("L10Color"));
     click(f, "BitBtn41");
-    QCOMPARE(s.prompter.errors, QStringList{errorBoxText(settings::AppPathsKey::readFailedMessage(QStringLiteral("L10Color")))});
-    QCOMPARE(shell::LabelColors[1], quint32(s.readInteger(QStringLiteral("L01Color"))));
+    QCOMPARE(env.prompter.errors, QStringList{errorBoxText(settings::AppPathsKey::readFailedMessage(QStringLiteral("L10Color")))});
+    QCOMPARE(shell::LabelColors[1], quint32(env.readInteger(QStringLiteral("L01Color"))));
     QCOMPARE(shell::LabelColors[24], 0x00FF00u);
     QVERIFY(shown(f, "BitBtn40"));
 }
 
 void SettingsPageTest::cancelledColourDialogKeepsWorkingColour()
 {
-    Session s(QStringLiteral("F"));
-    TForm1 &f = s.form();
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     showSettingsPage(f);
     click(f, "BitBtn30");
-    s.prompter.colors << QColor(1, 2, 3);
+    env.prompter.colors << QColor(1, 2, 3);
     doubleClick(f, 57);
     doubleClick(f, 57); // no answer: the dialog is cancelled
     QCOMPARE(swatchColor(f, 57), QColor(1, 2, 3));
@@ -383,35 +383,35 @@ void SettingsPageTest::cancelledColourDialogKeepsWorkingColour()
 
 void SettingsPageTest::pictureFolderIsStoredForOpenBase()
 {
-    Session s(QStringLiteral("F"));
-    TForm1 &f = s.form();
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     f.BitBtn34Click();
-    const QString folder = s.install.root() + QStringLiteral("/photos2");
+    const QString folder = env.install.root() + QStringLiteral("/photos2");
     QDir().mkpath(folder);
-    s.prompter.files << folder;
+    env.prompter.files << folder;
     click(f, "BitBtn20");
-    QCOMPARE(s.prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(shell::PicturesPath, folder + QLatin1Char('/'));
-    QCOMPARE(s.readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
-    QCOMPARE(s.readString(QStringLiteral("PathPicturesBase3")), s.install.picturesFolder(3));
+    QCOMPARE(env.readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
+    QCOMPARE(env.readString(QStringLiteral("PathPicturesBase3")), env.install.picturesFolder(3));
     QVERIFY(!shown(f, "Edit43"));
     f.BitBtn35Click();
-    QCOMPARE(shell::PicturesPath, s.install.picturesFolder(3));
+    QCOMPARE(shell::PicturesPath, env.install.picturesFolder(3));
     f.BitBtn34Click();
     QCOMPARE(shell::PicturesPath, folder + QLatin1Char('/'));
 }
 
 void SettingsPageTest::cancelledFolderChoiceChangesNothing()
 {
-    Session s(QStringLiteral("F"));
-    TForm1 &f = s.form();
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     const QString before = shell::PicturesPath;
     click(f, "BitBtn20");
     click(f, "BitBtn70");
-    QCOMPARE(s.prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(shell::PicturesPath, before);
-    QCOMPARE(s.readString(QStringLiteral("PathPicturesBase1")), before);
-    QCOMPARE(s.readString(QStringLiteral("PathDatabase")), s.install.databaseFolder());
+    QCOMPARE(env.readString(QStringLiteral("PathPicturesBase1")), before);
+    QCOMPARE(env.readString(QStringLiteral("PathDatabase")), env.install.databaseFolder());
     QVERIFY(!shown(f, "Edit43") && !shown(f, "Edit19"));
 }
 
@@ -426,38 +426,38 @@ void SettingsPageTest::databaseFolderNeedsEveryBase_data()
 void SettingsPageTest::databaseFolderNeedsEveryBase()
 {
     QFETCH(int, missingBase);
-    Session s(QStringLiteral("E"));
-    const QString folder = s.install.root() + QStringLiteral("/other");
+    Session env(QStringLiteral("E"));
+    const QString folder = env.install.root() + QStringLiteral("/other");
     QDir().mkpath(folder);
     for (int n = 1; n <= 7; ++n)
         if (n != missingBase)
-            QVERIFY(QFile::copy(s.install.baseFile(n), folder + QStringLiteral("/COLLECT%1.DB").arg(n)));
+            QVERIFY(QFile::copy(env.install.baseFile(n), folder + QStringLiteral("/COLLECT%1.DB").arg(n)));
     QCOMPARE(shell::missingBaseFile(folder + QLatin1Char('/')), basestore::baseFileName(missingBase));
-    s.prompter.files << folder;
-    click(s.form(), "BitBtn70");
-    QCOMPARE(s.prompter.errors.size(), 1);
-    QVERIFY(s.prompter.errors.first().startsWith(QStringLiteral("The following files must be copied in the selected directory :\n\n- COLLECT1.DB + COLLECT1.MB \n")));
-    QCOMPARE(s.prompter.messages, QStringList());
-    QCOMPARE(s.readString(QStringLiteral("PathDatabase")), s.install.databaseFolder());
-    QVERIFY(!shown(s.form(), "Edit19"));
+    env.prompter.files << folder;
+    click(env.form(), "BitBtn70");
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QVERIFY(env.prompter.errors.first().startsWith(QStringLiteral("The following files must be copied in the selected directory :\n\n- COLLECT1.DB + COLLECT1.MB \n")));
+    QCOMPARE(env.prompter.messages, QStringList());
+    QCOMPARE(env.readString(QStringLiteral("PathDatabase")), env.install.databaseFolder());
+    QVERIFY(!shown(env.form(), "Edit19"));
 }
 
 void SettingsPageTest::databaseFolderWithAllBasesIsStoredForNextStart()
 {
-    Session s(QStringLiteral("F"));
-    const QString folder = s.install.root() + QStringLiteral("/other");
+    Session env(QStringLiteral("F"));
+    const QString folder = env.install.root() + QStringLiteral("/other");
     QDir().mkpath(folder);
     // Names match without regard to case.
     for (int n = 1; n <= 7; ++n)
-        QVERIFY(QFile::copy(s.install.baseFile(n), folder + QStringLiteral("/collect%1.db").arg(n)));
-    s.prompter.files << folder;
-    click(s.form(), "BitBtn70");
-    QCOMPARE(s.prompter.all(), QStringList{QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
+        QVERIFY(QFile::copy(env.install.baseFile(n), folder + QStringLiteral("/collect%1.db").arg(n)));
+    env.prompter.files << folder;
+    click(env.form(), "BitBtn70");
+    QCOMPARE(env.prompter.all(), QStringList{QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
                                                         "Cette modification prendra effet au prochain lancement de Vitrorama")});
-    QCOMPARE(s.readString(QStringLiteral("PathDatabase")), folder + QLatin1Char('/'));
-    QCOMPARE(shell::DatabasePath, s.install.databaseFolder());
-    QCOMPARE(s.form().ctl<QLineEdit>(QStringLiteral("Edit19"))->text(), folder + QLatin1Char('/'));
-    QVERIFY(!shown(s.form(), "Edit19"));
+    QCOMPARE(env.readString(QStringLiteral("PathDatabase")), folder + QLatin1Char('/'));
+    QCOMPARE(shell::DatabasePath, env.install.databaseFolder());
+    QCOMPARE(env.form().ctl<QLineEdit>(QStringLiteral("Edit19"))->text(), folder + QLatin1Char('/'));
+    QVERIFY(!shown(env.form(), "Edit19"));
 }
 
 QTEST_MAIN(SettingsPageTest)

@@ -293,6 +293,13 @@ TForm1 &Session::start()
     return *m_app->form;
 }
 
+TForm1 &Session::restart()
+{
+    m_app.reset();
+    resetAllState();
+    return start();
+}
+
 void click(TForm1 &form, const char *button)
 {
     form.ctl<QPushButton>(QLatin1String(button))->click();

@@ -136,6 +136,9 @@ public:
     App &create();
     // Makes the windows when not made yet and starts the program.
     TForm1 &start();
+    // Closes the program and starts it again over the same installation,
+    // every shared state afresh, as the next run of the program.
+    TForm1 &restart();
     App &app() { return *m_app; }
     TForm1 &form() { return *m_app->form; }
     QString readString(const QString &name) const { return testenv::readString(install.settingsFile(), name); }
