@@ -26,16 +26,12 @@ QTableView *grid(TForm1 &f)
 // A click on the title of table column k.
 void clickTitle(TForm1 &f, int k, Qt::MouseButton button)
 {
-    QHeaderView *h = grid(f)->horizontalHeader();
-    const QPoint at(h->sectionViewportPosition(k) + h->sectionSize(k) / 2, h->height() / 2);
-    QTest::mouseClick(h->viewport(), button, {}, at);
+    testenv::clickTitle(grid(f), k, button);
 }
 
 void clickRow(TForm1 &f, int row, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTableView *g = grid(f);
-    const QRect r = g->visualRect(g->model()->index(row, 1));
-    QTest::mouseClick(g->viewport(), button, {}, r.center());
+    clickCell(grid(f), row, 1, button);
 }
 
 QStringList shownReferences()
@@ -79,11 +75,9 @@ private slots:
 
 void MainListTest::startsOrderedByReferenceInTheCollectorsOrder()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
+    Session env;
+    env.insert(1, radios());
+    env.start();
     QCOMPARE(shownReferences(), QStringList({"Ampli", "ariane", "Ducretet", "Émeraude", "Zénith"}));
     QCOMPARE(DM->Query2.statementLines(), QStringList({"select * from COLLECT1", "order by Reference, Country"}));
     QCOMPARE(card::MainListSortColumn, 2);
@@ -91,12 +85,9 @@ void MainListTest::startsOrderedByReferenceInTheCollectorsOrder()
 
 void MainListTest::titleSortsAlternateWithTieBreak()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     f.ctl<QPushButton>("BitBtn_03")->click();
     clickTitle(f, 3, Qt::RightButton);
     QCOMPARE(DM->Query2.statementLines().last(), QStringLiteral("order by Country, Reference"));
@@ -121,17 +112,14 @@ void MainListTest::titleSortsAlternateWithTieBreak()
     clickTitle(f, 1, Qt::RightButton);
     QCOMPARE(DM->Query2.statementLines().last(), QStringLiteral("order by Reference DESC, Country"));
     QCOMPARE(shownReferences(), QStringList({"Zénith", "Émeraude", "Ducretet", "ariane", "Ampli"}));
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void MainListTest::quantitySortsAsNumber()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     f.ctl<QPushButton>("BitBtn_10")->click();
     clickTitle(f, 10, Qt::RightButton);
     QCOMPARE(shownReferences(), QStringList({"ariane", "Émeraude", "Ducretet", "Zénith", "Ampli"}));
@@ -140,12 +128,9 @@ void MainListTest::quantitySortsAsNumber()
 
 void MainListTest::cardAndEditorsFollowTheSort()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     clickRow(f, 2); // Ducretet
     QCOMPARE(f.ctl<QComboBox>("ComboBox3")->currentText(), QStringLiteral("france"));
     f.ctl<QPushButton>("BitBtn_03")->click();
@@ -161,37 +146,31 @@ void MainListTest::cardAndEditorsFollowTheSort()
 
 void MainListTest::titleWithoutOrderBeeps()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     clickRow(f, 3);
     const QStringList before = shownReferences();
     QTableView *g = grid(f);
     // The indicator's title cell.
     const QPoint corner(g->verticalHeader()->width() / 2, g->horizontalHeader()->height() / 2);
     f.DBGrid1MouseUp(Qt::RightButton, corner + QPoint(g->frameWidth(), g->frameWidth()));
-    QCOMPARE(prompter.beeps, 1);
+    QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(shownReferences(), before);
     QCOMPARE(DM->Query2.currentRow(), 3);
     QCOMPARE(card::MainListSortColumn, 2);
     QVERIFY(!card::SortDescendingNext);
     // The hidden Note column cannot be sorted either.
     f.mainListTitleSort(6);
-    QCOMPARE(prompter.beeps, 2);
+    QCOMPARE(env.prompter.beeps, 2);
     QCOMPARE(DM->Query2.statementLines().last(), QStringLiteral("order by Reference, Country"));
 }
 
 void MainListTest::secondColumnButtons()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     QTableView *g = grid(f);
     QVERIFY(!f.control("BitBtn_08")->isEnabled());
     QVERIFY(!g->isColumnHidden(8));
@@ -213,12 +192,9 @@ void MainListTest::secondColumnButtons()
 
 void MainListTest::leftReleaseOnTitleSharesWidths()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     QTableView *g = grid(f);
     g->setColumnWidth(1, 150);
     clickTitle(f, 1, Qt::LeftButton);
@@ -241,12 +217,9 @@ void MainListTest::leftReleaseOnTitleSharesWidths()
 
 void MainListTest::rowClickChoosesPictureKeysKeepIt()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     QTableView *g = grid(f);
     clickRow(f, 4); // Zénith: Picture1 is no picture, Picture2 is
     QVERIFY(card::ShowPicture2);
@@ -265,12 +238,9 @@ void MainListTest::rowClickChoosesPictureKeysKeepIt()
 
 void MainListTest::homeAndEndReachTheEnds()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, radios());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, radios());
+    TForm1 &f = env.start();
     QTableView *g = grid(f);
     g->setFocus();
     QTest::keyClick(g, Qt::Key_End);
@@ -286,11 +256,8 @@ void MainListTest::homeAndEndReachTheEnds()
 
 void MainListTest::emptyBaseIgnoresClicks()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    TForm1 &f = env.start();
     card::ShowPicture1 = true;
     clickTitle(f, 3, Qt::RightButton);
     clickTitle(f, 1, Qt::LeftButton);
@@ -299,8 +266,8 @@ void MainListTest::emptyBaseIgnoresClicks()
     QVERIFY(!card::SortDescendingNext);
     QCOMPARE(card::MainListCol2Width, 90);
     QVERIFY(card::ShowPicture1); // no selection ran
-    QCOMPARE(prompter.beeps, 0);
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.beeps, 0);
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 QTEST_MAIN(MainListTest)

@@ -52,10 +52,8 @@ void RecordPopupTest::rowsAndHeight_data()
 void RecordPopupTest::rowsAndHeight()
 {
     QFETCH(QList<int>, filled);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    TForm5 &w = *app.form5;
+    Session env;
+    TForm5 &w = *env.create().form5;
     QVERIFY(w.isHidden());
     w.showRecord(QStringLiteral("Postes radio"), captionsFor(filled), values24(), Qt::cyan, Qt::white, true);
     QVERIFY(w.isVisible());
@@ -75,10 +73,8 @@ void RecordPopupTest::rowsAndHeight()
 
 void RecordPopupTest::refillDropsOldRows()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    TForm5 &w = *app.form5;
+    Session env;
+    TForm5 &w = *env.create().form5;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3, 4, 5}), values24(), Qt::cyan, Qt::white, true);
     w.showRecord(QStringLiteral("B"), captionsFor({2, 9}), values24(), Qt::yellow, Qt::yellow, false);
     QCOMPARE(w.SG3->rowCount(), 2);
@@ -90,16 +86,14 @@ void RecordPopupTest::refillDropsOldRows()
 
 void RecordPopupTest::doubleClickHides()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    TForm5 &w = *app.form5;
+    Session env;
+    TForm5 &w = *env.create().form5;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3}), values24(), Qt::cyan, Qt::white, true);
     const QRect cell = w.SG3->visualItemRect(w.SG3->item(1, 1));
     QTest::mouseDClick(w.SG3->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(w.isHidden());
     QCOMPARE(w.SG3->item(1, 1)->text(), QStringLiteral("value 2"));
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 QTEST_MAIN(RecordPopupTest)

@@ -89,38 +89,31 @@ void RecordViewTest::fitsPicturesInTheCard()
     QFETCH(QSize, picture);
     QFETCH(bool, icon);
     QFETCH(QSize, shown);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setDword(install.settingsFile(), QStringLiteral("Ima1_icone"), icon ? 1 : 0);
-    makePicture(install.picturesFolder(1) + "sets/a.jpg", picture, "JPEG");
-    insertRecords(install.baseFile(1), 1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {field, "sets\\a.jpg"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setDword(env.install.settingsFile(), QStringLiteral("Ima1_icone"), icon ? 1 : 0);
+    makePicture(env.install.picturesFolder(1) + "sets/a.jpg", picture, "JPEG");
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {field, "sets\\a.jpg"}}});
+    TForm1 &f = env.start();
     QCOMPARE(shownSize(f), shown);
-    QCOMPARE(card::CurrentPicturePath, install.picturesFolder(1) + "sets/a.jpg");
+    QCOMPARE(card::CurrentPicturePath, env.install.picturesFolder(1) + "sets/a.jpg");
     QCOMPARE(ui::hint(f.control("Image1")), card::CurrentPicturePath);
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void RecordViewTest::pictureWindowShowsNaturalSize()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    makePicture(install.picturesFolder(1) + "small.bmp", QSize(32, 32), "BMP");
-    makePicture(install.picturesFolder(1) + "big.jpg", QSize(400, 300), "JPEG");
-    insertRecords(install.baseFile(1), 1,
-                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "small.bmp"}},
+    Session env;
+    makePicture(env.install.picturesFolder(1) + "small.bmp", QSize(32, 32), "BMP");
+    makePicture(env.install.picturesFolder(1) + "big.jpg", QSize(400, 300), "JPEG");
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "small.bmp"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", "big.jpg"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    TForm1 &f = env.start();
     QVERIFY(Form4->isHidden());
     QTest::mouseDClick(f.control("Image1"), Qt::LeftButton);
     QVERIFY(Form4->isVisible());
     QCOMPARE(Form4->Image1->pixmap().size(), QSize(32, 32));
     QCOMPARE(Form4->frameGeometry().size(), QSize(41, 59));
-    QCOMPARE(Form4->windowTitle(), install.picturesFolder(1) + "small.bmp");
+    QCOMPARE(Form4->windowTitle(), env.install.picturesFolder(1) + "small.bmp");
     select(f, 2);
     // Visible, it follows the card.
     QVERIFY(Form4->isVisible());
@@ -132,19 +125,15 @@ void RecordViewTest::pictureWindowShowsNaturalSize()
 
 void RecordViewTest::jpegAndGifNamesShowTheirPicture()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    makePicture(install.picturesFolder(1) + "a.JPEG", QSize(100, 50), "JPEG");
+    Session env;
+    makePicture(env.install.picturesFolder(1) + "a.JPEG", QSize(100, 50), "JPEG");
     // Qt reads GIF but does not write it: a one-pixel picture by hand.
-    const QString gif = install.root() + "/docs/plan.gif";
+    const QString gif = env.install.root() + "/docs/plan.gif";
     makeFile(gif, QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
                              "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
                              43));
-    insertRecords(install.baseFile(1), 1,
-                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "a.JPEG"}, {"Schema2", gif}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "a.JPEG"}, {"Schema2", gif}}});
+    TForm1 &f = env.start();
     f.ctl<QCheckBox>("CheckBox3")->setChecked(true);
     f.RefreshRecordView();
     QVERIFY(f.control("BitBtn48")->isVisible());
@@ -153,7 +142,7 @@ void RecordViewTest::jpegAndGifNamesShowTheirPicture()
     f.ctl<QPushButton>("BitBtn54")->click();
     QVERIFY(card::ShowSchema);
     QCOMPARE(shownSize(f), QSize(320, 320));
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void RecordViewTest::damagedFilesBeep_data()
@@ -168,22 +157,18 @@ void RecordViewTest::damagedFilesBeep()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, messages);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    makePicture(install.picturesFolder(1) + "good.jpg", QSize(60, 40), "JPEG");
-    makeFile(install.picturesFolder(1) + name, QByteArray("not a picture at all"));
-    insertRecords(install.baseFile(1), 1,
-                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "good.jpg"}},
+    Session env;
+    makePicture(env.install.picturesFolder(1) + "good.jpg", QSize(60, 40), "JPEG");
+    makeFile(env.install.picturesFolder(1) + name, QByteArray("not a picture at all"));
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "good.jpg"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", name}, {"Note", "kept"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    TForm1 &f = env.start();
     f.Image1DblClick();
     const QSize before = Form4->size();
-    prompter.clear();
+    env.prompter.clear();
     f.runCommand([&f] { select(f, 2); });
-    QCOMPARE(prompter.beeps, 1);
-    QCOMPARE(prompter.messages, messages);
+    QCOMPARE(env.prompter.beeps, 1);
+    QCOMPARE(env.prompter.messages, messages);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     QVERIFY(!Form4->hasPicture());
     QCOMPARE(Form4->size(), before);
@@ -195,16 +180,12 @@ void RecordViewTest::damagedFilesBeep()
 
 void RecordViewTest::missingOrEmptyPictureHidesWindow()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    makePicture(install.picturesFolder(1) + "a.jpg", QSize(60, 40), "JPEG");
-    insertRecords(install.baseFile(1), 1,
-                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "a.jpg"}},
+    Session env;
+    makePicture(env.install.picturesFolder(1) + "a.jpg", QSize(60, 40), "JPEG");
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "a.jpg"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", "gone.jpg"}},
                    {{"IndexUn", 3.0}, {"Reference", "C"}, {"Picture2", "a.jpg"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    TForm1 &f = env.start();
     f.Image1DblClick();
     QVERIFY(Form4->isVisible());
     select(f, 2);
@@ -218,21 +199,17 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     QVERIFY(card::ShowPicture1);
     QCOMPARE(card::CurrentPicturePath, shell::PicturesPath);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void RecordViewTest::fileButtonsFollowExistingFiles()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    makePicture(install.picturesFolder(1) + "a.jpg", QSize(60, 40), "JPEG");
-    insertRecords(install.baseFile(1), 1,
-                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "a.jpg"}, {"Picture2", "gone.jpg"},
+    Session env;
+    makePicture(env.install.picturesFolder(1) + "a.jpg", QSize(60, 40), "JPEG");
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "a.jpg"}, {"Picture2", "gone.jpg"},
                     {"Schema2", "/nowhere/manual.pdf"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    TForm1 &f = env.start();
     QVERIFY(f.control("BitBtn50")->isVisible());
     QVERIFY(f.control("BitBtn51")->isHidden());
     QVERIFY(f.control("BitBtn25")->isVisible()); // not looked for
@@ -243,15 +220,11 @@ void RecordViewTest::fileButtonsFollowExistingFiles()
 
 void RecordViewTest::pictureButtonsPickTheField()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    makePicture(install.picturesFolder(1) + "one.jpg", QSize(20, 10), "JPEG");
-    makePicture(install.picturesFolder(1) + "two.jpg", QSize(10, 20), "JPEG");
-    insertRecords(install.baseFile(1), 1,
-                  {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "one.jpg"}, {"Picture2", "two.jpg"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    makePicture(env.install.picturesFolder(1) + "one.jpg", QSize(20, 10), "JPEG");
+    makePicture(env.install.picturesFolder(1) + "two.jpg", QSize(10, 20), "JPEG");
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "one.jpg"}, {"Picture2", "two.jpg"}}});
+    TForm1 &f = env.start();
     f.ctl<QCheckBox>("CheckBox3")->setChecked(true);
     f.ctl<QPushButton>("BitBtn49")->click();
     QVERIFY(!card::ShowPicture1 && card::ShowPicture2 && !card::ShowSchema);
@@ -266,13 +239,10 @@ void RecordViewTest::pictureButtonsPickTheField()
 
 void RecordViewTest::emptyCaptionHidesValueAndButton()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("1L08"), QStringLiteral("_Type"));
-    insertRecords(install.baseFile(1), 1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Type", "Poste"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setString(env.install.settingsFile(), QStringLiteral("1L08"), QStringLiteral("_Type"));
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Type", "Poste"}}});
+    TForm1 &f = env.start();
     QVERIFY(bases::PrivateField[8]);
     QVERIFY(f.control("DBText8")->isVisible());
     QVERIFY(f.control("BitBtn_09")->isVisible());

@@ -69,22 +69,18 @@ QStringList column(TForm1 &f, int slot)
 
 void run(TForm1 &f)
 {
-    f.ctl<QPushButton>("BitBtn1")->click();
+    click(f, "BitBtn1");
 }
 
 // A right click on a column title, as the user makes it.
 void rightClickTitle(TForm1 &f, int logical)
 {
-    QHeaderView *h = grid(f)->horizontalHeader();
-    const QPoint p(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
-    QTest::mouseClick(h->viewport(), Qt::RightButton, {}, p);
+    clickTitle(grid(f), logical, Qt::RightButton);
 }
 
 void clickRow(TForm1 &f, int row, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTableView *g = grid(f);
-    const QRect cell = g->visualRect(g->model()->index(row, 0));
-    QTest::mouseClick(g->viewport(), button, {}, cell.center());
+    clickCell(grid(f), row, 0, button);
 }
 
 QColor titleColor(TForm1 &f, int logical)
@@ -111,17 +107,14 @@ private slots:
 
 void SearchPageTest::perFieldAndGlobalRuns()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, sampleRecords());
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
 
     box(f, "Edit1")->setText("dup%");
     run(f);
-    QCOMPARE(prompter.beeps, 1);
+    QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("3"));
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
     QVERIFY(f.control("BitBtn5")->isEnabled());
@@ -144,13 +137,13 @@ void SearchPageTest::perFieldAndGlobalRuns()
     QVERIFY(!f.control("BitBtn5")->isEnabled());
 
     // One text across all fields: the alias matches, the note in small letters does not.
-    prompter.clear();
+    env.prompter.clear();
     box(f, "Edit1")->setText("radio%");
     box(f, "Edit3")->setText("France"); // saved, but not part of a global search
     QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
     QVERIFY(f.ctl<QCheckBox>("CheckBox6")->isChecked());
     run(f);
-    QCOMPARE(prompter.beeps, 0);
+    QCOMPARE(env.prompter.beeps, 0);
     QCOMPARE(column(f, 1), QStringList{"Dupontel"});
     QCOMPARE(search::SearchCriteria[2], QStringLiteral("France"));
     QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
@@ -159,22 +152,19 @@ void SearchPageTest::perFieldAndGlobalRuns()
     QList<Record> many;
     for (int i = 0; i < 700; ++i)
         many.append({{"IndexUn", double(100 + i)}, {"Reference", QStringLiteral("Lot%1").arg(i, 4, 10, QLatin1Char('0'))}});
-    insertRecords(install.baseFile(1), 1, many);
+    env.insert(1, many);
     box(f, "Edit1")->setText("lot%");
     run(f);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("700"));
     QCOMPARE(grid(f)->model()->rowCount(), 700);
-    QVERIFY(prompter.errors.isEmpty());
+    QVERIFY(env.prompter.errors.isEmpty());
 }
 
 void SearchPageTest::resortAlternatesAndSharesTheToggle()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, sampleRecords());
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     box(f, "Edit9")->setText("-1");
     run(f);
@@ -206,18 +196,15 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
     QCOMPARE(DM->Query1.statement().lines.value(1), search::SearchWhere);
     QCOMPARE(DM->Query1.statement().params, (search::Parameters{{":param0", "D%"}}));
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
-    QVERIFY(prompter.all().isEmpty());
+    QVERIFY(env.prompter.all().isEmpty());
 }
 
 void SearchPageTest::equalCaptionsKeepTheirOwnFields()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), "1L02", "Pays"); // Alias titled like Country
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setString(env.install.settingsFile(), "1L02", "Pays"); // Alias titled like Country
+    env.insert(1, sampleRecords());
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     // The Country column moved first orders the run by Country.
     grid(f)->horizontalHeader()->moveSection(2, 0);
@@ -228,23 +215,21 @@ void SearchPageTest::equalCaptionsKeepTheirOwnFields()
     rightClickTitle(f, 1);
     QCOMPARE(DM->Query1.statement().lines.value(2), QStringLiteral("order by \"Alias\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(titleColor(f, 1), QColor(0, 255, 0));
-    QVERIFY(prompter.all().isEmpty());
+    QVERIFY(env.prompter.all().isEmpty());
 }
 
 void SearchPageTest::rowClickShowsDetailPopupAndCard()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), "1L16", ""); // Weight not used
-    insertRecords(install.baseFile(1), 1, sampleRecords());
+    Session env;
+    setString(env.install.settingsFile(), "1L16", ""); // Weight not used
+    env.insert(1, sampleRecords());
     QImage img(40, 20, QImage::Format_RGB32);
     img.fill(Qt::red);
-    QVERIFY(img.save(install.picturesFolder(1) + "a.jpg", "JPG"));
-    QVERIFY(img.save(install.picturesFolder(1) + "b.jpeg", "JPG"));
-    App app;
-    app.start();
+    QVERIFY(img.save(env.install.picturesFolder(1) + "a.jpg", "JPG"));
+    QVERIFY(img.save(env.install.picturesFolder(1) + "b.jpeg", "JPG"));
+    env.start();
     PopupSpy popup; // after the windows, which connect the real pop-up
-    TForm1 &f = *app.form;
+    TForm1 &f = env.form();
     f.setActivePage("_Recherche");
     box(f, "Edit1")->setText("dupont");
     run(f);
@@ -286,18 +271,15 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     // Leaving the page hides the pop-up.
     f.setActivePage("_Fiche");
     QCOMPARE(popup.hidden, 2);
-    QVERIFY(prompter.all().isEmpty());
+    QVERIFY(env.prompter.all().isEmpty());
 }
 
 void SearchPageTest::resultClickOpensTheRecordPopup()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), "1L16", ""); // Weight not used
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setString(env.install.settingsFile(), "1L16", ""); // Weight not used
+    env.insert(1, sampleRecords());
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     box(f, "Edit1")->setText("dupont");
     run(f);
@@ -312,13 +294,10 @@ void SearchPageTest::resultClickOpensTheRecordPopup()
 
 void SearchPageTest::recordGoneSinceTheSearchWarns()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), "Language", "E");
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setString(env.install.settingsFile(), "Language", "E");
+    env.insert(1, sampleRecords());
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     box(f, "Edit1")->setText("zenith");
     run(f);
@@ -330,20 +309,17 @@ void SearchPageTest::recordGoneSinceTheSearchWarns()
     DM->Query2.open();
     const QString before = f.ctl<QLabel>("DBText1")->text();
     clickRow(f, 0, Qt::RightButton);
-    QCOMPARE(prompter.messages, QStringList{"Card  4 not found anymore in the database"});
+    QCOMPARE(env.prompter.messages, QStringList{"Card  4 not found anymore in the database"});
     QCOMPARE(f.ctl<QLabel>("Label19")->text(), QStringLiteral("Zenith"));
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), before);
 }
 
 void SearchPageTest::modeSwitchKeepsTextsAndFollowsCaptions()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), "1L16", ""); // Weight
-    setString(install.settingsFile(), "1L24", ""); // Note
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    setString(env.install.settingsFile(), "1L16", ""); // Weight
+    setString(env.install.settingsFile(), "1L24", ""); // Note
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     QVERIFY(f.control("Edit2")->isVisible());
     QVERIFY(!f.control("Edit40")->isVisible());
@@ -376,12 +352,9 @@ void SearchPageTest::modeSwitchKeepsTextsAndFollowsCaptions()
 
 void SearchPageTest::clearEmptiesThePage()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, sampleRecords());
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     box(f, "Edit1")->setText("dup%");
     box(f, "Edit46")->setText("x");
@@ -426,17 +399,14 @@ void SearchPageTest::clearEmptiesThePage()
     QCOMPARE(grid(f)->model()->rowCount(), 0);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
     QVERIFY(!DM->Query1.isActive());
-    QVERIFY(prompter.all().isEmpty());
+    QVERIFY(env.prompter.all().isEmpty());
 }
 
 void SearchPageTest::failedSearchLeavesAnEmptyResult()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.insert(1, sampleRecords());
+    TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     run(f);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
@@ -445,14 +415,14 @@ void SearchPageTest::failedSearchLeavesAnEmptyResult()
         QVERIFY(q.exec("ALTER TABLE COLLECT1 RENAME TO OTHER1"));
     }
     run(f);
-    QCOMPARE(prompter.errors.size(), 1);
+    QCOMPARE(env.prompter.errors.size(), 1);
     QCOMPARE(grid(f)->model()->rowCount(), 0);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
     QVERIFY(!DM->Query1.isActive());
     // Clicks on the grid do not run the failed statement again.
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     rightClickTitle(f, 2);
-    QCOMPARE(prompter.errors.size(), 1);
+    QCOMPARE(env.prompter.errors.size(), 1);
 }
 
 QTEST_MAIN(SearchPageTest)

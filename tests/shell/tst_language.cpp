@@ -97,15 +97,14 @@ QString programFolderWithout(const QTemporaryDir &dir, const QStringList &left)
 
 void LanguageTest::everyRowFindsItsControl()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
+    Session env;
+    env.create();
     QCOMPARE(langtexts::rows().size(), std::size_t(254));
     QCOMPARE(langtexts::helpTabRows().size(), std::size_t(6));
     QSet<QString> seen;
     for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows()})
         for (const langtexts::Row &row : *set) {
-            QWidget *w = find(app, row.window, row.control);
+            QWidget *w = find(env.app(), row.window, row.control);
             QVERIFY2(w, qPrintable(row.control));
             const QString key = QStringLiteral("%1/%2/%3").arg(int(row.window)).arg(row.control).arg(int(row.property));
             QVERIFY2(!seen.contains(key), qPrintable(key));
@@ -120,23 +119,19 @@ void LanguageTest::everyRowFindsItsControl()
 
 void LanguageTest::switchingRestoresEveryRow()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    const QString folder = install.programFolder();
-    expectSet(app, true, true);
+    Session env(QStringLiteral("F"));
+    const QString folder = env.install.programFolder();
+    expectSet(env.app(), true, true);
     for (int k = 0; k < 6; ++k)
-        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
+        QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
 
     shell::LanguageSetting = QStringLiteral("E");
     shell::LanguageCode = QLatin1Char('E');
-    app.form->ApplyLanguageTexts();
-    expectSet(app, false);
+    env.form().ApplyLanguageTexts();
+    expectSet(env.app(), false);
     for (int k = 0; k < 6; ++k)
-        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, false));
-    TForm1 &f = *app.form;
+        QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, false));
+    TForm1 &f = env.form();
     QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->text(), QStringLiteral("Picture 1 = icon"));
     QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->toolTip(), QStringLiteral("No resize for image 1\nin order to use it as an icon"));
     QCOMPARE(f.ctl<QTabWidget>("PageControl2")->tabText(3), QStringLiteral("Excel Export "));
@@ -147,16 +142,16 @@ void LanguageTest::switchingRestoresEveryRow()
 
     shell::LanguageSetting = QStringLiteral("F");
     shell::LanguageCode = QLatin1Char('F');
-    app.form->ApplyLanguageTexts();
-    expectSet(app, true);
+    env.form().ApplyLanguageTexts();
+    expectSet(env.app(), true);
     QCOMPARE(f.ctl<QLineEdit>("Edit55")->text(), QStringLiteral("Fenêtre"));
     QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->text(), QStringLiteral("Image 1 = icône"));
     for (int k = 0; k < 6; ++k)
-        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
+        QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
     // Texts no set changes keep the form's own.
     QCOMPARE(f.ctl<QTabWidget>("PageControl3")->tabText(0), QStringLiteral("Parametres"));
     QCOMPARE(f.ctl<QPushButton>("BitBtn63")->text(), QStringLiteral("Validité des photos"));
-    QVERIFY(prompter.all().isEmpty());
+    QVERIFY(env.prompter.all().isEmpty());
 }
 
 void LanguageTest::storedSetting_data()
@@ -179,52 +174,46 @@ void LanguageTest::storedSetting()
     QFETCH(bool, frenchTexts);
     QFETCH(bool, frenchMessages);
     QFETCH(bool, dialog);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), stored);
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env(stored);
+    TForm1 &f = env.form();
     QCOMPARE(shell::LanguageSetting, stored);
     QCOMPARE(f.pageControl1()->tabText(0), frenchTexts ? QStringLiteral("Visualisation") : QStringLiteral("Visualization"));
     QCOMPARE(f.ctl<QTabWidget>("PageControl2")->tabText(0), frenchTexts ? QStringLiteral("Base de données") : QStringLiteral("General"));
-    QCOMPARE(helpText(app, 1).section(QLatin1Char('\n'), 0, 0), helpTitle(install.programFolder(), 1, frenchTexts));
+    QCOMPARE(helpText(env.app(), 1).section(QLatin1Char('\n'), 0, 0), helpTitle(env.install.programFolder(), 1, frenchTexts));
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), frenchMessages ? QStringLiteral("0  enregistrements") : QStringLiteral("0  records"));
-    QCOMPARE(app.form8->isVisible(), dialog);
-    QVERIFY(prompter.all().isEmpty());
+    QCOMPARE(env.app().form8->isVisible(), dialog);
+    QVERIFY(env.prompter.all().isEmpty());
 }
 
 // One English page missing: the others load, the texts are English, the tabs
 // are named, one error box names the file, and the start-up goes on.
 void LanguageTest::missingHelpPage()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
+    Session env;
     QTemporaryDir program;
     const QString folder = programFolderWithout(program, {QStringLiteral("HelpTab3_Eng.rtf")});
-    setString(install.settingsFile(), QString(), folder + QStringLiteral("vitrorama"));
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("E"));
-    App app;
-    app.start();
+    setString(env.install.settingsFile(), QString(), folder + QStringLiteral("vitrorama"));
+    env.setLanguage(QStringLiteral("E"));
+    env.start();
     QCOMPARE(shell::InstallDir, folder);
-    QCOMPARE(prompter.errors.size(), 1);
-    QVERIFY2(prompter.errors[0].contains(QDir::toNativeSeparators(folder + QStringLiteral("HelpTab3_Eng.rtf"))),
-             qPrintable(prompter.errors[0]));
-    QVERIFY(prompter.errors[0].startsWith(QLatin1String("Cannot open file")));
-    expectSet(app, false, true);
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QVERIFY2(env.prompter.errors[0].contains(QDir::toNativeSeparators(folder + QStringLiteral("HelpTab3_Eng.rtf"))),
+             qPrintable(env.prompter.errors[0]));
+    QVERIFY(env.prompter.errors[0].startsWith(QLatin1String("Cannot open file")));
+    expectSet(env.app(), false, true);
     for (int k : {0, 1, 2, 4, 5})
-        QCOMPARE(helpText(app, k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, false));
-    QCOMPARE(helpText(app, 3), QStringLiteral("RichEdit_3"));
+        QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, false));
+    QCOMPARE(helpText(env.app(), 3), QStringLiteral("RichEdit_3"));
     // The rest of the show handler ran.
-    QCOMPARE(app.form->ctl<QTableWidget>("SG5")->item(0, 1)->text(), QStringLiteral("TABLES"));
+    QCOMPARE(env.form().ctl<QTableWidget>("SG5")->item(0, 1)->text(), QStringLiteral("TABLES"));
 
     // Back to French: the French page loads, nothing is reported.
-    prompter.clear();
+    env.prompter.clear();
     shell::LanguageSetting = QStringLiteral("F");
     shell::LanguageCode = QLatin1Char('F');
-    app.form->ApplyLanguageTexts();
-    QVERIFY(prompter.all().isEmpty());
-    QCOMPARE(helpText(app, 3).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, 3, true));
+    env.form().ApplyLanguageTexts();
+    QVERIFY(env.prompter.all().isEmpty());
+    QCOMPARE(helpText(env.app(), 3).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, 3, true));
 }
 
 void LanguageTest::helpPageThatIsNotRichText()
@@ -293,29 +282,23 @@ void LanguageTest::languageDialog()
 // the dialog stays open for another try.
 void LanguageTest::languageDialogWithoutSettings()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    App app;
-    app.start();
-    QVERIFY(app.form8->isVisible());
-    QVERIFY(QFile::remove(install.settingsFile()));
-    app.form8->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"))->click();
-    app.form8->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-    QCOMPARE(prompter.errors.size(), 1);
-    QVERIFY(prompter.errors[0].contains(QLatin1String("Language")));
-    QVERIFY(app.form8->isVisible());
+    Session env;
+    env.start();
+    QVERIFY(env.app().form8->isVisible());
+    QVERIFY(QFile::remove(env.install.settingsFile()));
+    env.app().form8->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"))->click();
+    env.app().form8->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QVERIFY(env.prompter.errors[0].contains(QLatin1String("Language")));
+    QVERIFY(env.app().form8->isVisible());
     QCOMPARE(shell::LanguageSetting, QString());
     QCOMPARE(shell::LanguageCode, QLatin1Char('F'));
 }
 
 void LanguageTest::helpTabShowsFirstPage()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     auto *help = f.ctl<QTabWidget>("PageControl2");
     f.setActivePage(QStringLiteral("_Aide"));
     help->setCurrentIndex(3);

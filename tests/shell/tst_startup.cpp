@@ -34,19 +34,15 @@ private slots:
 
 void StartupTest::opensLastUsedBaseWithItsFirstRecord()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setDword(install.settingsFile(), QStringLiteral("LastUsed"), 3);
-    setString(install.settingsFile(), QStringLiteral("NameBase3"), QStringLiteral("Lampes TSF"));
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    setString(install.settingsFile(), QStringLiteral("3L03"), QStringLiteral("Origine"));
-    insertRecords(install.baseFile(3), 3,
-                  {{{"IndexUn", 1.0}, {"Reference", "Zenith"}, {"Country", "USA"}},
+    Session env;
+    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), 3);
+    setString(env.install.settingsFile(), QStringLiteral("NameBase3"), QStringLiteral("Lampes TSF"));
+    env.setLanguage(QStringLiteral("F"));
+    setString(env.install.settingsFile(), QStringLiteral("3L03"), QStringLiteral("Origine"));
+    env.insert(3, {{{"IndexUn", 1.0}, {"Reference", "Zenith"}, {"Country", "USA"}},
                    {{"IndexUn", 2.0}, {"Reference", "Ariane"}, {"Country", "France"}, {"Alias", "Poste"}}});
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
-    QCOMPARE(prompter.all(), QStringList());
+    TForm1 &f = env.start();
+    QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(f.windowTitle(), QStringLiteral("Lampes TSF"));
     QCOMPARE(f.ctl<QLineEdit>("Edit54")->text(), QStringLiteral("Lampes TSF"));
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("2  enregistrements"));
@@ -56,7 +52,7 @@ void StartupTest::opensLastUsedBaseWithItsFirstRecord()
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ariane"));
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label3")->text(), QStringLiteral("Origine"));
-    QCOMPARE(shell::PicturesPath, install.picturesFolder(3));
+    QCOMPARE(shell::PicturesPath, env.install.picturesFolder(3));
     QCOMPARE(DM->Query2.recordCount(), 2);
     QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
     QCOMPARE(f.size(), QSize(989, 701));
@@ -64,14 +60,10 @@ void StartupTest::opensLastUsedBaseWithItsFirstRecord()
 
 void StartupTest::emptyBaseShowsZeroRecords()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("E"));
-    App app;
-    app.start();
-    QCOMPARE(app.form->ctl<QLabel>("Label103")->text(), QStringLiteral("0  records"));
-    QCOMPARE(app.form->windowTitle(), QStringLiteral("Postes radio"));
-    QVERIFY(prompter.all().isEmpty());
+    Session env(QStringLiteral("E"));
+    QCOMPARE(env.form().ctl<QLabel>("Label103")->text(), QStringLiteral("0  records"));
+    QCOMPARE(env.form().windowTitle(), QStringLiteral("Postes radio"));
+    QVERIFY(env.prompter.all().isEmpty());
 }
 
 void StartupTest::languageSetting_data()
@@ -93,15 +85,11 @@ void StartupTest::languageSetting()
     QFETCH(QString, code);
     QFETCH(bool, dialogShown);
     QFETCH(QString, countLine);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), stored);
-    App app;
-    app.start();
+    Session env(stored);
     QCOMPARE(shell::LanguageSetting, stored);
     QCOMPARE(QString(shell::LanguageCode), code);
-    QCOMPARE(app.form8->isVisible(), dialogShown);
-    QCOMPARE(app.form->ctl<QLabel>("Label103")->text(), countLine);
+    QCOMPARE(env.app().form8->isVisible(), dialogShown);
+    QCOMPARE(env.form().ctl<QLabel>("Label103")->text(), countLine);
 }
 
 void StartupTest::baseNumberOutOfRange_data()
@@ -114,23 +102,21 @@ void StartupTest::baseNumberOutOfRange_data()
 void StartupTest::baseNumberOutOfRange()
 {
     QFETCH(int, lastUsed);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setDword(install.settingsFile(), QStringLiteral("LastUsed"), lastUsed);
-    App app;
-    app.start();
-    QVERIFY(prompter.messages.size() >= 2);
-    QCOMPARE(prompter.messages.mid(0, 2),
+    Session env;
+    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), lastUsed);
+    env.start();
+    QVERIFY(env.prompter.messages.size() >= 2);
+    QCOMPARE(env.prompter.messages.mid(0, 2),
              QStringList({QStringLiteral("Base inconnue.  Erreur 34"), QStringLiteral("Base inconnue.  Erreur 27")}));
     for (int b = 33; b <= 39; ++b)
-        QVERIFY(app.form->control(QStringLiteral("BitBtn%1").arg(b))->isEnabled());
-    QCOMPARE(app.form->ctl<QLabel>("Label3")->text(), QStringLiteral("Pays")); // design caption stays
-    QCOMPARE(app.form->windowTitle(), QStringLiteral("Vitrorama  V 2.6"));
+        QVERIFY(env.form().control(QStringLiteral("BitBtn%1").arg(b))->isEnabled());
+    QCOMPARE(env.form().ctl<QLabel>("Label3")->text(), QStringLiteral("Pays")); // design caption stays
+    QCOMPARE(env.form().windowTitle(), QStringLiteral("Vitrorama  V 2.6"));
     // The user can still open a base.
-    prompter.clear();
-    QTest::mouseClick(app.form->ctl<QPushButton>("BitBtn34"), Qt::LeftButton);
-    QCOMPARE(prompter.all(), QStringList());
-    QCOMPARE(app.form->windowTitle(), QStringLiteral("Lampes"));
+    env.prompter.clear();
+    QTest::mouseClick(env.form().ctl<QPushButton>("BitBtn34"), Qt::LeftButton);
+    QCOMPARE(env.prompter.all(), QStringList());
+    QCOMPARE(env.form().windowTitle(), QStringLiteral("Lampes"));
 }
 
 void StartupTest::badIntegerIsReportedAndStartupGoesOn_data()
@@ -145,56 +131,50 @@ void StartupTest::badIntegerIsReportedAndStartupGoesOn()
 {
     QFETCH(bool, asText);
     QFETCH(QString, message);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
     if (asText)
-        setString(install.settingsFile(), QStringLiteral("Backup"), QStringLiteral("1"));
+        setString(env.install.settingsFile(), QStringLiteral("Backup"), QStringLiteral("1"));
     else
-        removeValue(install.settingsFile(), QStringLiteral("Backup"));
-    insertRecords(install.baseFile(1), 1, {{{"IndexUn", 1.0}, {"Reference", "Radiola"}}});
-    App app;
-    app.start();
-    QCOMPARE(prompter.errors, QStringList{message});
+        removeValue(env.install.settingsFile(), QStringLiteral("Backup"));
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Radiola"}}});
+    env.start();
+    QCOMPARE(env.prompter.errors, QStringList{message});
     // The installer's value stands in, and the rest of start-up is done.
-    QVERIFY(app.form->ctl<QCheckBox>("CheckBox2")->isChecked());
-    QCOMPARE(app.form->windowTitle(), QStringLiteral("Postes radio"));
-    QCOMPARE(app.form->ctl<QLabel>("DBText1")->text(), QStringLiteral("Radiola"));
-    QVERIFY(!app.form->control("BitBtn33")->isEnabled());
+    QVERIFY(env.form().ctl<QCheckBox>("CheckBox2")->isChecked());
+    QCOMPARE(env.form().windowTitle(), QStringLiteral("Postes radio"));
+    QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), QStringLiteral("Radiola"));
+    QVERIFY(!env.form().control("BitBtn33")->isEnabled());
 }
 
 void StartupTest::missingSettingsFile()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    QFile::remove(install.settingsFile());
-    App app;
-    app.start();
-    QVERIFY(!prompter.messages.isEmpty());
-    QCOMPARE(prompter.messages.first(), QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"));
+    Session env;
+    QFile::remove(env.install.settingsFile());
+    env.start();
+    QVERIFY(!env.prompter.messages.isEmpty());
+    QCOMPARE(env.prompter.messages.first(), QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"));
     QCOMPARE(QString(shell::LanguageCode), QStringLiteral("E"));
-    QVERIFY(!QFile::exists(install.settingsFile()));
+    QVERIFY(!QFile::exists(env.install.settingsFile()));
 }
 
 void StartupTest::missingBaseFileIsReportedOnceAndNotCreated()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    QVERIFY(QFile::remove(install.baseFile(1)));
-    App app;
-    app.start();
-    QCOMPARE(prompter.errors.size(), 1);
-    QVERIFY(prompter.errors.first().contains(QStringLiteral("COLLECT1.DB")));
-    QVERIFY(!QFile::exists(install.baseFile(1)));
-    QCOMPARE(app.form->ctl<QLabel>("Label103")->text(), QStringLiteral("0  enregistrements"));
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    QVERIFY(QFile::remove(env.install.baseFile(1)));
+    env.start();
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QVERIFY(env.prompter.errors.first().contains(QStringLiteral("COLLECT1.DB")));
+    QVERIFY(!QFile::exists(env.install.baseFile(1)));
+    QCOMPARE(env.form().ctl<QLabel>("Label103")->text(), QStringLiteral("0  enregistrements"));
     // The other bases stay within reach.
-    prompter.clear();
-    insertRecords(install.baseFile(2), 2, {{{"IndexUn", 1.0}, {"Reference", "6V6"}}});
-    QTest::mouseClick(app.form->ctl<QPushButton>("BitBtn34"), Qt::LeftButton);
-    QCOMPARE(prompter.all(), QStringList());
-    QCOMPARE(app.form->ctl<QLabel>("DBText1")->text(), QStringLiteral("6V6"));
-    QVERIFY(!QFile::exists(install.baseFile(1)));
+    env.prompter.clear();
+    env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "6V6"}}});
+    QTest::mouseClick(env.form().ctl<QPushButton>("BitBtn34"), Qt::LeftButton);
+    QCOMPARE(env.prompter.all(), QStringList());
+    QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), QStringLiteral("6V6"));
+    QVERIFY(!QFile::exists(env.install.baseFile(1)));
 }
 
 QTEST_MAIN(StartupTest)

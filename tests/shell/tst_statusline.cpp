@@ -105,14 +105,11 @@ void StatusLineTest::hintComesFromNearestEnclosingControl()
 
 void StatusLineTest::baseButtonsNameTheirBase()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    setString(install.settingsFile(), QStringLiteral("NameBase3"), QStringLiteral("Lampes"));
-    setString(install.settingsFile(), QStringLiteral("NameBase4"), QStringLiteral("Haut-parleurs"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    setString(env.install.settingsFile(), QStringLiteral("NameBase3"), QStringLiteral("Lampes"));
+    setString(env.install.settingsFile(), QStringLiteral("NameBase4"), QStringLiteral("Haut-parleurs"));
+    TForm1 &f = env.start();
     pointAt(f, BareSurface);
     QCOMPARE(statusText(f), QString());
     pointAt(f, baseButton(3));
@@ -139,13 +136,10 @@ void StatusLineTest::baseButtonsNameTheirBase()
 
 void StatusLineTest::disabledBaseButtonShowsInStatusBarOnly()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    setString(install.settingsFile(), QStringLiteral("NameBase1"), QStringLiteral("Postes"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    setString(env.install.settingsFile(), QStringLiteral("NameBase1"), QStringLiteral("Postes"));
+    TForm1 &f = env.start();
     QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
     pointAt(f, baseButton(2));
     QVERIFY(shell::HintOverBaseButton);
@@ -171,27 +165,21 @@ void StatusLineTest::recordCountTexts()
     QFETCH(QString, language);
     QFETCH(int, records);
     QFETCH(QString, text);
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), language);
+    Session env;
+    env.setLanguage(language);
     QList<Record> rows;
     for (int i = 1; i <= records; ++i)
         rows << Record{{"IndexUn", double(i)}, {"Reference", QStringLiteral("R%1").arg(i)}};
-    insertRecords(install.baseFile(1), 1, rows);
-    App app;
-    app.start();
-    QCOMPARE(app.form->ctl<QLabel>(QStringLiteral("Label103"))->text(), text);
+    env.insert(1, rows);
+    env.start();
+    QCOMPARE(env.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), text);
     QCOMPARE(shell::RecordCountText, text);
 }
 
 void StatusLineTest::languageChangeLeavesCountLine()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     f.setActivePage(QStringLiteral("_Gestion"));
     f.ctl<QPushButton>(QStringLiteral("BitBtn21"))->click();
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("English"));
@@ -230,12 +218,8 @@ void StatusLineTest::closingSquareRepeatsFromClientCorner()
 
 void StatusLineTest::closingShowsPictureForItsPause()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
     QVERIFY(!shell::loadClosingPicture(shell::InstallDir).isNull());
     QElapsedTimer clock;
     clock.start();
@@ -251,16 +235,12 @@ void StatusLineTest::closingShowsPictureForItsPause()
 
 void StatusLineTest::closingWithoutPictureStillCloses()
 {
-    TempInstall install;
-    ScriptedPrompter prompter;
-    setString(install.settingsFile(), QStringLiteral("Language"), QStringLiteral("F"));
-    App app;
-    app.start();
-    TForm1 &f = *app.form;
-    shell::InstallDir = install.root() + QLatin1Char('/');
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
+    shell::InstallDir = env.install.root() + QLatin1Char('/');
     QVERIFY(DM->Table1.isOpen());
     QVERIFY(f.close());
-    QCOMPARE(prompter.all(), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
     QVERIFY(f.pageControl1()->isHidden());
     QVERIFY(!f.findChild<QLabel *>(QStringLiteral("ClosingSquare")));
     // The close handler ran after the close query.

@@ -315,15 +315,11 @@ QString title(const TForm1 &form, const char *grid, int column)
     return form.ctl<QTableView>(QLatin1String(grid))->model()->headerData(column, Qt::Horizontal).toString();
 }
 
-QPoint titlePoint(QTableView *grid, int column)
-{
-    QHeaderView *h = grid->horizontalHeader();
-    return QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
-}
-
 void clickTitle(QTableView *grid, int column, Qt::MouseButton button)
 {
-    QTest::mouseClick(grid->horizontalHeader()->viewport(), button, {}, titlePoint(grid, column));
+    QHeaderView *h = grid->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), button, {}, at);
 }
 
 void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button)

@@ -13,7 +13,6 @@
 #include "shell/questionform.h"
 
 #include <QMap>
-#include <QPoint>
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -155,8 +154,7 @@ void click(TForm1 &form, const char *button);
 void mouseClick(TForm1 &form, const char *button);
 // The horizontal title of a table view's column.
 QString title(const TForm1 &form, const char *grid, int column);
-// The middle of a column title and of a cell, in the view's viewport.
-QPoint titlePoint(QTableView *grid, int column);
+// A click in the middle of a column title or of a cell.
 void clickTitle(QTableView *grid, int column, Qt::MouseButton button);
 void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button);
 
