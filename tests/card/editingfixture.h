@@ -37,28 +37,22 @@ inline bool onFile(const QString &file, const QString &sql)
 }
 
 // The main window over base 1 holding the given records, French texts.
-struct Program {
-    testenv::TempInstall install;
-    testenv::ScriptedPrompter prompter;
-    std::unique_ptr<testenv::App> app;
-
+struct Program : testenv::Session {
     explicit Program(const QList<testenv::Record> &records, const QString &language = QStringLiteral("F"))
     {
-        testenv::setString(install.settingsFile(), QStringLiteral("Language"), language);
+        setLanguage(language);
         testenv::setDword(install.settingsFile(), QStringLiteral("LastUsed"), 1);
         if (!records.isEmpty())
-            testenv::insertRecords(install.baseFile(1), 1, records);
-        app = std::make_unique<testenv::App>();
-        app->start();
+            insert(1, records);
+        start();
     }
-    TForm1 &form() { return *app->form; }
     QList<testenv::Record> stored() { return testenv::readRecords(install.baseFile(1), 1); }
 
     QLineEdit *edit(const char *name) { return form().ctl<QLineEdit>(QLatin1String(name)); }
     QComboBox *combo(const char *name) { return form().ctl<QComboBox>(QLatin1String(name)); }
     QPlainTextEdit *memo(const char *name) { return form().ctl<QPlainTextEdit>(QLatin1String(name)); }
     QPushButton *button(const char *name) { return form().ctl<QPushButton>(QLatin1String(name)); }
-    void click(const char *name) { button(name)->click(); }
+    void click(const char *name) { testenv::click(form(), name); }
 
     // The tabs of the main pages that can be reached.
     QStringList visibleTabs()
