@@ -237,15 +237,7 @@ void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
     QFETCH(QStringList, boxes);
     Fixture f(ThreeRadios);
     // Another program removed Ariane after the list was read.
-    {
-        QSqlDatabase side = QSqlDatabase::addDatabase("QSQLITE", "other");
-        side.setDatabaseName(f.install.baseFile(3));
-        QVERIFY(side.open());
-        QSqlQuery q(side);
-        QVERIFY(q.exec("delete from COLLECT3 where IndexUn = 2"));
-        side.close();
-    }
-    QSqlDatabase::removeDatabase("other");
+    QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where IndexUn = 2"));
     DM->Query2.setCurrentRow(0);
     DM->Query2.edit();
     DM->Query2.setFieldValue("Year2", "1936");
@@ -294,15 +286,7 @@ void UpdateSqlTest::failureWritesNoneOfTheChanges()
     DM->Query2.insert();
     DM->Query2.setFieldValue("IndexUn", 9.0);
     DM->Query2.setFieldValue("Reference", "Nouveau");
-    {
-        QSqlDatabase side = QSqlDatabase::addDatabase("QSQLITE", "other");
-        side.setDatabaseName(f.install.baseFile(3));
-        QVERIFY(side.open());
-        QSqlQuery q(side);
-        QVERIFY(q.exec("delete from COLLECT3 where Reference = 'Ariane'"));
-        side.close();
-    }
-    QSqlDatabase::removeDatabase("other");
+    QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where Reference = 'Ariane'"));
     // The insertion is posted with the hook held back, so that two changes
     // are pending when the modification is posted.
     auto hook = DM->Query2.afterPost;

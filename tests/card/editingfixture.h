@@ -1,6 +1,6 @@
 #pragma once
 // What the editing-page tests share: a started program over a temporary
-// installation with some records, and a second connection for fixtures.
+// installation with some records.
 
 #include "testenv.h"
 
@@ -12,29 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 
 namespace editingfixture {
-
-// Runs one statement on a base file through a connection of its own (a
-// trigger that makes the program's statements fail, for instance).
-inline bool onFile(const QString &file, const QString &sql)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-    return ok;
-}
 
 // The main window over base 1 holding the given records, French texts.
 struct Program : testenv::Session {

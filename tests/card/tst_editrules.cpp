@@ -14,20 +14,6 @@ using namespace testenv;
 
 namespace {
 
-// Runs one statement on a base file through a connection of its own.
-void onFile(const QString &file, const QString &sql)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-}
-
 QSqlDatabase openBase(TempInstall &install, int n)
 {
     basestore::Connection::instance().open(install.baseFile(n));
@@ -173,8 +159,8 @@ void EditRulesTest::failedInsertLeavesNothing()
 {
     TempInstall install;
     insertRecords(install.baseFile(1), 1, {{{"IndexUn", 1.0}, {"Reference", "A"}}});
-    onFile(install.baseFile(1),
-           QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QVERIFY(execOnFile(install.baseFile(1),
+        QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     QSqlDatabase db = openBase(install, 1);
     CollectionRecord r;
     r.setValue(QStringLiteral("Reference"), QStringLiteral("B"));

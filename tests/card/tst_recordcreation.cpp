@@ -281,7 +281,7 @@ void RecordCreationTest::abandonStoresNothing()
 void RecordCreationTest::failedInsertLeavesNothing()
 {
     Program p(Indexed127);
-    QVERIFY(editingfixture::onFile(p.install.baseFile(1),
+    QVERIFY(testenv::execOnFile(p.install.baseFile(1),
         QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'full'); END")));
     p.show("_Creation");
     QTest::keyClicks(p.edit("Edit17"), QStringLiteral("Zenith"));
@@ -292,7 +292,7 @@ void RecordCreationTest::failedInsertLeavesNothing()
     QVERIFY(DM->Query2.pendingChanges().isEmpty());
     QVERIFY(creationOpen(p));
     // Abandoning now stores nothing either; a later try stores one record.
-    QVERIFY(editingfixture::onFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(testenv::execOnFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
     p.click("BitBtn14");
     QCOMPARE(p.stored().size(), 4);
     QCOMPARE(storedWithIndex(p, 8).value("Reference").toString(), QStringLiteral("Zenith"));

@@ -268,7 +268,7 @@ void RecordEditingTest::quantityIsReadAsANumber()
 void RecordEditingTest::failedSaveStaysInEditMode()
 {
     Program p(ThreeRecords);
-    QVERIFY(editingfixture::onFile(p.install.baseFile(1),
+    QVERIFY(testenv::execOnFile(p.install.baseFile(1),
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'locked'); END")));
     p.show("_Modification");
     const QList<Record> before = p.stored();
@@ -280,7 +280,7 @@ void RecordEditingTest::failedSaveStaysInEditMode()
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane2"));
     QCOMPARE(p.stored(), before);
     // Once the table accepts it, the same edit is stored.
-    QVERIFY(editingfixture::onFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(testenv::execOnFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
     p.click("BitBtn8");
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane2"));
@@ -340,7 +340,7 @@ void RecordEditingTest::deleteDeclinedKeepsTheRecord()
 void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
 {
     Program p(ThreeRecords);
-    QVERIFY(editingfixture::onFile(p.install.baseFile(1),
+    QVERIFY(testenv::execOnFile(p.install.baseFile(1),
         QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'locked'); END")));
     p.selectRow(1);
     p.show("_Modification");

@@ -171,6 +171,23 @@ QList<Record> readRecords(const QString &baseFile, int base)
     return out;
 }
 
+bool execOnFile(const QString &file, const QString &sql)
+{
+    const QString name = QStringLiteral("testenv-statement");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 namespace {
 
 void editSettings(const QString &file, const std::function<void(settings::RegFile &)> &change)

@@ -98,6 +98,11 @@ void removeValue(const QString &settingsFile, const QString &name);
 QString readString(const QString &settingsFile, const QString &name);
 qint32 readInteger(const QString &settingsFile, const QString &name);
 
+// Runs one statement on a file through a connection of its own (another
+// program's change, a trigger that makes the program's statements fail).
+// False when the file cannot be opened or the statement fails.
+bool execOnFile(const QString &file, const QString &sql);
+
 // Resets every subsystem's shared state.
 void resetAllState();
 
