@@ -11,8 +11,6 @@
 #include "platform/errors.h"
 #include "shell/shellstate.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace testenv;

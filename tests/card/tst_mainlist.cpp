@@ -75,9 +75,7 @@ private slots:
 
 void MainListTest::startsOrderedByReferenceInTheCollectorsOrder()
 {
-    Session env;
-    env.insert(1, radios());
-    env.start();
+    Session env(radios());
     QCOMPARE(shownReferences(), QStringList({"Ampli", "ariane", "Ducretet", "Émeraude", "Zénith"}));
     QCOMPARE(DM->Query2.statementLines(), QStringList({"select * from COLLECT1", "order by Reference, Country"}));
     QCOMPARE(card::MainListSortColumn, 2);
@@ -85,9 +83,8 @@ void MainListTest::startsOrderedByReferenceInTheCollectorsOrder()
 
 void MainListTest::titleSortsAlternateWithTieBreak()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     f.ctl<QPushButton>("BitBtn_03")->click();
     clickTitle(f, 3, Qt::RightButton);
     QCOMPARE(DM->Query2.statementLines().last(), QStringLiteral("order by Country, Reference"));
@@ -117,9 +114,8 @@ void MainListTest::titleSortsAlternateWithTieBreak()
 
 void MainListTest::quantitySortsAsNumber()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     f.ctl<QPushButton>("BitBtn_10")->click();
     clickTitle(f, 10, Qt::RightButton);
     QCOMPARE(shownReferences(), QStringList({"ariane", "Émeraude", "Ducretet", "Zénith", "Ampli"}));
@@ -128,9 +124,8 @@ void MainListTest::quantitySortsAsNumber()
 
 void MainListTest::cardAndEditorsFollowTheSort()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     clickRow(f, 2); // Ducretet
     QCOMPARE(f.ctl<QComboBox>("ComboBox3")->currentText(), QStringLiteral("france"));
     f.ctl<QPushButton>("BitBtn_03")->click();
@@ -146,9 +141,8 @@ void MainListTest::cardAndEditorsFollowTheSort()
 
 void MainListTest::titleWithoutOrderBeeps()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     clickRow(f, 3);
     const QStringList before = shownReferences();
     QTableView *g = grid(f);
@@ -168,9 +162,8 @@ void MainListTest::titleWithoutOrderBeeps()
 
 void MainListTest::secondColumnButtons()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     QTableView *g = grid(f);
     QVERIFY(!f.control("BitBtn_08")->isEnabled());
     QVERIFY(!g->isColumnHidden(8));
@@ -192,9 +185,8 @@ void MainListTest::secondColumnButtons()
 
 void MainListTest::leftReleaseOnTitleSharesWidths()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     QTableView *g = grid(f);
     g->setColumnWidth(1, 150);
     clickTitle(f, 1, Qt::LeftButton);
@@ -217,9 +209,8 @@ void MainListTest::leftReleaseOnTitleSharesWidths()
 
 void MainListTest::rowClickChoosesPictureKeysKeepIt()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     QTableView *g = grid(f);
     clickRow(f, 4); // Zénith: Picture1 is no picture, Picture2 is
     QVERIFY(card::ShowPicture2);
@@ -238,9 +229,8 @@ void MainListTest::rowClickChoosesPictureKeysKeepIt()
 
 void MainListTest::homeAndEndReachTheEnds()
 {
-    Session env;
-    env.insert(1, radios());
-    TForm1 &f = env.start();
+    Session env(radios());
+    TForm1 &f = env.form();
     QTableView *g = grid(f);
     g->setFocus();
     QTest::keyClick(g, Qt::Key_End);

@@ -107,9 +107,8 @@ private slots:
 
 void SearchPageTest::perFieldAndGlobalRuns()
 {
-    Session env;
-    env.insert(1, sampleRecords());
-    TForm1 &f = env.start();
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
     f.setActivePage("_Recherche");
 
     box(f, "Edit1")->setText("dup%");
@@ -162,9 +161,8 @@ void SearchPageTest::perFieldAndGlobalRuns()
 
 void SearchPageTest::resortAlternatesAndSharesTheToggle()
 {
-    Session env;
-    env.insert(1, sampleRecords());
-    TForm1 &f = env.start();
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
     f.setActivePage("_Recherche");
     box(f, "Edit9")->setText("-1");
     run(f);
@@ -352,9 +350,8 @@ void SearchPageTest::modeSwitchKeepsTextsAndFollowsCaptions()
 
 void SearchPageTest::clearEmptiesThePage()
 {
-    Session env;
-    env.insert(1, sampleRecords());
-    TForm1 &f = env.start();
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
     f.setActivePage("_Recherche");
     box(f, "Edit1")->setText("dup%");
     box(f, "Edit46")->setText("x");
@@ -404,9 +401,8 @@ void SearchPageTest::clearEmptiesThePage()
 
 void SearchPageTest::failedSearchLeavesAnEmptyResult()
 {
-    Session env;
-    env.insert(1, sampleRecords());
-    TForm1 &f = env.start();
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
     f.setActivePage("_Recherche");
     run(f);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));

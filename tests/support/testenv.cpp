@@ -286,6 +286,12 @@ Session::Session(const QString &language, const QList<Record> &records)
     start();
 }
 
+Session::Session(const QList<Record> &records)
+{
+    insert(1, records);
+    start();
+}
+
 void Session::setLanguage(const QString &code)
 {
     setString(install.settingsFile(), QStringLiteral("Language"), code);

@@ -130,6 +130,8 @@ public:
     Session() = default;
     // Started at once over the stored language and base 1's records.
     explicit Session(const QString &language, const QList<Record> &records = {});
+    // Started at once over base 1's records, the installer's language kept.
+    explicit Session(const QList<Record> &records);
 
     TempInstall install;
     ScriptedPrompter prompter;
