@@ -86,9 +86,9 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     env.insert(base, rows);
     storeCaptions(env.install, base, captionsStored);
     if (nameStored)
-        setString(env.install.settingsFile(), QStringLiteral("NameBase%1").arg(base), QStringLiteral("Ma base %1").arg(base));
+        env.setString(QStringLiteral("NameBase%1").arg(base), QStringLiteral("Ma base %1").arg(base));
     else
-        removeValue(env.install.settingsFile(), QStringLiteral("NameBase%1").arg(base));
+        env.removeValue(QStringLiteral("NameBase%1").arg(base));
     TForm1 &f = env.start();
     const QString oldName = bases::BaseName[base];
     const QString oldHint = f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString();
@@ -225,7 +225,7 @@ void BaseSwitchTest::switchFromAClosedBase()
     // The last base used cannot be opened at start: the window starts with
     // no open base, and the buttons still open the others.
     Session env;
-    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), 3);
+    env.setDword(QStringLiteral("LastUsed"), 3);
     QVERIFY(QFile::remove(env.install.baseFile(3)));
     QVERIFY(QFile::remove(env.install.baseFile(5)));
     env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL34"}}});
@@ -270,7 +270,7 @@ void BaseSwitchTest::resultColumnsFollowTheirFields()
     // is the field name of a later slot.
     Session env;
     storeCaptions(env.install, 2, true);
-    setString(env.install.settingsFile(), QStringLiteral("2L01"), QStringLiteral("Country"));
+    env.setString(QStringLiteral("2L01"), QStringLiteral("Country"));
     TForm1 &f = env.start();
     QHeaderView *header = f.ctl<QTableView>("DBGrid2")->horizontalHeader();
     header->moveSection(0, 5);

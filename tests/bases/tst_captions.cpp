@@ -110,7 +110,7 @@ void CaptionsTest::editorShowsTheLiveCaptions()
 void CaptionsTest::saveStoresAndAppliesTheCaptions()
 {
     Session env;
-    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), 2);
+    env.setDword(QStringLiteral("LastUsed"), 2);
     TForm1 &f = env.start();
     openEditor(f);
     for (int s = 1; s <= 24; ++s)

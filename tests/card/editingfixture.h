@@ -22,7 +22,7 @@ struct Program : testenv::Session {
     explicit Program(const QList<testenv::Record> &records, const QString &language = QStringLiteral("F"))
     {
         setLanguage(language);
-        testenv::setDword(install.settingsFile(), QStringLiteral("LastUsed"), 1);
+        setDword(QStringLiteral("LastUsed"), 1);
         if (!records.isEmpty())
             insert(1, records);
         start();

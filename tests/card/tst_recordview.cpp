@@ -90,7 +90,7 @@ void RecordViewTest::fitsPicturesInTheCard()
     QFETCH(bool, icon);
     QFETCH(QSize, shown);
     Session env;
-    setDword(env.install.settingsFile(), QStringLiteral("Ima1_icone"), icon ? 1 : 0);
+    env.setDword(QStringLiteral("Ima1_icone"), icon ? 1 : 0);
     makePicture(env.install.picturesFolder(1) + "sets/a.jpg", picture, "JPEG");
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {field, "sets\\a.jpg"}}});
     TForm1 &f = env.start();
@@ -240,7 +240,7 @@ void RecordViewTest::pictureButtonsPickTheField()
 void RecordViewTest::emptyCaptionHidesValueAndButton()
 {
     Session env;
-    setString(env.install.settingsFile(), QStringLiteral("1L08"), QStringLiteral("_Type"));
+    env.setString(QStringLiteral("1L08"), QStringLiteral("_Type"));
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Type", "Poste"}}});
     TForm1 &f = env.start();
     QVERIFY(bases::PrivateField[8]);

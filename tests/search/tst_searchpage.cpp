@@ -200,7 +200,7 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
 void SearchPageTest::equalCaptionsKeepTheirOwnFields()
 {
     Session env;
-    setString(env.install.settingsFile(), "1L02", "Pays"); // Alias titled like Country
+    env.setString("1L02", "Pays"); // Alias titled like Country
     env.insert(1, sampleRecords());
     TForm1 &f = env.start();
     f.setActivePage("_Recherche");
@@ -219,7 +219,7 @@ void SearchPageTest::equalCaptionsKeepTheirOwnFields()
 void SearchPageTest::rowClickShowsDetailPopupAndCard()
 {
     Session env;
-    setString(env.install.settingsFile(), "1L16", ""); // Weight not used
+    env.setString("1L16", ""); // Weight not used
     env.insert(1, sampleRecords());
     QImage img(40, 20, QImage::Format_RGB32);
     img.fill(Qt::red);
@@ -275,7 +275,7 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
 void SearchPageTest::resultClickOpensTheRecordPopup()
 {
     Session env;
-    setString(env.install.settingsFile(), "1L16", ""); // Weight not used
+    env.setString("1L16", ""); // Weight not used
     env.insert(1, sampleRecords());
     TForm1 &f = env.start();
     f.setActivePage("_Recherche");
@@ -293,7 +293,7 @@ void SearchPageTest::resultClickOpensTheRecordPopup()
 void SearchPageTest::recordGoneSinceTheSearchWarns()
 {
     Session env;
-    setString(env.install.settingsFile(), "Language", "E");
+    env.setString("Language", "E");
     env.insert(1, sampleRecords());
     TForm1 &f = env.start();
     f.setActivePage("_Recherche");
@@ -315,8 +315,8 @@ void SearchPageTest::recordGoneSinceTheSearchWarns()
 void SearchPageTest::modeSwitchKeepsTextsAndFollowsCaptions()
 {
     Session env;
-    setString(env.install.settingsFile(), "1L16", ""); // Weight
-    setString(env.install.settingsFile(), "1L24", ""); // Note
+    env.setString("1L16", ""); // Weight
+    env.setString("1L24", ""); // Note
     TForm1 &f = env.start();
     f.setActivePage("_Recherche");
     QVERIFY(f.control("Edit2")->isVisible());

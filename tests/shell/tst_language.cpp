@@ -192,7 +192,7 @@ void LanguageTest::missingHelpPage()
     Session env;
     QTemporaryDir program;
     const QString folder = programFolderWithout(program, {QStringLiteral("HelpTab3_Eng.rtf")});
-    setString(env.install.settingsFile(), QString(), folder + QStringLiteral("vitrorama"));
+    env.setString(QString(), folder + QStringLiteral("vitrorama"));
     env.setLanguage(QStringLiteral("E"));
     env.start();
     QCOMPARE(shell::InstallDir, folder);

@@ -203,9 +203,9 @@ void SettingsPageTest::languageBoxTakesOneTypedCharacter()
 void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
 {
     Session env;
-    setDword(env.install.settingsFile(), QStringLiteral("Skin"), 0);
-    setDword(env.install.settingsFile(), QStringLiteral("Color"), 0x00FFFF); // yellow
-    setDword(env.install.settingsFile(), QStringLiteral("L01Color"), 0x0000FF); // red
+    env.setDword(QStringLiteral("Skin"), 0);
+    env.setDword(QStringLiteral("Color"), 0x00FFFF); // yellow
+    env.setDword(QStringLiteral("L01Color"), 0x0000FF); // red
     env.setLanguage(QStringLiteral("F"));
     TForm1 &f = env.start();
     QVERIFY(!shell::skinActive());
@@ -300,7 +300,7 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
 {
     Session env;
     env.setLanguage(QStringLiteral("F"));
-    setString(env.install.settingsFile(), QStringLiteral("1L16"), QString()); // a hidden field
+    env.setString(QStringLiteral("1L16"), QString()); // a hidden field
     TForm1 &f = env.start();
     showSettingsPage(f);
     click(f, "BitBtn30");
@@ -341,7 +341,7 @@ void SettingsPageTest::colourPanelCancelForgetsChoices()
 {
     Session env;
     env.setLanguage(QStringLiteral("F"));
-    setDword(env.install.settingsFile(), QStringLiteral("L24Color"), 0x0000FF);
+    env.setDword(QStringLiteral("L24Color"), 0x0000FF);
     TForm1 &f = env.start();
     showSettingsPage(f);
     click(f, "BitBtn30");
@@ -360,7 +360,7 @@ void SettingsPageTest::colourPanelCancelForgetsChoices()
     env.prompter.colors << QColor(0, 255, 0) << QColor(0, 255, 0);
     doubleClick(f, 56);
     doubleClick(f, 79);
-    removeValue(env.install.settingsFile(), QStringLiteral("L10Color"));
+    env.removeValue(QStringLiteral("L10Color"));
     click(f, "BitBtn41");
     QCOMPARE(env.prompter.errors, QStringList{errorBoxText(settings::AppPathsKey::readFailedMessage(QStringLiteral("L10Color")))});
     QCOMPARE(shell::LabelColors[1], quint32(env.readInteger(QStringLiteral("L01Color"))));

@@ -35,10 +35,10 @@ private slots:
 void StartupTest::opensLastUsedBaseWithItsFirstRecord()
 {
     Session env;
-    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), 3);
-    setString(env.install.settingsFile(), QStringLiteral("NameBase3"), QStringLiteral("Lampes TSF"));
+    env.setDword(QStringLiteral("LastUsed"), 3);
+    env.setString(QStringLiteral("NameBase3"), QStringLiteral("Lampes TSF"));
     env.setLanguage(QStringLiteral("F"));
-    setString(env.install.settingsFile(), QStringLiteral("3L03"), QStringLiteral("Origine"));
+    env.setString(QStringLiteral("3L03"), QStringLiteral("Origine"));
     env.insert(3, {{{"IndexUn", 1.0}, {"Reference", "Zenith"}, {"Country", "USA"}},
                    {{"IndexUn", 2.0}, {"Reference", "Ariane"}, {"Country", "France"}, {"Alias", "Poste"}}});
     TForm1 &f = env.start();
@@ -103,7 +103,7 @@ void StartupTest::baseNumberOutOfRange()
 {
     QFETCH(int, lastUsed);
     Session env;
-    setDword(env.install.settingsFile(), QStringLiteral("LastUsed"), lastUsed);
+    env.setDword(QStringLiteral("LastUsed"), lastUsed);
     env.start();
     QVERIFY(env.prompter.messages.size() >= 2);
     QCOMPARE(env.prompter.messages.mid(0, 2),
@@ -134,9 +134,9 @@ void StartupTest::badIntegerIsReportedAndStartupGoesOn()
     Session env;
     env.setLanguage(QStringLiteral("F"));
     if (asText)
-        setString(env.install.settingsFile(), QStringLiteral("Backup"), QStringLiteral("1"));
+        env.setString(QStringLiteral("Backup"), QStringLiteral("1"));
     else
-        removeValue(env.install.settingsFile(), QStringLiteral("Backup"));
+        env.removeValue(QStringLiteral("Backup"));
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Radiola"}}});
     env.start();
     QCOMPARE(env.prompter.errors, QStringList{message});

@@ -107,8 +107,8 @@ void StatusLineTest::baseButtonsNameTheirBase()
 {
     Session env;
     env.setLanguage(QStringLiteral("F"));
-    setString(env.install.settingsFile(), QStringLiteral("NameBase3"), QStringLiteral("Lampes"));
-    setString(env.install.settingsFile(), QStringLiteral("NameBase4"), QStringLiteral("Haut-parleurs"));
+    env.setString(QStringLiteral("NameBase3"), QStringLiteral("Lampes"));
+    env.setString(QStringLiteral("NameBase4"), QStringLiteral("Haut-parleurs"));
     TForm1 &f = env.start();
     pointAt(f, BareSurface);
     QCOMPARE(statusText(f), QString());
@@ -138,7 +138,7 @@ void StatusLineTest::disabledBaseButtonShowsInStatusBarOnly()
 {
     Session env;
     env.setLanguage(QStringLiteral("F"));
-    setString(env.install.settingsFile(), QStringLiteral("NameBase1"), QStringLiteral("Postes"));
+    env.setString(QStringLiteral("NameBase1"), QStringLiteral("Postes"));
     TForm1 &f = env.start();
     QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
     pointAt(f, baseButton(2));

@@ -294,7 +294,7 @@ Session::Session(const QList<Record> &records)
 
 void Session::setLanguage(const QString &code)
 {
-    setString(install.settingsFile(), QStringLiteral("Language"), code);
+    setString(QStringLiteral("Language"), code);
 }
 
 void Session::insert(int base, const QList<Record> &records)
