@@ -137,7 +137,10 @@ public:
     ScriptedPrompter prompter;
 
     // Edits of the installation's settings file.
-    void setString(const QString &name, const QString &value) { testenv::setString(install.settingsFile(), name, value); }
+    void setString(const QString &name, const QString &value)
+    {
+        testenv::setString(install.settingsFile(), name, value);
+    }
     void setDword(const QString &name, qint32 value) { testenv::setDword(install.settingsFile(), name, value); }
     void removeValue(const QString &name) { testenv::removeValue(install.settingsFile(), name); }
     void setLanguage(const QString &code);
