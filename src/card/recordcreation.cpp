@@ -4,6 +4,7 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "card/cardstate.h"
+#include "card/editinputs.h"
 #include "card/editingwiring.h"
 #include "card/editrules.h"
 #include "platform/basestore.h"
@@ -13,9 +14,6 @@
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
 
-#include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -26,37 +24,16 @@ namespace {
 // The inputs whose change opens a creation.
 const char *const ChangeInputs[] = {"Edit17", "Edit22", "Edit23", "Edit25", "Edit27", "Memo1"};
 
-const char *const PictureFilter =
-    "JPEG + Bitmaps (*.jpg; *.bmp)|*.jpg;*.bmp|JPEG (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp|*.*|*.*";
-const char *const FileFilter = "Photo|*.bmp;*.jpg;*.jpeg;*.gif|Executable|*.exe|Archive|*.zip|Html|*.htm;*.html|Tous|*.*";
-
 // Set while the show handler empties the inputs: that is no change.
 bool g_showing = false;
 
-QString inputText(TForm1 &form, const QString &name)
-{
-    QWidget *w = form.control(name);
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->currentText();
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        return memo->toPlainText();
-    return QString();
-}
-
 void setInputText(TForm1 &form, const QString &name, const QString &text)
 {
-    QWidget *w = form.control(name);
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        combo->setEditText(text);
-    else if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->setText(text);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
-        // Setting the same text again is no change.
-        if (memo->toPlainText() != text)
-            memo->setPlainText(text);
-    }
+    // Setting the memo's own text again would count as a change and open a
+    // creation.
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(form.control(name)); memo && memo->toPlainText() == text)
+        return;
+    card::setInputText(form, name, text);
 }
 
 void emptyInputs(TForm1 &form)
@@ -85,16 +62,8 @@ void TForm1::_CreationShow()
     emptyInputs(*this);
     g_showing = false;
     card::CreationOpen = false;
-    for (const fields::Slot &s : fields::SlotOrder) {
-        if (s.number == 1)
-            continue;
-        const bool shown = !masterCaption(s.number).isEmpty();
-        control(QLatin1String(s.createInput))->setVisible(shown);
-        if (s.number >= 21 && s.number <= 23) {
-            static const char *const choosers[] = {"BitBtn11", "BitBtn12", "BitBtn31"};
-            control(QLatin1String(choosers[s.number - 21]))->setVisible(shown);
-        }
-    }
+    static const char *const choosers[] = {"BitBtn11", "BitBtn12", "BitBtn31"};
+    card::showCaptionedInputs(*this, &fields::Slot::createInput, choosers);
 }
 
 void TForm1::Edit17_35Change()
@@ -109,34 +78,17 @@ void TForm1::Edit17_35Change()
 
 void TForm1::BitBtn11Click()
 {
-    prompts::FileDialogRequest r;
-    r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
-    r.folder = shell::PicturesPath;
-    r.filter = QLatin1String(PictureFilter);
-    const QString file = prompts::current().openFile(r);
-    if (!file.isEmpty())
-        ctl<QLineEdit>(QStringLiteral("Edit22"))->setText(editing::relativePicturePath(shell::PicturesPath, file));
+    card::choosePicture(*this, QStringLiteral("Edit22"));
 }
 
 void TForm1::BitBtn12Click()
 {
-    prompts::FileDialogRequest r;
-    r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
-    r.folder = shell::PicturesPath;
-    r.filter = QLatin1String(PictureFilter);
-    const QString file = prompts::current().openFile(r);
-    if (!file.isEmpty())
-        ctl<QLineEdit>(QStringLiteral("Edit23"))->setText(editing::relativePicturePath(shell::PicturesPath, file));
+    card::choosePicture(*this, QStringLiteral("Edit23"));
 }
 
 void TForm1::BitBtn31Click()
 {
-    prompts::FileDialogRequest r;
-    r.title = tr2(QStringLiteral("Choix du fichier"), QStringLiteral("Choose the file"));
-    r.filter = QLatin1String(FileFilter);
-    const QString file = prompts::current().openFile(r);
-    if (!file.isEmpty())
-        ctl<QLineEdit>(QStringLiteral("Edit27"))->setText(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    card::chooseAttachedFile(*this, QStringLiteral("Edit27"));
 }
 
 void TForm1::BitBtn13Click()
@@ -146,8 +98,7 @@ void TForm1::BitBtn13Click()
 
 void TForm1::BitBtn43Click()
 {
-    const CollectionRecord r =
-        DM->Query2.isActive() && DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord() : CollectionRecord();
+    const CollectionRecord r = card::currentOrEmpty();
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString field = QLatin1String(s.field);
         // The quantity is copied with every digit it has, so a copy stores
@@ -165,18 +116,17 @@ void TForm1::BitBtn15Click()
 
 void TForm1::BitBtn14Click()
 {
-    const QString reference = inputText(*this, QStringLiteral("Edit17"));
+    const QString reference = card::inputText(*this, QStringLiteral("Edit17"));
     if (reference.isEmpty()) {
         prompts::error(tr2(QStringLiteral("La référence ne peut etre nulle."), QStringLiteral("The reference cannot be empty.")));
         return;
     }
     if (!shell::FormReady)
         return;
-    const QString quantity = inputText(*this, QStringLiteral("Edit25"));
+    const QString quantity = card::inputText(*this, QStringLiteral("Edit25"));
     const editing::ParsedQuantity parsed = editing::parseQuantity(quantity);
     if (parsed.kind == editing::ParsedQuantity::Invalid) {
-        prompts::error(tr2(QStringLiteral("La quantité \"%1\" n'est pas un nombre.\nSeules les valeurs numériques sont acceptées.").arg(quantity),
-                           QStringLiteral("The quantity \"%1\" is not a number.\nOnly numerical values are accepted.").arg(quantity)));
+        prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
     QSqlDatabase db = basestore::Connection::instance().database();
@@ -197,7 +147,7 @@ void TForm1::BitBtn14Click()
             record.setValue(field, parsed.kind == editing::ParsedQuantity::Number ? parsed.value : 0.0);
             continue;
         }
-        const QString text = inputText(*this, QLatin1String(s.createInput));
+        const QString text = card::inputText(*this, QLatin1String(s.createInput));
         record.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
     }
     card::LastPostOperation = 2;
@@ -230,14 +180,10 @@ namespace card {
 void wireRecordCreation(TForm1 &form)
 {
     TForm1 *f = &form;
-    auto command = [f](void (TForm1::*handler)()) { return [f, handler] { f->runCommand([f, handler] { (f->*handler)(); }); }; };
-    const std::pair<const char *, void (TForm1::*)()> buttons[] = {
-        {"BitBtn11", &TForm1::BitBtn11Click}, {"BitBtn12", &TForm1::BitBtn12Click}, {"BitBtn31", &TForm1::BitBtn31Click},
-        {"BitBtn13", &TForm1::BitBtn13Click}, {"BitBtn43", &TForm1::BitBtn43Click}, {"BitBtn14", &TForm1::BitBtn14Click},
-        {"BitBtn15", &TForm1::BitBtn15Click},
-    };
-    for (const auto &b : buttons)
-        QObject::connect(form.ctl<QPushButton>(QLatin1String(b.first)), &QPushButton::clicked, f, command(b.second));
+    connectCommands(form, {{"BitBtn11", &TForm1::BitBtn11Click}, {"BitBtn12", &TForm1::BitBtn12Click},
+                           {"BitBtn31", &TForm1::BitBtn31Click}, {"BitBtn13", &TForm1::BitBtn13Click},
+                           {"BitBtn43", &TForm1::BitBtn43Click}, {"BitBtn14", &TForm1::BitBtn14Click},
+                           {"BitBtn15", &TForm1::BitBtn15Click}});
     // The change rule reacts to typing and to the page's own commands alike;
     // it only switches states, so it runs inside whatever caused the change.
     for (const char *name : ChangeInputs) {
@@ -247,14 +193,7 @@ void wireRecordCreation(TForm1 &form)
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
             QObject::connect(memo, &QPlainTextEdit::textChanged, f, [f] { f->Edit17_35Change(); });
     }
-    QPalette yellow = form.control(QStringLiteral("Edit25"))->palette();
-    yellow.setColor(QPalette::Base, Qt::yellow);
-    form.control(QStringLiteral("Edit25"))->setPalette(yellow);
-    for (const char *name : {"Edit22", "Edit23", "Edit27"}) {
-        QPalette p = form.control(QLatin1String(name))->palette();
-        p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-        form.control(QLatin1String(name))->setPalette(p);
-    }
+    markSpecialInputs(form, QStringLiteral("Edit25"), {"Edit22", "Edit23", "Edit27"});
     form.ctl<QLineEdit>(QStringLiteral("Edit25"))->setMaxLength(32767);
     form.ctl<QPlainTextEdit>(QStringLiteral("Memo1"))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }

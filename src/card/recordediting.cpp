@@ -4,6 +4,7 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "card/cardstate.h"
+#include "card/editinputs.h"
 #include "card/editingwiring.h"
 #include "card/editrules.h"
 #include "platform/errors.h"
@@ -13,8 +14,6 @@
 #include "shell/widgets.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,19 +27,8 @@ namespace {
 
 const char *const MainPages[] = {"_Fiche", "_Modification", "_Creation", "_Recherche", "_SQL", "_Gestion", "_Aide"};
 
-const char *const PictureFilter =
-    "JPEG + Bitmaps (*.jpg; *.bmp)|*.jpg;*.bmp|JPEG (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp|*.*|*.*";
-const char *const FileFilter = "Photo|*.bmp;*.jpg;*.jpeg;*.gif|Executable|*.exe|Archive|*.zip|Html|*.htm;*.html|Tous|*.*";
-
 // The editors whose released keys open an edit.
 const char *const KeyEditors[] = {"DBEdit1", "DBEdit7", "DBMemo2", "Edit15", "Edit16", "Edit53"};
-
-CollectionRecord currentOrEmpty()
-{
-    if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
-        return CollectionRecord();
-    return DM->Query2.currentRecord();
-}
 
 // What an editor shows for a stored value. The memo keeps line breaks its
 // own way, so its text is compared after the same round trip.
@@ -55,29 +43,6 @@ QString shownText(const QString &field, const CollectionRecord &record)
     return text;
 }
 
-QString editorText(TForm1 &form, const QString &name)
-{
-    QWidget *w = form.control(name);
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->currentText();
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        return memo->toPlainText();
-    return QString();
-}
-
-void setEditorText(TForm1 &form, const QString &name, const QString &text)
-{
-    QWidget *w = form.control(name);
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        combo->setEditText(text);
-    else if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->setText(text);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        memo->setPlainText(text);
-}
-
 void setBrowseButtons(TForm1 &form, bool editing)
 {
     form.control(QStringLiteral("BitBtn8"))->setEnabled(editing);
@@ -89,35 +54,6 @@ QString emptyBaseMessage()
 {
     return tr2(QStringLiteral("La base de données est vide.\nIl n'y a rien à modifier"),
                QStringLiteral("The database is empty. \nNothing can be modified"));
-}
-
-QString invalidQuantityMessage(const QString &text)
-{
-    return tr2(QStringLiteral("La quantité \"%1\" n'est pas un nombre.\nSeules les valeurs numériques sont acceptées.").arg(text),
-               QStringLiteral("The quantity \"%1\" is not a number.\nOnly numerical values are accepted.").arg(text));
-}
-
-// A chooser's picture, stored relative to the base's picture folder.
-void choosePicture(TForm1 &form, const QString &input)
-{
-    prompts::FileDialogRequest r;
-    r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
-    r.folder = shell::PicturesPath;
-    r.filter = QLatin1String(PictureFilter);
-    const QString file = prompts::current().openFile(r);
-    if (!file.isEmpty())
-        form.ctl<QLineEdit>(input)->setText(editing::relativePicturePath(shell::PicturesPath, file));
-}
-
-// An attached file, stored with its full path.
-void chooseAttachedFile(TForm1 &form, const QString &input)
-{
-    prompts::FileDialogRequest r;
-    r.title = tr2(QStringLiteral("Choix du fichier"), QStringLiteral("Choose the file"));
-    r.filter = QLatin1String(FileFilter);
-    const QString file = prompts::current().openFile(r);
-    if (!file.isEmpty())
-        form.ctl<QLineEdit>(input)->setText(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
 }
 
 // Ends edit mode in the window: commands back to browse, list usable, tabs shown.
@@ -191,24 +127,16 @@ void TForm1::ComboBox3579Change()
 void TForm1::loadModificationEditors(const CollectionRecord &record)
 {
     for (const fields::Slot &s : fields::SlotOrder)
-        setEditorText(*this, QLatin1String(s.modifInput), record.text(QLatin1String(s.field)));
+        card::setInputText(*this, QLatin1String(s.modifInput), record.text(QLatin1String(s.field)));
 }
 
 void TForm1::_ModificationShow()
 {
     card::LastPostOperation = 1;
-    loadModificationEditors(currentOrEmpty());
+    loadModificationEditors(card::currentOrEmpty());
     setBrowseButtons(*this, false);
-    for (const fields::Slot &s : fields::SlotOrder) {
-        if (s.number == 1)
-            continue;
-        const bool shown = !masterCaption(s.number).isEmpty();
-        control(QLatin1String(s.modifInput))->setVisible(shown);
-        if (s.number >= 21 && s.number <= 23) {
-            static const char *const choosers[] = {"BitBtn6", "BitBtn7", "BitBtn26"};
-            control(QLatin1String(choosers[s.number - 21]))->setVisible(shown);
-        }
-    }
+    static const char *const choosers[] = {"BitBtn6", "BitBtn7", "BitBtn26"};
+    card::showCaptionedInputs(*this, &fields::Slot::modifInput, choosers);
     if (!DM->Table1.isOpen() || DM->Table1.recordCount() == 0) {
         prompts::error(emptyBaseMessage());
         setActivePage(QStringLiteral("_Creation"));
@@ -217,19 +145,19 @@ void TForm1::_ModificationShow()
 
 void TForm1::BitBtn6Click()
 {
-    choosePicture(*this, QStringLiteral("Edit15"));
+    card::choosePicture(*this, QStringLiteral("Edit15"));
     BeginRecordEdit();
 }
 
 void TForm1::BitBtn7Click()
 {
-    choosePicture(*this, QStringLiteral("Edit16"));
+    card::choosePicture(*this, QStringLiteral("Edit16"));
     BeginRecordEdit();
 }
 
 void TForm1::BitBtn26Click()
 {
-    chooseAttachedFile(*this, QStringLiteral("Edit53"));
+    card::chooseAttachedFile(*this, QStringLiteral("Edit53"));
     BeginRecordEdit();
 }
 
@@ -245,18 +173,18 @@ void TForm1::BitBtn8Click()
         return;
     }
     const CollectionRecord stored = DM->Query2.currentRecord();
-    const QString quantity = editorText(*this, QStringLiteral("DBEdit7"));
+    const QString quantity = card::inputText(*this, QStringLiteral("DBEdit7"));
     const editing::ParsedQuantity parsed = editing::parseQuantity(quantity);
     const bool quantityChanged = quantity != shownText(QStringLiteral("Quantity"), stored);
     if (quantityChanged && parsed.kind == editing::ParsedQuantity::Invalid) {
-        prompts::error(invalidQuantityMessage(quantity));
+        prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
 
     DM->Query2.edit();
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString field = QLatin1String(s.field);
-        const QString text = editorText(*this, QLatin1String(s.modifInput));
+        const QString text = card::inputText(*this, QLatin1String(s.modifInput));
         // An editor left as loaded keeps the stored value exactly (an empty
         // field stays empty, a number keeps all its digits).
         if (text == shownText(field, stored))
@@ -287,7 +215,7 @@ void TForm1::BitBtn9Click()
     leaveEditMode(*this);
     card::LastPostOperation = 1;
     showCurrentRecord();
-    loadModificationEditors(currentOrEmpty());
+    loadModificationEditors(card::currentOrEmpty());
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
     for (int i = 0; i < 3; ++i)
         prompts::beep();
@@ -321,7 +249,7 @@ void TForm1::BitBtn10Click()
     }
     UpdateRecordCountLine();
     showCurrentRecord();
-    loadModificationEditors(currentOrEmpty());
+    loadModificationEditors(card::currentOrEmpty());
     setBrowseButtons(*this, false);
 }
 
@@ -338,12 +266,12 @@ bool TForm1::confirmLeaveEditing()
         DM->Query2.cancelUpdates();
         leaveEditMode(*this);
         showCurrentRecord();
-        loadModificationEditors(currentOrEmpty());
+        loadModificationEditors(card::currentOrEmpty());
     }
     if (card::CreationOpen) {
         bool typed = false;
         for (const fields::Slot &s : fields::SlotOrder)
-            typed = typed || !editorText(*this, QLatin1String(s.createInput)).isEmpty();
+            typed = typed || !card::inputText(*this, QLatin1String(s.createInput)).isEmpty();
         if (typed) {
             const QString question =
                 tr2(QStringLiteral("La fiche en cours de création n'a pas été enregistrée.\n"
@@ -366,13 +294,9 @@ namespace card {
 void wireRecordEditing(TForm1 &form)
 {
     TForm1 *f = &form;
-    auto command = [f](void (TForm1::*handler)()) { return [f, handler] { f->runCommand([f, handler] { (f->*handler)(); }); }; };
-    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn8")), &QPushButton::clicked, f, command(&TForm1::BitBtn8Click));
-    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn9")), &QPushButton::clicked, f, command(&TForm1::BitBtn9Click));
-    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn10")), &QPushButton::clicked, f, command(&TForm1::BitBtn10Click));
-    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn6")), &QPushButton::clicked, f, command(&TForm1::BitBtn6Click));
-    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn7")), &QPushButton::clicked, f, command(&TForm1::BitBtn7Click));
-    QObject::connect(form.ctl<QPushButton>(QStringLiteral("BitBtn26")), &QPushButton::clicked, f, command(&TForm1::BitBtn26Click));
+    connectCommands(form, {{"BitBtn8", &TForm1::BitBtn8Click}, {"BitBtn9", &TForm1::BitBtn9Click},
+                           {"BitBtn10", &TForm1::BitBtn10Click}, {"BitBtn6", &TForm1::BitBtn6Click},
+                           {"BitBtn7", &TForm1::BitBtn7Click}, {"BitBtn26", &TForm1::BitBtn26Click}});
 
     auto *watcher = new KeyReleaseWatcher(form);
     for (const char *name : KeyEditors) {
@@ -396,14 +320,7 @@ void wireRecordEditing(TForm1 &form)
         QObject::connect(combo, &QComboBox::activated, f, [f] { react(*f, &TForm1::ComboBox3579Change); });
     }
 
-    QPalette yellow = form.control(QStringLiteral("DBEdit7"))->palette();
-    yellow.setColor(QPalette::Base, Qt::yellow);
-    form.control(QStringLiteral("DBEdit7"))->setPalette(yellow);
-    for (const char *name : {"Edit15", "Edit16", "Edit53"}) {
-        QPalette p = form.control(QLatin1String(name))->palette();
-        p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-        form.control(QLatin1String(name))->setPalette(p);
-    }
+    markSpecialInputs(form, QStringLiteral("DBEdit7"), {"Edit15", "Edit16", "Edit53"});
     form.ctl<QPlainTextEdit>(QStringLiteral("DBMemo2"))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// What the Modification and Création pages do alike: their inputs read and
+// written by control name, the picture and attached-file choosers, the slot
+// inputs shown for the captioned fields, and their commands' wiring.
+
+#include "bases/fields.h"
+#include "bases/record.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+class TForm1;
+
+namespace card {
+
+// The text of a line edit, an editable combo box or a memo.
+QString inputText(TForm1 &form, const QString &name);
+void setInputText(TForm1 &form, const QString &name, const QString &text);
+
+// The main list's current record, or an empty one when there is none.
+CollectionRecord currentOrEmpty();
+
+QString invalidQuantityMessage(const QString &text);
+
+// A chosen picture goes into the input relative to the base's picture
+// folder; an attached file with its full path.
+void choosePicture(TForm1 &form, const QString &input);
+void chooseAttachedFile(TForm1 &form, const QString &input);
+
+// Shows a slot's input, and the chooser beside the three file slots, only
+// where the slot has a caption. The name slot is always shown.
+void showCaptionedInputs(TForm1 &form, const char *fields::Slot::*input, const char *const (&choosers)[3]);
+
+// The quantity input in yellow and the file inputs in grey, so the inputs
+// that want care stand out.
+void markSpecialInputs(TForm1 &form, const QString &quantity, std::initializer_list<const char *> fileInputs);
+
+using CommandButton = std::pair<const char *, void (TForm1::*)()>;
+// Each button's click runs its handler as a command.
+void connectCommands(TForm1 &form, std::initializer_list<CommandButton> buttons);
+
+} // namespace card
