@@ -46,6 +46,13 @@ void clearDetail(TForm1 &f)
     f.ctl<QLabel>(QStringLiteral("Image5"))->clear();
 }
 
+// The commands on the results wait for a search that finds something.
+void disableResultCommands(TForm1 &f)
+{
+    for (const char *name : {"BitBtn5", "BitBtn16", "BitBtn55"})
+        f.control(QLatin1String(name))->setEnabled(false);
+}
+
 // Every title back to the button face, then one column marked.
 void markTitle(TForm1 &f, int column, const QColor &color)
 {
@@ -97,6 +104,17 @@ void showSmallPicture(QLabel *box, const QString &path, bool beepOnBadBitmap)
     box->setPixmap(QPixmap::fromImage(image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+// The picture window on the first or the second picture of the record.
+void openPictureWindow(TForm1 &f, bool firstPicture)
+{
+    card::ShowPicture1 = firstPicture;
+    card::ShowPicture2 = !firstPicture;
+    card::ShowSchema = false;
+    f.RefreshRecordView();
+    if (search::windowHooks().showPictureWindow)
+        search::windowHooks().showPictureWindow();
+}
+
 } // namespace
 
 void TForm1::ResetSearchTab(bool fromBaseChange)
@@ -111,8 +129,7 @@ void TForm1::ResetSearchTab(bool fromBaseChange)
     if (fromBaseChange)
         if (auto *m = qobject_cast<ResultModel *>(ctl<QTableView>(QStringLiteral("DBGrid3"))->model()))
             m->clear();
-    for (const char *name : {"BitBtn5", "BitBtn16", "BitBtn55"})
-        control(QLatin1String(name))->setEnabled(false);
+    disableResultCommands(*this);
     clearDetail(*this);
     if (!fromBaseChange)
         ctl<QLabel>(QStringLiteral("Label28"))->setText(QStringLiteral("0"));
@@ -121,8 +138,7 @@ void TForm1::ResetSearchTab(bool fromBaseChange)
 void TForm1::BitBtn1Click()
 {
     clearDetail(*this);
-    for (const char *name : {"BitBtn5", "BitBtn16", "BitBtn55"})
-        control(QLatin1String(name))->setEnabled(false);
+    disableResultCommands(*this);
 
     // Every box is saved, whatever the mode and whether it shows.
     for (const search::Criterion &c : search::SearchClauseOrder)
@@ -334,22 +350,12 @@ void TForm1::ShowSearchRecordDetail()
 
 void TForm1::Image4DblClick()
 {
-    card::ShowPicture1 = true;
-    card::ShowPicture2 = false;
-    card::ShowSchema = false;
-    RefreshRecordView();
-    if (search::windowHooks().showPictureWindow)
-        search::windowHooks().showPictureWindow();
+    openPictureWindow(*this, true);
 }
 
 void TForm1::Image5DblClick()
 {
-    card::ShowPicture2 = true;
-    card::ShowPicture1 = false;
-    card::ShowSchema = false;
-    RefreshRecordView();
-    if (search::windowHooks().showPictureWindow)
-        search::windowHooks().showPictureWindow();
+    openPictureWindow(*this, false);
 }
 
 void TForm1::_SQLShow()
