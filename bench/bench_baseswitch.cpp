@@ -11,8 +11,8 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
+#include "shell/appwindows.h"
 #include "shell/installer.h"
-#include "shell/mainwindow.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -147,9 +147,9 @@ int main(int argc, char **argv)
 
     QuietPrompter prompter;
     prompts::install(&prompter);
-    TDM dm;
-    TForm1 form;
-    form.runCommand([&form] { form.FormCreate(); });
+    shell::AppWindows windows;
+    windows.create();
+    TForm1 &form = windows.form;
     QElapsedTimer startTimer;
     startTimer.start();
     form.show();

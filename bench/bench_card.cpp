@@ -9,15 +9,10 @@
 // FOLDER, so the program can be run on it:
 //   VITRORAMA_SETTINGS=FOLDER/Vitrorama.reg vitrorama
 
-#include "bases/datamodule.h"
 #include "card/cardstate.h"
-#include "card/picturewindow.h"
-#include "card/recordpopup.h"
 #include "platform/basestore.h"
-#include "reports/printdialog.h"
+#include "shell/appwindows.h"
 #include "shell/installer.h"
-#include "shell/languagedialog.h"
-#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -189,14 +184,9 @@ int main(int argc, char **argv)
 
     QElapsedTimer t;
     t.start();
-    TDM dm;
-    TForm1 form;
-    form.runCommand([&form] { form.FormCreate(); });
-    TForm4 form4(&form);
-    TForm5 form5(&form);
-    TForm6 form6(&form);
-    TForm8 form8(&form);
-    form.show();
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
     QApplication::processEvents();
     const qint64 startup = t.elapsed();
     out << "start-up to first card:  " << startup << " ms  (card: "

@@ -249,32 +249,26 @@ void resetAllState()
 }
 
 App::App()
+    : windows(std::make_unique<shell::AppWindows>()),
+      dm(&windows->dm),
+      form(&windows->form),
+      form4(&windows->form4),
+      form5(&windows->form5),
+      form6(&windows->form6),
+      form8(&windows->form8),
+      form9(&windows->form9)
 {
-    dm = std::make_unique<TDM>();
-    form = std::make_unique<TForm1>();
-    form4 = std::make_unique<TForm4>(form.get());
-    form5 = std::make_unique<TForm5>(form.get());
-    form6 = std::make_unique<TForm6>(form.get());
-    form8 = std::make_unique<TForm8>(form.get());
-    form9 = std::make_unique<TForm9>(form.get());
 }
 
 App::~App()
 {
-    form9.reset();
-    form8.reset();
-    form6.reset();
-    form5.reset();
-    form4.reset();
-    form.reset();
-    dm.reset();
+    windows.reset();
     basestore::Connection::instance().close();
 }
 
 void App::start()
 {
-    form->runCommand([this] { form->FormCreate(); });
-    form->show();
+    windows->start();
     QTest::qWait(0);
 }
 

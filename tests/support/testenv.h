@@ -3,14 +3,8 @@
 // answers every question, a temporary installation, and the program's
 // windows built as the program builds them.
 
-#include "bases/datamodule.h"
-#include "card/picturewindow.h"
-#include "card/recordpopup.h"
 #include "platform/prompts.h"
-#include "reports/printdialog.h"
-#include "shell/languagedialog.h"
-#include "shell/mainwindow.h"
-#include "shell/questionform.h"
+#include "shell/appwindows.h"
 
 #include <QMap>
 #include <QQueue>
@@ -106,19 +100,21 @@ bool execOnFile(const QString &file, const QString &sql);
 // Resets every subsystem's shared state.
 void resetAllState();
 
-// The program's windows, made in the program's order. start() runs the
-// creation handler and shows the main window (its show handlers run).
+// The program's windows (shell::AppWindows). start() runs the creation
+// handler and shows the main window (its show handlers run).
 struct App {
     App();
     ~App();
     void start();
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm4> form4;
-    std::unique_ptr<TForm5> form5;
-    std::unique_ptr<TForm6> form6;
-    std::unique_ptr<TForm8> form8;
-    std::unique_ptr<TForm9> form9;
+    std::unique_ptr<shell::AppWindows> windows;
+    // The windows under short names for the tests that reach into them.
+    TDM *dm;
+    TForm1 *form;
+    TForm4 *form4;
+    TForm5 *form5;
+    TForm6 *form6;
+    TForm8 *form8;
+    TForm9 *form9;
 };
 
 // A fresh installation, the prompter and, once start() has run, the started

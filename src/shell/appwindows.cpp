@@ -1,0 +1,21 @@
+#include "shell/appwindows.h"
+
+namespace shell {
+
+AppWindows::AppWindows()
+    : form4(&form), form5(&form), form6(&form), form8(&form), form9(&form)
+{
+}
+
+void AppWindows::create()
+{
+    form.runCommand([this] { form.FormCreate(); });
+}
+
+void AppWindows::start()
+{
+    create();
+    form.show();
+}
+
+} // namespace shell

@@ -1,0 +1,35 @@
+#pragma once
+// The program's windows, made in the program's order: the data module, the
+// main window, then the windows it opens. The program, the tests and the
+// benchmarks all start the same set this way.
+
+#include "bases/datamodule.h"
+#include "card/picturewindow.h"
+#include "card/recordpopup.h"
+#include "reports/printdialog.h"
+#include "shell/languagedialog.h"
+#include "shell/mainwindow.h"
+#include "shell/questionform.h"
+
+namespace shell {
+
+struct AppWindows {
+    AppWindows();
+
+    // The main window's creation handler, which reads the settings; the
+    // window is not shown yet.
+    void create();
+    // create(), then the main window shown, which runs its first show.
+    void start();
+
+    // Declared in the order of creation, so they go in the reverse order.
+    TDM dm;
+    TForm1 form;
+    TForm4 form4;
+    TForm5 form5;
+    TForm6 form6;
+    TForm8 form8;
+    TForm9 form9;
+};
+
+} // namespace shell
