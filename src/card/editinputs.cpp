@@ -48,6 +48,13 @@ void setInputText(TForm1 &form, const QString &name, const QString &text)
         memo->setPlainText(text);
 }
 
+void setBrowseButtons(TForm1 &form, bool editing)
+{
+    form.control(QStringLiteral("BitBtn8"))->setEnabled(editing);
+    form.control(QStringLiteral("BitBtn9"))->setEnabled(editing);
+    form.control(QStringLiteral("BitBtn10"))->setEnabled(!editing);
+}
+
 CollectionRecord currentOrEmpty()
 {
     if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)

@@ -1,7 +1,8 @@
 #pragma once
 // What the Modification and Création pages do alike: their inputs read and
 // written by control name, the picture and attached-file choosers, the slot
-// inputs shown for the captioned fields, and their commands' wiring.
+// inputs shown for the captioned fields, and their commands' wiring. The
+// main list's moves reset the Modification page's commands as well.
 
 #include "bases/fields.h"
 #include "bases/record.h"
@@ -18,6 +19,10 @@ namespace card {
 // The text of a line edit, an editable combo box or a memo.
 QString inputText(TForm1 &form, const QString &name);
 void setInputText(TForm1 &form, const QString &name, const QString &text);
+
+// The Modification page's store and cancel commands serve an edit; its
+// delete command serves browsing.
+void setBrowseButtons(TForm1 &form, bool editing);
 
 // The main list's current record, or an empty one when there is none.
 CollectionRecord currentOrEmpty();

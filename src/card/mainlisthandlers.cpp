@@ -4,6 +4,7 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/editinputs.h"
 #include "card/mainlistrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -154,9 +155,7 @@ void TForm1::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
         return;
     }
     ChooseShownPicture();
-    control(QStringLiteral("BitBtn8"))->setEnabled(false);
-    control(QStringLiteral("BitBtn9"))->setEnabled(false);
-    control(QStringLiteral("BitBtn10"))->setEnabled(true);
+    card::setBrowseButtons(*this, false);
 }
 
 void TForm1::DBGrid1KeyUp(int key)
@@ -175,9 +174,7 @@ void TForm1::DBGrid1KeyUp(int key)
         return;
     }
     RefreshRecordView();
-    control(QStringLiteral("BitBtn8"))->setEnabled(false);
-    control(QStringLiteral("BitBtn9"))->setEnabled(false);
-    control(QStringLiteral("BitBtn10"))->setEnabled(true);
+    card::setBrowseButtons(*this, false);
 }
 
 void TForm1::mainListTitleSort(int c)

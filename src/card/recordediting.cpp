@@ -43,23 +43,22 @@ QString shownText(const QString &field, const CollectionRecord &record)
     return text;
 }
 
-void setBrowseButtons(TForm1 &form, bool editing)
-{
-    form.control(QStringLiteral("BitBtn8"))->setEnabled(editing);
-    form.control(QStringLiteral("BitBtn9"))->setEnabled(editing);
-    form.control(QStringLiteral("BitBtn10"))->setEnabled(!editing);
-}
-
 QString emptyBaseMessage()
 {
     return tr2(QStringLiteral("La base de données est vide.\nIl n'y a rien à modifier"),
                QStringLiteral("The database is empty. \nNothing can be modified"));
 }
 
+bool proceedAfterWarning(const QString &question)
+{
+    return prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
+           == prompts::Answer::Yes;
+}
+
 // Ends edit mode in the window: commands back to browse, list usable, tabs shown.
 void leaveEditMode(TForm1 &form)
 {
-    setBrowseButtons(form, false);
+    card::setBrowseButtons(form, false);
     form.control(QStringLiteral("DBGrid1"))->setEnabled(true);
     card::RecordEditOpen = false;
     form.SetOtherTabsVisible(QStringLiteral("_Modification"), true);
@@ -107,7 +106,7 @@ void TForm1::SetOtherTabsVisible(const QString &pageName, bool visible)
 
 void TForm1::BeginRecordEdit()
 {
-    setBrowseButtons(*this, true);
+    card::setBrowseButtons(*this, true);
     // The current record must not change under the edit.
     control(QStringLiteral("DBGrid1"))->setEnabled(false);
     card::RecordEditOpen = true;
@@ -134,7 +133,7 @@ void TForm1::_ModificationShow()
 {
     card::LastPostOperation = 1;
     loadModificationEditors(card::currentOrEmpty());
-    setBrowseButtons(*this, false);
+    card::setBrowseButtons(*this, false);
     static const char *const choosers[] = {"BitBtn6", "BitBtn7", "BitBtn26"};
     card::showCaptionedInputs(*this, &fields::Slot::modifInput, choosers);
     if (!DM->Table1.isOpen() || DM->Table1.recordCount() == 0) {
@@ -230,8 +229,7 @@ void TForm1::BitBtn10Click()
                            "definitivement perdues\n\nContinuer ?"),
             QStringLiteral("The currently selected record will be destroyed\nAll Data will definitly be lost.\n\n"
                            "                        Proceed ?"));
-    if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
-        != prompts::Answer::Yes)
+    if (!proceedAfterWarning(question))
         return;
     if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
         return;
@@ -250,7 +248,7 @@ void TForm1::BitBtn10Click()
     UpdateRecordCountLine();
     showCurrentRecord();
     loadModificationEditors(card::currentOrEmpty());
-    setBrowseButtons(*this, false);
+    card::setBrowseButtons(*this, false);
 }
 
 bool TForm1::confirmLeaveEditing()
@@ -260,8 +258,7 @@ bool TForm1::confirmLeaveEditing()
             tr2(QStringLiteral("La fiche en cours de modification n'a pas été enregistrée.\n"
                                "Les modifications seront perdues.\n\nContinuer ?"),
                 QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
-        if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
-            != prompts::Answer::Yes)
+        if (!proceedAfterWarning(question))
             return false;
         DM->Query2.cancelUpdates();
         leaveEditMode(*this);
@@ -277,8 +274,7 @@ bool TForm1::confirmLeaveEditing()
                 tr2(QStringLiteral("La fiche en cours de création n'a pas été enregistrée.\n"
                                    "Elle sera perdue.\n\nContinuer ?"),
                     QStringLiteral("The card being created has not been saved.\nIt will be lost.\n\nProceed ?"));
-            if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
-                != prompts::Answer::Yes)
+            if (!proceedAfterWarning(question))
                 return false;
         }
         card::CreationOpen = false;

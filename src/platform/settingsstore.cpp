@@ -303,28 +303,25 @@ qint32 AppPathsKey::readInteger(const QString &name) const
 
 void AppPathsKey::writeString(const QString &name, const QString &text)
 {
-    if (!m_open)
-        throw StoreError(writeFailedMessage(name));
     Value v;
     v.kind = Value::String;
     v.text = text;
-    m_file.set(name, v);
-    save(name);
+    write(name, v);
 }
 
 void AppPathsKey::writeInteger(const QString &name, qint32 number)
 {
-    if (!m_open)
-        throw StoreError(writeFailedMessage(name));
     Value v;
     v.kind = Value::Dword;
     v.number = number;
-    m_file.set(name, v);
-    save(name);
+    write(name, v);
 }
 
-void AppPathsKey::save(const QString &name)
+void AppPathsKey::write(const QString &name, const Value &value)
 {
+    if (!m_open)
+        throw StoreError(writeFailedMessage(name));
+    m_file.set(name, value);
     if (!writeRegFile(m_path, m_file))
         throw StoreError(writeFailedMessage(name));
 }

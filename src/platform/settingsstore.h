@@ -65,7 +65,7 @@ public:
     static QString writeFailedMessage(const QString &name);
 
 private:
-    void save(const QString &name);
+    void write(const QString &name, const Value &value);
 
     QString m_path;
     bool m_open = false;

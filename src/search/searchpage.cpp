@@ -83,6 +83,19 @@ void dropResults(TForm1 &f)
     f.ctl<QLabel>(QStringLiteral("Label28"))->setText(QStringLiteral("0"));
 }
 
+// Runs the statement and shows what it finds; a failure leaves no results.
+void runResults(TForm1 &f, const search::Statement &st)
+{
+    DM->Query1.setStatement(st);
+    try {
+        DM->Query1.open();
+    } catch (...) {
+        dropResults(f);
+        throw;
+    }
+    attachResults(f);
+}
+
 // A small picture of the search page: JPEG and bitmap files only, chosen by
 // the last three letters of the name, scaled to the box.
 void showSmallPicture(QLabel *box, const QString &path, bool beepOnBadBitmap)
@@ -165,14 +178,7 @@ void TForm1::BitBtn1Click()
     if (!global && !search::SearchWhere.isEmpty())
         prompts::beep();
 
-    DM->Query1.setStatement(st);
-    try {
-        DM->Query1.open();
-    } catch (...) {
-        dropResults(*this);
-        throw;
-    }
-    attachResults(*this);
+    runResults(*this, st);
     if (DM->Query1.recordCount() > 0) {
         // The export stays disabled: the spreadsheet export is not part of
         // this program yet.
@@ -290,14 +296,7 @@ void TForm1::DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column)
     resultGrid(*this)->horizontalHeader()->viewport()->repaint();
     const bool descending = card::SortDescendingNext;
     card::SortDescendingNext = !descending;
-    DM->Query1.setStatement(search::resortStatement(DM->Table1.sqlName(), search::savedSearch(), column + 1, descending));
-    try {
-        DM->Query1.open();
-    } catch (...) {
-        dropResults(*this);
-        throw;
-    }
-    attachResults(*this);
+    runResults(*this, search::resortStatement(DM->Table1.sqlName(), search::savedSearch(), column + 1, descending));
     markTitle(*this, column, Lime);
 }
 
