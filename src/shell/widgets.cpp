@@ -6,24 +6,30 @@
 
 namespace ui {
 
-QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
+namespace {
+
+template <class W> W *placed(TForm1 &f, W *w, const QString &name, const QRect &r)
 {
-    auto *w = f.add(new QLabel(text, parent), name);
+    f.add(w, name);
     w->setGeometry(r);
     return w;
+}
+
+} // namespace
+
+QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
+{
+    return placed(f, new QLabel(text, parent), name, r);
 }
 
 QPushButton *button(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
 {
-    auto *w = f.add(new QPushButton(text, parent), name);
-    w->setGeometry(r);
-    return w;
+    return placed(f, new QPushButton(text, parent), name, r);
 }
 
 QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength)
 {
-    auto *w = f.add(new QLineEdit(parent), name);
-    w->setGeometry(r);
+    auto *w = placed(f, new QLineEdit(parent), name, r);
     if (maxLength > 0)
         w->setMaxLength(maxLength);
     return w;
@@ -31,8 +37,7 @@ QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r,
 
 QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength)
 {
-    auto *w = f.add<QComboBox>(new DropDownComboBox(parent), name);
-    w->setGeometry(r);
+    auto *w = placed<QComboBox>(f, new DropDownComboBox(parent), name, r);
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);
     if (maxLength > 0)
@@ -42,30 +47,24 @@ QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r
 
 QCheckBox *checkBox(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
 {
-    auto *w = f.add(new QCheckBox(text, parent), name);
-    w->setGeometry(r);
-    return w;
+    return placed(f, new QCheckBox(text, parent), name, r);
 }
 
 QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly)
 {
-    auto *w = f.add(new QPlainTextEdit(parent), name);
-    w->setGeometry(r);
+    auto *w = placed(f, new QPlainTextEdit(parent), name, r);
     w->setReadOnly(readOnly);
     return w;
 }
 
 QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r)
 {
-    auto *w = f.add(new QProgressBar(parent), name);
-    w->setGeometry(r);
-    return w;
+    return placed(f, new QProgressBar(parent), name, r);
 }
 
 QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r)
 {
-    auto *w = f.add(new QTableView(parent), name);
-    w->setGeometry(r);
+    auto *w = placed(f, new QTableView(parent), name, r);
     w->setSelectionBehavior(QAbstractItemView::SelectRows);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -77,8 +76,7 @@ QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r
 
 QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows)
 {
-    auto *w = f.add(new QTableWidget(rows, columns, parent), name);
-    w->setGeometry(r);
+    auto *w = placed(f, new QTableWidget(rows, columns, parent), name, r);
     w->verticalHeader()->setVisible(false);
     w->horizontalHeader()->setVisible(false);
     w->verticalHeader()->setDefaultSectionSize(17);
