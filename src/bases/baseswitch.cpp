@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "shell/mainwindow.h"
+#include "shell/settingspage.h"
 #include "shell/shellstate.h"
 
 #include <QDir>
@@ -18,13 +19,6 @@
 namespace {
 
 const QString MainListOrder = QStringLiteral("Reference, Country");
-
-QString withTrailingSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
 
 } // namespace
 
@@ -108,7 +102,7 @@ void TForm1::switchToBase(int n)
     ApplyFieldLabels(captions, true);
     setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
     ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(key.readString(QStringLiteral("NameBase%1").arg(n)));
-    shell::PicturesPath = withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+    shell::PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
     key.writeInteger(QStringLiteral("LastUsed"), bases::CurrentBase);
 
     BuildUpdateSql();

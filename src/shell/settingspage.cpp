@@ -74,9 +74,9 @@ QString missingBaseFile(const QString &folder)
     return QString();
 }
 
-QString folderWithSeparator(const QString &folder)
+QString withTrailingSeparator(const QString &folder)
 {
-    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
         return folder;
     return folder + QLatin1Char('/');
 }
@@ -277,7 +277,7 @@ void TForm1::BitBtn20Click()
     const QString chosen = prompts::current().chooseFolder(ctl<QPushButton>(QStringLiteral("BitBtn20"))->text().trimmed(),
                                                            PicturesPath);
     if (!chosen.isEmpty()) {
-        PicturesPath = folderWithSeparator(chosen);
+        PicturesPath = withTrailingSeparator(chosen);
         box->setText(PicturesPath);
         settings::AppPathsKey key;
         const int n = bases::CurrentBase;
@@ -298,7 +298,7 @@ void TForm1::BitBtn70Click()
     const QString chosen = prompts::current().chooseFolder(ctl<QPushButton>(QStringLiteral("BitBtn70"))->text().trimmed(),
                                                            QString());
     if (!chosen.isEmpty()) {
-        const QString folder = folderWithSeparator(chosen);
+        const QString folder = withTrailingSeparator(chosen);
         if (!missingBaseFile(folder).isEmpty()) {
             prompts::error(tr2(
                 QStringLiteral("Les fichiers suivants doivent être copiés dans le repertoire choisi :\n\n"

@@ -41,8 +41,9 @@ void presetCustomColors();
 // to case.
 QString missingBaseFile(const QString &folder);
 
-// A folder chosen in the folder dialog, with its trailing separator.
-QString folderWithSeparator(const QString &folder);
+// A folder as the program keeps it, with its trailing separator; no folder
+// (empty) stays empty.
+QString withTrailingSeparator(const QString &folder);
 
 // Connects the settings page's controls to their handlers.
 void wireSettingsPage(TForm1 &form);

@@ -12,6 +12,7 @@
 #include "shell/hints.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
+#include "shell/settingspage.h"
 #include "shell/shellstate.h"
 #include "shell/skin.h"
 #include "shell/widgets.h"
@@ -43,13 +44,6 @@ qint32 readStartupInteger(const settings::AppPathsKey &key, const QString &name)
     }
 }
 
-QString withTrailingSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
 } // namespace
 
 void TForm1::FormCreate()
@@ -68,17 +62,17 @@ void TForm1::FormCreate()
     const bool opened = key.isOpen();
     if (opened) {
         const QString exe = key.readString(QString());
-        InstallDir = exe.isEmpty() ? QString() : withTrailingSeparator(QFileInfo(exe).path());
+        InstallDir = exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path());
         LanguageSetting = key.readString(QStringLiteral("Language"));
         BackupOnExit = readStartupInteger(key, QStringLiteral("Backup"));
         ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(BackupOnExit != 0);
         Picture1AsIcon = readStartupInteger(key, QStringLiteral("Ima1_icone"));
         ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(Picture1AsIcon != 0);
         bases::CurrentBase = readStartupInteger(key, QStringLiteral("LastUsed"));
-        DatabasePath = withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
+        DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
         const int n = bases::CurrentBase;
         if (n >= 1 && n <= 7)
-            PicturesPath = withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+            PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 34"));
         WindowColor = quint32(readStartupInteger(key, QStringLiteral("Color")));
