@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <cctype>
+#include <utility>
 
 namespace rtf {
 
@@ -271,20 +272,17 @@ private:
             s.align = Qt::AlignRight;
         } else if (word == "qj") {
             s.align = Qt::AlignJustify;
-        } else if (word == "emdash") {
-            text(QChar(0x2014));
-        } else if (word == "endash") {
-            text(QChar(0x2013));
-        } else if (word == "bullet") {
-            text(QChar(0x2022));
-        } else if (word == "lquote") {
-            text(QChar(0x2018));
-        } else if (word == "rquote") {
-            text(QChar(0x2019));
-        } else if (word == "ldblquote") {
-            text(QChar(0x201C));
-        } else if (word == "rdblquote") {
-            text(QChar(0x201D));
+        } else {
+            static const std::pair<const char *, char16_t> marks[] = {
+                {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022},    {"lquote", 0x2018},
+                {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+            };
+            for (const auto &mark : marks) {
+                if (word == mark.first) {
+                    text(QChar(mark.second));
+                    break;
+                }
+            }
         }
         // Every other word (fonts, colours, page layout) changes nothing here.
     }

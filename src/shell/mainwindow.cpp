@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <utility>
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -216,20 +218,18 @@ void TForm1::onPageChanged(int index)
             prompts::error(errorBoxText(e.message()));
         }
     };
-    if (shown == QLatin1String("_Fiche"))
-        guarded(&TForm1::_FicheShow);
-    else if (shown == QLatin1String("_Modification"))
-        guarded(&TForm1::_ModificationShow);
-    else if (shown == QLatin1String("_Creation"))
-        guarded(&TForm1::_CreationShow);
-    else if (shown == QLatin1String("_Recherche"))
-        guarded(&TForm1::_RechercheShow);
-    else if (shown == QLatin1String("_SQL"))
-        guarded(&TForm1::_SQLShow);
-    else if (shown == QLatin1String("_Gestion"))
-        guarded(&TForm1::_GestionShow);
-    else if (shown == QLatin1String("_Aide"))
-        guarded(&TForm1::_AideShow);
+    static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
+        {"_Fiche", &TForm1::_FicheShow},         {"_Modification", &TForm1::_ModificationShow},
+        {"_Creation", &TForm1::_CreationShow},   {"_Recherche", &TForm1::_RechercheShow},
+        {"_SQL", &TForm1::_SQLShow},             {"_Gestion", &TForm1::_GestionShow},
+        {"_Aide", &TForm1::_AideShow},
+    };
+    for (const auto &page : showHandlers) {
+        if (shown == QLatin1String(page.first)) {
+            guarded(page.second);
+            break;
+        }
+    }
     if (left == QLatin1String("_Recherche"))
         guarded(&TForm1::_RechercheHide);
 }
