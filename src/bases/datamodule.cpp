@@ -81,11 +81,7 @@ void TDM::writePendingChanges(bool postedModificationFirst)
             throw DatabaseError(e.message());
         }
     }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        throw DatabaseError(message);
-    }
+    basestore::commit(db);
     Query2.clearWritten();
 }
 

@@ -97,11 +97,7 @@ double insertWithNextIndex(QSqlDatabase db, const QString &table, CollectionReco
         db.rollback();
         throw;
     }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        throw DatabaseError(message);
-    }
+    basestore::commit(db);
     return index;
 }
 

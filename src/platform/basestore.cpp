@@ -159,4 +159,13 @@ void exec(QSqlDatabase db, const QString &sql)
         throw DatabaseError(q.lastError().text());
 }
 
+void commit(QSqlDatabase db)
+{
+    if (!db.commit()) {
+        const QString message = db.lastError().text();
+        db.rollback();
+        throw DatabaseError(message);
+    }
+}
+
 } // namespace basestore

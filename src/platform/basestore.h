@@ -41,6 +41,10 @@ private:
 // engine's message on failure.
 void exec(QSqlDatabase db, const QString &sql);
 
+// Commits the open transaction; when that fails it is rolled back, so no
+// half-written change stays, and DatabaseError carries the engine's message.
+void commit(QSqlDatabase db);
+
 // One term of an ORDER BY on a table field: text fields sort in the
 // collector's order (see platform/collation.h), numbers as numbers. Throws
 // DatabaseError for a name that is not a field of the table.

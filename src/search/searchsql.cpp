@@ -160,14 +160,7 @@ Parameters parametersFor(const QString &where, const SavedSearch &s)
 Statement searchStatement(const QString &table, SavedSearch &s, bool global, int orderSlot)
 {
     s.where = global ? globalWhere(s.texts[0]) : fieldWhere(s);
-    Statement st;
-    st.table = table;
-    st.lines << selectLine(table) << s.where;
-    const QString order = orderLine(global ? 1 : orderSlot, false);
-    if (!order.isEmpty())
-        st.lines << order;
-    st.params = parametersFor(s.where, s);
-    return st;
+    return resortStatement(table, s, global ? 1 : orderSlot, false);
 }
 
 Statement resortStatement(const QString &table, const SavedSearch &s, int slot, bool descending)
