@@ -2,6 +2,7 @@
 
 #include "bases/baseswitch.h"
 #include "bases/basestate.h"
+#include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
 #include "platform/basestore.h"
@@ -94,12 +95,7 @@ void TForm1::switchToBase(int n)
 
     // One opening of the settings for every read and the one write.
     settings::AppPathsKey key;
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s) {
-        bases::LabelTextBuffer = key.readString(QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(s)));
-        captions << bases::LabelTextBuffer;
-    }
-    ApplyFieldLabels(captions, true);
+    ApplyFieldLabels(bases::readBaseCaptions(key, n), true);
     setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
     ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(key.readString(QStringLiteral("NameBase%1").arg(n)));
     shell::PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));

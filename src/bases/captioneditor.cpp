@@ -12,12 +12,31 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+namespace {
+
+QString captionValueName(int n, int slot)
+{
+    return QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(slot));
+}
+
+} // namespace
+
 namespace bases {
+
+QStringList readBaseCaptions(const settings::AppPathsKey &key, int n)
+{
+    QStringList captions;
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        LabelTextBuffer = key.readString(captionValueName(n, s));
+        captions << LabelTextBuffer;
+    }
+    return captions;
+}
 
 void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name)
 {
     for (int s = 1; s <= fields::SlotCount; ++s)
-        key.writeString(QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(s)), captions.value(s - 1));
+        key.writeString(captionValueName(n, s), captions.value(s - 1));
     key.writeString(QStringLiteral("NameBase%1").arg(n), name);
 }
 

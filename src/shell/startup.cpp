@@ -2,6 +2,7 @@
 // and the first show itself.
 
 #include "bases/basestate.h"
+#include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
 #include "platform/errors.h"
@@ -90,12 +91,7 @@ void TForm1::FormCreate()
         for (int b = 1; b <= 7; ++b)
             bases::BaseName[b] = key.readString(QStringLiteral("NameBase%1").arg(b));
         if (n >= 1 && n <= 7) {
-            QStringList captions;
-            for (int s = 1; s <= fields::SlotCount; ++s) {
-                bases::LabelTextBuffer = key.readString(QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(s)));
-                captions << bases::LabelTextBuffer;
-            }
-            ApplyFieldLabels(captions, false);
+            ApplyFieldLabels(bases::readBaseCaptions(key, n), false);
             const QString name = key.readString(QStringLiteral("NameBase%1").arg(n));
             setWindowTitle(name);
             ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(name);
