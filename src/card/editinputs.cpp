@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 using shell::tr2;
 
@@ -110,16 +109,6 @@ void markSpecialInputs(TForm1 &form, const QString &quantity, std::initializer_l
         QPalette p = form.control(QLatin1String(name))->palette();
         p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
         form.control(QLatin1String(name))->setPalette(p);
-    }
-}
-
-void connectCommands(TForm1 &form, std::initializer_list<CommandButton> buttons)
-{
-    TForm1 *f = &form;
-    for (const CommandButton &b : buttons) {
-        auto handler = b.second;
-        QObject::connect(form.ctl<QPushButton>(QLatin1String(b.first)), &QPushButton::clicked, f,
-                         [f, handler] { f->runCommand([f, handler] { (f->*handler)(); }); });
     }
 }
 

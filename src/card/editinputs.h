@@ -1,7 +1,7 @@
 #pragma once
 // What the Modification and Création pages do alike: their inputs read and
 // written by control name, the picture and attached-file choosers, the slot
-// inputs shown for the captioned fields, and their commands' wiring. The
+// inputs shown for the captioned fields. The
 // main list's moves reset the Modification page's commands as well.
 
 #include "bases/fields.h"
@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <initializer_list>
-#include <utility>
 
 class TForm1;
 
@@ -41,9 +40,5 @@ void showCaptionedInputs(TForm1 &form, const char *fields::Slot::*input, const c
 // The quantity input in yellow and the file inputs in grey, so the inputs
 // that want care stand out.
 void markSpecialInputs(TForm1 &form, const QString &quantity, std::initializer_list<const char *> fileInputs);
-
-using CommandButton = std::pair<const char *, void (TForm1::*)()>;
-// Each button's click runs its handler as a command.
-void connectCommands(TForm1 &form, std::initializer_list<CommandButton> buttons);
 
 } // namespace card

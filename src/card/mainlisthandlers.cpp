@@ -249,12 +249,8 @@ void TForm1::connectCardControls()
         corner->installEventFilter(events);
     control(QStringLiteral("Image1"))->installEventFilter(events);
 
-    connect(ctl<QPushButton>(QStringLiteral("BitBtn48")), &QPushButton::clicked, this,
-            [this] { runCommand([this] { BitBtn48Click(); }); });
-    connect(ctl<QPushButton>(QStringLiteral("BitBtn49")), &QPushButton::clicked, this,
-            [this] { runCommand([this] { BitBtn49Click(); }); });
-    connect(ctl<QPushButton>(QStringLiteral("BitBtn54")), &QPushButton::clicked, this,
-            [this] { runCommand([this] { BitBtn54Click(); }); });
+    ui::onClicks(*this, {{"BitBtn48", &TForm1::BitBtn48Click}, {"BitBtn49", &TForm1::BitBtn49Click},
+                         {"BitBtn54", &TForm1::BitBtn54Click}});
     for (int k : mainlist::secondColumns())
         connect(ctl<QPushButton>(mainlist::secondColumnButton(k)), &QPushButton::clicked, this,
                 [this, k] { runCommand([this, k] { chooseSecondColumn(k); }); });

@@ -180,10 +180,10 @@ namespace card {
 void wireRecordCreation(TForm1 &form)
 {
     TForm1 *f = &form;
-    connectCommands(form, {{"BitBtn11", &TForm1::BitBtn11Click}, {"BitBtn12", &TForm1::BitBtn12Click},
-                           {"BitBtn31", &TForm1::BitBtn31Click}, {"BitBtn13", &TForm1::BitBtn13Click},
-                           {"BitBtn43", &TForm1::BitBtn43Click}, {"BitBtn14", &TForm1::BitBtn14Click},
-                           {"BitBtn15", &TForm1::BitBtn15Click}});
+    ui::onClicks(form, {{"BitBtn11", &TForm1::BitBtn11Click}, {"BitBtn12", &TForm1::BitBtn12Click},
+                        {"BitBtn31", &TForm1::BitBtn31Click}, {"BitBtn13", &TForm1::BitBtn13Click},
+                        {"BitBtn43", &TForm1::BitBtn43Click}, {"BitBtn14", &TForm1::BitBtn14Click},
+                        {"BitBtn15", &TForm1::BitBtn15Click}});
     // The change rule reacts to typing and to the page's own commands alike;
     // it only switches states, so it runs inside whatever caused the change.
     for (const char *name : ChangeInputs) {

@@ -290,9 +290,9 @@ namespace card {
 void wireRecordEditing(TForm1 &form)
 {
     TForm1 *f = &form;
-    connectCommands(form, {{"BitBtn8", &TForm1::BitBtn8Click}, {"BitBtn9", &TForm1::BitBtn9Click},
-                           {"BitBtn10", &TForm1::BitBtn10Click}, {"BitBtn6", &TForm1::BitBtn6Click},
-                           {"BitBtn7", &TForm1::BitBtn7Click}, {"BitBtn26", &TForm1::BitBtn26Click}});
+    ui::onClicks(form, {{"BitBtn8", &TForm1::BitBtn8Click}, {"BitBtn9", &TForm1::BitBtn9Click},
+                        {"BitBtn10", &TForm1::BitBtn10Click}, {"BitBtn6", &TForm1::BitBtn6Click},
+                        {"BitBtn7", &TForm1::BitBtn7Click}, {"BitBtn26", &TForm1::BitBtn26Click}});
 
     auto *watcher = new KeyReleaseWatcher(form);
     for (const char *name : KeyEditors) {

@@ -83,16 +83,9 @@ void connectRecherche(TForm1 &f)
                      });
     QObject::connect(grid, &QTableView::clicked, grid,
                      [&f](const QModelIndex &) { f.runCommand([&f] { f.DBGrid2CellClick(); }); });
-    const std::pair<const char *, void (TForm1::*)()> buttons[] = {
-        {"BitBtn1", &TForm1::BitBtn1Click}, {"BitBtn2", &TForm1::BitBtn2Click},
-        {"BitBtn3", &TForm1::BitBtn3Click}, {"BitBtn4", &TForm1::BitBtn4Click},
-        {"BitBtn5", &TForm1::BitBtn5Click}, {"BitBtn16", &TForm1::BitBtn16Click},
-    };
-    for (const auto &b : buttons) {
-        auto handler = b.second;
-        QObject::connect(f.ctl<QPushButton>(QLatin1String(b.first)), &QPushButton::clicked, &f,
-                         [&f, handler] { f.runCommand([&f, handler] { (f.*handler)(); }); });
-    }
+    ui::onClicks(f, {{"BitBtn1", &TForm1::BitBtn1Click}, {"BitBtn2", &TForm1::BitBtn2Click},
+                     {"BitBtn3", &TForm1::BitBtn3Click}, {"BitBtn4", &TForm1::BitBtn4Click},
+                     {"BitBtn5", &TForm1::BitBtn5Click}, {"BitBtn16", &TForm1::BitBtn16Click}});
     // After the box has changed its state.
     QObject::connect(f.ctl<QCheckBox>(QStringLiteral("CheckBox6")), &QCheckBox::clicked, &f,
                      [&f] { f.runCommand([&f] { f.CheckBox6Click(); }); });

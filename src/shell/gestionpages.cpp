@@ -34,8 +34,8 @@ void buildParametres(TForm1 &f)
     boldRed(saveOptions);
     saveOptions->setVisible(false);
 
-    auto *openCaptions = ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
-    QObject::connect(openCaptions, &QPushButton::clicked, &f, [&f] { f.runCommand([&f] { f.BitBtn27Click(); }); });
+    ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
+    ui::onClick(f, QStringLiteral("BitBtn27"), &TForm1::BitBtn27Click);
     auto *sg1 = ui::stringGrid(f, page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
     sg1->setColumnWidth(0, 64);
     sg1->setColumnWidth(1, 64);
@@ -54,11 +54,11 @@ void buildParametres(TForm1 &f)
     auto *saveCaptions = ui::button(f, page, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
     boldRed(saveCaptions);
     saveCaptions->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(saveCaptions, &QPushButton::clicked, &f, [&f] { f.runCommand([&f] { f.BitBtn28Click(); }); });
+    ui::onClick(f, QStringLiteral("BitBtn28"), &TForm1::BitBtn28Click);
     auto *cancelCaptions = ui::button(f, page, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
     cancelCaptions->setFocusPolicy(Qt::NoFocus);
     cancelCaptions->setVisible(false);
-    QObject::connect(cancelCaptions, &QPushButton::clicked, &f, [&f] { f.runCommand([&f] { f.BitBtn29Click(); }); });
+    ui::onClick(f, QStringLiteral("BitBtn29"), &TForm1::BitBtn29Click);
 
     ui::button(f, page, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
     auto *window = ui::edit(f, page, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));

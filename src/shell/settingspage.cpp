@@ -156,25 +156,15 @@ private:
     TForm1 &m_form;
 };
 
-void onClick(TForm1 &f, const char *name, void (TForm1::*handler)())
-{
-    QObject::connect(f.ctl<QPushButton>(QLatin1String(name)), &QPushButton::clicked, &f,
-                     [&f, handler] { f.runCommand([&f, handler] { (f.*handler)(); }); });
-}
-
 } // namespace
 
 namespace shell {
 
 void wireSettingsPage(TForm1 &f)
 {
-    onClick(f, "BitBtn21", &TForm1::BitBtn21Click);
-    onClick(f, "BitBtn42", &TForm1::BitBtn42Click);
-    onClick(f, "BitBtn30", &TForm1::BitBtn30Click);
-    onClick(f, "BitBtn40", &TForm1::BitBtn40Click);
-    onClick(f, "BitBtn41", &TForm1::BitBtn41Click);
-    onClick(f, "BitBtn20", &TForm1::BitBtn20Click);
-    onClick(f, "BitBtn70", &TForm1::BitBtn70Click);
+    ui::onClicks(f, {{"BitBtn21", &TForm1::BitBtn21Click}, {"BitBtn42", &TForm1::BitBtn42Click}, {"BitBtn30", &TForm1::BitBtn30Click},
+                     {"BitBtn40", &TForm1::BitBtn40Click}, {"BitBtn41", &TForm1::BitBtn41Click}, {"BitBtn20", &TForm1::BitBtn20Click},
+                     {"BitBtn70", &TForm1::BitBtn70Click}});
     // The skin follows the box on every change, also one made by start-up
     // while a command runs, so it does not go through runCommand.
     QObject::connect(f.ctl<QCheckBox>(QStringLiteral("CheckBox4")), &QCheckBox::toggled, &f,

@@ -15,6 +15,9 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <initializer_list>
+#include <utility>
+
 namespace ui {
 
 QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
@@ -26,6 +29,12 @@ QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRec
 QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
+// A button whose click runs its handler as a command: one command at a
+// time, and a failure shows its error box.
+void onClick(TForm1 &f, const QString &button, void (TForm1::*handler)());
+using Command = std::pair<const char *, void (TForm1::*)()>;
+void onClicks(TForm1 &f, std::initializer_list<Command> buttons);
+
 // A page of a page control.
 QWidget *page(TForm1 &f, QTabWidget *tabs, const QString &name, const QString &caption);
 
