@@ -1,8 +1,8 @@
 #pragma once
 // What the Modification and Création pages do alike: their inputs read and
 // written by control name, the picture and attached-file choosers, the slot
-// inputs shown for the captioned fields. The
-// main list's moves reset the Modification page's commands as well.
+// inputs shown for the captioned fields. The main list's moves reset the
+// Modification page's commands as well.
 
 #include "bases/fields.h"
 #include "bases/record.h"
