@@ -36,7 +36,7 @@ void TDM::applyPendingChanges()
     writePendingChanges(false);
 }
 
-void TDM::writePendingChanges(bool postedModificationFirst)
+void TDM::writePendingChanges(bool lastIsPostedModification)
 {
     const QVector<PendingChange> pending = Query2.pendingChanges();
     if (pending.isEmpty())
@@ -44,24 +44,17 @@ void TDM::writePendingChanges(bool postedModificationFirst)
     // The modification just posted is the last change of the list. Its
     // failure goes back to the posting command alone, which has its own
     // message for it; a failure among the other changes is shown first
-    // with the statement's own error.
-    const int posted = postedModificationFirst && pending.last().kind == PendingChange::Modification
+    // with the statement's own error. The changes are written in the order
+    // they were posted, so an older pending change of the same record never
+    // overwrites a newer one.
+    const int posted = lastIsPostedModification && pending.last().kind == PendingChange::Modification
                            ? int(pending.size()) - 1 : -1;
     QSqlDatabase db = basestore::Connection::instance().database();
     if (!db.transaction())
         throw DatabaseError(db.lastError().text());
     // All of the changes reach the table or none: a statement that fails
     // leaves the table as it was and every change still pending.
-    try {
-        if (posted >= 0)
-            runUpdateStatement(db, UpdateSQL1.ModifySQL, pending[posted]);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
     for (int i = 0; i < pending.size(); ++i) {
-        if (i == posted)
-            continue;
         const PendingChange &p = pending[i];
         try {
             switch (p.kind) {
@@ -77,6 +70,8 @@ void TDM::writePendingChanges(bool postedModificationFirst)
             }
         } catch (const VitroError &e) {
             db.rollback();
+            if (i == posted)
+                throw;
             prompts::error(errorBoxText(e.message()));
             throw DatabaseError(e.message());
         }

@@ -38,7 +38,7 @@ public:
     void closeBaseDatasets();
 
 private:
-    void writePendingChanges(bool postedModificationFirst);
+    void writePendingChanges(bool lastIsPostedModification);
 };
 
 extern TDM *DM;

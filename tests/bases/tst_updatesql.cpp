@@ -31,6 +31,7 @@ private slots:
     void updateMatchingNoRowFailsAndStaysPending();
     void sharedIndexFailsAndChangesNothing();
     void failureWritesNoneOfTheChanges();
+    void retriedSaveKeepsTheNewestValues();
 };
 
 namespace {
@@ -302,6 +303,28 @@ void UpdateSqlTest::failureWritesNoneOfTheChanges()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
     QCOMPARE(rows[1].value("Reference").toString(), QStringLiteral("Philips"));
+}
+
+void UpdateSqlTest::retriedSaveKeepsTheNewestValues()
+{
+    // A save fails and stays pending; the user changes the record again and
+    // saves once more: the table ends with the newer values, not the older
+    // pending ones.
+    Fixture f(ThreeRadios);
+    QVERIFY(execOnFile(f.install.baseFile(3),
+                       "CREATE TRIGGER refuse BEFORE UPDATE ON COLLECT3 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    DM->Query2.setCurrentRow(0); // Ariane
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Year2", "1936");
+    card::LastPostOperation = 1;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, DM->Query2.post());
+    QVERIFY(execOnFile(f.install.baseFile(3), "DROP TRIGGER refuse"));
+    DM->Query2.edit();
+    DM->Query2.setFieldValue("Year2", "1937");
+    card::LastPostOperation = 1;
+    DM->Query2.post();
+    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(f.stored()[1].value("Year2").toString(), QStringLiteral("1937"));
 }
 
 QTEST_MAIN(UpdateSqlTest)
