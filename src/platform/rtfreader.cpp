@@ -213,7 +213,7 @@ private:
             ++end;
         if (word == "bin") {
             // Raw bytes that may hold braces: jump over them.
-            return end + qMax(0, param);
+            return param >= n - end ? n : end + qMax(0, param);
         }
         if (m_pendingSkip > 0) {
             --m_pendingSkip;

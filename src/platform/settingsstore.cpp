@@ -59,6 +59,18 @@ QString quoted(const QString &s)
     return out + QLatin1Char('"');
 }
 
+// A string as a hex(2) value: UTF-16LE bytes and a closing NUL, which the
+// reader takes back as text.
+QString expandable(const QString &s)
+{
+    QStringList bytes;
+    for (QChar c : s + QChar(0)) {
+        bytes << QStringLiteral("%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0'));
+        bytes << QStringLiteral("%1").arg(c.unicode() >> 8, 2, 16, QLatin1Char('0'));
+    }
+    return QStringLiteral("hex(2):") + bytes.join(QLatin1Char(','));
+}
+
 QString decodeFile(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -202,7 +214,12 @@ QString RegFile::serialize() const
         out += QLatin1Char('=');
         switch (v.kind) {
         case Value::String:
-            out += v.raw.isEmpty() ? quoted(v.text) : v.raw;
+            if (!v.raw.isEmpty())
+                out += v.raw;
+            else if (v.text.contains(QLatin1Char('\n')) || v.text.contains(QLatin1Char('\r')))
+                out += expandable(v.text); // a quoted string cannot hold a line break
+            else
+                out += quoted(v.text);
             break;
         case Value::Dword:
             out += QStringLiteral("dword:%1").arg(quint32(v.number), 8, 16, QLatin1Char('0'));

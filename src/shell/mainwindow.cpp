@@ -248,10 +248,10 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // An edit or a creation in progress is not dropped behind the user's back.
-    bool mayClose = true;
-    runCommand([this, &mayClose] { mayClose = confirmLeaveEditing(); });
-    if (!mayClose) {
+    // An edit or a creation in progress is not dropped behind the user's back,
+    // and a close that arrives while a command runs waits for it to end.
+    bool mayClose = false;
+    if (!runCommand([this, &mayClose] { mayClose = confirmLeaveEditing(); }) || !mayClose) {
         event->ignore();
         return;
     }

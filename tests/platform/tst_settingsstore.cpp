@@ -42,6 +42,7 @@ private slots:
     void readsEachKindByTheRegistryRules_data();
     void readsEachKindByTheRegistryRules();
     void writesKeepOtherValuesAndKinds();
+    void textWithLineBreaksSurvives();
     void fileEncodings_data();
     void fileEncodings();
     void missingFileIsAClosedKey();
@@ -115,6 +116,26 @@ void SettingsStoreTest::writesKeepOtherValuesAndKinds()
     third.writeString(QStringLiteral("LastUsed"), QStringLiteral("x"));
     QCOMPARE(storeError([&] { AppPathsKey(path).readInteger(QStringLiteral("LastUsed")); }),
              QStringLiteral("Type de données incorrect pour 'LastUsed'"));
+}
+
+void SettingsStoreTest::textWithLineBreaksSurvives()
+{
+    // A caption from an imported cell or a folder name may hold a line
+    // break; it must read back as written, and the values after it too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.reg"));
+    writeBytes(path, QByteArray(Header) + "\"Backup\"=dword:00000001\r\n");
+    {
+        AppPathsKey key(path);
+        key.writeString(QStringLiteral("1L07"), QStringLiteral("Descrip-\ntion"));
+        key.writeString(QStringLiteral("PathPicturesBase1"), QStringLiteral("/home/u/a\r\nb/"));
+        key.writeString(QStringLiteral("NameBase1"), QStringLiteral("Postes"));
+    }
+    AppPathsKey again(path);
+    QCOMPARE(again.readString(QStringLiteral("1L07")), QStringLiteral("Descrip-\ntion"));
+    QCOMPARE(again.readString(QStringLiteral("PathPicturesBase1")), QStringLiteral("/home/u/a\r\nb/"));
+    QCOMPARE(again.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes"));
+    QCOMPARE(again.readInteger(QStringLiteral("Backup")), 1);
 }
 
 void SettingsStoreTest::fileEncodings_data()
