@@ -89,6 +89,9 @@ void TForm1::switchToBase(int n)
         }
         throw;
     }
+    // The statements follow the open table at once: a settings error later
+    // in the switch must not leave them writing to the previous base.
+    BuildUpdateSql();
     UpdateRecordCountLine();
     for (int b = 1; b <= 7; ++b)
         control(QStringLiteral("BitBtn%1").arg(32 + b))->setEnabled(b != n);
@@ -101,7 +104,6 @@ void TForm1::switchToBase(int n)
     shell::PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
     key.writeInteger(QStringLiteral("LastUsed"), bases::CurrentBase);
 
-    BuildUpdateSql();
     // The first of the three files that is named; its kind is not tested.
     card::ShowPicture1 = card::ShowPicture2 = card::ShowSchema = false;
     if (DM->Query2.currentRow() >= 0) {

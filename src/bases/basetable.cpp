@@ -56,7 +56,7 @@ int BaseTable::recordCount() const
 double BaseTable::maxIndex() const
 {
     QSqlQuery q(basestore::Connection::instance().database());
-    if (!q.exec(QStringLiteral("SELECT max(IndexUn) FROM %1").arg(quoteIdentifier(sqlName()))) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT max(CAST(IndexUn AS REAL)) FROM %1").arg(quoteIdentifier(sqlName()))) || !q.next())
         throw DatabaseError(q.lastError().text());
     return q.value(0).isNull() ? 0.0 : q.value(0).toDouble();
 }

@@ -60,7 +60,7 @@ namespace {
 double nextIndexIn(QSqlDatabase db, const QString &table)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT max(\"IndexUn\") FROM %1").arg(quoteIdentifier(table))) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT max(CAST(\"IndexUn\" AS REAL)) FROM %1").arg(quoteIdentifier(table))) || !q.next())
         throw DatabaseError(q.lastError().text());
     const double largest = q.value(0).isNull() ? 0.0 : std::floor(q.value(0).toDouble());
     return largest + 1.0;

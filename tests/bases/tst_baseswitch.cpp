@@ -26,6 +26,7 @@ private slots:
     void switchOpensTheChosenBase_data();
     void switchOpensTheChosenBase();
     void nextStartOpensTheLastChosenBase();
+    void settingsErrorLeavesStatementsOnTheOpenBase();
     void unopenableBaseKeepsThePreviousOne_data();
     void unopenableBaseKeepsThePreviousOne();
     void switchFromAClosedBase();
@@ -164,6 +165,20 @@ void BaseSwitchTest::nextStartOpensTheLastChosenBase()
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), caption(6, 1));
     QVERIFY(!f.control("BitBtn38")->isEnabled());
     QCOMPARE(env.prompter.all(), QStringList());
+}
+
+void BaseSwitchTest::settingsErrorLeavesStatementsOnTheOpenBase()
+{
+    // A caption stored with the wrong kind ends the switch with its error;
+    // base 2 is open by then, and its changes must go to base 2.
+    Session env("F");
+    env.setDword(QStringLiteral("2L01"), 1);
+    env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL84"}}});
+    click(env.start(), 2);
+    QCOMPARE(env.prompter.errors, QStringList{QStringLiteral("Type de données incorrect pour '2L01'")});
+    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT2"));
+    QCOMPARE(DM->UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT2"));
+    QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT2"));
 }
 
 void BaseSwitchTest::unopenableBaseKeepsThePreviousOne_data()
