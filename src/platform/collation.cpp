@@ -208,6 +208,17 @@ int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
     const auto *pb = reinterpret_cast<const unsigned char *>(b);
     const auto *ea = pa + lengthA;
     const auto *eb = pb + lengthB;
+    // Most texts are plain ASCII for most of their length: compare that
+    // part folded to small letters in one tight loop. It carries no accent,
+    // so both passes can start after it.
+    while (pa < ea && pb < eb && *pa < 0x80 && *pb < 0x80) {
+        const unsigned char ca = (*pa >= 'A' && *pa <= 'Z') ? *pa + 32 : *pa;
+        const unsigned char cb = (*pb >= 'A' && *pb <= 'Z') ? *pb + 32 : *pb;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++pa;
+        ++pb;
+    }
     if (int c = comparePrimary(pa, ea, pb, eb))
         return c;
     return compareAccents(pa, ea, pb, eb);
