@@ -127,7 +127,8 @@ int main(int argc, char **argv)
     o.settingsFile = settingsFile;
     o.databaseFolder = dir.filePath(QStringLiteral("bases"));
     o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
-    o.executable = dir.filePath(QStringLiteral("vitrorama"));
+    // The program folder is the build's, where the help pages are.
+    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
     const installer::Result r = installer::install(o);
     if (!r.errors.isEmpty())
         qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
