@@ -1,7 +1,7 @@
 #pragma once
 // The search page's shared state: the criteria of the last run (read again
-// by the re-sort of its results), the column widths saved by the shrink
-// button and the number of rows written into the record pop-up.
+// by the re-sort of its results) and the column widths saved by the shrink
+// button. The pop-up's row counter is the record card's.
 
 #include "search/searchsql.h"
 
