@@ -20,6 +20,9 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace testenv {
 
 void ScriptedPrompter::clear()
@@ -237,6 +240,25 @@ QString readString(const QString &file, const QString &name)
 qint32 readInteger(const QString &file, const QString &name)
 {
     return settings::AppPathsKey(file).readInteger(name);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    m_oldSoft = qint64(old.rlim_cur);
+    m_oldHard = qint64(old.rlim_max);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(bytes);
+    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_oldHandler);
 }
 
 void resetAllState()

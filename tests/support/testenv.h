@@ -97,6 +97,25 @@ qint32 readInteger(const QString &settingsFile, const QString &name);
 // False when the file cannot be opened or the statement fails.
 bool execOnFile(const QString &file, const QString &sql);
 
+// Limits the size of the files this process writes while it lives, as a
+// nearly full disk does: a write beyond the limit fails (SIGXFSZ is
+// ignored meanwhile). The old limit and signal handling come back after.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    qint64 m_oldSoft = 0;
+    qint64 m_oldHard = 0;
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
 // Resets every subsystem's shared state.
 void resetAllState();
 
