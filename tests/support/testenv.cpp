@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "bases/basestate.h"
+#include "bases/fields.h"
 #include "card/cardstate.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
@@ -172,6 +173,33 @@ QList<Record> readRecords(const QString &baseFile, int base)
     }
     db.close();
     return out;
+}
+
+QList<RawRow> rawRows(const QString &baseFile, int base)
+{
+    QList<RawRow> out;
+    QSqlDatabase db = side(baseFile);
+    {
+        QStringList columns{QStringLiteral("rowid")};
+        for (const fields::TableField &f : fields::TableOrder)
+            columns << QStringLiteral("typeof(\"%1\") || ':' || hex(\"%1\")").arg(QLatin1String(f.name));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT %1 FROM COLLECT%2 ORDER BY rowid").arg(columns.join(QStringLiteral(", "))).arg(base));
+        while (q.next()) {
+            RawRow r;
+            r.insert(QStringLiteral("rowid"), q.value(0).toString());
+            for (int i = 0; i < fields::TableFieldCount; ++i)
+                r.insert(QLatin1String(fields::TableOrder[i].name), q.value(1 + i).toString());
+            out << r;
+        }
+    }
+    db.close();
+    return out;
+}
+
+QString rawText(const QString &text)
+{
+    return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
 }
 
 bool execOnFile(const QString &file, const QString &sql)

@@ -92,6 +92,14 @@ void removeValue(const QString &settingsFile, const QString &name);
 QString readString(const QString &settingsFile, const QString &name);
 qint32 readInteger(const QString &settingsFile, const QString &name);
 
+// Every row of a base file exactly as stored, by row id: each field as its
+// SQLite type and its bytes in hex ("text:4142", "real:...", "null:").
+// Values compared this way are byte for byte the same.
+using RawRow = QMap<QString, QString>;
+QList<RawRow> rawRows(const QString &baseFile, int base);
+// The raw form of a text as the program stores it (UTF-8).
+QString rawText(const QString &text);
+
 // Runs one statement on a file through a connection of its own (another
 // program's change, a trigger that makes the program's statements fail).
 // False when the file cannot be opened or the statement fails.
