@@ -213,6 +213,12 @@ public:
     void Image5DblClick();
     void _SQLShow();
 
+    // ---- Exchange
+    // The abort commands: exports (BitBtn18, BitBtn64), imports (BitBtn23,
+    // BitBtn65, BitBtn68).
+    void BitBtn18Click();
+    void BitBtn23Click();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
