@@ -59,6 +59,58 @@ struct Imported {
     QList<CollectionRecord> records;
 };
 
+// A copy of the Jet fixture whose first memo ("Hello", stored inside its
+// row) is made a memo of many pages: its header then points to a chain of
+// long-value pages appended to the file, each holding the next chunk of
+// the text in UCS-2 behind the number of the next page's row.
+QString withLongMemo(const QTemporaryDir &dir, const QString &text)
+{
+    QFile in(fixture(dir, QStringLiteral("DateTestDatabase.mdb")));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray file = in.readAll();
+    const int pageSize = 4096;
+    const int data = file.indexOf(QByteArray("\xFF\xFEHello", 7));
+    const int header = data - 12;
+    if (data < 12 || file.mid(header, 4) != QByteArray("\x07\x00\x00\x80", 4))
+        return QString();
+
+    auto put32 = [](QByteArray &b, int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    QByteArray ucs2;
+    for (QChar c : text) {
+        ucs2 += char(c.unicode() & 0xFF);
+        ucs2 += char(c.unicode() >> 8);
+    }
+    const int chunk = 4000;
+    const int firstPage = file.size() / pageSize;
+    const int pages = int((ucs2.size() + chunk - 1) / chunk);
+    for (int p = 0; p < pages; ++p) {
+        const QByteArray part = ucs2.mid(qsizetype(p) * chunk, chunk);
+        QByteArray page(pageSize, '\0');
+        page[0] = 0x01;
+        page[1] = 0x01;
+        page.replace(4, 4, "LVAL");
+        page[12] = 1; // one row
+        const int rowStart = pageSize - 4 - int(part.size());
+        page[14] = char(rowStart & 0xFF);
+        page[15] = char(rowStart >> 8);
+        put32(page, rowStart, p + 1 < pages ? quint32(firstPage + p + 1) << 8 : 0);
+        page.replace(rowStart + 4, part.size(), part);
+        file += page;
+    }
+    put32(file, header, quint32(ucs2.size()));
+    put32(file, header + 4, quint32(firstPage) << 8);
+
+    const QString target = dir.filePath(QStringLiteral("LongMemo.mdb"));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+        return QString();
+    return target;
+}
+
 Imported importAll(accessdb::TableReader &source, const exchange::StopAfter &stop = {})
 {
     Imported out;
@@ -81,6 +133,7 @@ private slots:
     void listsUserTablesWithTheirCounts();
     void readsTheJetDatabase();
     void readsTheAceDatabase();
+    void readsALongMemoWhole();
     void refusesFilesThatAreNotWholeAccessDatabases();
     void columnsMapToSlots_data();
     void columnsMapToSlots();
@@ -142,6 +195,25 @@ void AccessImportTest::readsTheAceDatabase()
     QCOMPARE(slotText(first, 9), QStringLiteral("1995.5000"));           // currency
     QCOMPARE(slotText(first, 13), QString());                            // a NULL memo
     QCOMPARE(in.result.valuesWithoutText, 0);
+}
+
+void AccessImportTest::readsALongMemoWhole()
+{
+    // Far beyond the library's own 16 KiB for one value.
+    QTemporaryDir dir;
+    const QString memo = QStringLiteral("abcdéfghij").repeated(4000);
+    const QString path = withLongMemo(dir, memo);
+    QVERIFY(!path.isEmpty());
+    auto table = accessdb::openTable(path, QStringLiteral("DateTest"), 24);
+    QStringList row;
+    QVERIFY(table->next(row));
+    QCOMPARE(row[4].size(), memo.size());
+    QCOMPARE(row[4], memo);
+    QCOMPARE(row[5], QStringLiteral("Hello"));
+    int rows = 1;
+    while (table->next(row))
+        ++rows;
+    QCOMPARE(rows, 6);
 }
 
 void AccessImportTest::refusesFilesThatAreNotWholeAccessDatabases()
