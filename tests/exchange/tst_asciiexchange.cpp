@@ -89,14 +89,12 @@ void AsciiExchangeTest::exportIsByteExact()
     QCOMPARE(result.records, 3);
     QCOMPARE(result.changedValues, 1);
 
-    const QByteArray empty16 = QByteArray(15, '|');
     QByteArray expected = "C1|C2|C3|C4|C5|C6|C7|C8|C9|C10|C11|C12|C13|C14|C15|C16|C17|C18|C19|C20|C21|C22|C23|C24\r\n";
     // Reference, Alias, then 17 empty values to Quantity, three more, Note.
     expected += "A|\xE9\x80\x9C" "|" + QByteArray(17, '|') + "3|||" "|a \nb\r\n";
     expected += "B||" + QByteArray(17, '|') + "12|||" "|\r\n";
     expected += "C||x\xA6y" + QByteArray(17, '|') + "2.5|||c:\\doc.pdf|\r\n";
     QCOMPARE(readAll(target), expected);
-    Q_UNUSED(empty16);
 }
 
 void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
