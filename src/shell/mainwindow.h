@@ -213,6 +213,11 @@ public:
     void Image5DblClick();
     void _SQLShow();
 
+    // ---- Backup and restore
+    // FormClose (above) ends with the automatic backup when it is on.
+    void BitBtn19Click();
+    void BitBtn66Click();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

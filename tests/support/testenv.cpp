@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include "backup/backupstate.h"
 #include "bases/basestate.h"
 #include "card/cardstate.h"
 #include "platform/basestore.h"
@@ -246,6 +247,7 @@ void resetAllState()
     card::resetState();
     reports::resetState();
     search::resetState();
+    backup::resetState();
 }
 
 App::App()
