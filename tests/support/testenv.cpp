@@ -3,6 +3,7 @@
 #include "backup/backupstate.h"
 #include "bases/basestate.h"
 #include "card/cardstate.h"
+#include "exchange/exchangestate.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
 #include "reports/reportstate.h"
@@ -88,6 +89,10 @@ TempInstall::TempInstall()
 {
     resetAllState();
     qputenv("VITRORAMA_SETTINGS", settingsFile().toLocal8Bit());
+    // Files sent to the trash go to a trash inside the installation, never
+    // to the user's.
+    QDir().mkpath(m_dir.filePath(QStringLiteral("xdg-data")));
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
     installer::Options o;
     o.settingsFile = settingsFile();
     o.databaseFolder = m_dir.filePath(QStringLiteral("bases"));
@@ -247,6 +252,7 @@ void resetAllState()
     card::resetState();
     reports::resetState();
     search::resetState();
+    exchange::resetState();
     backup::resetState();
 }
 
