@@ -360,3 +360,12 @@ void TForm1::Image5DblClick()
 void TForm1::_SQLShow()
 {
 }
+
+void TForm1::ClearSearchResults()
+{
+    dropResults(*this);
+    disableResultCommands(*this);
+    clearDetail(*this);
+    if (auto *m = qobject_cast<ResultModel *>(ctl<QTableView>(QStringLiteral("DBGrid3"))->model()))
+        m->clear();
+}

@@ -1,5 +1,6 @@
 // The management page's four sub-pages.
 
+#include "bases/emptying.h"
 #include "bases/fields.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
@@ -147,6 +148,7 @@ void buildOutils(TForm1 &f)
     sg6->setColumnWidth(1, 205);
     sg6->setVisible(false);
     ui::progress(f, page, QStringLiteral("ProgressBar8"), QRect(240, 204, 466, 17));
+    bases::wireEmptying(f);
     ui::button(f, page, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
     ui::progress(f, page, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
     auto *title = ui::label(f, f.control(QStringLiteral("_Gestion")), QStringLiteral("Label146"), QRect(8, 612, 600, 16));
