@@ -21,6 +21,9 @@ public:
     UpdateStatements UpdateSQL1;
     // The search results.
     ResultQuery Query1;
+    // The query page's results: the rows of its last "Lancer SQL" or free
+    // statement (the spreadsheet export of the query results walks them).
+    ResultQuery Query6;
     // False while the data-aware controls must not follow the main list.
     bool DataSource3Enabled = true;
 

@@ -9,6 +9,7 @@
 #include "card/editrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/dropdowncombo.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
@@ -308,12 +309,13 @@ void wireRecordEditing(TForm1 &form)
             });
     }
     for (const fields::Slot &s : fields::SlotOrder) {
-        auto *combo = qobject_cast<QComboBox *>(form.control(QLatin1String(s.modifInput)));
+        auto *combo = qobject_cast<ui::DropDownComboBox *>(form.control(QLatin1String(s.modifInput)));
         if (!combo)
             continue;
-        // Typed or picked by the user; filling the box from the record is no edit.
+        // Typed or picked by the user; filling the box from the record, or
+        // opening and closing its list, is no edit.
         QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, f, [f] { react(*f, &TForm1::ComboBox3579Change); });
-        QObject::connect(combo, &QComboBox::activated, f, [f] { react(*f, &TForm1::ComboBox3579Change); });
+        QObject::connect(combo, &ui::DropDownComboBox::picked, f, [f] { react(*f, &TForm1::ComboBox3579Change); });
     }
 
     markSpecialInputs(form, QStringLiteral("DBEdit7"), {"Edit15", "Edit16", "Edit53"});

@@ -228,7 +228,25 @@ public:
     void ClearSearchResults();
     void Image4DblClick();
     void Image5DblClick();
+
+    // ---- Query page
     void _SQLShow();
+    void BitBtn56Click();
+    void BitBtn57Click();
+    void BitBtn58Click();
+    void BitBtn59Click();
+    void BitBtn61Click();
+    void BitBtn62Click();
+    // The sort-priority buttons BitBt_01 .. BitBt_24, by row.
+    void BitBt_Click(int row);
+    void DBGrid3ColEnter();
+    void DBGrid3MouseUp(Qt::MouseButton button);
+    // The hidden command box.
+    void Edit18KeyUp();
+    void Edit18Enter();
+    // Drops the query page's results (the base they came from was emptied):
+    // the grid shows no rows and the count reads 0.
+    void clearQueryResults();
 
 protected:
     void showEvent(QShowEvent *event) override;

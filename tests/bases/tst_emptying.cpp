@@ -215,12 +215,19 @@ void EmptyingTest::emptyBaseClearsResultsKeepsCriteria()
     click(f, "BitBtn1");
     QTableView *results = f.ctl<QTableView>("DBGrid2");
     QCOMPARE(results->model()->rowCount(), 1);
+    // And a query over the whole base.
+    f.setActivePage(QStringLiteral("_SQL"));
+    f.runCommand([&] { f.BitBtn56Click(); });
+    QTableView *queryResults = f.ctl<QTableView>("DBGrid3");
+    QCOMPARE(queryResults->model()->rowCount(), 3);
     openTools(f);
     env.prompter.answers.enqueue(true);
     mouseClick(f, "BitBtn44");
     QCOMPARE(results->model()->rowCount(), 0);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
     QCOMPARE(f.ctl<QLineEdit>("Edit3")->text(), QStringLiteral("France"));
+    QCOMPARE(queryResults->model()->rowCount(), 0);
+    QCOMPARE(f.ctl<QLabel>("Label113")->text(), QStringLiteral("0"));
     // A click on the emptied grid runs nothing again.
     f.setActivePage(QStringLiteral("_Recherche"));
     env.prompter.clear();
