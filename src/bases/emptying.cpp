@@ -111,8 +111,10 @@ void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &
     if (fields::tableIndexOf(field) <= 0)
         throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(field));
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoteIdentifier(table), quoteIdentifier(field))))
+    // Records that already hold the value are not written again.
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?").arg(quoteIdentifier(table), quoteIdentifier(field))))
         throw DatabaseError(q.lastError().text());
+    q.addBindValue(emptiedValue(field));
     q.addBindValue(emptiedValue(field));
     runInTransaction(db, q);
 }
