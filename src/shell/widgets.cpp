@@ -128,14 +128,19 @@ quint32 toBgr(const QColor &c)
 
 void setBackground(QWidget *w, const QColor &c)
 {
+    w->ensurePolished();
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
 
+// A style sheet puts back, when it polishes a widget at its first show, the
+// palette the widget had when the sheet was set: polished first, the widget
+// keeps the colour given here whatever the order.
 void setTextColor(QWidget *w, const QColor &c)
 {
+    w->ensurePolished();
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::Text, c);
