@@ -37,8 +37,9 @@ void buildParametres(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
     ui::onClick(f, QStringLiteral("BitBtn27"), &TForm1::BitBtn27Click);
     auto *sg1 = ui::stringGrid(f, page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
-    sg1->setColumnWidth(0, 64);
-    sg1->setColumnWidth(1, 64);
+    // The length column takes six pixels of the number column, for "LONGUEUR".
+    sg1->setColumnWidth(0, 58);
+    sg1->setColumnWidth(1, 70);
     sg1->setColumnWidth(2, 171);
     sg1->verticalHeader()->setDefaultSectionSize(16);
     // Out of the tab order, but a click still gives it the keys to edit.
