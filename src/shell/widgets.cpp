@@ -83,6 +83,21 @@ QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const 
     return w;
 }
 
+void showValue(QLabel *label, const QString &value)
+{
+    const QRect room = label->contentsRect();
+    const QFontMetrics fm(label->font());
+    if (label->wordWrap()) {
+        label->setText(value);
+        const bool whole = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, value).height() <= room.height();
+        label->setToolTip(whole ? QString() : value);
+        return;
+    }
+    const QString shown = fm.elidedText(value, Qt::ElideRight, room.width());
+    label->setText(shown);
+    label->setToolTip(shown == value ? QString() : value);
+}
+
 void commitOpenEditor(QAbstractItemView *view)
 {
     // The open editor is a child of the viewport over the cell it edits.

@@ -4,6 +4,8 @@
 #include "testenv.h"
 #include "textfit.h"
 
+#include "bases/fields.h"
+
 #include <QTest>
 
 using namespace testenv;
@@ -38,6 +40,13 @@ void TextsFitTest::everyDesignedTextFits()
     form.setActivePage(QStringLiteral("_Gestion"));
     click(form, "BitBtn27");
     App &app = env.app();
+    // The record pop-up with every field's caption and short values.
+    QStringList captions, values;
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        captions << form.masterCaption(s);
+        values << QStringLiteral("x");
+    }
+    app.form5->showRecord(QStringLiteral("Postes radio"), captions, values, Qt::cyan, Qt::white, true);
     QStringList clipped;
     // The windows the main window owns are among its children.
     for (QWidget *window : QList<QWidget *>{app.form, app.form4, app.form5, app.form6, app.form8, app.form9})
