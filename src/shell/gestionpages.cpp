@@ -1,6 +1,7 @@
 // The management page's four sub-pages.
 
 #include "bases/fields.h"
+#include "exchange/exchangewiring.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -122,6 +123,7 @@ void buildImportExport(TForm1 &f)
     sg5->setVisible(false);
     ui::progress(f, page, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
+    exchange::wireAbortButtons(f);
 }
 
 void buildSauvegarde(TForm1 &f)
@@ -129,6 +131,7 @@ void buildSauvegarde(TForm1 &f)
     QWidget *page = f.control(QStringLiteral("_Sauvegarde"));
     ui::button(f, page, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
     ui::button(f, page, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    ui::onClick(f, QStringLiteral("BitBtn66"), &TForm1::BitBtn66Click);
 }
 
 void buildOutils(TForm1 &f)
