@@ -2,6 +2,7 @@
 
 #include "bases/emptying.h"
 #include "bases/fields.h"
+#include "exchange/exchangewiring.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -38,8 +39,9 @@ void buildParametres(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
     ui::onClick(f, QStringLiteral("BitBtn27"), &TForm1::BitBtn27Click);
     auto *sg1 = ui::stringGrid(f, page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
-    sg1->setColumnWidth(0, 64);
-    sg1->setColumnWidth(1, 64);
+    // The length column takes six pixels of the number column, for "LONGUEUR".
+    sg1->setColumnWidth(0, 58);
+    sg1->setColumnWidth(1, 70);
     sg1->setColumnWidth(2, 171);
     sg1->verticalHeader()->setDefaultSectionSize(16);
     // Out of the tab order, but a click still gives it the keys to edit.
@@ -122,6 +124,7 @@ void buildImportExport(TForm1 &f)
     sg5->setVisible(false);
     ui::progress(f, page, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
+    exchange::wireAbortButtons(f);
 }
 
 void buildSauvegarde(TForm1 &f)
@@ -129,6 +132,7 @@ void buildSauvegarde(TForm1 &f)
     QWidget *page = f.control(QStringLiteral("_Sauvegarde"));
     ui::button(f, page, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
     ui::button(f, page, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    ui::onClick(f, QStringLiteral("BitBtn66"), &TForm1::BitBtn66Click);
 }
 
 void buildOutils(TForm1 &f)

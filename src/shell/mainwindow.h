@@ -248,6 +248,17 @@ public:
     // the grid shows no rows and the count reads 0.
     void clearQueryResults();
 
+    // ---- Exchange
+    // The abort commands: exports (BitBtn18, BitBtn64), imports (BitBtn23,
+    // BitBtn65, BitBtn68).
+    void BitBtn18Click();
+    void BitBtn23Click();
+
+    // ---- Backup and restore
+    // FormClose (above) ends with the automatic backup when it is on.
+    void BitBtn19Click();
+    void BitBtn66Click();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -29,6 +29,10 @@ QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRec
 QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
+// Shows a user's value on a label: a value longer than the label shows its
+// start, ended by "…", and the whole value is the label's tooltip. A
+// word-wrapped label shows what its lines hold.
+void showValue(QLabel *label, const QString &value);
 // Ends the edit of a view's open cell editor, storing what it holds: a
 // button that takes no focus leaves the editor open when it is clicked.
 void commitOpenEditor(QAbstractItemView *view);
