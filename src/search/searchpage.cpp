@@ -364,3 +364,11 @@ void TForm1::Image5DblClick()
 {
     openPictureWindow(*this, false);
 }
+
+void TForm1::ClearSearchResults()
+{
+    dropResults(*this);
+    disableResultCommands(*this);
+    clearDetail(*this);
+    clearQueryResults();
+}

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QTabWidget>
+#include <QTextDocument>
 
 namespace ui {
 
@@ -184,7 +185,24 @@ QString longHint(const QString &hint)
 void setHint(QWidget *w, const QString &hint)
 {
     w->setProperty("hint", hint);
+    w->setProperty("plainHint", false);
     w->setToolTip(shortHint(hint));
+}
+
+void setPlainHint(QWidget *w, const QString &text)
+{
+    w->setProperty("hint", text);
+    w->setProperty("plainHint", true);
+    // A tooltip that looks like markup would be drawn as markup.
+    w->setToolTip(Qt::mightBeRichText(text)
+                      ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped())
+                      : text);
+}
+
+QString statusHint(const QWidget *w)
+{
+    const QString text = hint(w);
+    return w->property("plainHint").toBool() ? text : longHint(text);
 }
 
 QString hint(const QWidget *w)

@@ -62,4 +62,9 @@ void setHint(QWidget *w, const QString &hint);
 QString hint(const QWidget *w);
 QString longHint(const QString &hint);
 QString shortHint(const QString &hint);
+// A hint shown whole, as tooltip and in the status bar: a value of the
+// user's, whose "|" or markup is text like any other.
+void setPlainHint(QWidget *w, const QString &text);
+// What the status bar shows for the control's own hint.
+QString statusHint(const QWidget *w);
 } // namespace ui
