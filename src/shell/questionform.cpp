@@ -99,10 +99,14 @@ void TForm9::setModalResult(QPushButton *button, int result)
 
 void TForm9::buttonClicked(QPushButton *button)
 {
-    const int result = m_results.value(button, 0);
-    if (result == QDialog::Accepted)
+    // A button given a result closes the window with it; QDialog::Rejected
+    // is 0, so being given one is what counts, not the value.
+    const auto it = m_results.constFind(button);
+    if (it == m_results.constEnd())
+        return;
+    if (*it == QDialog::Accepted)
         accept();
-    else if (result != 0)
+    else
         QDialog::reject();
 }
 
