@@ -3,6 +3,7 @@
 #include "bases/basestate.h"
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
+#include "exchange/textaccess.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
 #include "reports/reportstate.h"
@@ -252,6 +253,7 @@ void resetAllState()
     reports::resetState();
     search::resetState();
     exchange::resetState();
+    exchange::resetTextAccessState();
 }
 
 App::App()
