@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include "backup/backupstate.h"
 #include "bases/basestate.h"
 #include "bases/fields.h"
 #include "card/cardstate.h"
@@ -304,6 +305,7 @@ void resetAllState()
     search::resetState();
     exchange::resetState();
     exchange::resetTextAccessState();
+    backup::resetState();
 }
 
 App::App()
