@@ -60,7 +60,8 @@ TForm9::TForm9(QWidget *parent)
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Form9"));
     setFont(shell::interfaceFont());
-    resize(567, 222);
+    // The designed size and place.
+    setGeometry(237, 241, 567, 222);
     Label01 = boldLabel(this, QStringLiteral("Label01"), 129, 18);
     Label02 = boldLabel(this, QStringLiteral("Label02"), 129, 39);
     Label03 = boldLabel(this, QStringLiteral("Label03"), 129, 60);

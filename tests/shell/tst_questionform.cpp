@@ -147,11 +147,14 @@ void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
     const QString path = install.root() + QStringLiteral("/q.sql");
     writeFile(path, "old");
     bool focused = false;
+    bool placed = false;
     bool stayedOpen = false;
     prompter.dialogAnswers << [&](QDialog &d) {
         d.show();
         d.activateWindow();
         QTest::qWait(0);
+        // At its designed place and size.
+        placed = d.geometry() == QRect(237, 241, 567, 222);
         focused = d.focusWidget() == form.BitBtn01;
         QTest::keyClick(&d, Qt::Key_Escape);
         stayedOpen = d.isVisible();
@@ -160,6 +163,7 @@ void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
     };
     QVERIFY(shell::askOverwrite(question(path), shell::SqlOverwriteCancelled));
     QVERIFY(focused);
+    QVERIFY(placed);
     QVERIFY(stayedOpen);
     QVERIFY(!form.isVisible());
 }
