@@ -1,5 +1,5 @@
 # Shared by the set-up and test scripts: installs the Debian packages that
-# are missing, then configures and builds the project.
+# are missing, then configures and builds the project (or some targets).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VITRORAMA_BUILD_DIR:-$ROOT/build}"
@@ -24,5 +24,11 @@ build_project() {
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-    cmake --build "$BUILD" -j "$(nproc)"
+    # Named targets only when given (the program and its installer for
+    # run.sh), else everything: tests and benchmarks too.
+    if (($#)); then
+        cmake --build "$BUILD" -j "$(nproc)" --target "$@"
+    else
+        cmake --build "$BUILD" -j "$(nproc)"
+    fi
 }

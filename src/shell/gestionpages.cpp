@@ -3,6 +3,7 @@
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "exchange/exchangewiring.h"
+#include "exchange/textaccess.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -35,6 +36,8 @@ void buildParametres(TForm1 &f)
     auto *saveOptions = ui::button(f, page, QStringLiteral("BitBtn42"), QRect(636, 19, 75, 25), QStringLiteral("Enregistrer"));
     boldRed(saveOptions);
     saveOptions->setVisible(false);
+    // Out of the tab order: reached with the mouse only.
+    saveOptions->setFocusPolicy(Qt::ClickFocus);
 
     ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
     ui::onClick(f, QStringLiteral("BitBtn27"), &TForm1::BitBtn27Click);
@@ -67,6 +70,7 @@ void buildParametres(TForm1 &f)
     auto *window = ui::edit(f, page, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));
     window->setText(QStringLiteral("Fenêtre"));
     window->setReadOnly(true);
+    window->setCursor(Qt::PointingHandCursor);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const int x = 262 + ((s - 1) % 12) * 32;
         const int y = s <= 12 ? 234 : 264;
@@ -77,7 +81,9 @@ void buildParametres(TForm1 &f)
     }
     auto *saveColours = ui::button(f, page, QStringLiteral("BitBtn40"), QRect(646, 236, 75, 25), QStringLiteral("Enregistrer"));
     boldRed(saveColours);
-    ui::button(f, page, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
+    auto *cancelColours = ui::button(f, page, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
+    for (QPushButton *b : {saveColours, cancelColours})
+        b->setFocusPolicy(Qt::ClickFocus);
 
     ui::button(f, page, QStringLiteral("BitBtn20"), QRect(25, 310, 161, 25), QStringLiteral("Repertoire des photos"));
     auto *pictures = ui::edit(f, page, QStringLiteral("Edit43"), QRect(259, 311, 369, 21));
@@ -87,6 +93,8 @@ void buildParametres(TForm1 &f)
     auto *bases = ui::edit(f, page, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
     bases->setReadOnly(true);
     bases->setVisible(false);
+    // The version, the same in both languages.
+    ui::label(f, page, QStringLiteral("Label145"), QRect(25, 560, 200, 16), QStringLiteral("Vitrorama V 2.7b"));
     shell::wireSettingsPage(f);
 }
 
@@ -100,7 +108,10 @@ void buildImportExport(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn18"), QRect(25, 32, 180, 25), QStringLiteral("Abandonner"))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn52"), QRect(25, 64, 180, 25), QStringLiteral("  Exporter vers Ascii"));
     ui::progress(f, page, QStringLiteral("ProgressBar5"), QRect(215, 68, 250, 17))->setVisible(false);
-    ui::button(f, page, QStringLiteral("BitBtn64"), QRect(25, 64, 180, 25), QStringLiteral("Abandonner"))->setVisible(false);
+    auto *abortText = ui::button(f, page, QStringLiteral("BitBtn64"), QRect(25, 64, 180, 25), QStringLiteral("Abandonner"));
+    abortText->setVisible(false);
+    // Its caption follows the language; this hint is the form's own in both.
+    ui::setHint(abortText, QStringLiteral("Abandonner l'exportation vers Excel"));
     ui::button(f, page, QStringLiteral("BitBtn47"), QRect(25, 96, 180, 25), QStringLiteral("  Exporter vers Html"));
     auto *html = ui::label(f, page, QStringLiteral("Label111"), QRect(25, 100, 260, 16), QStringLiteral("Exportation vers Html en cours..."));
     boldRed(html);
@@ -114,9 +125,9 @@ void buildImportExport(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn53"), QRect(25, 204, 180, 25), QStringLiteral("Importer depuis  Ascii"));
     ui::progress(f, page, QStringLiteral("ProgressBar6"), QRect(215, 208, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn65"), QRect(475, 204, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
-    ui::button(f, page, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
-    auto *access = ui::label(f, page, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
-    access->setVisible(false);
+    auto *access = ui::button(f, page, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
+    ui::setHint(access, QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
+    ui::label(f, page, QStringLiteral("Label116"), QRect(25, 268, 500, 16))->setVisible(false);
     auto *sg5 = ui::stringGrid(f, page, QStringLiteral("SG5"), QRect(25, 286, 385, 110), 3, 6);
     sg5->setColumnWidth(0, 64);
     sg5->setColumnWidth(1, 253);
@@ -125,6 +136,7 @@ void buildImportExport(TForm1 &f)
     ui::progress(f, page, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
     exchange::wireAbortButtons(f);
+    exchange::wireTextAccessCommands(f);
 }
 
 void buildSauvegarde(TForm1 &f)

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
+#include "shell/pageicons.h"
 #include "shell/pages.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
@@ -140,6 +141,13 @@ void TForm1::buildFrame()
     ui::page(*this, tabs, QStringLiteral("_SQL"), QStringLiteral("  SQL"));
     QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
     QWidget *aide = ui::page(*this, tabs, QStringLiteral("_Aide"), QStringLiteral("Aide"));
+    // Each tab's small picture, by its number, no taller than the tab's text
+    // so that the pages keep their designed height.
+    tabs->setIconSize(QSize(12, 12));
+    // Each tab's small picture, by its number.
+    const int icons[] = {0, 1, 2, 3, 6, 4, 5};
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabIcon(i, shell::pageIcon(icons[i]));
     connect(tabs, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);
     m_lastPage = tabs->currentIndex();
 

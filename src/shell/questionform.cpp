@@ -60,7 +60,8 @@ TForm9::TForm9(QWidget *parent)
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Form9"));
     setFont(shell::interfaceFont());
-    resize(567, 222);
+    // The designed size and place.
+    setGeometry(237, 241, 567, 222);
     Label01 = boldLabel(this, QStringLiteral("Label01"), 129, 18);
     Label02 = boldLabel(this, QStringLiteral("Label02"), 129, 39);
     Label03 = boldLabel(this, QStringLiteral("Label03"), 129, 60);
@@ -99,10 +100,14 @@ void TForm9::setModalResult(QPushButton *button, int result)
 
 void TForm9::buttonClicked(QPushButton *button)
 {
-    const int result = m_results.value(button, 0);
-    if (result == QDialog::Accepted)
+    // A button given a result closes the window with it; QDialog::Rejected
+    // is 0, so being given one is what counts, not the value.
+    const auto it = m_results.constFind(button);
+    if (it == m_results.constEnd())
+        return;
+    if (*it == QDialog::Accepted)
         accept();
-    else if (result != 0)
+    else
         QDialog::reject();
 }
 

@@ -24,7 +24,8 @@ public:
     QPushButton *BitBtn02;
     QLabel *Image_1;
 
-    // The result a button closes the window with; 0 leaves it open.
+    // The result a button closes the window with; a button never given one
+    // leaves it open.
     void setModalResult(QPushButton *button, int result);
 
     void BitBtn02Click();

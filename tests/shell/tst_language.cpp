@@ -39,6 +39,7 @@ private slots:
     void languageDialogWithoutSettings();
     void helpTabShowsFirstPage();
     void interfaceFont();
+    void mainTabsHaveTheirPictures();
 };
 
 namespace {
@@ -160,9 +161,19 @@ void LanguageTest::switchingRestoresEveryRow()
     QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->text(), QStringLiteral("Image 1 = icône"));
     for (int k = 0; k < 6; ++k)
         QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
-    // Texts no set changes keep the form's own.
-    QCOMPARE(f.ctl<QTabWidget>("PageControl3")->tabText(0), QStringLiteral("Parametres"));
-    QCOMPARE(f.ctl<QPushButton>("BitBtn63")->text(), QStringLiteral("Validité des photos"));
+    // Texts no set changes keep the form's own, in both languages.
+    for (const char *language : {"E", "F"}) {
+        shell::LanguageSetting = QLatin1String(language);
+        shell::LanguageCode = QLatin1Char(language[0]);
+        env.form().ApplyLanguageTexts();
+        QCOMPARE(f.ctl<QTabWidget>("PageControl3")->tabText(0), QStringLiteral("Parametres"));
+        QCOMPARE(f.ctl<QPushButton>("BitBtn63")->text(), QStringLiteral("Validité des photos"));
+        QCOMPARE(f.ctl<QLabel>("Label145")->text(), QStringLiteral("Vitrorama V 2.7b"));
+        QCOMPARE(f.ctl<QPushButton>("BitBtn67")->text(), QStringLiteral("Importer depuis Access"));
+        QCOMPARE(ui::hint(f.control(QStringLiteral("BitBtn67"))), QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
+        QCOMPARE(ui::hint(f.control(QStringLiteral("BitBtn64"))), QStringLiteral("Abandonner l'exportation vers Excel"));
+    }
+    QCOMPARE(f.ctl<QPushButton>("BitBtn64")->text(), QStringLiteral("Abandonner"));
     QVERIFY(env.prompter.all().isEmpty());
 }
 
@@ -334,6 +345,20 @@ void LanguageTest::interfaceFont()
         QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(w->font().pointSize(), 8);
     }
+}
+
+void LanguageTest::mainTabsHaveTheirPictures()
+{
+    Session env(QStringLiteral("F"));
+    QTabWidget *tabs = env.form().pageControl1();
+    QSet<QByteArray> pictures;
+    for (int i = 0; i < tabs->count(); ++i) {
+        QVERIFY(!tabs->tabIcon(i).isNull());
+        const QImage image = tabs->tabIcon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes())));
+    }
+    // Seven pictures, one apart from the other.
+    QCOMPARE(pictures.size(), tabs->count());
 }
 
 QTEST_MAIN(LanguageTest)

@@ -80,6 +80,7 @@ private slots:
     void skinActsAtOnceAndKeepsUserColours();
     void skinAtStartKeepsCaptionColours_data();
     void skinAtStartKeepsCaptionColours();
+    void designedCursorAndTabStops();
     void managementTabComesBackIdle();
     void colourRoundTrip_data();
     void colourRoundTrip();
@@ -274,6 +275,18 @@ void SettingsPageTest::skinAtStartKeepsCaptionColours()
         QCOMPARE(textColor(f, label), QColor(255, 0, 0));
         QVERIFY2(redPixels(f.control(QLatin1String(label))) > 0, label);
     }
+}
+
+// The window swatch shows the hand like the other swatches; the options'
+// and colours' buttons are out of the keyboard's tab order.
+void SettingsPageTest::designedCursorAndTabStops()
+{
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
+    QCOMPARE(f.control(QStringLiteral("Edit55"))->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(f.control(QStringLiteral("Edit56"))->cursor().shape(), Qt::PointingHandCursor);
+    for (const char *name : {"BitBtn40", "BitBtn41", "BitBtn42"})
+        QVERIFY2(!(f.control(QLatin1String(name))->focusPolicy() & Qt::TabFocus), name);
 }
 
 void SettingsPageTest::managementTabComesBackIdle()

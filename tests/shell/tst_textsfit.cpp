@@ -6,6 +6,7 @@
 
 #include "bases/fields.h"
 
+#include <QTabWidget>
 #include <QTest>
 
 using namespace testenv;
@@ -34,6 +35,8 @@ void TextsFitTest::everyDesignedTextFits()
     QFETCH(int, skin);
     Session env;
     env.setLanguage(language);
+    // One record, so that every page can be shown.
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Ariane"}}});
     env.setDword(QStringLiteral("Skin"), skin);
     TForm1 &form = env.start();
     // Texts a command puts up: the caption editor's fixed cells.
@@ -48,11 +51,27 @@ void TextsFitTest::everyDesignedTextFits()
     }
     app.form5->showRecord(QStringLiteral("Postes radio"), captions, values, Qt::cyan, Qt::white, true);
     QStringList clipped;
-    // The windows the main window owns are among its children.
-    for (QWidget *window : QList<QWidget *>{app.form, app.form4, app.form5, app.form6, app.form8, app.form9})
+    const auto walk = [&clipped](QWidget *window) {
         for (const QString &line : clippedTexts(window))
             if (!clipped.contains(line))
                 clipped << line;
+    };
+    // The windows the main window owns are among its children.
+    for (QWidget *window : QList<QWidget *>{app.form, app.form4, app.form5, app.form6, app.form8, app.form9})
+        walk(window);
+    // Each page shown in turn, so that its labels are measured against its
+    // real height.
+    QTabWidget *pages = form.pageControl1();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        walk(&form);
+    }
+    form.setActivePage(QStringLiteral("_Gestion"));
+    auto *management = form.ctl<QTabWidget>("PageControl3");
+    for (int i = 0; i < management->count(); ++i) {
+        management->setCurrentIndex(i);
+        walk(&form);
+    }
     if (!clipped.isEmpty())
         qWarning().noquote() << clipped.join(QLatin1Char('\n'));
     QCOMPARE(clipped.size(), 0);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -66,6 +67,15 @@ void checkLabel(QLabel *label, QStringList &out)
     const QString text = label->text();
     if (text.isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text))
         return;
+    // A label cut by the bottom of the shown page it stands on (a page that
+    // was never shown has no size yet).
+    QWidget *page = label->parentWidget();
+    auto *stack = page ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
+    if (stack && stack->currentWidget() == page && stack->isVisible() && !label->isHidden() && !label->wordWrap()) {
+        const int lineBottom = label->y() + label->contentsRect().top() + QFontMetrics(label->font()).height();
+        if (lineBottom > stack->contentsRect().height())
+            out << describe(label, text, lineBottom, stack->contentsRect().height(), "height of its page");
+    }
     const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
                                                       -label->margin());
     const QFontMetrics fm(label->font());

@@ -14,7 +14,8 @@ namespace testenv {
 // room it needs and the room it has. Empty when every text fits.
 // A wrapped label is checked for height, a one-line text for width; the
 // fixed cells of grids are checked too, and texts of one parent must not
-// overlap.
+// overlap. A label of the page shown must not run past its bottom: walk
+// with each page shown in turn to check them all.
 QStringList clippedTexts(QWidget *root);
 
 } // namespace testenv
