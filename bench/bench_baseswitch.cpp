@@ -6,6 +6,8 @@
 //
 // Usage: bench_baseswitch [records] [switches]
 
+#include "benchenv.h"
+
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -31,23 +33,6 @@
 #include <cstdio>
 
 namespace {
-
-// Any box the program shows goes to the terminal instead.
-class QuietPrompter : public prompts::Prompter
-{
-public:
-    void message(const QString &text, prompts::Icon) override { std::fprintf(stderr, "box: %s\n", qPrintable(text)); }
-    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    prompts::Answer ask(const QString &, prompts::Icon, prompts::Answer, prompts::Answer negative) override
-    {
-        return negative;
-    }
-    void beep() override {}
-    QString openFile(const prompts::FileDialogRequest &) override { return QString(); }
-    QString saveFile(const prompts::FileDialogRequest &) override { return QString(); }
-    QString chooseFolder(const QString &, const QString &) override { return QString(); }
-    QColor chooseColor(const QColor &) override { return QColor(); }
-};
 
 qint64 statusKb(const char *field)
 {
@@ -121,21 +106,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     QTemporaryDir dir;
-    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
-    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
-    installer::Options o;
-    o.settingsFile = settingsFile;
-    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
-    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
-    // The program folder is the build's, where the help pages are.
-    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-    const installer::Result r = installer::install(o);
-    if (!r.errors.isEmpty())
-        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
-    {
-        settings::AppPathsKey key(settingsFile);
-        key.writeString(QStringLiteral("Language"), QStringLiteral("F"));
-    }
+    const installer::Options o = bench::install(dir);
 
     QElapsedTimer fillTimer;
     fillTimer.start();
@@ -146,7 +117,7 @@ int main(int argc, char **argv)
         << " MiB per base file)\n";
     out.flush();
 
-    QuietPrompter prompter;
+    bench::QuietPrompter prompter;
     prompts::install(&prompter);
     shell::AppWindows windows;
     windows.create();

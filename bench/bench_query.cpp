@@ -6,6 +6,8 @@
 //
 // Usage: bench_query [records] [runs]
 
+#include "benchenv.h"
+
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -35,21 +37,6 @@
 
 namespace {
 
-class QuietPrompter : public prompts::Prompter
-{
-public:
-    void message(const QString &text, prompts::Icon) override { std::fprintf(stderr, "box: %s\n", qPrintable(text)); }
-    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    prompts::Answer ask(const QString &, prompts::Icon, prompts::Answer, prompts::Answer negative) override
-    {
-        return negative;
-    }
-    void beep() override {}
-    QString openFile(const prompts::FileDialogRequest &) override { return QString(); }
-    QString saveFile(const prompts::FileDialogRequest &) override { return QString(); }
-    QString chooseFolder(const QString &, const QString &) override { return QString(); }
-    QColor chooseColor(const QColor &) override { return QColor(); }
-};
 
 qint64 peakKb()
 {
@@ -144,23 +131,10 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     QTemporaryDir dir;
-    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
-    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
-    installer::Options o;
-    o.settingsFile = settingsFile;
-    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
-    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
-    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-    const installer::Result r = installer::install(o);
-    if (!r.errors.isEmpty())
-        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
-    {
-        settings::AppPathsKey key(settingsFile);
-        key.writeString(QStringLiteral("Language"), QStringLiteral("F"));
-    }
+    const installer::Options o = bench::install(dir);
     fillBase(basestore::baseFilePath(o.databaseFolder, basestore::tableName(1)), records);
 
-    QuietPrompter prompter;
+    bench::QuietPrompter prompter;
     prompts::install(&prompter);
     shell::AppWindows windows;
     windows.create();
