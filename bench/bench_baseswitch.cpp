@@ -6,8 +6,6 @@
 //
 // Usage: bench_baseswitch [records] [switches]
 
-#include "benchenv.h"
-
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -16,6 +14,7 @@
 #include "shell/appwindows.h"
 #include "shell/installer.h"
 #include "platform/settingsstore.h"
+#include "benchsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,69 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Starts a new peak: the kernel then measures VmHWM from now on.
-bool resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
-
-void fillBase(const QString &file, int base, int records)
-{
-    const QString connection = QStringLiteral("bench-fill");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(file));
-        QStringList names, marks;
-        for (const fields::TableField &f : fields::TableOrder) {
-            names << basestore::quoteIdentifier(QLatin1String(f.name));
-            marks << QStringLiteral("?");
-        }
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(basestore::tableName(base), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (int i = 0; i < records; ++i) {
-            // Records in no particular order of Reference.
-            const int shuffled = int((quint64(i) * 7919u) % quint64(records));
-            for (int c = 0; c < fields::TableFieldCount; ++c) {
-                const fields::TableField &f = fields::TableOrder[c];
-                if (c == 0)
-                    q.bindValue(c, double(i + 1));
-                else if (f.kind == fields::Kind::Float)
-                    q.bindValue(c, double(i % 12));
-                else if (f.kind == fields::Kind::Memo)
-                    q.bindValue(c, QStringLiteral("Note de la fiche %1 : état d'origine, restaurée en partie, "
-                                                  "schéma joint, lampes d'époque.").arg(i));
-                else
-                    q.bindValue(c, QStringLiteral("%1 %2 base %3").arg(QLatin1String(f.name)).arg(shuffled).arg(base));
-            }
-            if (!q.exec())
-                qFatal("insert failed: %s", qPrintable(q.lastError().text()));
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-} // namespace
+using namespace benchsupport;
 
 int main(int argc, char **argv)
 {
@@ -105,8 +42,8 @@ int main(int argc, char **argv)
     const int switches = argc > 2 ? QByteArray(argv[2]).toInt() : 10;
     QTextStream out(stdout);
 
-    QTemporaryDir dir;
-    const installer::Options o = bench::install(dir);
+    Installation install;
+    const installer::Options &o = install.options;
 
     QElapsedTimer fillTimer;
     fillTimer.start();
@@ -117,7 +54,7 @@ int main(int argc, char **argv)
         << " MiB per base file)\n";
     out.flush();
 
-    bench::QuietPrompter prompter;
+    QuietPrompter prompter;
     prompts::install(&prompter);
     shell::AppWindows windows;
     windows.create();
