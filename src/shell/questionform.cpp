@@ -135,6 +135,19 @@ void TForm9::keyPressEvent(QKeyEvent *event)
 
 namespace shell {
 
+OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fileKindEn, const QString &path)
+{
+    OverwriteQuestion q;
+    q.fileKind = tr2(fileKindFr, fileKindEn);
+    q.path = path;
+    q.existsLine = tr2(QStringLiteral("existe déja."), QStringLiteral("already exists."));
+    q.question = tr2(QStringLiteral("Voulez vous continuer ?"), QStringLiteral("Do you want to carry-on ?"));
+    q.overwriteText = tr2(QStringLiteral("Ecraser ce fichier"), QStringLiteral("Overwrite this file"));
+    q.cancelText = tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel"));
+    q.title = QStringLiteral("Vitrorama");
+    return q;
+}
+
 bool askOverwrite(const OverwriteQuestion &q, bool &cancelFlag)
 {
     if (!QFileInfo::exists(q.path))

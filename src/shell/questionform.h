@@ -56,6 +56,10 @@ struct OverwriteQuestion {
     QString title;         // window title; empty keeps the last one given
 };
 
+// The question's usual texts, in the language of the messages, for a file
+// of one kind ("Le fichier Zip :" / "The Zip file :"), titled "Vitrorama".
+OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fileKindEn, const QString &path);
+
 // Asks through Form9 whether to overwrite question.path. cancelFlag is the
 // caller's own cancel flag (SqlOverwriteCancelled or ZipOverwriteCancelled):
 // it is cleared before asking and read after. Returns true at once when the
