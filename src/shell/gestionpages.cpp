@@ -171,6 +171,7 @@ void buildAll(TForm1 &form)
     buildCardPages(form);
     buildSearchPages(form);
     buildGestionPages(form);
+    wireReports(form);
 }
 
 } // namespace pages

@@ -213,6 +213,9 @@ public:
     void Image5DblClick();
     void _SQLShow();
 
+    // ---- Printing
+    void BitBtn46Click();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
