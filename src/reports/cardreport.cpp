@@ -15,7 +15,8 @@ qreal rowTop(int slot)
     return slot == 1 ? 8 : 30 + 16 * (slot - 2);
 }
 
-// Height over width, in single precision as the layout has always used:
+// Height over width, held in single precision as the layout has always
+// held it, while the sizes made from it are worked out in double precision:
 // 3000 x 2000 gives 0.6666667 and so a width of 239, not 240.
 float ratioOf(const QSize &size)
 {
@@ -26,7 +27,7 @@ float ratioOf(const QSize &size)
 // 330 (a taller photo is squeezed to that height).
 QRectF alonePlace(const QSize &size)
 {
-    const int height = qMin(int(250.0f * ratioOf(size)), 330);
+    const int height = qMin(int(250.0 * double(ratioOf(size))), 330);
     return QRectF(440, 16, 250, height);
 }
 
@@ -36,11 +37,11 @@ QRectF pairPlace(const QSize &size, qreal top)
 {
     const float r = ratioOf(size);
     int height = r > 0.5f ? 160 : 130;
-    int width = int(float(height) / r);
+    int width = int(double(height) / double(r));
     const int room = int(BandWidth) - 420;
     if (width > room) {
         width = room;
-        height = int(float(room) * r);
+        height = int(double(room) * double(r));
     }
     return QRectF(420, top, width, height);
 }

@@ -88,7 +88,7 @@ ReportPicture listPicture(ListKind kind, const QString &picturesPath, const QStr
         return ReportPicture{QRectF(at, QSizeF(14, 16)), placeholder};
     }
     const float ratio = float(size.height()) / float(size.width());
-    int height = int(65.0f * ratio);
+    int height = int(65.0 * double(ratio));
     // A tall photo is kept within its band.
     const int cap = kind == ListKind::OneColumn ? int(DetailHeight - 2 * at.y()) : 99;
     height = qMin(height, cap);
