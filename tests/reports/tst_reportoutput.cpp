@@ -10,6 +10,7 @@
 #include "reports/listreports.h"
 #include "reports/printdialog.h"
 #include "reports/reportoutput.h"
+#include "shell/installer.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
@@ -187,6 +188,27 @@ private slots:
         QString why;
         QVERIFY(!reports::writePdf(report, dir.filePath("missing/folder.pdf"), &why));
         QVERIFY(!why.isEmpty());
+    }
+
+    // The installation puts the placeholder into every picture folder and
+    // never replaces one the user has put there.
+    void installerPlacesThePlaceholder()
+    {
+        TempInstall install;
+        for (int n = 1; n <= 7; ++n)
+            QVERIFY(!reports::pictureSize(QDir(install.picturesFolder(n)).filePath("Pas_Image2.bmp")).isEmpty());
+        const QString mine = QDir(install.picturesFolder(3)).filePath("Pas_Image2.bmp");
+        QFile::remove(mine);
+        makePicture(mine, QSize(10, 10));
+        QFile::remove(QDir(install.picturesFolder(5)).filePath("Pas_Image2.bmp"));
+        installer::Options o;
+        o.settingsFile = install.settingsFile();
+        o.databaseFolder = install.databaseFolder();
+        o.picturesFolder = install.root() + QStringLiteral("/pictures");
+        o.executable = QDir(install.programFolder()).filePath("vitrorama");
+        QVERIFY(installer::install(o).errors.isEmpty());
+        QCOMPARE(reports::pictureSize(mine), QSize(10, 10));
+        QCOMPARE(reports::pictureSize(QDir(install.picturesFolder(5)).filePath("Pas_Image2.bmp")), QSize(28, 32));
     }
 };
 
