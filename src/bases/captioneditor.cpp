@@ -8,6 +8,7 @@
 #include "platform/settingsstore.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
+#include "shell/widgets.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -104,6 +105,7 @@ void TForm1::BitBtn28Click()
     // The grid holds nothing to save until the editor has been opened.
     if (grid->isHidden())
         return;
+    ui::commitOpenEditor(grid);
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << cellText(grid, s, 2);

@@ -24,6 +24,9 @@ public:
     ResultQuery Query1;
     // The print dialog's range of cards, kept until the next range.
     reports::CardRange Query5;
+    // The query page's results: the rows of its last "Lancer SQL" or free
+    // statement (the spreadsheet export of the query results walks them).
+    ResultQuery Query6;
     // False while the data-aware controls must not follow the main list.
     bool DataSource3Enabled = true;
 

@@ -16,6 +16,17 @@ constexpr int CaptionWidth = 80;
 constexpr int ValueWidth = 455;
 constexpr int ClientWidth = 537;
 constexpr int ClientHeight = 410;
+
+// The captions and the values of the rows a page fills in.
+std::pair<QStringList, QStringList> splitRows(const QVector<search::PopupRow> &rows)
+{
+    QStringList captions, values;
+    for (const search::PopupRow &r : rows) {
+        captions << r.caption;
+        values << r.value;
+    }
+    return {captions, values};
+}
 } // namespace
 
 TForm5::TForm5(QWidget *parent)
@@ -52,14 +63,17 @@ TForm5::TForm5(QWidget *parent)
     search::WindowHooks &hooks = search::windowHooks();
     hooks.showPopup = [this](const QString &caption, const QVector<search::PopupRow> &rows, int,
                              const QColor &cellColour) {
-        QStringList captions, values;
-        for (const search::PopupRow &r : rows) {
-            captions << r.caption;
-            values << r.value;
-        }
+        const auto [captions, values] = splitRows(rows);
         showRecord(caption, captions, values, m_captionColour, cellColour, false);
     };
     hooks.hidePopup = [this] { hide(); };
+    hooks.showQueryPopup = [this](const QString &caption, const QVector<search::PopupRow> &rows,
+                                  const QColor &colour) {
+        const auto [captions, values] = splitRows(rows);
+        showRecord(caption, captions, values, colour, colour, false);
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->geometry().center() - rect().center());
+    };
 }
 
 TForm5::~TForm5()
@@ -68,6 +82,7 @@ TForm5::~TForm5()
         Form5 = nullptr;
         search::windowHooks().showPopup = nullptr;
         search::windowHooks().hidePopup = nullptr;
+        search::windowHooks().showQueryPopup = nullptr;
     }
 }
 

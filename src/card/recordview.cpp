@@ -3,6 +3,7 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/editinputs.h"
 #include "card/mainlistrules.h"
 #include "card/pictures.h"
 #include "platform/basestore.h"
@@ -63,6 +64,7 @@ void TForm1::fillModificationEditors(const CollectionRecord &r)
         else if (input.startsWith(QLatin1String("Edit")))
             ctl<QLineEdit>(input)->setText(r.text(QLatin1String(s.field)));
     }
+    card::rememberLoaded(*this, r);
 }
 
 void TForm1::RefreshRecordView()

@@ -126,6 +126,9 @@ void Connection::open(const QString &path)
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
         throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : ordre de tri refusé").arg(QDir::toNativeSeparators(path)));
     }
+    // LIKE tells upper from lower case, as the query page promises for the
+    // note; its text fields are compared upper-cased on both sides.
+    sqlite3_exec(raw, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     m_path = path;
 }
 

@@ -64,13 +64,22 @@ ResultSet::ResultSet(const QString &table, QVector<Key> keys)
 {
 }
 
+ResultSet::ResultSet(ResultRows rows)
+    : m_held(true), m_rows(std::move(rows))
+{
+}
+
 QString ResultSet::indexText(int row) const
 {
+    if (m_held)
+        return m_rows.value(row).indexUn;
     return row >= 0 && row < m_keys.size() ? m_keys[row].indexUn : QString();
 }
 
 ResultRow ResultSet::row(int row) const
 {
+    if (m_held)
+        return m_rows.value(row);
     if (row < 0 || row >= m_keys.size())
         return ResultRow();
     const int block = row / BlockSize;
@@ -164,6 +173,76 @@ void ResultQuery::open()
     // The first rows are the ones the grid shows at once: they are read now,
     // as the search found them.
     m_set->row(0);
+}
+
+ResultQuery::FreeRun ResultQuery::runFree(const QString &text)
+{
+    FreeRun run;
+    sqlite3 *db = connectionHandle();
+    if (!db) {
+        run.error = QStringLiteral("Base non ouverte");
+        return run;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    const char *next = utf8.constData();
+    const char *end = next + utf8.size();
+    bool hasStatement = false;
+    bool hasRows = false;
+    ResultRows rows;
+    while (next < end) {
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, next, int(end - next), &raw, &tail) != SQLITE_OK) {
+            run.error = QString::fromUtf8(sqlite3_errmsg(db));
+            return run;
+        }
+        next = tail;
+        if (!raw) // only blanks or comments left
+            continue;
+        Statement stmt(raw);
+        hasStatement = true;
+        if (!sqlite3_stmt_readonly(raw))
+            run.changedData = true;
+        const int columns = sqlite3_column_count(raw);
+        QVector<int> slotOfColumn(columns, -1);
+        int indexColumn = -1;
+        for (int c = 0; c < columns; ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(raw, c));
+            if (name.compare(QLatin1String("IndexUn"), Qt::CaseInsensitive) == 0)
+                indexColumn = c;
+            else if (const fields::Slot *s = fields::slotByField(name))
+                slotOfColumn[c] = s->number - 1;
+        }
+        ResultRows found;
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            ResultRow r;
+            r.values.resize(fields::SlotCount);
+            for (int c = 0; c < columns; ++c)
+                if (slotOfColumn[c] >= 0)
+                    r.values[slotOfColumn[c]] = columnText(raw, c);
+            if (indexColumn >= 0)
+                r.indexUn = columnText(raw, indexColumn);
+            found.append(std::move(r));
+        }
+        if (rc != SQLITE_DONE) {
+            run.error = QString::fromUtf8(sqlite3_errmsg(db));
+            return run;
+        }
+        if (columns > 0) {
+            hasRows = true;
+            rows = std::move(found);
+        }
+    }
+    if (!hasStatement) {
+        run.error = QStringLiteral("Aucune instruction SQL / No SQL statement");
+        return run;
+    }
+    m_statement = search::Statement();
+    m_statement.lines << text;
+    m_set = QSharedPointer<const ResultSet>::create(hasRows ? std::move(rows) : ResultRows());
+    m_current = m_set->size() > 0 ? 0 : -1;
+    return run;
 }
 
 void ResultQuery::close()

@@ -19,8 +19,11 @@ public:
         QString indexUn;
     };
     ResultSet(const QString &table, QVector<Key> keys);
+    // Rows read whole when the statement ran (a free statement's result,
+    // whose rows need not be records of the base).
+    explicit ResultSet(ResultRows rows);
 
-    int size() const { return int(m_keys.size()); }
+    int size() const { return m_held ? int(m_rows.size()) : int(m_keys.size()); }
     QString indexText(int row) const;
     // The row's values; empty values when the record is no longer there or
     // the base is closed.
@@ -31,6 +34,8 @@ private:
 
     QString m_table;
     QVector<Key> m_keys;
+    bool m_held = false;
+    ResultRows m_rows;
     mutable QHash<int, ResultRows> m_blocks;
     mutable QList<int> m_blockOrder; // oldest first
 };
@@ -54,6 +59,18 @@ public:
     QSharedPointer<const ResultSet> results() const { return m_set; }
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
+
+    // Runs every statement of a text the user wrote, one after the other, on
+    // the open base. When they all succeed, the rows of the last one that
+    // returns columns become the results (each column named after a field
+    // fills that field; no rows when none returns columns). On a failure the
+    // previous results stay and error holds the engine's message; the
+    // statements before the failing one stay done.
+    struct FreeRun {
+        bool changedData = false;  // a statement other than a query ran
+        QString error;
+    };
+    FreeRun runFree(const QString &text);
 
 private:
     search::Statement m_statement;

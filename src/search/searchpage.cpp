@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "search/resultmodel.h"
+#include "search/recordjump.h"
 #include "search/resultquery.h"
 #include "search/searchstate.h"
 #include "search/windowhooks.h"
@@ -129,6 +130,17 @@ void openPictureWindow(TForm1 &f, bool firstPicture)
 }
 
 } // namespace
+
+bool search::locateResultRecord(const QString &indexText)
+{
+    if (DM->Query2.locate(indexText.toDouble()))
+        return true;
+    prompts::current().message(
+        shell::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),
+                   QStringLiteral("Card  ") + indexText + QStringLiteral(" not found anymore in the database")),
+        prompts::Icon::Warning);
+    return false;
+}
 
 void TForm1::ResetSearchTab(bool fromBaseChange)
 {
@@ -322,13 +334,8 @@ void TForm1::ShowSearchRecordDetail()
     const ResultRow r = DM->Query1.row(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
         ctl<QLabel>(QLatin1String(search::DetailLabels[s - 1]))->setText(r.values.value(s - 1));
-    if (!r.indexUn.isEmpty()) {
-        if (!DM->Query2.locate(r.indexUn.toDouble()))
-            prompts::current().message(
-                shell::tr2(QStringLiteral("La fiche   ") + r.indexUn + QStringLiteral(" n'a pas été trouvée dans la base de données"),
-                           QStringLiteral("Card  ") + r.indexUn + QStringLiteral(" not found anymore in the database")),
-                prompts::Icon::Warning);
-    }
+    if (!r.indexUn.isEmpty())
+        search::locateResultRecord(r.indexUn);
     RefreshRecordView();
     const CollectionRecord current = DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord() : CollectionRecord();
     showSmallPicture(ctl<QLabel>(QStringLiteral("Image4")),
@@ -345,8 +352,4 @@ void TForm1::Image4DblClick()
 void TForm1::Image5DblClick()
 {
     openPictureWindow(*this, false);
-}
-
-void TForm1::_SQLShow()
-{
 }

@@ -2,12 +2,14 @@
 
 #include "bases/fields.h"
 #include "bases/datamodule.h"
+#include "search/querysql.h"
 #include "search/resultmodel.h"
 #include "search/searchstate.h"
 #include "shell/pages.h"
 #include "shell/widgets.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -182,24 +184,154 @@ void buildRecherche(TForm1 &f)
     connectRecherche(f);
 }
 
+// Mouse and key events of the query results grid and of the hidden command
+// box, turned into the query page's commands.
+class QueryPageEvents : public QObject
+{
+public:
+    QueryPageEvents(TForm1 &form, QTableView *grid)
+        : QObject(grid), m_form(form), m_grid(grid)
+    {
+        QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                         [](const QModelIndex &current) {
+                             if (DM && current.isValid())
+                                 DM->Query6.setCurrentRow(current.row());
+                         });
+        // The keys move the current column too.
+        QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                         [this](const QModelIndex &current, const QModelIndex &previous) {
+                             if (m_keyPressed && current.isValid() && current.column() != previous.column())
+                                 enterColumn();
+                         });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        TForm1 &f = m_form;
+        if (watched == m_grid->viewport()) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (event->type() == QEvent::MouseButtonPress
+                && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton)) {
+                // A press in another column enters it on the pressed row.
+                const QModelIndex index = m_grid->indexAt(me->position().toPoint());
+                m_rightOpened = false;
+                if (index.isValid() && index.column() != m_grid->currentIndex().column()) {
+                    m_grid->setCurrentIndex(index);
+                    m_rightOpened = me->button() == Qt::RightButton;
+                    enterColumn();
+                }
+            } else if (event->type() == QEvent::MouseButtonRelease) {
+                // The pop-up opened by a left press goes at the release; one
+                // opened by a right press stays until a later release.
+                const Qt::MouseButton b = me->button();
+                if (b == Qt::RightButton && m_rightOpened) {
+                    m_rightOpened = false;
+                    return false;
+                }
+                f.runCommand([&f, b] { f.DBGrid3MouseUp(b); });
+            }
+        } else if (watched == m_grid && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+            m_keyPressed = event->type() == QEvent::KeyPress;
+        } else if (watched->objectName() == QLatin1String("Edit18")) {
+            if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                f.runCommand([&f] { f.Edit18KeyUp(); });
+            else if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)
+                f.runCommand([&f] { f.Edit18Enter(); });
+        }
+        return false;
+    }
+
+private:
+    void enterColumn()
+    {
+        TForm1 &f = m_form;
+        f.runCommand([&f] { f.DBGrid3ColEnter(); });
+    }
+
+    TForm1 &m_form;
+    QTableView *m_grid;
+    bool m_keyPressed = false;
+    bool m_rightOpened = false;
+};
+
+void connectSql(TForm1 &f, QTableView *grid)
+{
+    auto *events = new QueryPageEvents(f, grid);
+    grid->viewport()->installEventFilter(events);
+    grid->installEventFilter(events);
+    f.control(QStringLiteral("Edit18"))->installEventFilter(events);
+    ui::onClicks(f, {{"BitBtn56", &TForm1::BitBtn56Click}, {"BitBtn57", &TForm1::BitBtn57Click},
+                     {"BitBtn58", &TForm1::BitBtn58Click}, {"BitBtn59", &TForm1::BitBtn59Click},
+                     {"BitBtn61", &TForm1::BitBtn61Click}, {"BitBtn62", &TForm1::BitBtn62Click}});
+    for (int r = 1; r <= fields::SlotCount; ++r)
+        QObject::connect(f.ctl<QPushButton>(QStringLiteral("BitBt_") + fields::twoDigits(r)), &QPushButton::clicked, &f,
+                         [&f, r] { f.runCommand([&f, r] { f.BitBt_Click(r); }); });
+}
+
+// The colours of a row's operator list and value box: the base colour and,
+// when given, the text colour.
+void colourRow(QWidget *op, QWidget *value, const QColor &base, const QColor &text = QColor())
+{
+    for (QWidget *w : {op, value}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::Button, base);
+        if (text.isValid()) {
+            p.setColor(QPalette::Text, text);
+            p.setColor(QPalette::ButtonText, text);
+        }
+        w->setPalette(p);
+    }
+}
+
 void buildSql(TForm1 &f)
 {
     QWidget *page = f.control(QStringLiteral("_SQL"));
+    const QColor moneyGreen(0xC0, 0xDC, 0xC0);
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    const QColor gray(0x80, 0x80, 0x80);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const QString ss = fields::twoDigits(s);
-        const int column = s <= 12 ? 0 : 1;
-        const int x = column == 0 ? 4 : 366;
+        const int x = s <= 12 ? 4 : 370;
         const int y = 4 + ((s - 1) % 12) * 22;
         auto *label = ui::label(f, page, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 74, 16),
                                 QString::fromUtf8(fields::slot(s).designCaption));
         ui::setTextColor(label, Qt::blue);
+        if (s >= 21 && s <= 23)
+            ui::setBackground(label, moneyGreen);
+        // A list to pick from, without an edit part; nothing chosen at start.
         auto *op = f.add(new QComboBox(page), QStringLiteral("ComboBox_%1").arg(ss));
-        op->setGeometry(x + 76, y, 44, 20);
-        ui::edit(f, page, QStringLiteral("Edit_%1").arg(ss), QRect(x + 122, y, 163, 20));
-        ui::button(f, page, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 287, y, 21, 20));
+        op->setGeometry(x + 76, y, 44, 21);
+        op->addItems(query::operators(s));
+        op->setCurrentIndex(-1);
+        QFont small = op->font();
+        small.setPointSize(7);
+        op->setFont(small);
+        auto *value = ui::edit(f, page, QStringLiteral("Edit_%1").arg(ss), QRect(x + 122, y, s == 20 ? 70 : 163, 21),
+                               query::ValueLength);
+        if (s == query::QuantityRow) {
+            colourRow(op, value, Qt::yellow, Qt::black);
+            QFont bold = value->font();
+            bold.setBold(true);
+            value->setFont(bold);
+        } else if (s >= 21 && s <= 23) {
+            colourRow(op, value, silver);
+        } else if (s == query::NoteRow) {
+            colourRow(op, value, gray, Qt::yellow);
+        }
+        auto *priority = ui::button(f, page, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 287, y, 21, 21));
+        QFont bold = priority->font();
+        bold.setBold(true);
+        priority->setFont(bold);
+        ui::setTextColor(priority, Qt::red);
     }
     f.control(QStringLiteral("BitBt_24"))->setVisible(false);
-    ui::button(f, page, QStringLiteral("BitBtn62"), QRect(676, 4 + 7 * 22, 56, 20), QStringLiteral("Statistiques"));
+    // The two halves of the form.
+    auto *bevel = new QFrame(page);
+    bevel->setFrameShape(QFrame::VLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(361, 2, 4, 12 * 22);
+    ui::button(f, page, QStringLiteral("BitBtn62"), QRect(370 + 122 + 74, 4 + 7 * 22, 88, 21), QStringLiteral("Statistiques"));
     const int buttonsTop = 4 + 12 * 22 + 2;
     const char *const names[] = {"BitBtn56", "BitBtn57", "BitBtn58", "BitBtn59", "BitBtn60"};
     const char *const captions[] = {"Lancer SQL", "Effacer", "Charger requète", "Sauver requète", "Export Excel"};
@@ -209,6 +341,8 @@ void buildSql(TForm1 &f)
     QFont bold = grid->horizontalHeader()->font();
     bold.setBold(true);
     grid->horizontalHeader()->setFont(bold);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto *editor = f.add(new QTextEdit(page), QStringLiteral("RichEdit1"));
     editor->setGeometry(3, 474, 685, 100);
     editor->setAcceptRichText(false);
@@ -221,6 +355,18 @@ void buildSql(TForm1 &f)
     count->setFont(b);
     ui::label(f, page, QStringLiteral("Label114"), QRect(220, 580, 380, 14));
     ui::label(f, page, QStringLiteral("Label115"), QRect(220, 596, 380, 14));
+
+    // The hidden command box: drawn in the window's own colour, its text
+    // struck out and starred.
+    auto *box = f.ctl<QLineEdit>(QStringLiteral("Edit18"));
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, moneyGreen);
+    box->setPalette(p);
+    QFont struck = box->font();
+    struck.setStrikeOut(true);
+    box->setFont(struck);
+    connectSql(f, grid);
 }
 
 } // namespace

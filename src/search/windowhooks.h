@@ -19,6 +19,9 @@ struct WindowHooks {
     std::function<void(const QString &caption, const QVector<PopupRow> &rows, int height, const QColor &cellColor)>
         showPopup;
     std::function<void()> hidePopup;
+    // The query page's filling: caption column and values in one colour, no
+    // frame, the window centred on the screen.
+    std::function<void(const QString &caption, const QVector<PopupRow> &rows, const QColor &colour)> showQueryPopup;
     // Makes the full-size picture window visible (its picture is the one
     // the card's refresh gave it).
     std::function<void()> showPictureWindow;

@@ -22,6 +22,10 @@ struct AppWindows {
     // create(), then the main window shown, which runs its first show.
     void start();
 
+    // The interface font is the application's before any window is made.
+    struct InterfaceFont {
+        InterfaceFont();
+    } interfaceFont;
     // Declared in the order of creation, so they go in the reverse order.
     TDM dm;
     TForm1 form;

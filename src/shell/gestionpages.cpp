@@ -1,6 +1,7 @@
 // The management page's four sub-pages.
 
 #include "bases/fields.h"
+#include "exchange/exchangewiring.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -121,6 +122,7 @@ void buildImportExport(TForm1 &f)
     sg5->setVisible(false);
     ui::progress(f, page, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
+    exchange::wireAbortButtons(f);
 }
 
 void buildSauvegarde(TForm1 &f)

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/printdialog.h"
+#include "shell/interface.h"
 #include "shell/languagetexts.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -23,6 +24,8 @@ void TForm1::ApplyLanguageTexts()
         return Form6 ? Form6->control(name) : nullptr;
     };
     langtexts::applyRows(langtexts::rows(), french, find);
+    // Qt's own boxes and dialogs carry the messages: they follow their language.
+    shell::useQtTranslation(shell::french());
 
     // A help file that cannot be read is reported once the others are loaded:
     // the texts and the rest of the caller's work must not stop at it.

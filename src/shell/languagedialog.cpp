@@ -1,5 +1,6 @@
 #include "shell/languagedialog.h"
 #include "platform/settingsstore.h"
+#include "shell/interface.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 
@@ -21,9 +22,7 @@ TForm8::TForm8(QWidget *parent)
     // A small tool window on top of the others, with a title but no buttons.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setFixedSize(216, 146);
-    QFont f = font();
-    f.setPointSize(8);
-    setFont(f);
+    setFont(shell::interfaceFont());
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::red);
     setPalette(p);
@@ -42,7 +41,7 @@ TForm8::TForm8(QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         auto *item = new QRadioButton(QString::fromUtf8(items[i]), m_group);
         item->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
-        item->setFont(f);
+        item->setFont(font());
         item->setGeometry(8, 18 + i * 20, 80, 18);
         m_items->addButton(item, i);
     }

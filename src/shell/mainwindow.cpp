@@ -2,6 +2,7 @@
 #include "bases/datamodule.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/interface.h"
 #include "shell/pages.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
@@ -31,9 +32,7 @@ TForm1::TForm1(QWidget *parent)
     m_controls.insert(QStringLiteral("Form1"), this);
     Form1 = this;
     setWindowTitle(QStringLiteral("Vitrorama  V 2.6"));
-    QFont font = this->font();
-    font.setPointSize(8);
-    setFont(font);
+    setFont(shell::interfaceFont());
     // The designed client area of the 997 x 728 window.
     setFixedSize(989, 701);
     setMouseTracking(true);

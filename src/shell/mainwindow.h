@@ -211,7 +211,31 @@ public:
     void ShowSearchRecordDetail();
     void Image4DblClick();
     void Image5DblClick();
+
+    // ---- Query page
     void _SQLShow();
+    void BitBtn56Click();
+    void BitBtn57Click();
+    void BitBtn58Click();
+    void BitBtn59Click();
+    void BitBtn61Click();
+    void BitBtn62Click();
+    // The sort-priority buttons BitBt_01 .. BitBt_24, by row.
+    void BitBt_Click(int row);
+    void DBGrid3ColEnter();
+    void DBGrid3MouseUp(Qt::MouseButton button);
+    // The hidden command box.
+    void Edit18KeyUp();
+    void Edit18Enter();
+    // Drops the query page's results (the base they came from was emptied):
+    // the grid shows no rows and the count reads 0.
+    void clearQueryResults();
+
+    // ---- Exchange
+    // The abort commands: exports (BitBtn18, BitBtn64), imports (BitBtn23,
+    // BitBtn65, BitBtn68).
+    void BitBtn18Click();
+    void BitBtn23Click();
 
     // ---- Printing
     void BitBtn46Click();

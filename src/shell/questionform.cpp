@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/interface.h"
 #include "shell/shellstate.h"
 
 #include <QFile>
@@ -58,9 +59,7 @@ TForm9::TForm9(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Form9"));
-    QFont font = this->font();
-    font.setPointSize(8);
-    setFont(font);
+    setFont(shell::interfaceFont());
     resize(567, 222);
     Label01 = boldLabel(this, QStringLiteral("Label01"), 129, 18);
     Label02 = boldLabel(this, QStringLiteral("Label02"), 129, 39);

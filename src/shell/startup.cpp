@@ -11,6 +11,7 @@
 #include "reports/printdialog.h"
 #include "shell/defaults.h"
 #include "shell/hints.h"
+#include "shell/interface.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/settingspage.h"
@@ -115,6 +116,7 @@ void TForm1::FormCreate()
     }
     if (!LanguageSetting.isEmpty())
         LanguageCode = LanguageSetting.at(0);
+    useQtTranslation(french());
 
     UpdatePrivateFields();
     for (const fields::Slot &s : fields::SlotOrder) {

@@ -83,6 +83,20 @@ QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const 
     return w;
 }
 
+void commitOpenEditor(QAbstractItemView *view)
+{
+    // The open editor is a child of the viewport over the cell it edits.
+    const QList<QWidget *> children = view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : children) {
+        const QModelIndex index = view->indexAt(editor->geometry().center());
+        if (!editor->isVisible() || !index.isValid() || view->indexWidget(index) != editor)
+            continue;
+        QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void onClick(TForm1 &f, const QString &button, void (TForm1::*handler)())
 {
     QObject::connect(f.ctl<QPushButton>(button), &QPushButton::clicked, &f,

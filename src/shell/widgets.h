@@ -29,6 +29,9 @@ QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRec
 QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
+// Ends the edit of a view's open cell editor, storing what it holds: a
+// button that takes no focus leaves the editor open when it is clicked.
+void commitOpenEditor(QAbstractItemView *view);
 // A button whose click runs its handler as a command: one command at a
 // time, and a failure shows its error box.
 void onClick(TForm1 &f, const QString &button, void (TForm1::*handler)());

@@ -24,6 +24,7 @@ private slots:
     void editorShowsTheLiveCaptions_data();
     void editorShowsTheLiveCaptions();
     void saveStoresAndAppliesTheCaptions();
+    void captionBeingTypedIsSaved();
     void privateFlagFollowsTheUnderscore();
     void cancelStoresNothing();
     void unknownBaseNumberWritesNothing();
@@ -160,6 +161,28 @@ void CaptionsTest::saveStoresAndAppliesTheCaptions()
     QVERIFY(f.control("DBText8")->isHidden());
     QVERIFY(!f.control("DBText2")->isHidden());
     QCOMPARE(f.windowTitle(), QStringLiteral("Lampes de réception"));
+}
+
+// A caption still in its cell editor (no Enter pressed) when "Enregistrer"
+// is clicked is saved as typed: the buttons take no focus, so nothing else
+// closes the editor first.
+void CaptionsTest::captionBeingTypedIsSaved()
+{
+    Session env;
+    TForm1 &f = env.start();
+    openEditor(f);
+    auto *grid = f.ctl<QTableWidget>("SG1");
+    grid->editItem(grid->item(2, 2));
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->model()->index(2, 2)));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Surnom"));
+    mouseClick(f, "BitBtn28");
+    QCOMPARE(env.readString(QStringLiteral("1L02")), QStringLiteral("Surnom"));
+    QCOMPARE(f.ctl<QLabel>("Label2")->text(), QStringLiteral("Surnom"));
+    openEditor(f);
+    QCOMPARE(cell(f, 2, 2), QStringLiteral("Surnom"));
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void CaptionsTest::privateFlagFollowsTheUnderscore()

@@ -6,6 +6,7 @@
 #include "bases/fields.h"
 #include "shell/shellstate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,23 @@ bool inBrowseMode(Program &p)
            && p.form().control(QStringLiteral("DBGrid1"))->isEnabled() && p.visibleTabs() == Program::allTabs();
 }
 
+// Drops a combo box's list as its arrow does and releases the mouse over an
+// item of the list, as a user picking it with the mouse does.
+void releaseOverItem(QComboBox *box, const QString &item)
+{
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    QVERIFY(view->isVisible());
+    // The list ignores a release that comes with the click that opened it.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int row = box->findText(item);
+    QVERIFY(row >= 0);
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!view->isVisible());
+}
+
 const QList<Record> ThreeRecords = {
     {{"IndexUn", 1.0}, {"Reference", "Ariane"}, {"Country", "France"}},
     {{"IndexUn", 2.0}, {"Reference", "Blaupunkt"}, {"Country", "Allemagne"}},
@@ -72,6 +90,8 @@ private slots:
     void entersEditMode_data();
     void entersEditMode();
     void fillingTheEditorsIsNoEdit();
+    void openingAPickListIsNoEdit_data();
+    void openingAPickListIsNoEdit();
     void cancelWritesNothing();
     void quantityIsReadAsANumber_data();
     void quantityIsReadAsANumber();
@@ -177,8 +197,8 @@ void RecordEditingTest::entersEditMode()
     } else if (action == QLatin1String("combo")) {
         QTest::keyClicks(p.combo("ComboBox14")->lineEdit(), QStringLiteral("1936"));
     } else if (action == QLatin1String("pick")) {
-        p.combo("ComboBox3")->addItem(QStringLiteral("Suisse"));
-        emit p.combo("ComboBox3")->activated(0);
+        releaseOverItem(p.combo("ComboBox3"), QStringLiteral("Belgique"));
+        QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("Belgique"));
     } else if (action == QLatin1String("paste")) {
         p.edit("Edit15")->insert(QStringLiteral("x.jpg"));
         emit p.edit("Edit15")->textEdited(p.edit("Edit15")->text());
@@ -206,6 +226,29 @@ void RecordEditingTest::fillingTheEditorsIsNoEdit()
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Carad"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QStringLiteral("Lampes :\nEL84"));
     QVERIFY(inBrowseMode(p));
+}
+
+void RecordEditingTest::openingAPickListIsNoEdit_data()
+{
+    QTest::addColumn<QString>("released"); // the item under the mouse when it is released
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("over the box's own value") << "France" << false;
+    QTest::newRow("over another value") << "Allemagne" << true;
+}
+
+// Qt reports the item under the pointer as chosen when a list opens over it
+// and closes: only a pick that changes the value is an edit.
+void RecordEditingTest::openingAPickListIsNoEdit()
+{
+    QFETCH(QString, released);
+    QFETCH(bool, edit);
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
+    releaseOverItem(p.combo("ComboBox3"), released);
+    QCOMPARE(p.combo("ComboBox3")->currentText(), released);
+    QCOMPARE(inEditMode(p), edit);
+    QCOMPARE(inBrowseMode(p), !edit);
 }
 
 void RecordEditingTest::cancelWritesNothing()

@@ -8,6 +8,8 @@
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -36,6 +38,7 @@ private slots:
     void languageDialog();
     void languageDialogWithoutSettings();
     void helpTabShowsFirstPage();
+    void interfaceFont();
 };
 
 namespace {
@@ -55,6 +58,13 @@ QString shown(QWidget *w, Property p)
 // Every row of the set shows its text; the first wrong one is named. After
 // the start-up the card has since rewritten the hints of its picture and of
 // its two picture names.
+// The text Qt gives its own Cancel button, as in a box or a file dialog.
+QString qtCancelText()
+{
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&'));
+}
+
 void expectSet(const App &app, bool french, bool cardShownSince = false)
 {
     const QStringList rewritten{QStringLiteral("Image1"), QStringLiteral("DBText6"), QStringLiteral("DBText7")};
@@ -129,6 +139,7 @@ void LanguageTest::switchingRestoresEveryRow()
     shell::LanguageCode = QLatin1Char('E');
     env.form().ApplyLanguageTexts();
     expectSet(env.app(), false);
+    QCOMPARE(qtCancelText(), QStringLiteral("Cancel"));
     for (int k = 0; k < 6; ++k)
         QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, false));
     TForm1 &f = env.form();
@@ -144,6 +155,7 @@ void LanguageTest::switchingRestoresEveryRow()
     shell::LanguageCode = QLatin1Char('F');
     env.form().ApplyLanguageTexts();
     expectSet(env.app(), true);
+    QCOMPARE(qtCancelText(), QStringLiteral("Annuler"));
     QCOMPARE(f.ctl<QLineEdit>("Edit55")->text(), QStringLiteral("Fenêtre"));
     QCOMPARE(f.ctl<QCheckBox>("CheckBox3")->text(), QStringLiteral("Image 1 = icône"));
     for (int k = 0; k < 6; ++k)
@@ -182,6 +194,7 @@ void LanguageTest::storedSetting()
     QCOMPARE(helpText(env.app(), 1).section(QLatin1Char('\n'), 0, 0), helpTitle(env.install.programFolder(), 1, frenchTexts));
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), frenchMessages ? QStringLiteral("0  enregistrements") : QStringLiteral("0  records"));
     QCOMPARE(env.app().form8->isVisible(), dialog);
+    QCOMPARE(qtCancelText(), frenchMessages ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
     QVERIFY(env.prompter.all().isEmpty());
 }
 
@@ -305,6 +318,22 @@ void LanguageTest::helpTabShowsFirstPage()
     f.setActivePage(QStringLiteral("_Fiche"));
     f.setActivePage(QStringLiteral("_Aide"));
     QCOMPARE(help->currentIndex(), 0);
+}
+
+// Every window and Qt's own boxes use the interface font, Liberation Sans at
+// 8 points, the face the designed places are measured against.
+void LanguageTest::interfaceFont()
+{
+    Session env(QStringLiteral("F"));
+    const QFontInfo app(QApplication::font());
+    QCOMPARE(app.family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QApplication::font().pointSize(), 8);
+    const QList<QWidget *> windows{env.app().form, env.app().form4, env.app().form5, env.app().form6,
+                                   env.app().form8, env.app().form9};
+    for (QWidget *w : windows) {
+        QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(w->font().pointSize(), 8);
+    }
 }
 
 QTEST_MAIN(LanguageTest)

@@ -1,7 +1,9 @@
 #include "testenv.h"
 
 #include "bases/basestate.h"
+#include "bases/fields.h"
 #include "card/cardstate.h"
+#include "exchange/exchangestate.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
 #include "reports/reportstate.h"
@@ -19,6 +21,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace testenv {
 
@@ -87,6 +92,10 @@ TempInstall::TempInstall()
 {
     resetAllState();
     qputenv("VITRORAMA_SETTINGS", settingsFile().toLocal8Bit());
+    // Files sent to the trash go to a trash inside the installation, never
+    // to the user's.
+    QDir().mkpath(m_dir.filePath(QStringLiteral("xdg-data")));
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
     installer::Options o;
     o.settingsFile = settingsFile();
     o.databaseFolder = m_dir.filePath(QStringLiteral("bases"));
@@ -171,6 +180,33 @@ QList<Record> readRecords(const QString &baseFile, int base)
     return out;
 }
 
+QList<RawRow> rawRows(const QString &baseFile, int base)
+{
+    QList<RawRow> out;
+    QSqlDatabase db = side(baseFile);
+    {
+        QStringList columns{QStringLiteral("rowid")};
+        for (const fields::TableField &f : fields::TableOrder)
+            columns << QStringLiteral("typeof(\"%1\") || ':' || hex(\"%1\")").arg(QLatin1String(f.name));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT %1 FROM COLLECT%2 ORDER BY rowid").arg(columns.join(QStringLiteral(", "))).arg(base));
+        while (q.next()) {
+            RawRow r;
+            r.insert(QStringLiteral("rowid"), q.value(0).toString());
+            for (int i = 0; i < fields::TableFieldCount; ++i)
+                r.insert(QLatin1String(fields::TableOrder[i].name), q.value(1 + i).toString());
+            out << r;
+        }
+    }
+    db.close();
+    return out;
+}
+
+QString rawText(const QString &text)
+{
+    return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
+}
+
 bool execOnFile(const QString &file, const QString &sql)
 {
     const QString name = QStringLiteral("testenv-statement");
@@ -239,6 +275,25 @@ qint32 readInteger(const QString &file, const QString &name)
     return settings::AppPathsKey(file).readInteger(name);
 }
 
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    m_oldSoft = qint64(old.rlim_cur);
+    m_oldHard = qint64(old.rlim_max);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(bytes);
+    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+
 void resetAllState()
 {
     shell::resetState();
@@ -246,6 +301,7 @@ void resetAllState()
     card::resetState();
     reports::resetState();
     search::resetState();
+    exchange::resetState();
 }
 
 App::App()

@@ -1,0 +1,287 @@
+#include "bases/basereplace.h"
+#include "bases/basestate.h"
+#include "bases/baseswitch.h"
+#include "bases/captions.h"
+#include "bases/datamodule.h"
+#include "bases/fields.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "platform/settingsstore.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bases {
+
+namespace {
+
+// Flushes a file or a folder entry to the disk; a failure is not fatal,
+// since the data are complete in the system's cache already.
+void syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// A name beside the old file that no file has yet: "COLLECT3.DB.2026-12-14_13-38-00.bak".
+QString datedBackupName(const QString &file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QString candidate = file + QLatin1Char('.') + stamp + QStringLiteral(".bak");
+    for (int k = 2; QFileInfo::exists(candidate); ++k)
+        candidate = file + QLatin1Char('.') + stamp + QStringLiteral("-%1.bak").arg(k);
+    return candidate;
+}
+
+} // namespace
+
+NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
+    : m_base(base)
+{
+    // A unique name in the database folder, so the final rename stays on
+    // one file system.
+    {
+        QTemporaryFile probe(QDir(databaseFolder).filePath(basestore::tableName(base) + QStringLiteral(".new-XXXXXX")));
+        if (!probe.open())
+            throw DatabaseError(shell::tr2(QStringLiteral("Impossible de créer un fichier dans %1 : %2"),
+                                           QStringLiteral("Cannot create a file in %1: %2"))
+                                    .arg(nativePath(databaseFolder), probe.errorString()));
+        m_path = probe.fileName();
+    }
+    QString error;
+    if (!basestore::createBaseFile(m_path, basestore::tableName(base), &error))
+        throw DatabaseError(shell::tr2(QStringLiteral("La base \"%1\" n'a pas pu etre créèe : %2"),
+                                       QStringLiteral("The database \"%1\" cannot be created: %2"))
+                                .arg(nativePath(m_path), error));
+
+    m_connection = QStringLiteral("vitrorama-newbase-%1").arg(quintptr(this));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    QString failure;
+    if (!db.open()) {
+        failure = db.lastError().text();
+    } else {
+        QSqlQuery pragma(db);
+        // The file is thrown away on any failure, so it needs no journal on
+        // disk while it is built; it is flushed once, when complete.
+        pragma.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        if (!db.transaction()) {
+            failure = db.lastError().text();
+        } else {
+            QStringList names, marks;
+            for (const fields::TableField &f : fields::TableOrder) {
+                names << basestore::quoteIdentifier(QLatin1String(f.name));
+                marks << QStringLiteral("?");
+            }
+            m_insert = new QSqlQuery(db);
+            if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(basestore::quoteIdentifier(basestore::tableName(base)),
+                                            names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+                failure = m_insert->lastError().text();
+        }
+    }
+    if (!failure.isEmpty()) {
+        discard();
+        throw DatabaseError(failure);
+    }
+}
+
+NewBaseFile::~NewBaseFile()
+{
+    discard();
+}
+
+void NewBaseFile::discard()
+{
+    delete m_insert;
+    m_insert = nullptr;
+    if (!m_connection.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            if (db.isOpen()) {
+                db.rollback();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+        m_connection.clear();
+    }
+    // Once installed the file bears the base's name and this path is free;
+    // a file still here is an unfinished or refused one.
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+void NewBaseFile::add(const CollectionRecord &record)
+{
+    if (!m_insert || m_finished)
+        throw DatabaseError(QStringLiteral("Base fermée"));
+    for (int i = 0; i < fields::TableFieldCount; ++i) {
+        const fields::TableField &f = fields::TableOrder[i];
+        QVariant v = record.values[i];
+        if (f.kind == fields::Kind::Float) {
+            if (v.isNull())
+                v = i == 0 ? double(m_count + 1) : 0.0;
+        } else {
+            v = v.isNull() ? QVariant(QStringLiteral("")) : fitToField(QLatin1String(f.name), v.toString());
+        }
+        m_insert->bindValue(i, v);
+    }
+    if (!m_insert->exec())
+        throw DatabaseError(m_insert->lastError().text());
+    ++m_count;
+}
+
+void NewBaseFile::finish()
+{
+    if (m_finished)
+        return;
+    delete m_insert;
+    m_insert = nullptr;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (!db.commit())
+            failure = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+    if (!failure.isEmpty())
+        throw DatabaseError(failure);
+    syncToDisk(m_path);
+    m_finished = true;
+}
+
+QString swapBaseFile(const QString &databaseFolder, int base, const QString &newFile, bool useTrash)
+{
+    const QString target = basestore::baseFilePath(databaseFolder, basestore::tableName(base));
+    if (!QFileInfo(newFile).isFile())
+        throw VitroError(shell::tr2(QStringLiteral("Fichier introuvable : %1"), QStringLiteral("File not found: %1"))
+                             .arg(nativePath(newFile)));
+    // A journal left beside the old file belongs to it: the new file must
+    // not inherit it under the same name.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(target + QLatin1String(suffix)))
+            throw VitroError(shell::tr2(QStringLiteral("La base %1 est encore utilisée ; elle n'a pas été remplacée."),
+                                        QStringLiteral("The database %1 is still in use; it was not replaced."))
+                                 .arg(nativePath(target)));
+
+    QString wentTo;
+    if (QFileInfo::exists(target)) {
+        QString inTrash;
+        if (useTrash && QFile::moveToTrash(target, &inTrash)) {
+            wentTo = inTrash;
+        } else {
+            // No trash for this folder: the old base is kept beside the new
+            // one under a dated name. It is never deleted.
+            const QString backup = datedBackupName(target);
+            if (!QFile::rename(target, backup))
+                throw VitroError(shell::tr2(QStringLiteral("La base %1 n'a pas pu être mise de côté ; elle n'a pas été remplacée."),
+                                            QStringLiteral("The database %1 could not be set aside; it was not replaced."))
+                                     .arg(nativePath(target)));
+            wentTo = backup;
+        }
+    }
+    if (!QFile::rename(newFile, target)) {
+        if (!wentTo.isEmpty())
+            QFile::rename(wentTo, target);
+        throw VitroError(shell::tr2(QStringLiteral("La nouvelle base n'a pas pu prendre le nom %1 ; l'ancienne est restée en place."),
+                                    QStringLiteral("The new database could not be named %1; the old one stayed in place."))
+                             .arg(nativePath(target)));
+    }
+    syncToDisk(QFileInfo(target).absolutePath());
+    return wentTo;
+}
+
+namespace {
+
+// Opens base n again and shows it: the window's caption, the captions, the
+// name box and the button's hint, the count; the search page is emptied,
+// since its results came from the old content.
+void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
+{
+    DM->Table1.databaseName = shell::DatabasePath;
+    OpenBaseTable(base);
+    form.BuildUpdateSql();
+    if (identity) {
+        form.ApplyFieldLabels(identity->captions, false);
+        form.UpdatePrivateFields();
+        form.setWindowTitle(identity->name);
+        form.ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(identity->name);
+        BaseName[base] = identity->name;
+        form.control(QStringLiteral("BitBtn%1").arg(32 + base))->setProperty("hint", identity->name);
+        DM->Query1.close();
+        form.ResetSearchTab(true);
+    }
+    form.UpdateRecordCountLine();
+    form.ChooseShownPicture();
+}
+
+} // namespace
+
+QString installBaseFile(TForm1 &form, int base, const QString &newFile, const BaseIdentity &identity)
+{
+    DM->Query2.close();
+    DM->Table1.close();
+    QString wentTo;
+    try {
+        wentTo = swapBaseFile(shell::DatabasePath, base, newFile);
+    } catch (...) {
+        try {
+            reopenBase(form, base, nullptr);
+        } catch (const VitroError &) {
+        }
+        throw;
+    }
+    QStringList captions = identity.captions;
+    while (captions.size() < fields::SlotCount)
+        captions << QString();
+    const BaseIdentity complete{captions.mid(0, fields::SlotCount), identity.name};
+    try {
+        settings::AppPathsKey key;
+        writeBaseCaptions(key, base, complete.captions, complete.name);
+    } catch (const VitroError &) {
+        // The new content is in place: it is shown, and the store's own
+        // message tells the user that its captions were not all saved.
+        reopenBase(form, base, &complete);
+        throw;
+    }
+    reopenBase(form, base, &complete);
+    return wentTo;
+}
+
+ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce)
+{
+    const int n = CurrentBase;
+    if (n < 1 || n > 7)
+        throw VitroError(QStringLiteral("Base inconnue."));
+    NewBaseFile file(shell::DatabasePath, n);
+    BaseIdentity identity;
+    ReplaceResult result;
+    if (!produce(file, identity))
+        return result;
+    file.finish();
+    result.records = file.count();
+    result.oldBaseWentTo = installBaseFile(form, n, file.path(), identity);
+    result.outcome = ReplaceOutcome::Replaced;
+    return result;
+}
+
+} // namespace bases

@@ -1,0 +1,41 @@
+#include "exchange/accessimport.h"
+#include "bases/fields.h"
+#include "platform/accessdb.h"
+
+namespace exchange {
+
+QStringList captionsFromColumns(const QStringList &columns)
+{
+    QStringList captions = columns.mid(0, fields::SlotCount);
+    while (captions.size() < fields::SlotCount)
+        captions << QString();
+    return captions;
+}
+
+QString columnList(const QStringList &columns)
+{
+    QString list;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        list += QStringLiteral("%1  %2, ").arg(i + 1).arg(columns.at(i));
+    return list;
+}
+
+AccessImport readAccessTable(accessdb::TableReader &source, const AddRecord &add, const StopAfter &stop)
+{
+    AccessImport result;
+    result.captions = captionsFromColumns(source.columns());
+    const qint64 total = source.recordCount();
+    QStringList row;
+    while (source.next(row)) {
+        ++result.records;
+        add(recordFromSlots(row, result.records));
+        if (stop && stop(result.records - 1, total)) {
+            result.aborted = true;
+            break;
+        }
+    }
+    result.valuesWithoutText = source.valuesWithoutText();
+    return result;
+}
+
+} // namespace exchange

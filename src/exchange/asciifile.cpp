@@ -1,0 +1,291 @@
+#include "exchange/asciifile.h"
+#include "platform/rtfreader.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QIODevice>
+
+#include <cstring>
+
+namespace ascii {
+
+namespace {
+
+constexpr qint64 ChunkSize = 1 << 20;
+const char Bom[] = "\xEF\xBB\xBF";
+
+const QHash<char16_t, char> &highBytes()
+{
+    static const QHash<char16_t, char> table = [] {
+        QHash<char16_t, char> t;
+        for (int b = 0x80; b <= 0x9F; ++b)
+            t.insert(rtf::windows1252Char(uchar(b)).unicode(), char(b));
+        return t;
+    }();
+    return table;
+}
+
+// The byte of a character in the code page, -1 when it has none. The five
+// bytes the code page leaves unassigned read as the control characters of
+// the same number, so those go back to their bytes.
+int byteFor(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    const auto it = highBytes().constFind(c);
+    return it == highBytes().constEnd() ? -1 : uchar(*it);
+}
+
+// Appends one value, changed as the file needs it; true when it changed.
+bool appendValue(QByteArray &out, const QString &value, bool note)
+{
+    bool changed = false;
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = value.at(i).unicode();
+        if (c == u'|') {
+            out += char(0xA6);
+            changed = true;
+        } else if (c == u'\r') {
+            // The note keeps its LF bytes and writes its CR as a blank; in
+            // the other values a whole line break becomes one blank.
+            out += ' ';
+            if (!note) {
+                changed = true;
+                if (i + 1 < n && value.at(i + 1) == u'\n')
+                    ++i;
+            }
+        } else if (c == u'\n') {
+            if (note) {
+                out += '\n';
+            } else {
+                out += ' ';
+                changed = true;
+            }
+        } else if (const int b = byteFor(c); b >= 0) {
+            out += char(b);
+        } else {
+            out += '?';
+            changed = true;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && value.at(i + 1).isLowSurrogate())
+                ++i;
+        }
+    }
+    return changed;
+}
+
+QString decode(const char *p, qsizetype n, bool utf8, bool dropLf)
+{
+    if (utf8) {
+        if (!dropLf || !std::memchr(p, '\n', size_t(n)))
+            return QString::fromUtf8(p, n);
+        QByteArray kept;
+        kept.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i] != '\n')
+                kept += p[i];
+        return QString::fromUtf8(kept);
+    }
+    QString s(n, Qt::Uninitialized);
+    QChar *d = s.data();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar b = uchar(p[i]);
+        if (b == '\n' && dropLf)
+            continue;
+        d[k++] = b < 0x80 || b > 0x9F ? QChar(ushort(b)) : rtf::windows1252Char(b);
+    }
+    s.truncate(k);
+    return s;
+}
+
+} // namespace
+
+QByteArray toWindows1252(const QString &text, bool *lossy)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (const int b = byteFor(c); b >= 0) {
+            out += char(b);
+            continue;
+        }
+        out += '?';
+        if (lossy)
+            *lossy = true;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return out;
+}
+
+QString fromWindows1252(const char *bytes, qsizetype size)
+{
+    return decode(bytes, size, false, false);
+}
+
+QByteArray encodeLine(const QStringList &values, ValueChanges *changes)
+{
+    QByteArray out;
+    qsizetype size = 2 + values.size();
+    for (const QString &v : values)
+        size += v.size();
+    out.reserve(size);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += '|';
+        if (appendValue(out, values.at(i), i == values.size() - 1) && changes)
+            ++changes->values;
+    }
+    out += "\r\n";
+    return out;
+}
+
+Kind classify(QIODevice *device)
+{
+    const qint64 start = device->pos();
+    bool any = false;
+    bool binary = false;
+    QByteArray chunk;
+    while (!binary) {
+        chunk = device->read(ChunkSize);
+        if (chunk.isEmpty())
+            break;
+        any = true;
+        binary = std::memchr(chunk.constData(), 0, size_t(chunk.size())) != nullptr;
+    }
+    device->seek(start);
+    if (binary)
+        return Kind::Binary;
+    return any ? Kind::Text : Kind::Empty;
+}
+
+Reader::Reader(QIODevice *device)
+    : m_device(device)
+{
+}
+
+// Reads the next chunk behind what is left of the buffer; m_pos stays on the
+// same byte of the file.
+bool Reader::fill()
+{
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    const QByteArray more = m_device->read(ChunkSize);
+    if (more.isEmpty()) {
+        m_eof = true;
+        return false;
+    }
+    m_buffer += more;
+    return true;
+}
+
+bool Reader::readLine(QStringList &values)
+{
+    if (!m_started) {
+        m_started = true;
+        while (m_buffer.size() < 3 && fill()) {
+        }
+        if (m_buffer.startsWith(Bom)) {
+            m_utf8 = true;
+            m_pos = 3;
+            m_consumed = 3;
+        }
+    }
+    // Find the end of the line, reading on until it is in the buffer.
+    qsizetype scan = m_pos;
+    qsizetype end = -1;
+    for (;;) {
+        const char *base = m_buffer.constData();
+        const qsizetype n = m_buffer.size();
+        for (qsizetype i = scan; i < n; ++i) {
+            const char c = base[i];
+            if (c == '\r' || (c == '\n' && m_ends != Ends::Cr)) {
+                end = i;
+                break;
+            }
+        }
+        if (end >= 0)
+            break;
+        const qsizetype had = m_buffer.size() - m_pos;
+        if (!fill())
+            break;
+        scan = m_pos + had;
+    }
+    if (end < 0 && m_pos >= m_buffer.size())
+        return false;
+
+    qsizetype next;
+    if (end < 0) {
+        end = m_buffer.size();
+        next = end;
+    } else {
+        if (m_ends == Ends::Unknown)
+            m_ends = m_buffer.at(end) == '\r' ? Ends::Cr : Ends::Lf;
+        next = end + 1;
+        if (m_buffer.at(end) == '\r') {
+            if (next >= m_buffer.size()) {
+                // The LF that may follow is in the next chunk.
+                const qsizetype lineEnd = end - m_pos;
+                fill();
+                end = m_pos + lineEnd;
+                next = end + 1;
+            }
+            if (next < m_buffer.size() && m_buffer.at(next) == '\n')
+                ++next;
+        }
+    }
+
+    values = QStringList(ValueCount, QString());
+    const char *p = m_buffer.constData() + m_pos;
+    const qsizetype n = end - m_pos;
+    const bool dropLf = m_ends == Ends::Cr;
+    qsizetype start = 0;
+    int k = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && p[i] != '|')
+            continue;
+        const QString value = decode(p + start, i - start, m_utf8, dropLf);
+        if (i == n || k == ValueCount - 1) {
+            values[ValueCount - 1] = value;
+            if (i < n)
+                ++m_overlong;
+            break;
+        }
+        values[k++] = value;
+        start = i + 1;
+    }
+    m_consumed += next - m_pos;
+    m_pos = next;
+    return true;
+}
+
+ParsedFile parse(const QByteArray &bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    Reader reader(&buffer);
+    ParsedFile file;
+    QStringList values;
+    if (reader.readLine(values))
+        file.captions = values;
+    while (reader.readLine(values))
+        file.records << values;
+    file.overlongLines = reader.overlongLines();
+    return file;
+}
+
+double wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    return ok ? double(n) : 0.0;
+}
+
+} // namespace ascii

@@ -1,0 +1,91 @@
+#pragma once
+// The pipe-delimited text file in which a whole base leaves the program and
+// comes back: a caption line, then one line per record, the 24 user fields in
+// slot order with "|" between two values, each line ended by CR LF, in the
+// Windows-1252 code page. Nothing is quoted, so the writer keeps "|" and line
+// breaks out of the values and the reader splits on them alone.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+namespace ascii {
+
+constexpr int ValueCount = 24;
+
+// What the writer did to a value so that it reads back in its place.
+struct ValueChanges {
+    int values = 0;  // values that differ from what the base holds
+};
+
+// The broken bar that stands for "|" inside a value.
+constexpr char16_t PipeStandIn = u'\u00A6';
+
+// One line of the file, CR LF included: the values joined by "|". The last
+// value is the note: its CR bytes are written as blanks and its LF bytes
+// kept, the file's own rule for the note. In every value a "|" becomes the
+// broken bar, and in the other values a line break (CR LF, CR or LF) becomes
+// one blank; a character that Windows-1252 lacks becomes "?". Each value so
+// changed is counted.
+QByteArray encodeLine(const QStringList &values, ValueChanges *changes = nullptr);
+
+// Text to bytes of the code page, and back. Characters outside the code page
+// become "?" and set *lossy.
+QByteArray toWindows1252(const QString &text, bool *lossy = nullptr);
+QString fromWindows1252(const char *bytes, qsizetype size);
+
+// Whether a file can be read as such a file at all: an empty file has no
+// caption line, and a NUL byte anywhere marks a file that is not text.
+enum class Kind { Text, Empty, Binary };
+Kind classify(QIODevice *device);
+
+// Reads the file line by line from a device. A line ends at CR (with the LF
+// that follows it) or at the end of the file, and LF bytes elsewhere are
+// dropped, as in the files the writer makes, whose notes keep their LF
+// bytes; a file whose first line ends in LF alone has its lines ended by LF
+// as well. A last line that is empty is no line. The values of a line go to
+// the slots in order; the last value of a line of fewer than 24 values goes
+// to the note, and the values after a 24th "|" are dropped. A file that
+// starts with the UTF-8 byte-order mark is read as UTF-8.
+class Reader
+{
+public:
+    explicit Reader(QIODevice *device);
+
+    // The next line's 24 values (empty ones for the slots it does not
+    // reach). False at the end of the file.
+    bool readLine(QStringList &values);
+    qint64 bytesRead() const { return m_consumed; }
+    bool isUtf8() const { return m_utf8; }
+    // Lines whose values beyond the 24th were dropped.
+    int overlongLines() const { return m_overlong; }
+
+private:
+    bool fill();
+
+    QIODevice *m_device;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qint64 m_consumed = 0;
+    bool m_eof = false;
+    bool m_started = false;
+    bool m_utf8 = false;
+    enum class Ends { Unknown, Cr, Lf } m_ends = Ends::Unknown;
+    int m_overlong = 0;
+};
+
+// A whole file read at once: the caption line and the record lines.
+struct ParsedFile {
+    QStringList captions;
+    QList<QStringList> records;
+    int overlongLines = 0;
+};
+ParsedFile parse(const QByteArray &bytes);
+
+// A quantity as the imports store it: a whole number, 0 for anything else
+// (empty, fractional, a word).
+double wholeNumber(const QString &text);
+
+} // namespace ascii

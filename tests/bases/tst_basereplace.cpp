@@ -1,0 +1,247 @@
+// Replacing a base's whole content: the new base is built beside the old
+// one, and the old one is never lost.
+
+#include "testenv.h"
+
+#include "bases/basereplace.h"
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "exchange/progress.h"
+#include "platform/errors.h"
+#include "shell/shellstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTest>
+
+using namespace testenv;
+
+class BaseReplaceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replacementInstallsRecordsCaptionsAndName();
+    void unfinishedReplacementLeavesTheOldBase_data();
+    void unfinishedReplacementLeavesTheOldBase();
+    void withoutTrashTheOldBaseIsKeptBesideIt();
+    void abortButtonStopsABuildHalfWay();
+};
+
+namespace {
+
+QByteArray bytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+CollectionRecord record(const QString &reference, const QString &alias = QString())
+{
+    CollectionRecord r;
+    r.setValue(QStringLiteral("Reference"), reference);
+    if (!alias.isNull())
+        r.setValue(QStringLiteral("Alias"), alias);
+    return r;
+}
+
+QStringList captions(const QString &prefix)
+{
+    QStringList c;
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        c << QStringLiteral("%1 %2").arg(prefix).arg(s);
+    return c;
+}
+
+// The files of the database folder, leaving out the seven bases.
+QStringList strayFiles(const TempInstall &install)
+{
+    QStringList out;
+    for (const QString &f : QDir(install.databaseFolder()).entryList(QDir::Files))
+        if (!f.startsWith(QLatin1String("COLLECT")) || !f.endsWith(QLatin1String(".DB")) || f.size() != 11)
+            out << f;
+    return out;
+}
+
+const QList<Record> OldRecords = {{{"IndexUn", 7.0}, {"Reference", "Ancien"}, {"Note", "garde"}},
+                                  {{"IndexUn", 9.0}, {"Reference", "Vieux"}}};
+
+} // namespace
+
+void BaseReplaceTest::replacementInstallsRecordsCaptionsAndName()
+{
+    Session env(QStringLiteral("F"), OldRecords);
+    TForm1 &f = env.form();
+    const QByteArray old = bytes(env.install.baseFile(1));
+
+    const bases::ReplaceResult r = bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+        out.add(record(QStringLiteral("Un"), QString(160, QLatin1Char('a'))));
+        CollectionRecord numbered = record(QStringLiteral("Deux"));
+        numbered.setValue(QStringLiteral("IndexUn"), 40.0);
+        out.add(numbered);
+        out.add(record(QStringLiteral("Trois")));
+        id.captions = captions(QStringLiteral("Cap"));
+        id.captions[1].clear();
+        id.name = QStringLiteral("Nouvelle base");
+        return true;
+    });
+
+    QCOMPARE(r.outcome, bases::ReplaceOutcome::Replaced);
+    QCOMPARE(r.records, 3);
+    // The old file went whole to the trash inside the test's installation.
+    QVERIFY2(r.oldBaseWentTo.startsWith(env.install.root() + QStringLiteral("/xdg-data/Trash/")), qPrintable(r.oldBaseWentTo));
+    QCOMPARE(bytes(r.oldBaseWentTo), old);
+
+    const QList<Record> rows = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Un"));
+    QCOMPARE(rows[0].value("IndexUn").toDouble(), 1.0);
+    QCOMPARE(rows[0].value("Alias").toString().size(), 150);
+    QCOMPARE(rows[1].value("IndexUn").toDouble(), 3.0); // rows come back by IndexUn
+    QCOMPARE(rows[2].value("IndexUn").toDouble(), 40.0);
+    QCOMPARE(rows[1].value("Country").toString(), QString(""));
+    QVERIFY(!rows[1].value("Country").isNull());
+
+    QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Cap 1"));
+    QCOMPARE(env.readString(QStringLiteral("1L02")), QString());
+    QCOMPARE(env.readString(QStringLiteral("1L24")), QStringLiteral("Cap 24"));
+    QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Nouvelle base"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Nouvelle base"));
+    QCOMPARE(f.ctl<QLineEdit>(QStringLiteral("Edit54"))->text(), QStringLiteral("Nouvelle base"));
+    QCOMPARE(f.control(QStringLiteral("BitBtn33"))->property("hint").toString(), QStringLiteral("Nouvelle base"));
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Cap 1"));
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label2"))->text(), QString());
+    QVERIFY(f.ctl<QLabel>(QStringLiteral("Label103"))->text().startsWith(QLatin1String("3  enreg")));
+    QVERIFY(env.app().dm->Table1.isOpen());
+    QCOMPARE(env.app().dm->Query2.rowCount(), 3);
+    QCOMPARE(strayFiles(env.install), QStringList());
+}
+
+void BaseReplaceTest::unfinishedReplacementLeavesTheOldBase_data()
+{
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("aborted after two records") << false;
+    QTest::newRow("failure after two records") << true;
+}
+
+void BaseReplaceTest::unfinishedReplacementLeavesTheOldBase()
+{
+    QFETCH(bool, throws);
+    Session env(QStringLiteral("F"), OldRecords);
+    env.setString(QStringLiteral("1L01"), QStringLiteral("Référence"));
+    env.setString(QStringLiteral("NameBase1"), QStringLiteral("Ma base"));
+    TForm1 &f = env.restart();
+    const QByteArray old = bytes(env.install.baseFile(1));
+    const QString title = f.windowTitle();
+
+    auto produce = [throws](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+        out.add(record(QStringLiteral("Un")));
+        out.add(record(QStringLiteral("Deux")));
+        id.captions = captions(QStringLiteral("Cap"));
+        id.name = QStringLiteral("Autre");
+        if (throws)
+            throw VitroError(QStringLiteral("Classeur illisible"));
+        return false;
+    };
+    bool thrown = false;
+    try {
+        const bases::ReplaceResult r = bases::replaceActiveBase(f, produce);
+        QCOMPARE(r.outcome, bases::ReplaceOutcome::Aborted);
+    } catch (const VitroError &e) {
+        thrown = true;
+        QCOMPARE(e.message(), QStringLiteral("Classeur illisible"));
+    }
+    QCOMPARE(thrown, throws);
+
+    QCOMPARE(bytes(env.install.baseFile(1)), old);
+    QVERIFY(env.app().dm->Table1.isOpen());
+    QCOMPARE(env.app().dm->Query2.rowCount(), 2);
+    QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
+    QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));
+    QCOMPARE(f.windowTitle(), title);
+    QCOMPARE(strayFiles(env.install), QStringList());
+    QVERIFY(!QDir(env.install.root() + QStringLiteral("/xdg-data/Trash/files")).exists()
+            || QDir(env.install.root() + QStringLiteral("/xdg-data/Trash/files")).isEmpty());
+}
+
+void BaseReplaceTest::withoutTrashTheOldBaseIsKeptBesideIt()
+{
+    TempInstall install;
+    insertRecords(install.baseFile(3), 3, OldRecords);
+    const QByteArray old = bytes(install.baseFile(3));
+    QString newPath;
+    {
+        bases::NewBaseFile file(install.databaseFolder(), 3);
+        file.add(record(QStringLiteral("Neuf")));
+        file.finish();
+        newPath = file.path();
+        const QString wentTo = bases::swapBaseFile(install.databaseFolder(), 3, newPath, false);
+        QCOMPARE(QFileInfo(wentTo).absolutePath(), QFileInfo(install.baseFile(3)).absolutePath());
+        QVERIFY(QFileInfo(wentTo).fileName().startsWith(QLatin1String("COLLECT3.DB.")));
+        QVERIFY(wentTo.endsWith(QLatin1String(".bak")));
+        QCOMPARE(bytes(wentTo), old);
+    }
+    QVERIFY(!QFileInfo::exists(newPath));
+    const QList<Record> rows = readRecords(install.baseFile(3), 3);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Neuf"));
+
+    // A journal beside the old file means it is in use: nothing moves.
+    bases::NewBaseFile second(install.databaseFolder(), 3);
+    second.finish();
+    const QByteArray current = bytes(install.baseFile(3));
+    QFile journal(install.baseFile(3) + QStringLiteral("-journal"));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    QVERIFY_THROWS_EXCEPTION(VitroError, bases::swapBaseFile(install.databaseFolder(), 3, second.path()));
+    QCOMPARE(bytes(install.baseFile(3)), current);
+    QVERIFY(QFileInfo::exists(second.path()));
+}
+
+void BaseReplaceTest::abortButtonStopsABuildHalfWay()
+{
+    Session env(QStringLiteral("F"), OldRecords);
+    TForm1 &f = env.form();
+    f.setActivePage(QStringLiteral("_Gestion"));
+    const QByteArray old = bytes(env.install.baseFile(1));
+    auto *abort = f.ctl<QPushButton>(QStringLiteral("BitBtn23"));
+
+    qint64 added = 0;
+    bool abortShown = false, listDisabled = false;
+    const bases::ReplaceResult r = bases::replaceActiveBase(f, [&](bases::NewBaseFile &out, bases::BaseIdentity &) {
+        exchange::RunControls c;
+        c.bar = QStringLiteral("ProgressBar2");
+        c.abortButton = QStringLiteral("BitBtn23");
+        c.label = QStringLiteral("Label141");
+        c.ownButton = QStringLiteral("BitBtn22");
+        c.wholeBase = true;
+        exchange::ExchangeRun run(&f, exchange::AbortFlag::Import, c);
+        abortShown = !abort->isHidden() && abort->isEnabled();
+        listDisabled = !f.control(QStringLiteral("DBGrid1"))->isEnabled();
+        QTimer::singleShot(0, abort, &QPushButton::click);
+        const qint64 total = 1000000;
+        for (qint64 i = 0; i < total; ++i) {
+            out.add(record(QStringLiteral("R%1").arg(i)));
+            ++added;
+            if (run.ProgressAbortLoop(i + 1, total))
+                return false;
+        }
+        return true;
+    });
+    QCOMPARE(r.outcome, bases::ReplaceOutcome::Aborted);
+    QVERIFY(abortShown);
+    QVERIFY(listDisabled);
+    QVERIFY(added >= 1);
+    QVERIFY(added < 1000000);
+    QCOMPARE(bytes(env.install.baseFile(1)), old);
+    QVERIFY(abort->isHidden());
+    QVERIFY(!f.ctl<QPushButton>(QStringLiteral("BitBtn22"))->isHidden());
+    QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
+    QCOMPARE(strayFiles(env.install), QStringList());
+}
+
+QTEST_MAIN(BaseReplaceTest)
+#include "tst_basereplace.moc"

@@ -1,0 +1,308 @@
+// Access databases read through libmdb, and a table's columns and rows as
+// the captions and records of a base.
+
+#include "bases/fields.h"
+#include "exchange/accessimport.h"
+#include "platform/accessdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A copy of a shared fixture in a temporary folder.
+QString fixture(const QTemporaryDir &dir, const QString &name)
+{
+    const QString target = dir.filePath(name);
+    if (!QFile::exists(target)) {
+        if (!QFile::copy(QStringLiteral(VITRO_ACCESS_FIXTURES "/") + name, target))
+            qFatal("missing Access fixture %s", qPrintable(name));
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return target;
+}
+
+// A table of any shape, without a database.
+class FakeTable : public accessdb::TableReader
+{
+public:
+    FakeTable(int columns, int rows)
+    {
+        for (int c = 1; c <= columns; ++c)
+            m_columns << QStringLiteral("Col%1").arg(c);
+        for (int r = 1; r <= rows; ++r) {
+            QStringList row;
+            for (int c = 1; c <= columns; ++c)
+                row << QStringLiteral("r%1c%2").arg(r).arg(c);
+            m_rows << row;
+        }
+    }
+    QStringList columns() const override { return m_columns; }
+    qint64 recordCount() const override { return m_rows.size(); }
+    bool next(QStringList &values) override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        values = m_rows.at(m_next++);
+        return true;
+    }
+    int valuesWithoutText() const override { return 0; }
+
+    QStringList m_columns;
+    QList<QStringList> m_rows;
+    int m_next = 0;
+};
+
+struct Imported {
+    exchange::AccessImport result;
+    QList<CollectionRecord> records;
+};
+
+// A copy of the Jet fixture whose first memo ("Hello", stored inside its
+// row) is made a memo of many pages: its header then points to a chain of
+// long-value pages appended to the file, each holding the next chunk of
+// the text in UCS-2 behind the number of the next page's row.
+QString withLongMemo(const QTemporaryDir &dir, const QString &text)
+{
+    QFile in(fixture(dir, QStringLiteral("DateTestDatabase.mdb")));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray file = in.readAll();
+    const int pageSize = 4096;
+    const int data = file.indexOf(QByteArray("\xFF\xFEHello", 7));
+    const int header = data - 12;
+    if (data < 12 || file.mid(header, 4) != QByteArray("\x07\x00\x00\x80", 4))
+        return QString();
+
+    auto put32 = [](QByteArray &b, int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    QByteArray ucs2;
+    for (QChar c : text) {
+        ucs2 += char(c.unicode() & 0xFF);
+        ucs2 += char(c.unicode() >> 8);
+    }
+    const int chunk = 4000;
+    const int firstPage = file.size() / pageSize;
+    const int pages = int((ucs2.size() + chunk - 1) / chunk);
+    for (int p = 0; p < pages; ++p) {
+        const QByteArray part = ucs2.mid(qsizetype(p) * chunk, chunk);
+        QByteArray page(pageSize, '\0');
+        page[0] = 0x01;
+        page[1] = 0x01;
+        page.replace(4, 4, "LVAL");
+        page[12] = 1; // one row
+        const int rowStart = pageSize - 4 - int(part.size());
+        page[14] = char(rowStart & 0xFF);
+        page[15] = char(rowStart >> 8);
+        put32(page, rowStart, p + 1 < pages ? quint32(firstPage + p + 1) << 8 : 0);
+        page.replace(rowStart + 4, part.size(), part);
+        file += page;
+    }
+    put32(file, header, quint32(ucs2.size()));
+    put32(file, header + 4, quint32(firstPage) << 8);
+
+    const QString target = dir.filePath(QStringLiteral("LongMemo.mdb"));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+        return QString();
+    return target;
+}
+
+Imported importAll(accessdb::TableReader &source, const exchange::StopAfter &stop = {})
+{
+    Imported out;
+    out.result = exchange::readAccessTable(
+        source, [&](const CollectionRecord &r) { out.records << r; }, stop);
+    return out;
+}
+
+QString slotText(const CollectionRecord &r, int slot)
+{
+    return r.text(QLatin1String(fields::slot(slot).field));
+}
+
+} // namespace
+
+class AccessImportTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listsUserTablesWithTheirCounts();
+    void readsTheJetDatabase();
+    void readsTheAceDatabase();
+    void readsALongMemoWhole();
+    void refusesFilesThatAreNotWholeAccessDatabases();
+    void columnsMapToSlots_data();
+    void columnsMapToSlots();
+    void stopsWhenAsked();
+};
+
+void AccessImportTest::listsUserTablesWithTheirCounts()
+{
+    QTemporaryDir dir;
+    const QList<QPair<QString, QList<accessdb::TableEntry>>> cases = {
+        {QStringLiteral("DateTestDatabase.mdb"), {{QStringLiteral("DateTest"), 6}}},
+        {QStringLiteral("ASampleDatabase.accdb"), {{QStringLiteral("Asset Items"), 65}}},
+    };
+    for (const auto &c : cases) {
+        const QList<accessdb::TableEntry> tables = accessdb::listTables(fixture(dir, c.first));
+        QCOMPARE(tables.size(), c.second.size());
+        for (int i = 0; i < tables.size(); ++i) {
+            QCOMPARE(tables[i].name, c.second[i].name);
+            QCOMPARE(tables[i].records, c.second[i].records);
+        }
+    }
+}
+
+void AccessImportTest::readsTheJetDatabase()
+{
+    QTemporaryDir dir;
+    auto table = accessdb::openTable(fixture(dir, QStringLiteral("DateTestDatabase.mdb")), QStringLiteral("DateTest"), 24);
+    const Imported in = importAll(*table);
+    QCOMPARE(in.result.captions.mid(0, 7),
+             (QStringList{"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol", ""}));
+    QCOMPARE(in.records.size(), 6);
+    QCOMPARE(in.result.records, 6);
+    // Dates in one form, also those the library itself cannot write.
+    QCOMPARE(slotText(in.records[0], 2), QStringLiteral("2021-12-02 00:00:00"));
+    QCOMPARE(slotText(in.records[1], 2), QStringLiteral("9999-01-01 00:00:00"));
+    QCOMPARE(slotText(in.records[2], 2), QStringLiteral("1898-01-01 00:00:00"));
+    QCOMPARE(slotText(in.records[3], 4), QStringLiteral("0634-01-01 00:00:00"));
+    // A memo with a line break, numbered rows, the empty slots beyond.
+    QCOMPARE(slotText(in.records[5], 5), QStringLiteral("New line\r\nin field"));
+    QCOMPARE(in.records[5].indexUn(), 6.0);
+    QCOMPARE(slotText(in.records[5], 1), QStringLiteral("6"));
+    QCOMPARE(slotText(in.records[5], 7), QString());
+}
+
+void AccessImportTest::readsTheAceDatabase()
+{
+    QTemporaryDir dir;
+    auto table = accessdb::openTable(fixture(dir, QStringLiteral("ASampleDatabase.accdb")), QStringLiteral("Asset Items"), 24);
+    QCOMPARE(table->columns().size(), 13);
+    const Imported in = importAll(*table);
+    QCOMPARE(in.records.size(), 65);
+    QCOMPARE(in.result.captions[0], QStringLiteral("Asset No"));
+    QCOMPARE(in.result.captions[12], QStringLiteral("Comments"));
+    QCOMPARE(in.result.captions[13], QString());
+    const CollectionRecord &first = in.records.first();
+    QCOMPARE(slotText(first, 1), QStringLiteral("30050"));
+    QCOMPARE(slotText(first, 3), QStringLiteral("GEO Rocket"));
+    QCOMPARE(slotText(first, 8), QStringLiteral("1997-09-02 00:00:00")); // a date
+    QCOMPARE(slotText(first, 9), QStringLiteral("1995.5000"));           // currency
+    QCOMPARE(slotText(first, 13), QString());                            // a NULL memo
+    QCOMPARE(in.result.valuesWithoutText, 0);
+}
+
+void AccessImportTest::readsALongMemoWhole()
+{
+    // Far beyond the library's own 16 KiB for one value.
+    QTemporaryDir dir;
+    const QString memo = QStringLiteral("abcdéfghij").repeated(4000);
+    const QString path = withLongMemo(dir, memo);
+    QVERIFY(!path.isEmpty());
+    auto table = accessdb::openTable(path, QStringLiteral("DateTest"), 24);
+    QStringList row;
+    QVERIFY(table->next(row));
+    QCOMPARE(row[4].size(), memo.size());
+    QCOMPARE(row[4], memo);
+    QCOMPARE(row[5], QStringLiteral("Hello"));
+    int rows = 1;
+    while (table->next(row))
+        ++rows;
+    QCOMPARE(rows, 6);
+}
+
+void AccessImportTest::refusesFilesThatAreNotWholeAccessDatabases()
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath(QStringLiteral("notes.mdb")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("Reference|Alias\r\nthis is a text file\r\n");
+    text.close();
+
+    QFile original(fixture(dir, QStringLiteral("DateTestDatabase.mdb")));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray whole = original.readAll();
+    QFile cut(dir.filePath(QStringLiteral("cut.mdb")));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() / 2 + 100));
+    cut.close();
+
+    const QList<QPair<QString, accessdb::AccessError::Reason>> cases = {
+        {text.fileName(), accessdb::AccessError::NotAccess},
+        {cut.fileName(), accessdb::AccessError::Damaged},
+        {dir.filePath(QStringLiteral("none.mdb")), accessdb::AccessError::Missing},
+    };
+    for (const auto &c : cases) {
+        try {
+            accessdb::listTables(c.first);
+            QFAIL(qPrintable(c.first + QStringLiteral(" was read")));
+        } catch (const accessdb::AccessError &e) {
+            QCOMPARE(e.reason(), c.second);
+        }
+    }
+    try {
+        accessdb::openTable(original.fileName(), QStringLiteral("NoSuchTable"), 24);
+        QFAIL("a missing table was opened");
+    } catch (const accessdb::AccessError &e) {
+        QCOMPARE(e.reason(), accessdb::AccessError::NoTable);
+    }
+}
+
+void AccessImportTest::columnsMapToSlots_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::newRow("30 columns") << 30;
+    QTest::newRow("5 columns") << 5;
+    QTest::newRow("no column") << 0;
+}
+
+void AccessImportTest::columnsMapToSlots()
+{
+    QFETCH(int, columns);
+    FakeTable table(columns, 3);
+    if (columns >= 20)
+        table.m_rows[1][19] = QStringLiteral("12");
+    const Imported in = importAll(table);
+
+    QCOMPARE(in.result.captions.size(), 24);
+    for (int s = 1; s <= 24; ++s)
+        QCOMPARE(in.result.captions[s - 1], s <= columns ? QStringLiteral("Col%1").arg(s) : QString());
+    QCOMPARE(in.records.size(), 3);
+    for (int r = 0; r < 3; ++r) {
+        const CollectionRecord &rec = in.records[r];
+        QCOMPARE(rec.indexUn(), double(r + 1));
+        for (int s = 1; s <= 24; ++s) {
+            const QString field = QLatin1String(fields::slot(s).field);
+            if (field == QLatin1String("Quantity"))
+                QCOMPARE(rec.value(field).toDouble(), r == 1 && columns >= 20 ? 12.0 : 0.0);
+            else
+                QCOMPARE(rec.text(field), s <= columns ? QStringLiteral("r%1c%2").arg(r + 1).arg(s) : QString());
+        }
+    }
+
+    QString expected;
+    for (int c = 1; c <= columns; ++c)
+        expected += QStringLiteral("%1  Col%1, ").arg(c);
+    QCOMPARE(exchange::columnList(table.columns()), expected);
+}
+
+void AccessImportTest::stopsWhenAsked()
+{
+    FakeTable table(3, 10);
+    QList<qint64> seen;
+    const Imported in = importAll(table, [&](qint64 done, qint64 total) {
+        seen << done * 100 / total;
+        return seen.size() == 4;
+    });
+    QVERIFY(in.result.aborted);
+    QCOMPARE(in.records.size(), 4); // the record in hand is complete
+    QCOMPARE(seen, (QList<qint64>{0, 10, 20, 30}));
+}
+
+QTEST_GUILESS_MAIN(AccessImportTest)
+#include "tst_accessimport.moc"

@@ -1,0 +1,149 @@
+// A base written into the pipe-delimited text file and read back, without a
+// window.
+
+#include "testenv.h"
+
+#include "bases/fields.h"
+#include "exchange/asciiexchange.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+QStringList captions()
+{
+    QStringList c;
+    for (int s = 1; s <= 24; ++s)
+        c << QStringLiteral("C%1").arg(s);
+    return c;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A base file holding the records, open on the program's connection.
+class OpenBase
+{
+public:
+    explicit OpenBase(const QList<Record> &records)
+    {
+        path = dir.filePath(QStringLiteral("COLLECT1.DB"));
+        if (!basestore::createBaseFile(path, QStringLiteral("COLLECT1")))
+            qFatal("cannot create a base");
+        insertRecords(path, 1, records);
+        basestore::Connection::instance().open(path);
+    }
+    ~OpenBase() { basestore::Connection::instance().close(); }
+    QSqlDatabase db() const { return basestore::Connection::instance().database(); }
+    exchange::AsciiExport write(const QString &target, const exchange::StopAfter &stop = {}) const
+    {
+        return exchange::writeAsciiFile(db(), QStringLiteral("COLLECT1"), captions(), target, stop);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+QList<CollectionRecord> importBytes(QByteArray bytes, exchange::AsciiImport *result = nullptr)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QList<CollectionRecord> records;
+    const exchange::AsciiImport r = exchange::readAsciiFile(
+        buffer, [&](const CollectionRecord &rec) { records << rec; }, {});
+    if (result)
+        *result = r;
+    return records;
+}
+
+} // namespace
+
+class AsciiExchangeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exportIsByteExact();
+    void exportThenImportGivesTheRecordsBack();
+    void abortOrFailureLeavesTheOldFile();
+};
+
+void AsciiExchangeTest::exportIsByteExact()
+{
+    OpenBase base({
+        {{"IndexUn", 1}, {"Reference", "B"}, {"Quantity", 12.0}},
+        {{"IndexUn", 2}, {"Reference", "A"}, {"Alias", QStringLiteral("é€œ")}, {"Note", "a\r\nb"}, {"Quantity", 3.0}},
+        {{"IndexUn", 3}, {"Reference", "C"}, {"Country", "x|y"}, {"Schema2", "c:\\doc.pdf"}, {"Quantity", 2.5}},
+    });
+    const QString target = base.dir.filePath(QStringLiteral("Vitrorama_1.txt"));
+    const exchange::AsciiExport result = base.write(target);
+    QCOMPARE(result.records, 3);
+    QCOMPARE(result.changedValues, 1);
+
+    QByteArray expected = "C1|C2|C3|C4|C5|C6|C7|C8|C9|C10|C11|C12|C13|C14|C15|C16|C17|C18|C19|C20|C21|C22|C23|C24\r\n";
+    // Reference, Alias, then 17 empty values to Quantity, three more, Note.
+    expected += "A|\xE9\x80\x9C" "|" + QByteArray(17, '|') + "3|||" "|a \nb\r\n";
+    expected += "B||" + QByteArray(17, '|') + "12|||" "|\r\n";
+    expected += "C||x\xA6y" + QByteArray(17, '|') + "2.5|||c:\\doc.pdf|\r\n";
+    QCOMPARE(readAll(target), expected);
+}
+
+void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
+{
+    QList<Record> records;
+    for (int i = 0; i < 5; ++i) {
+        Record r{{"IndexUn", 10 + i}, {"Quantity", double(i)}};
+        for (const fields::Slot &s : fields::SlotOrder)
+            if (QLatin1String(s.field) != QLatin1String("Quantity"))
+                r.insert(QLatin1String(s.field), QStringLiteral("%1 %2 à l'œil").arg(QLatin1String(s.field)).arg(i));
+        records << r;
+    }
+    records[2]["Note"] = QStringLiteral("one\r\ntwo");
+    OpenBase base(records);
+    const QString target = base.dir.filePath(QStringLiteral("round.txt"));
+    QCOMPARE(base.write(target).records, 5);
+
+    exchange::AsciiImport result;
+    const QList<CollectionRecord> back = importBytes(readAll(target), &result);
+    QCOMPARE(result.captions, captions());
+    QCOMPARE(back.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(back[i].indexUn(), double(i + 1));
+        for (const fields::Slot &s : fields::SlotOrder) {
+            const QString field = QLatin1String(s.field);
+            QString want = field == QLatin1String("Quantity") ? QString::number(i) : records[i].value(field).toString();
+            if (want == QLatin1String("one\r\ntwo"))
+                want = QStringLiteral("one two"); // the file's note rule
+            QCOMPARE(back[i].text(field), want);
+        }
+    }
+}
+
+void AsciiExchangeTest::abortOrFailureLeavesTheOldFile()
+{
+    OpenBase base({{{"IndexUn", 1}, {"Reference", "A"}}, {{"IndexUn", 2}, {"Reference", "B"}}});
+    const QString target = base.dir.filePath(QStringLiteral("old.txt"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("what was there\r\n");
+    old.close();
+
+    const exchange::AsciiExport aborted = base.write(target, [](qint64, qint64) { return true; });
+    QVERIFY(aborted.aborted);
+    QCOMPARE(readAll(target), QByteArray("what was there\r\n"));
+    QCOMPARE(QDir(base.dir.path()).entryList(QDir::Files).size(), 2); // the base and old.txt
+
+    QVERIFY_THROWS_EXCEPTION(VitroError, base.write(base.dir.filePath(QStringLiteral("no/such/folder/x.txt"))));
+}
+
+QTEST_GUILESS_MAIN(AsciiExchangeTest)
+#include "tst_asciiexchange.moc"

@@ -1,0 +1,135 @@
+// The progress and abort of the long exchange commands.
+
+#include "testenv.h"
+
+#include "exchange/exchangestate.h"
+#include "exchange/progress.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace testenv;
+
+class ExchangeProgressTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void percentage_data();
+    void percentage();
+    void runPutsTheWindowOutOfUseAndBack_data();
+    void runPutsTheWindowOutOfUseAndBack();
+    void abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart();
+};
+
+void ExchangeProgressTest::percentage_data()
+{
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("empty source") << qint64(0) << qint64(0) << 0;
+    QTest::newRow("first of one") << qint64(0) << qint64(1) << 0;
+    QTest::newRow("half") << qint64(1) << qint64(2) << 50;
+    QTest::newRow("last of 100") << qint64(99) << qint64(100) << 99;
+    QTest::newRow("bytes of a large file") << qint64(3000000000) << qint64(4000000000) << 75;
+    QTest::newRow("more than the total") << qint64(12) << qint64(10) << 100;
+}
+
+void ExchangeProgressTest::percentage()
+{
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(int, percent);
+    QCOMPARE(exchange::percentOf(done, total), percent);
+}
+
+void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack_data()
+{
+    QTest::addColumn<bool>("wholeBase");
+    QTest::newRow("whole base") << true;
+    QTest::newRow("result export") << false;
+}
+
+void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack()
+{
+    QFETCH(bool, wholeBase);
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
+    f.setActivePage(QStringLiteral("_Gestion"));
+    QTabWidget *tabs = f.pageControl1();
+    auto *sub = f.ctl<QTabWidget>(QStringLiteral("PageControl3"));
+    // Base 1 is open, so its button starts disabled and must stay so.
+    QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
+    const char *const guarded[] = {"DBGrid1", "BitBtn34", "BitBtn39", "BitBtn22", "BitBtn53", "BitBtn67", "BitBtn52"};
+    {
+        exchange::RunControls c;
+        c.bar = QStringLiteral("ProgressBar1");
+        c.abortButton = QStringLiteral("BitBtn18");
+        c.label = QStringLiteral("Label87");
+        c.ownButton = QStringLiteral("BitBtn17");
+        c.red = true;
+        c.wholeBase = wholeBase;
+        exchange::ExchangeRun run(&f, exchange::AbortFlag::Export, c);
+        for (const char *name : guarded)
+            QVERIFY2(!f.control(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(f.control(QStringLiteral("BitBtn18"))->isEnabled());
+        QVERIFY(!f.control(QStringLiteral("BitBtn18"))->isHidden());
+        QVERIFY(!f.control(QStringLiteral("Label87"))->isHidden());
+        QVERIFY(f.control(QStringLiteral("BitBtn17"))->isHidden());
+        auto *bar = f.ctl<QProgressBar>(QStringLiteral("ProgressBar1"));
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->palette().color(QPalette::Highlight), QColor(Qt::red));
+        QCOMPARE(tabs->isTabVisible(tabs->indexOf(f.control(QStringLiteral("_Fiche")))), !wholeBase);
+        QCOMPARE(sub->isTabEnabled(0), !wholeBase);
+        QVERIFY(sub->isTabEnabled(sub->currentIndex()));
+        // The bar follows the steps, a few times a second.
+        QTest::qWait(120);
+        QVERIFY(!run.ProgressAbortLoop(1, 2));
+        QCOMPARE(bar->value(), 50);
+    }
+    for (const char *name : guarded)
+        QVERIFY2(f.control(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
+    QVERIFY(f.control(QStringLiteral("BitBtn18"))->isHidden());
+    QVERIFY(f.control(QStringLiteral("Label87"))->isHidden());
+    QVERIFY(f.control(QStringLiteral("ProgressBar1"))->isHidden());
+    QVERIFY(!f.control(QStringLiteral("BitBtn17"))->isHidden());
+    for (int i = 0; i < tabs->count(); ++i)
+        QVERIFY(tabs->isTabVisible(i));
+    for (int i = 0; i < sub->count(); ++i)
+        QVERIFY(sub->isTabEnabled(i));
+    // A control of a page not on screen keeps its own state.
+    QVERIFY(!f.control(QStringLiteral("BitBtn55"))->isHidden());
+}
+
+void ExchangeProgressTest::abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart()
+{
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
+    // Buttons of the window set the flags even while a command runs.
+    QVERIFY(f.runCommand([&] {
+        click(f, "BitBtn64");
+        click(f, "BitBtn65");
+    }));
+    QVERIFY(exchange::ExportAbortRequested);
+    QVERIFY(exchange::ImportAbortRequested);
+    {
+        exchange::ExchangeRun exportRun(nullptr, exchange::AbortFlag::Export, {});
+        QVERIFY(!exchange::ExportAbortRequested);
+        QVERIFY(exchange::ImportAbortRequested);
+        QVERIFY(!exportRun.ProgressAbortLoop(1, 2));
+        click(f, "BitBtn68");
+        QVERIFY(!exportRun.ProgressAbortLoop(1, 2));
+        click(f, "BitBtn18");
+        QVERIFY(exportRun.ProgressAbortLoop(1, 2));
+    }
+    exchange::ExchangeRun importRun(nullptr, exchange::AbortFlag::Import, {});
+    QVERIFY(!importRun.ProgressAbortLoop(0, 1));
+    click(f, "BitBtn23");
+    QVERIFY(importRun.ProgressAbortLoop(0, 1));
+}
+
+QTEST_MAIN(ExchangeProgressTest)
+#include "tst_exchangeprogress.moc"
