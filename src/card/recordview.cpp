@@ -47,6 +47,8 @@ void TForm1::showCurrentRecord()
             label->setText(value);
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
             memo->setPlainText(value);
+        // The tooltips follow the record shown.
+        setFieldTooltip(QLatin1String(s.field), value);
     }
     ctl<QLabel>(QStringLiteral("DBText25"))->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
     // The data-aware editors of the Modification page.

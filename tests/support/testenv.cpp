@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include "backup/backupstate.h"
 #include "bases/basestate.h"
 #include "bases/fields.h"
 #include "card/cardstate.h"
@@ -302,6 +303,7 @@ void resetAllState()
     reports::resetState();
     search::resetState();
     exchange::resetState();
+    backup::resetState();
 }
 
 App::App()
