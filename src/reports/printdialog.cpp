@@ -92,7 +92,7 @@ TForm6::TForm6(QWidget *parent)
     setModal(false);
     setFixedSize(325, 219);
     Form6 = this;
-    place(m_controls, new QLabel(QStringLiteral("Imprimer selon tri actuel = "), this), "Label1", QRect(32, 12, 124, 16));
+    place(m_controls, new QLabel(QStringLiteral("Imprimer selon tri actuel = "), this), "Label1", QRect(20, 12, 136, 16));
     auto *sortTitle = place(m_controls, new QLabel(this), "Label4", QRect(156, 12, 145, 16));
     QFont bold = sortTitle->font();
     bold.setBold(true);
