@@ -3,6 +3,7 @@
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "exchange/exchangewiring.h"
+#include "exchange/textaccess.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -125,6 +126,7 @@ void buildImportExport(TForm1 &f)
     ui::progress(f, page, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
     exchange::wireAbortButtons(f);
+    exchange::wireTextAccessCommands(f);
 }
 
 void buildSauvegarde(TForm1 &f)
@@ -132,6 +134,7 @@ void buildSauvegarde(TForm1 &f)
     QWidget *page = f.control(QStringLiteral("_Sauvegarde"));
     ui::button(f, page, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
     ui::button(f, page, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    ui::onClick(f, QStringLiteral("BitBtn19"), &TForm1::BitBtn19Click);
     ui::onClick(f, QStringLiteral("BitBtn66"), &TForm1::BitBtn66Click);
 }
 

@@ -254,6 +254,14 @@ public:
     void BitBtn18Click();
     void BitBtn23Click();
 
+    // Text export and import, Access import: the table list, then the
+    // import of the table whose row (1 for the first) the mouse released
+    // over (-1 outside the rows).
+    void BitBtn52Click();
+    void BitBtn53Click();
+    void BitBtn67Click();
+    void SG5MouseUp(int row);
+
     // ---- Printing
     void BitBtn46Click();
 
