@@ -226,16 +226,6 @@ void TForm1::BitBtn4Click()
     control(QStringLiteral("BitBtn4"))->setVisible(false);
 }
 
-// The list reports' previews are not part of this program yet: the buttons
-// show and do nothing.
-void TForm1::BitBtn5Click()
-{
-}
-
-void TForm1::BitBtn16Click()
-{
-}
-
 void TForm1::CheckBox6Click()
 {
     _RechercheShow();

@@ -190,6 +190,7 @@ void buildAll(TForm1 &form)
     buildCardPages(form);
     buildSearchPages(form);
     buildGestionPages(form);
+    wireReports(form);
 }
 
 } // namespace pages

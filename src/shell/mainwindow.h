@@ -262,6 +262,9 @@ public:
     void BitBtn67Click();
     void SG5MouseUp(int row);
 
+    // ---- Printing
+    void BitBtn46Click();
+
     // ---- Backup and restore
     // FormClose (above) ends with the automatic backup when it is on.
     void BitBtn19Click();
