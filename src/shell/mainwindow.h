@@ -236,6 +236,12 @@ public:
     // BitBtn65, BitBtn68).
     void BitBtn18Click();
     void BitBtn23Click();
+    // Excel: export of the base, import into it, export of the search and
+    // of the query results.
+    void BitBtn17Click();
+    void BitBtn22Click();
+    void BitBtn55Click();
+    void BitBtn60Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
