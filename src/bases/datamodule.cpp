@@ -54,6 +54,7 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
         throw DatabaseError(db.lastError().text());
     // All of the changes reach the table or none: a statement that fails
     // leaves the table as it was and every change still pending.
+    QHash<qint64, qint64> inserted;
     for (int i = 0; i < pending.size(); ++i) {
         const PendingChange &p = pending[i];
         try {
@@ -62,7 +63,7 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
                 runUpdateStatement(db, UpdateSQL1.ModifySQL, p);
                 break;
             case PendingChange::Insertion:
-                runUpdateStatement(db, UpdateSQL1.InsertSQL, p);
+                inserted.insert(p.rowid, runUpdateStatement(db, UpdateSQL1.InsertSQL, p));
                 break;
             case PendingChange::Deletion:
                 runUpdateStatement(db, UpdateSQL1.DeleteSQL, p);
@@ -77,7 +78,7 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
         }
     }
     basestore::commit(db);
-    Query2.clearWritten();
+    Query2.clearWritten(inserted);
 }
 
 void TDM::closeBaseDatasets()

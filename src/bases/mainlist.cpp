@@ -93,7 +93,6 @@ void MainList::open()
     m_state = State::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_pending.clear();
-    m_pendingRows.clear();
     m_cachedRowid = -1;
     endResetModel();
     emit stateChanged();
@@ -124,7 +123,6 @@ void MainList::loadRows()
         Row r;
         r.rowid = q.value(0).toLongLong();
         r.indexUn = q.value(1).toDouble();
-        r.storedIndexUn = r.indexUn;
         r.firstSpan = quint32(spans.size());
         for (int i = 0; i < m_loaded.size(); ++i) {
             const QVariant v = q.value(2 + i);
@@ -153,7 +151,6 @@ void MainList::close()
     m_text = {};
     m_spans = {};
     m_pending.clear();
-    m_pendingRows.clear();
     m_current = -1;
     m_cachedRowid = -1;
     m_state = State::Inactive;
@@ -186,9 +183,28 @@ bool MainList::locate(double indexUn)
     return false;
 }
 
+bool MainList::locateRowId(qint64 rowid)
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].rowid == rowid) {
+            if (i != m_current) {
+                m_current = i;
+                emit currentChanged(i);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 double MainList::indexAt(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].indexUn : 0.0;
+}
+
+qint64 MainList::rowIdAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].rowid : -1;
 }
 
 QString MainList::textAt(int row, int tableIndex) const
@@ -235,7 +251,7 @@ CollectionRecord MainList::currentRecord() const
     if (row.rowid < 0) {
         // A posted insertion not yet written: its values are in the change.
         for (const PendingChange &p : m_pending)
-            if (p.kind == PendingChange::Insertion && p.record.indexUn() == row.indexUn)
+            if (p.kind == PendingChange::Insertion && p.rowid == row.rowid)
                 return p.record;
         return CollectionRecord();
     }
@@ -248,11 +264,21 @@ void MainList::edit()
         return;
     if (m_state == State::Inactive)
         throw DatabaseError(QStringLiteral("La liste n'est pas ouverte"));
+    edit(currentRecord());
+}
+
+void MainList::edit(const CollectionRecord &shown)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_state == State::Inactive)
+        throw DatabaseError(QStringLiteral("La liste n'est pas ouverte"));
     if (m_current < 0) {
         insert();
         return;
     }
-    m_buffer = currentRecord();
+    m_buffer = shown;
+    m_original = shown;
     m_state = State::Edit;
     emit stateChanged();
 }
@@ -291,7 +317,6 @@ MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r)
     Row row;
     row.rowid = rowid;
     row.indexUn = r.indexUn();
-    row.storedIndexUn = row.indexUn;
     QStringList texts;
     for (int c : m_loaded)
         texts << r.text(QLatin1String(fields::TableOrder[c].name));
@@ -303,18 +328,38 @@ MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r)
 
 void MainList::applyToRow(Row &row, const CollectionRecord &r)
 {
-    const double stored = row.storedIndexUn;
     row = rowFromRecord(row.rowid, r);
-    row.storedIndexUn = stored;
+}
+
+PendingChange *MainList::pendingInsertion(qint64 rowid)
+{
+    for (PendingChange &p : m_pending)
+        if (p.kind == PendingChange::Insertion && p.rowid == rowid)
+            return &p;
+    return nullptr;
 }
 
 void MainList::post()
 {
     if (m_state == State::Edit) {
-        // The key as the table holds it, whatever changes are pending.
-        PendingChange p{PendingChange::Modification, QVariant(m_rows[m_current].storedIndexUn), m_buffer};
-        m_pending.push_back(p);
-        m_pendingRows.push_back(m_current);
+        const qint64 rowid = m_rows[m_current].rowid;
+        if (PendingChange *inserted = rowid < 0 ? pendingInsertion(rowid) : nullptr) {
+            // A row not yet written is written with its newest values.
+            inserted->record = m_buffer;
+        } else {
+            // One pending modification per row, compared with the values
+            // shown before the first of them: a save tried again after a
+            // failure changes the same fields from the same values.
+            PendingChange p{PendingChange::Modification, rowid, m_original, m_buffer};
+            for (int i = 0; i < m_pending.size(); ++i) {
+                if (m_pending[i].kind == PendingChange::Modification && m_pending[i].rowid == rowid) {
+                    p.original = m_pending[i].original;
+                    m_pending.remove(i);
+                    break;
+                }
+            }
+            m_pending.push_back(p);
+        }
         applyToRow(m_rows[m_current], m_buffer);
         if (m_rows[m_current].rowid >= 0) {
             m_cached = m_buffer;
@@ -323,12 +368,12 @@ void MainList::post()
         m_state = State::Browse;
         emit dataChanged(index(m_current, 0), index(m_current, fields::TableFieldCount - 1));
     } else if (m_state == State::Insert) {
-        m_pending.push_back({PendingChange::Insertion, QVariant(), m_buffer});
+        const qint64 rowid = m_nextNewRowId--;
+        m_pending.push_back({PendingChange::Insertion, rowid, CollectionRecord(), m_buffer});
         const int at = m_current < 0 ? 0 : m_current;
         beginInsertRows(QModelIndex(), at, at);
-        m_rows.insert(at, rowFromRecord(-1, m_buffer));
+        m_rows.insert(at, rowFromRecord(rowid, m_buffer));
         endInsertRows();
-        m_pendingRows.push_back(at);
         m_current = at;
         m_state = State::Browse;
     } else {
@@ -345,6 +390,7 @@ void MainList::cancel()
         return;
     m_state = State::Browse;
     m_buffer = CollectionRecord();
+    m_original = CollectionRecord();
     emit stateChanged();
     emit currentChanged(m_current);
 }
@@ -356,11 +402,15 @@ void MainList::deleteCurrent()
     if (m_current < 0 || m_current >= m_rows.size())
         throw DatabaseError(QStringLiteral("Aucune fiche à supprimer"));
     const Row row = m_rows[m_current];
-    PendingChange p{PendingChange::Deletion, QVariant(row.storedIndexUn), CollectionRecord()};
-    if (row.rowid >= 0)
-        p.record = readRecord(row.rowid);
-    m_pending.push_back(p);
-    m_pendingRows.push_back(-1);
+    if (row.rowid >= 0) {
+        const CollectionRecord stored = readRecord(row.rowid);
+        m_pending.push_back({PendingChange::Deletion, row.rowid, stored, stored});
+    } else {
+        // A row not yet written is simply not written.
+        for (int i = int(m_pending.size()) - 1; i >= 0; --i)
+            if (m_pending[i].rowid == row.rowid)
+                m_pending.remove(i);
+    }
     // A view may move the current row while the row goes away; the record
     // after the deleted one (or the new last one) becomes current whatever
     // it did.
@@ -378,16 +428,17 @@ void MainList::cancelUpdates()
 {
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
+    // The current record is read from the table again when next asked for.
+    m_cachedRowid = -1;
     if (m_pending.isEmpty() || !isActive())
         return;
-    const double currentIndex = indexAt(m_current);
+    const qint64 currentRowId = rowIdAt(m_current);
     beginResetModel();
     m_pending.clear();
-    m_pendingRows.clear();
     loadRows();
     m_current = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].indexUn == currentIndex) {
+        if (m_rows[i].rowid == currentRowId) {
             m_current = i;
             break;
         }
@@ -395,28 +446,15 @@ void MainList::cancelUpdates()
     emit currentChanged(m_current);
 }
 
-void MainList::clearWritten()
+void MainList::clearWritten(const QHash<qint64, qint64> &insertedRowIds)
 {
     // Every change is in the table: rows inserted meanwhile get their row ids.
-    bool needIds = false;
-    for (const PendingChange &p : m_pending)
-        if (p.kind == PendingChange::Insertion)
-            needIds = true;
     m_pending.clear();
-    m_pendingRows.clear();
-    for (Row &row : m_rows)
-        row.storedIndexUn = row.indexUn;
-    if (!needIds)
+    if (insertedRowIds.isEmpty())
         return;
-    QSqlQuery q(basestore::Connection::instance().database());
-    q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE IndexUn = ?").arg(quoteIdentifier(m_table)));
-    for (Row &row : m_rows) {
-        if (row.rowid >= 0)
-            continue;
-        q.bindValue(0, row.indexUn);
-        if (q.exec() && q.next())
-            row.rowid = q.value(0).toLongLong();
-    }
+    for (Row &row : m_rows)
+        if (row.rowid < 0)
+            row.rowid = insertedRowIds.value(row.rowid, row.rowid);
 }
 
 void MainList::setTitle(int tableIndex, const QString &title)

@@ -8,16 +8,21 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QVector>
 #include <array>
 #include <functional>
 
 class BaseTable;
 
+// A change of the list not yet written. A row is found by its SQLite row
+// id, whatever its IndexUn holds; a row inserted but not yet written has a
+// negative id of the list's own.
 struct PendingChange {
     enum Kind { Modification, Insertion, Deletion } kind;
-    QVariant oldIndexUn;      // the key as read from the table
-    CollectionRecord record;  // the values the change leaves
+    qint64 rowid = -1;
+    CollectionRecord original; // the values as they were shown (a modification)
+    CollectionRecord record;   // the values the change leaves
 };
 
 class MainList : public QAbstractTableModel
@@ -60,13 +65,19 @@ public:
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
     bool locate(double indexUn);   // makes that record current
+    bool locateRowId(qint64 rowid);
     double indexAt(int row) const;
+    qint64 rowIdAt(int row) const; // -1 when there is no such row
     QString textAt(int row, int tableIndex) const; // loaded columns only
 
     // The current record: the edit buffer while editing or inserting.
     CollectionRecord currentRecord() const;
 
     void edit();
+    // An edit of the current record as the user saw it: the save writes
+    // only the fields that differ from shown, and only while the table
+    // still holds the shown values there.
+    void edit(const CollectionRecord &shown);
     void insert();
     void setFieldValue(const QString &field, const QVariant &value);
     // Ends the edit or insert with a pending change, then runs afterPost.
@@ -75,8 +86,9 @@ public:
     void deleteCurrent();       // a pending deletion; runs no hook
     void cancelUpdates();       // drops every pending change
     const QVector<PendingChange> &pendingChanges() const { return m_pending; }
-    // Called by the writer once every pending change is in the table.
-    void clearWritten();
+    // Called by the writer once every pending change is in the table, with
+    // the row ids the table gave to the inserted rows (by their list ids).
+    void clearWritten(const QHash<qint64, qint64> &insertedRowIds = {});
 
     std::function<void()> afterPost;
 
@@ -99,7 +111,6 @@ private:
     struct Row {
         qint64 rowid;
         double indexUn;
-        double storedIndexUn; // the key as the table holds it
         quint32 firstSpan; // its loaded texts: m_spans[firstSpan ...], in m_loaded order
     };
     // Where a text lies in m_text (UTF-8).
@@ -110,6 +121,7 @@ private:
     void loadRows();
     CollectionRecord readRecord(qint64 rowid) const;
     void applyToRow(Row &row, const CollectionRecord &r);
+    PendingChange *pendingInsertion(qint64 rowid);
     Row rowFromRecord(qint64 rowid, const CollectionRecord &r);
     quint32 storeTexts(const QStringList &texts);
 
@@ -125,8 +137,9 @@ private:
     QVector<Span> m_spans;
     int m_current = -1;
     CollectionRecord m_buffer;  // while editing or inserting
+    CollectionRecord m_original; // the edited record as it was shown
+    qint64 m_nextNewRowId = -1;
     QVector<PendingChange> m_pending;
-    QVector<int> m_pendingRows; // row of each pending change (-1 for insertions)
     mutable qint64 m_cachedRowid = -1;
     mutable CollectionRecord m_cached;
     std::array<QString, fields::TableFieldCount> m_titles;

@@ -1,4 +1,5 @@
 #include "bases/updatesql.h"
+#include "platform/basestore.h"
 #include "platform/errors.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,72 @@ const char *const ValuesLine =
     ":Type, :Quantity, :Frequency, :Mode, :Builder, :Supply, :Use, :Power, :Tubes, :Range, :Weight, "
     ":Doc, :QteCollect, :Etat, :Schema2, :NumSerie)";
 
-const char *const WhereLine = "where IndexUn = :OLD_IndexUn";
+// A row is found by its row id: IndexUn is what the user typed or another
+// program wrote, and may be empty, a word or shared by several rows.
+const char *const WhereLine = "where rowid = :OLD_RowId";
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The table a statement names after its keyword ("update T", "insert into T").
+QString statementTable(const QStringList &lines)
+{
+    QString first = lines.value(0).trimmed();
+    first = first.section(QLatin1Char(' '), first.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) ? 2 : 1);
+    return first.trimmed();
+}
+
+// The set line reduced to the assignments of the given fields.
+QString setLineFor(const QString &setLine, const QList<int> &changed)
+{
+    QString assignments = setLine.trimmed();
+    if (assignments.startsWith(QLatin1String("set "), Qt::CaseInsensitive))
+        assignments = assignments.mid(4);
+    QStringList kept;
+    for (const QString &part : assignments.split(QLatin1Char(','))) {
+        const int t = fields::tableIndexOf(part.section(QLatin1Char('='), 0, 0).trimmed());
+        if (t >= 0 && changed.contains(t))
+            kept << part.trimmed();
+    }
+    return QStringLiteral("set ") + kept.join(QStringLiteral(", "));
+}
+
+QString recordChangedMessage()
+{
+    return QStringLiteral("La fiche a été modifiée par ailleurs depuis son affichage");
+}
+
+// Checks that the row is there and still holds the shown values in the
+// fields the change writes.
+void checkStoredRow(QSqlDatabase db, const QString &table, const PendingChange &change, const QList<int> &changed)
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (int t : changed)
+        columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[t].name));
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns.join(QStringLiteral(", ")), table)))
+        throw DatabaseError(q.lastError().text());
+    q.addBindValue(change.rowid);
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+    if (!q.next())
+        throw DatabaseError(updateFailedMessage());
+    for (int i = 0; i < changed.size(); ++i)
+        if (!sameFieldValue(q.value(1 + i), change.original.values[changed[i]]))
+            throw RecordChangedError(recordChangedMessage());
+}
 
 } // namespace
 
@@ -41,9 +107,31 @@ QString updateFailedMessage()
     return QStringLiteral("Echec de la mise à jour");
 }
 
-void runUpdateStatement(QSqlDatabase db, const QStringList &lines, const PendingChange &change)
+bool sameFieldValue(const QVariant &a, const QVariant &b)
 {
-    const QString sql = lines.join(QLatin1Char('\n'));
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (isNumber(a) || isNumber(b))
+        return isNumber(a) && isNumber(b) && a.toDouble() == b.toDouble();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.typeId() == b.typeId() && a.toByteArray() == b.toByteArray();
+    return a.toString() == b.toString();
+}
+
+qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const PendingChange &change)
+{
+    QStringList statement = lines;
+    if (change.kind == PendingChange::Modification && lines.size() == 3) {
+        QList<int> changed;
+        for (int t = 0; t < fields::TableFieldCount; ++t)
+            if (!sameFieldValue(change.original.values[t], change.record.values[t]))
+                changed << t;
+        checkStoredRow(db, statementTable(lines), change, changed);
+        if (changed.isEmpty())
+            return change.rowid; // the row is there and nothing differs
+        statement[1] = setLineFor(lines[1], changed);
+    }
+    const QString sql = statement.join(QLatin1Char('\n'));
     QSqlQuery q(db);
     if (!q.prepare(sql))
         throw DatabaseError(q.lastError().text());
@@ -52,10 +140,12 @@ void runUpdateStatement(QSqlDatabase db, const QStringList &lines, const Pending
     while (it.hasNext()) {
         const QString name = it.next().captured(1);
         QVariant value;
+        if (name.compare(QLatin1String("OLD_RowId"), Qt::CaseInsensitive) == 0) {
+            q.bindValue(QLatin1Char(':') + name, change.rowid);
+            continue;
+        }
         if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-            const QString field = name.mid(4);
-            value = field.compare(QLatin1String("IndexUn"), Qt::CaseInsensitive) == 0
-                        ? change.oldIndexUn : change.record.value(field);
+            value = change.original.value(name.mid(4));
         } else {
             value = fitToField(name, change.record.value(name));
         }
@@ -69,4 +159,5 @@ void runUpdateStatement(QSqlDatabase db, const QStringList &lines, const Pending
         throw DatabaseError(q.lastError().text());
     if (q.numRowsAffected() != 1)
         throw DatabaseError(updateFailedMessage());
+    return change.kind == PendingChange::Insertion ? q.lastInsertId().toLongLong() : change.rowid;
 }

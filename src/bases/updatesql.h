@@ -3,6 +3,7 @@
 // and the code that runs them with bound parameters.
 
 #include "bases/mainlist.h"
+#include "platform/errors.h"
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -16,10 +17,27 @@ struct UpdateStatements {
 // never from user text).
 UpdateStatements buildUpdateStatements(const QString &table);
 
-// Runs one statement bound from a change: ":OLD_x" from the key as stored,
-// any other ":x" from the change's values. It must change exactly one row;
-// otherwise it throws DatabaseError("Echec de la mise à jour").
-void runUpdateStatement(QSqlDatabase db, const QStringList &lines, const PendingChange &change);
+// The stored row no longer holds, in a field the save changes, the value
+// that was shown: another program (or another copy of this one) changed
+// it meanwhile. Nothing was written.
+class RecordChangedError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Runs one statement bound from a change: ":OLD_RowId" from the row's id,
+// ":OLD_x" from the value shown, any other ":x" from the change's values.
+// A modification sets only the fields the change holds apart from the
+// values shown, and only after checking that the row still holds those
+// values there (RecordChangedError otherwise); every other field of the
+// row stays exactly as stored. The statement must change exactly one row;
+// otherwise it throws DatabaseError("Echec de la mise à jour"). Returns
+// the row id of the row it wrote (the new one for an insertion).
+qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const PendingChange &change);
 
 // The message of a statement that changed no row or several rows.
 QString updateFailedMessage();
+
+// Whether two values read from or meant for a field are the same value.
+bool sameFieldValue(const QVariant &a, const QVariant &b);

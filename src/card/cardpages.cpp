@@ -2,6 +2,8 @@
 
 #include "bases/fields.h"
 #include "card/editingwiring.h"
+#include "card/fieldtooltips.h"
+#include "card/openfiles.h"
 #include "shell/pages.h"
 #include "shell/widgets.h"
 
@@ -135,6 +137,8 @@ void buildCardPages(TForm1 &form)
     card::wireRecordEditing(form);
     card::wireRecordCreation(form);
     card::wirePickLists(form);
+    card::wireOpenButtons(form);
+    card::wireFieldTooltips(form);
 }
 
 } // namespace pages

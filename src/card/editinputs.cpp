@@ -67,6 +67,30 @@ QString invalidQuantityMessage(const QString &text)
                QStringLiteral("The quantity \"%1\" is not a number.\nOnly numerical values are accepted.").arg(text));
 }
 
+namespace {
+LoadedRecord g_loaded;
+}
+
+void rememberLoaded(TForm1 &form, const CollectionRecord &record)
+{
+    g_loaded.rowid = DM->Query2.isActive() ? DM->Query2.rowIdAt(DM->Query2.currentRow()) : -1;
+    g_loaded.record = record;
+    g_loaded.texts.clear();
+    for (const fields::Slot &s : fields::SlotOrder)
+        g_loaded.texts.insert(QLatin1String(s.modifInput), inputText(form, QLatin1String(s.modifInput)));
+}
+
+const LoadedRecord &loadedRecord()
+{
+    return g_loaded;
+}
+
+bool editorChanged(TForm1 &form, const char *editor)
+{
+    const QString name = QLatin1String(editor);
+    return inputText(form, name) != g_loaded.texts.value(name);
+}
+
 void choosePicture(TForm1 &form, const QString &input)
 {
     prompts::FileDialogRequest r;

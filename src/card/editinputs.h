@@ -7,6 +7,7 @@
 #include "bases/fields.h"
 #include "bases/record.h"
 
+#include <QHash>
 #include <QString>
 
 #include <initializer_list>
@@ -27,6 +28,21 @@ void setBrowseButtons(TForm1 &form, bool editing);
 CollectionRecord currentOrEmpty();
 
 QString invalidQuantityMessage(const QString &text);
+
+// What the Modification page's editors were last loaded with: the row, the
+// record as shown, and the text each editor took. An editor may hold less
+// than the value (its width, its own line breaks), so a save compares an
+// editor with what it took, never with the stored value.
+struct LoadedRecord {
+    qint64 rowid = -1;
+    CollectionRecord record;
+    QHash<QString, QString> texts; // by editor name
+};
+void rememberLoaded(TForm1 &form, const CollectionRecord &record);
+const LoadedRecord &loadedRecord();
+// Whether the user changed an editor of the Modification page since it was
+// loaded.
+bool editorChanged(TForm1 &form, const char *editor);
 
 // A chosen picture goes into the input relative to the base's picture
 // folder; an attached file with its full path.

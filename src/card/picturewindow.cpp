@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -68,6 +69,14 @@ void TForm4::applyOuterSize()
     // what is left of the outer size after it is the picture's room.
     const QSize frame = frameGeometry().size() - geometry().size();
     resize(m_outer - frame);
+}
+
+void TForm4::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        hide();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TForm4::showEvent(QShowEvent *event)

@@ -26,6 +26,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Escape hides the window, as a double click does.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 
 using shell::tr2;
 
@@ -30,19 +29,6 @@ const char *const MainPages[] = {"_Fiche", "_Modification", "_Creation", "_Reche
 
 // The editors whose released keys open an edit.
 const char *const KeyEditors[] = {"DBEdit1", "DBEdit7", "DBMemo2", "Edit15", "Edit16", "Edit53"};
-
-// What an editor shows for a stored value. The memo keeps line breaks its
-// own way, so its text is compared after the same round trip.
-QString shownText(const QString &field, const CollectionRecord &record)
-{
-    const QString text = record.text(field);
-    if (field == QLatin1String("Note")) {
-        QTextDocument doc;
-        doc.setPlainText(text);
-        return doc.toPlainText();
-    }
-    return text;
-}
 
 QString emptyBaseMessage()
 {
@@ -54,6 +40,34 @@ bool proceedAfterWarning(const QString &question)
 {
     return prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel)
            == prompts::Answer::Yes;
+}
+
+QString recordChangedMessage()
+{
+    return tr2(QStringLiteral("La fiche a été modifiée par un autre programme depuis son affichage.\n"
+                              "Elle vient d'être relue ; vos saisies sont restées à l'écran.\n\n"
+                              "Validez à nouveau pour les enregistrer."),
+               QStringLiteral("The record was changed by another program since it was shown.\n"
+                              "It has been read again; your entries are still on screen.\n\n"
+                              "Validate again to store them."));
+}
+
+// The stored record is no longer the one the editors were loaded from: the
+// record is read again and shown, the editors the user left alone take its
+// new values, and those the user changed keep what was typed. Nothing the
+// other program stored and nothing the user typed is lost; the edit stays
+// open for the user to save again.
+void reloadKeepingTypedValues(TForm1 &form)
+{
+    QHash<QString, QString> typed;
+    for (const fields::Slot &s : fields::SlotOrder)
+        if (card::editorChanged(form, s.modifInput))
+            typed.insert(QLatin1String(s.modifInput), card::inputText(form, QLatin1String(s.modifInput)));
+    DM->Query2.cancelUpdates();
+    form.showCurrentRecord();
+    form.loadModificationEditors(card::currentOrEmpty());
+    for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
+        card::setInputText(form, it.key(), it.value());
 }
 
 // Ends edit mode in the window: commands back to browse, list usable, tabs shown.
@@ -128,6 +142,7 @@ void TForm1::loadModificationEditors(const CollectionRecord &record)
 {
     for (const fields::Slot &s : fields::SlotOrder)
         card::setInputText(*this, QLatin1String(s.modifInput), record.text(QLatin1String(s.field)));
+    card::rememberLoaded(*this, record);
 }
 
 void TForm1::_ModificationShow()
@@ -172,23 +187,29 @@ void TForm1::BitBtn8Click()
         prompts::error(emptyBaseMessage());
         return;
     }
-    const CollectionRecord stored = DM->Query2.currentRecord();
+    const card::LoadedRecord &shown = card::loadedRecord();
     const QString quantity = card::inputText(*this, QStringLiteral("DBEdit7"));
     const editing::ParsedQuantity parsed = editing::parseQuantity(quantity);
-    const bool quantityChanged = quantity != shownText(QStringLiteral("Quantity"), stored);
-    if (quantityChanged && parsed.kind == editing::ParsedQuantity::Invalid) {
+    if (card::editorChanged(*this, "DBEdit7") && parsed.kind == editing::ParsedQuantity::Invalid) {
         prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
+    if (shown.rowid != DM->Query2.rowIdAt(DM->Query2.currentRow())) {
+        // The editors hold another row than the list's current one.
+        reloadKeepingTypedValues(*this);
+        prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
+        return;
+    }
 
-    DM->Query2.edit();
+    // Only what the user changed is written: an editor left as loaded keeps
+    // the stored value exactly, even one longer than the editor's width or
+    // holding bytes that are not text.
+    DM->Query2.edit(shown.record);
     for (const fields::Slot &s : fields::SlotOrder) {
+        if (!card::editorChanged(*this, s.modifInput))
+            continue;
         const QString field = QLatin1String(s.field);
         const QString text = card::inputText(*this, QLatin1String(s.modifInput));
-        // An editor left as loaded keeps the stored value exactly (an empty
-        // field stays empty, a number keeps all its digits).
-        if (text == shownText(field, stored))
-            continue;
         QVariant value;
         if (field == QLatin1String("Quantity")) {
             if (parsed.kind == editing::ParsedQuantity::Number)
@@ -201,6 +222,10 @@ void TForm1::BitBtn8Click()
     card::LastPostOperation = 1;
     try {
         DM->Query2.post();
+    } catch (const RecordChangedError &) {
+        reloadKeepingTypedValues(*this);
+        prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
+        return;
     } catch (const VitroError &) {
         prompts::message(QStringLiteral("Post Error, update Reference"));
         return;
@@ -234,7 +259,7 @@ void TForm1::BitBtn10Click()
         return;
     if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
         return;
-    const double deletedIndex = DM->Query2.indexAt(DM->Query2.currentRow());
+    const qint64 deletedRow = DM->Query2.rowIdAt(DM->Query2.currentRow());
     DM->Query2.deleteCurrent();
     card::LastPostOperation = 3;
     try {
@@ -242,7 +267,7 @@ void TForm1::BitBtn10Click()
     } catch (const VitroError &) {
         // The record is still in the table: the list shows it again, current.
         DM->Query2.cancelUpdates();
-        DM->Query2.locate(deletedIndex);
+        DM->Query2.locateRowId(deletedRow);
         prompts::message(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                              QStringLiteral("Post Error during delete reference")));
     }

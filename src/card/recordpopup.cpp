@@ -6,16 +6,26 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 TForm5 *Form5 = nullptr;
 
 namespace {
-constexpr int CaptionWidth = 80;
-constexpr int ValueWidth = 455;
+// Four pixels of the value column go to the captions, for "Quantité postes".
+constexpr int CaptionWidth = 84;
+constexpr int ValueWidth = 451;
 constexpr int ClientWidth = 537;
 constexpr int ClientHeight = 410;
+
+// Whether a text fits a column of a grid, the cell's margins taken off.
+bool cellShowsWhole(const QTableWidget *grid, int column, const QString &text)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->fontMetrics().horizontalAdvance(text) <= grid->columnWidth(column) - 2 * margin;
+}
 
 // The captions and the values of the rows a page fills in.
 std::pair<QStringList, QStringList> splitRows(const QVector<search::PopupRow> &rows)
@@ -64,7 +74,8 @@ TForm5::TForm5(QWidget *parent)
     hooks.showPopup = [this](const QString &caption, const QVector<search::PopupRow> &rows, int,
                              const QColor &cellColour) {
         const auto [captions, values] = splitRows(rows);
-        showRecord(caption, captions, values, m_captionColour, cellColour, false);
+        // A tool window with the base's name in its title bar.
+        showRecord(caption, captions, values, m_captionColour, cellColour, true);
     };
     hooks.hidePopup = [this] { hide(); };
     hooks.showQueryPopup = [this](const QString &caption, const QVector<search::PopupRow> &rows,
@@ -134,6 +145,9 @@ int TForm5::fillRows(const QStringList &captions, const QStringList &values)
         c->setFlags(Qt::ItemIsEnabled);
         auto *v = new QTableWidgetItem(values.value(s - 1));
         v->setBackground(m_valueColour);
+        // A value longer than its cell shows its start; the whole is in its tooltip.
+        if (!cellShowsWhole(SG3, 1, v->text()))
+            v->setToolTip(v->text());
         v->setFlags(Qt::ItemIsEnabled);
         SG3->setItem(card::PopupRowCount, 0, c);
         SG3->setItem(card::PopupRowCount, 1, v);
@@ -154,6 +168,14 @@ void TForm5::showRecord(const QString &title, const QStringList &captions, const
     fillRows(captions, values);
     show();
     raise();
+}
+
+void TForm5::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        hide();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 bool TForm5::eventFilter(QObject *watched, QEvent *event)

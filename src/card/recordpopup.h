@@ -43,6 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape hides the window, as a double click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_captionColour{Qt::cyan};

@@ -3,6 +3,7 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/editinputs.h"
 #include "card/mainlistrules.h"
 #include "card/pictures.h"
 #include "platform/basestore.h"
@@ -46,6 +47,8 @@ void TForm1::showCurrentRecord()
             label->setText(value);
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
             memo->setPlainText(value);
+        // The tooltips follow the record shown.
+        setFieldTooltip(QLatin1String(s.field), value);
     }
     ctl<QLabel>(QStringLiteral("DBText25"))->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
     // The data-aware editors of the Modification page.
@@ -63,6 +66,7 @@ void TForm1::fillModificationEditors(const CollectionRecord &r)
         else if (input.startsWith(QLatin1String("Edit")))
             ctl<QLineEdit>(input)->setText(r.text(QLatin1String(s.field)));
     }
+    card::rememberLoaded(*this, r);
 }
 
 void TForm1::RefreshRecordView()

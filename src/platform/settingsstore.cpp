@@ -1,9 +1,9 @@
 #include "platform/settingsstore.h"
 #include "platform/errors.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -258,11 +258,7 @@ void RegFile::remove(const QString &name)
 bool writeRegFile(const QString &path, const RegFile &file)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(file.serialize().toUtf8());
-    return out.commit();
+    return wholefile::write(path, file.serialize().toUtf8());
 }
 
 AppPathsKey::AppPathsKey(const QString &path)
@@ -338,9 +334,12 @@ void AppPathsKey::write(const QString &name, const Value &value)
 {
     if (!m_open)
         throw StoreError(writeFailedMessage(name));
-    m_file.set(name, value);
-    if (!writeRegFile(m_path, m_file))
+    // The value is kept only once the file holds it, as the file is.
+    RegFile changed = m_file;
+    changed.set(name, value);
+    if (!writeRegFile(m_path, changed))
         throw StoreError(writeFailedMessage(name));
+    m_file = changed;
 }
 
 } // namespace settings

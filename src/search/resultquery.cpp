@@ -64,22 +64,50 @@ ResultSet::ResultSet(const QString &table, QVector<Key> keys)
 {
 }
 
-ResultSet::ResultSet(ResultRows rows)
-    : m_held(true), m_rows(std::move(rows))
+ResultSet::ResultSet()
+    : m_held(true)
 {
+}
+
+void ResultSet::appendHeldRow()
+{
+    m_spans.resize(m_spans.size() + HeldCells, Span{0, 0});
+    ++m_heldRows;
+}
+
+void ResultSet::setHeldCell(int cell, const char *utf8, int length)
+{
+    if (m_heldRows == 0 || cell < 0 || cell >= HeldCells || length <= 0)
+        return;
+    m_spans[(m_heldRows - 1) * HeldCells + cell] = Span{quint32(m_text.size()), quint32(length)};
+    m_text.append(utf8, length);
+}
+
+QString ResultSet::heldText(int row, int cell) const
+{
+    const Span &s = m_spans[row * HeldCells + cell];
+    return QString::fromUtf8(m_text.constData() + s.offset, s.length);
 }
 
 QString ResultSet::indexText(int row) const
 {
     if (m_held)
-        return m_rows.value(row).indexUn;
+        return row >= 0 && row < m_heldRows ? heldText(row, 0) : QString();
     return row >= 0 && row < m_keys.size() ? m_keys[row].indexUn : QString();
 }
 
 ResultRow ResultSet::row(int row) const
 {
-    if (m_held)
-        return m_rows.value(row);
+    if (m_held) {
+        ResultRow r;
+        r.values.resize(fields::SlotCount);
+        if (row < 0 || row >= m_heldRows)
+            return r;
+        r.indexUn = heldText(row, 0);
+        for (int s = 0; s < fields::SlotCount; ++s)
+            r.values[s] = heldText(row, s + 1);
+        return r;
+    }
     if (row < 0 || row >= m_keys.size())
         return ResultRow();
     const int block = row / BlockSize;
@@ -187,8 +215,7 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text)
     const char *next = utf8.constData();
     const char *end = next + utf8.size();
     bool hasStatement = false;
-    bool hasRows = false;
-    ResultRows rows;
+    QSharedPointer<ResultSet> rows;
     while (next < end) {
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
@@ -203,36 +230,38 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text)
         hasStatement = true;
         if (!sqlite3_stmt_readonly(raw))
             run.changedData = true;
+        // The cell of each column: 0 for IndexUn, the slot for a field.
         const int columns = sqlite3_column_count(raw);
-        QVector<int> slotOfColumn(columns, -1);
-        int indexColumn = -1;
+        QVector<int> cellOfColumn(columns, -1);
         for (int c = 0; c < columns; ++c) {
             const QString name = QString::fromUtf8(sqlite3_column_name(raw, c));
             if (name.compare(QLatin1String("IndexUn"), Qt::CaseInsensitive) == 0)
-                indexColumn = c;
+                cellOfColumn[c] = 0;
             else if (const fields::Slot *s = fields::slotByField(name))
-                slotOfColumn[c] = s->number - 1;
+                cellOfColumn[c] = s->number;
         }
-        ResultRows found;
+        auto found = QSharedPointer<ResultSet>::create();
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            ResultRow r;
-            r.values.resize(fields::SlotCount);
-            for (int c = 0; c < columns; ++c)
-                if (slotOfColumn[c] >= 0)
-                    r.values[slotOfColumn[c]] = columnText(raw, c);
-            if (indexColumn >= 0)
-                r.indexUn = columnText(raw, indexColumn);
-            found.append(std::move(r));
+            found->appendHeldRow();
+            for (int c = 0; c < columns; ++c) {
+                if (cellOfColumn[c] < 0)
+                    continue;
+                if (sqlite3_column_type(raw, c) == SQLITE_TEXT) {
+                    const char *value = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
+                    found->setHeldCell(cellOfColumn[c], value, sqlite3_column_bytes(raw, c));
+                } else {
+                    const QByteArray value = columnText(raw, c).toUtf8();
+                    found->setHeldCell(cellOfColumn[c], value.constData(), int(value.size()));
+                }
+            }
         }
         if (rc != SQLITE_DONE) {
             run.error = QString::fromUtf8(sqlite3_errmsg(db));
             return run;
         }
-        if (columns > 0) {
-            hasRows = true;
-            rows = std::move(found);
-        }
+        if (columns > 0)
+            rows = found;
     }
     if (!hasStatement) {
         run.error = QStringLiteral("Aucune instruction SQL / No SQL statement");
@@ -240,7 +269,7 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text)
     }
     m_statement = search::Statement();
     m_statement.lines << text;
-    m_set = QSharedPointer<const ResultSet>::create(hasRows ? std::move(rows) : ResultRows());
+    m_set = rows ? rows : QSharedPointer<ResultSet>::create();
     m_current = m_set->size() > 0 ? 0 : -1;
     return run;
 }

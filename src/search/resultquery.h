@@ -20,10 +20,15 @@ public:
     };
     ResultSet(const QString &table, QVector<Key> keys);
     // Rows read whole when the statement ran (a free statement's result,
-    // whose rows need not be records of the base).
-    explicit ResultSet(ResultRows rows);
+    // whose rows need not be records of the base), added one at a time.
+    ResultSet();
+    // Adds a row whose IndexUn and values are all empty.
+    void appendHeldRow();
+    // Sets a value of the last row added: cell 0 is IndexUn, cells 1 to 24
+    // the values of slots 1 to 24; the text is UTF-8.
+    void setHeldCell(int cell, const char *utf8, int length);
 
-    int size() const { return m_held ? int(m_rows.size()) : int(m_keys.size()); }
+    int size() const { return m_held ? m_heldRows : int(m_keys.size()); }
     QString indexText(int row) const;
     // The row's values; empty values when the record is no longer there or
     // the base is closed.
@@ -34,8 +39,18 @@ private:
 
     QString m_table;
     QVector<Key> m_keys;
+    // Held rows: every text one after another in one buffer, which keeps a
+    // result as large as the base small in memory.
+    struct Span {
+        quint32 offset;
+        quint32 length;
+    };
+    static constexpr int HeldCells = 25;
+    QString heldText(int row, int cell) const;
     bool m_held = false;
-    ResultRows m_rows;
+    int m_heldRows = 0;
+    QByteArray m_text;
+    QVector<Span> m_spans;
     mutable QHash<int, ResultRows> m_blocks;
     mutable QList<int> m_blockOrder; // oldest first
 };

@@ -10,6 +10,7 @@
 #include "search/resultquery.h"
 #include "search/searchstate.h"
 #include "search/windowhooks.h"
+#include "shell/widgets.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 
@@ -42,7 +43,7 @@ ResultModel *resultModel(const TForm1 &f)
 void clearDetail(TForm1 &f)
 {
     for (const char *name : search::DetailLabels)
-        f.ctl<QLabel>(QLatin1String(name))->clear();
+        ui::showValue(f.ctl<QLabel>(QLatin1String(name)), QString());
     f.ctl<QLabel>(QStringLiteral("Image4"))->clear();
     f.ctl<QLabel>(QStringLiteral("Image5"))->clear();
 }
@@ -340,7 +341,7 @@ void TForm1::ShowSearchRecordDetail()
         return;
     const ResultRow r = DM->Query1.row(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
-        ctl<QLabel>(QLatin1String(search::DetailLabels[s - 1]))->setText(r.values.value(s - 1));
+        ui::showValue(ctl<QLabel>(QLatin1String(search::DetailLabels[s - 1])), r.values.value(s - 1));
     if (!r.indexUn.isEmpty())
         search::locateResultRecord(r.indexUn);
     RefreshRecordView();
@@ -359,4 +360,12 @@ void TForm1::Image4DblClick()
 void TForm1::Image5DblClick()
 {
     openPictureWindow(*this, false);
+}
+
+void TForm1::ClearSearchResults()
+{
+    dropResults(*this);
+    disableResultCommands(*this);
+    clearDetail(*this);
+    clearQueryResults();
 }

@@ -145,9 +145,10 @@ void buildRecherche(TForm1 &f)
         w->setPalette(p);
         // "et" after each box; the third one joins the two rows.
         if (i < 5)
-            ui::label(f, page, QLatin1String(ands[i]), QRect(x + 75, y + 2, 16, 16), QStringLiteral("et"));
+            ui::label(f, page, QLatin1String(ands[i]), QRect(x + 74, y + 2, 18, 16), QStringLiteral("et"));
     }
-    auto *noteDetail = ui::label(f, page, QStringLiteral("Label97"), QRect(366, noteTop, 290, 34));
+    // Clear of the third "et", which ends at 374.
+    auto *noteDetail = ui::label(f, page, QStringLiteral("Label97"), QRect(378, noteTop, 278, 34));
     noteDetail->setWordWrap(true);
     ui::setTextColor(noteDetail, maroon);
 
@@ -294,7 +295,10 @@ void buildSql(TForm1 &f)
         const QString ss = fields::twoDigits(s);
         const int x = s <= 12 ? 4 : 370;
         const int y = 4 + ((s - 1) % 12) * 22;
-        auto *label = ui::label(f, page, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 74, 16),
+        // The right half's captions start a little to the left, in the gap
+        // between the halves, so that "Quantité postes" fits.
+        const QRect place = s <= 12 ? QRect(x, y + 2, 74, 16) : QRect(x - 4, y + 2, 78, 16);
+        auto *label = ui::label(f, page, QStringLiteral("Label_%1").arg(ss), place,
                                 QString::fromUtf8(fields::slot(s).designCaption));
         ui::setTextColor(label, Qt::blue);
         if (s >= 21 && s <= 23)

@@ -1,5 +1,6 @@
 // The management page's four sub-pages.
 
+#include "bases/emptying.h"
 #include "bases/fields.h"
 #include "exchange/exchangewiring.h"
 #include "shell/pages.h"
@@ -38,8 +39,9 @@ void buildParametres(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
     ui::onClick(f, QStringLiteral("BitBtn27"), &TForm1::BitBtn27Click);
     auto *sg1 = ui::stringGrid(f, page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
-    sg1->setColumnWidth(0, 64);
-    sg1->setColumnWidth(1, 64);
+    // The length column takes six pixels of the number column, for "LONGUEUR".
+    sg1->setColumnWidth(0, 58);
+    sg1->setColumnWidth(1, 70);
     sg1->setColumnWidth(2, 171);
     sg1->verticalHeader()->setDefaultSectionSize(16);
     // Out of the tab order, but a click still gives it the keys to edit.
@@ -131,6 +133,8 @@ void buildSauvegarde(TForm1 &f)
     QWidget *page = f.control(QStringLiteral("_Sauvegarde"));
     ui::button(f, page, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
     ui::button(f, page, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    ui::onClick(f, QStringLiteral("BitBtn19"), &TForm1::BitBtn19Click);
+    ui::onClick(f, QStringLiteral("BitBtn66"), &TForm1::BitBtn66Click);
 }
 
 void buildOutils(TForm1 &f)
@@ -150,6 +154,7 @@ void buildOutils(TForm1 &f)
     sg6->setColumnWidth(1, 205);
     sg6->setVisible(false);
     ui::progress(f, page, QStringLiteral("ProgressBar8"), QRect(240, 204, 466, 17));
+    bases::wireEmptying(f);
     ui::button(f, page, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
     ui::progress(f, page, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
     auto *title = ui::label(f, f.control(QStringLiteral("_Gestion")), QStringLiteral("Label146"), QRect(8, 612, 600, 16));

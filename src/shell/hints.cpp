@@ -14,9 +14,8 @@ namespace shell {
 QString currentHintFor(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        const QString hint = ui::hint(w);
-        if (!hint.isEmpty())
-            return ui::longHint(hint);
+        if (!ui::hint(w).isEmpty())
+            return ui::statusHint(w);
     }
     return QString();
 }

@@ -96,6 +96,11 @@ public:
     void BitBtn27Click();
     void BitBtn28Click();
     void BitBtn29Click();
+    // Emptying the open base, or one field of every record (tools page).
+    void BitBtn44Click();
+    void BitBtn69Click();
+    // A mouse release over the field list, on the given row (-1: no row).
+    void SG6MouseUp(int row);
 
     // ---- Record card
     void RefreshRecordView();
@@ -113,6 +118,15 @@ public:
     void BitBtn49Click();
     void BitBtn54Click();
     void Image1DblClick();
+    // Opening the record's two pictures and its attached file.
+    void OpenRecordFile(const QString &field);
+    void BitBtn50Click();
+    void BitBtn51Click();
+    void BitBtn25Click();
+    // The tooltip of a field's card line from the current record, and from
+    // a value already read.
+    void SetFieldTooltip(const QString &field);
+    void setFieldTooltip(const QString &field, const QString &value);
     // The main list. The mouse handler takes the position in DBGrid1.
     void DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos);
     void DBGrid1KeyUp(int key);
@@ -209,6 +223,9 @@ public:
     void DBGrid2CellClick();
     void DBGrid2KeyUp(int key);
     void ShowSearchRecordDetail();
+    // Empties the search page's and the query page's results, keeping
+    // their criteria.
+    void ClearSearchResults();
     void Image4DblClick();
     void Image5DblClick();
 
@@ -242,6 +259,11 @@ public:
     void BitBtn22Click();
     void BitBtn55Click();
     void BitBtn60Click();
+
+    // ---- Backup and restore
+    // FormClose (above) ends with the automatic backup when it is on.
+    void BitBtn19Click();
+    void BitBtn66Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -80,8 +80,3 @@ void TForm1::FormCloseQuery()
     repaint();
     QThread::msleep(200);
 }
-
-void TForm1::FormClose()
-{
-    DM->closeBaseDatasets();
-}

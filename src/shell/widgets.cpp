@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QTabWidget>
+#include <QTextDocument>
 
 namespace ui {
 
@@ -83,6 +84,21 @@ QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const 
     return w;
 }
 
+void showValue(QLabel *label, const QString &value)
+{
+    const QRect room = label->contentsRect();
+    const QFontMetrics fm(label->font());
+    if (label->wordWrap()) {
+        label->setText(value);
+        const bool whole = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, value).height() <= room.height();
+        label->setToolTip(whole ? QString() : value);
+        return;
+    }
+    const QString shown = fm.elidedText(value, Qt::ElideRight, room.width());
+    label->setText(shown);
+    label->setToolTip(shown == value ? QString() : value);
+}
+
 void commitOpenEditor(QAbstractItemView *view)
 {
     // The open editor is a child of the viewport over the cell it edits.
@@ -128,14 +144,19 @@ quint32 toBgr(const QColor &c)
 
 void setBackground(QWidget *w, const QColor &c)
 {
+    w->ensurePolished();
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
 
+// A style sheet puts back, when it polishes a widget at its first show, the
+// palette the widget had when the sheet was set: polished first, the widget
+// keeps the colour given here whatever the order.
 void setTextColor(QWidget *w, const QColor &c)
 {
+    w->ensurePolished();
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::Text, c);
@@ -164,7 +185,24 @@ QString longHint(const QString &hint)
 void setHint(QWidget *w, const QString &hint)
 {
     w->setProperty("hint", hint);
+    w->setProperty("plainHint", false);
     w->setToolTip(shortHint(hint));
+}
+
+void setPlainHint(QWidget *w, const QString &text)
+{
+    w->setProperty("hint", text);
+    w->setProperty("plainHint", true);
+    // A tooltip that looks like markup would be drawn as markup.
+    w->setToolTip(Qt::mightBeRichText(text)
+                      ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped())
+                      : text);
+}
+
+QString statusHint(const QWidget *w)
+{
+    const QString text = hint(w);
+    return w->property("plainHint").toBool() ? text : longHint(text);
 }
 
 QString hint(const QWidget *w)

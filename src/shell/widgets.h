@@ -29,6 +29,10 @@ QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRec
 QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
+// Shows a user's value on a label: a value longer than the label shows its
+// start, ended by "…", and the whole value is the label's tooltip. A
+// word-wrapped label shows what its lines hold.
+void showValue(QLabel *label, const QString &value);
 // Ends the edit of a view's open cell editor, storing what it holds: a
 // button that takes no focus leaves the editor open when it is clicked.
 void commitOpenEditor(QAbstractItemView *view);
@@ -58,4 +62,9 @@ void setHint(QWidget *w, const QString &hint);
 QString hint(const QWidget *w);
 QString longHint(const QString &hint);
 QString shortHint(const QString &hint);
+// A hint shown whole, as tooltip and in the status bar: a value of the
+// user's, whose "|" or markup is text like any other.
+void setPlainHint(QWidget *w, const QString &text);
+// What the status bar shows for the control's own hint.
+QString statusHint(const QWidget *w);
 } // namespace ui

@@ -27,6 +27,7 @@ private slots:
     void switchOpensTheChosenBase();
     void nextStartOpensTheLastChosenBase();
     void settingsErrorLeavesStatementsOnTheOpenBase();
+    void fullDiskKeepsEverySetting();
     void unopenableBaseKeepsThePreviousOne_data();
     void unopenableBaseKeepsThePreviousOne();
     void switchFromAClosedBase();
@@ -179,6 +180,35 @@ void BaseSwitchTest::settingsErrorLeavesStatementsOnTheOpenBase()
     QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT2"));
     QCOMPARE(DM->UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT2"));
     QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT2"));
+}
+
+void BaseSwitchTest::fullDiskKeepsEverySetting()
+{
+    // The switch's one write finds the disk full: the settings file stays
+    // as it was, the user is told, and the next start has every setting.
+    Session env("F");
+    storeCaptions(env.install, 1, true);
+    env.setString(QStringLiteral("PathPicturesBase7"), QStringLiteral("/") + QString(20000, QLatin1Char('p')));
+    QFile file(env.install.settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL84"}}});
+    TForm1 &f = env.start();
+    {
+        FileSizeLimit full(4096);
+        QVERIFY(full.ok());
+        click(f, 2);
+    }
+    QCOMPARE(env.prompter.errors, QStringList{QStringLiteral("Echec à la définition des données pour 'LastUsed'")});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    env.prompter.clear();
+    TForm1 &again = env.restart();
+    QCOMPARE(bases::CurrentBase, 1);
+    QCOMPARE(again.ctl<QLabel>("Label1")->text(), caption(1, 1));
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void BaseSwitchTest::unopenableBaseKeepsThePreviousOne_data()

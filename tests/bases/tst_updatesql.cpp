@@ -29,7 +29,8 @@ private slots:
     void valuesAreBoundNotPasted();
     void updateMatchingNoRowFailsAndStaysPending_data();
     void updateMatchingNoRowFailsAndStaysPending();
-    void sharedIndexFailsAndChangesNothing();
+    void rowsAreFoundByTheirRowIdWhateverTheirIndex_data();
+    void rowsAreFoundByTheirRowIdWhateverTheirIndex();
     void failureWritesNoneOfTheChanges();
     void retriedSaveKeepsTheNewestValues();
 };
@@ -86,7 +87,7 @@ void UpdateSqlTest::statementTexts()
                           "Supply = :Supply, Use = :Use, Power = :Power, Tubes = :Tubes, Range = :Range, "
                           "Weight = :Weight, Doc = :Doc, QteCollect = :QteCollect, Etat = :Etat, Schema2 = :Schema2, "
                           "NumSerie = :NumSerie",
-                          "where IndexUn = :OLD_IndexUn"}));
+                          "where rowid = :OLD_RowId"}));
     QCOMPARE(s.InsertSQL,
              QStringList({"insert into " + table,
                           "(IndexUn, Reference, Descriptio, Country, Year2, Note, Picture1, Picture2, Alias, Type, "
@@ -95,7 +96,7 @@ void UpdateSqlTest::statementTexts()
                           "values (:IndexUn, :Reference, :Descriptio, :Country, :Year2, :Note, :Picture1, :Picture2, "
                           ":Alias, :Type, :Quantity, :Frequency, :Mode, :Builder, :Supply, :Use, :Power, :Tubes, "
                           ":Range, :Weight, :Doc, :QteCollect, :Etat, :Schema2, :NumSerie)"}));
-    QCOMPARE(s.DeleteSQL, QStringList({"delete from " + table, "where IndexUn = :OLD_IndexUn"}));
+    QCOMPARE(s.DeleteSQL, QStringList({"delete from " + table, "where rowid = :OLD_RowId"}));
 }
 
 void UpdateSqlTest::modificationReachesTheFile()
@@ -260,18 +261,57 @@ void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
     QCOMPARE(DM->Query2.recordCount(), 2);
 }
 
-void UpdateSqlTest::sharedIndexFailsAndChangesNothing()
+void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex_data()
 {
-    // Two records with one index (a table edited outside the program): the
-    // modification would change both, so it fails and changes neither.
-    Fixture f({{{"IndexUn", 5.0}, {"Reference", "A"}}, {{"IndexUn", 5.0}, {"Reference", "B"}}});
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Etat", "restauré");
-    card::LastPostOperation = 1;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, DM->Query2.post());
-    for (const Record &r : f.stored())
-        QVERIFY(r.value("Etat").toString().isEmpty());
-    QCOMPARE(DM->Query2.pendingChanges().size(), 1);
+    // A table edited by another program: indexes that are empty, words,
+    // shared by two rows, or 0 beside an empty one. A modification and a
+    // deletion change the row acted on and no other.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("deletion");
+    for (const char *target : {"Nul", "Mot", "Double A", "Double B", "Zero"}) {
+        QTest::newRow(qPrintable(QStringLiteral("modify %1").arg(QLatin1String(target)))) << QString::fromLatin1(target) << false;
+        QTest::newRow(qPrintable(QStringLiteral("delete %1").arg(QLatin1String(target)))) << QString::fromLatin1(target) << true;
+    }
+}
+
+void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, deletion);
+    Fixture f({{{"IndexUn", QVariant()}, {"Reference", "Nul"}},
+               {{"IndexUn", "abc"}, {"Reference", "Mot"}},
+               {{"IndexUn", 5.0}, {"Reference", "Double A"}},
+               {{"IndexUn", 5.0}, {"Reference", "Double B"}},
+               {{"IndexUn", 0.0}, {"Reference", "Zero"}}});
+    const QList<RawRow> before = rawRows(f.install.baseFile(3), 3);
+    int row = -1;
+    for (int i = 0; i < DM->Query2.recordCount(); ++i)
+        if (DM->Query2.textAt(i, 1) == target)
+            row = i;
+    QVERIFY(row >= 0);
+    DM->Query2.setCurrentRow(row);
+    if (deletion) {
+        DM->Query2.deleteCurrent();
+        card::LastPostOperation = 3;
+        DM->applyPendingChanges();
+    } else {
+        DM->Query2.edit();
+        DM->Query2.setFieldValue("Etat", "restauré");
+        card::LastPostOperation = 1;
+        DM->Query2.post();
+    }
+    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    const QList<RawRow> after = rawRows(f.install.baseFile(3), 3);
+    QList<RawRow> expected;
+    for (RawRow r : before) {
+        if (r.value("Reference") == rawText(target)) {
+            if (deletion)
+                continue;
+            r["Etat"] = rawText(QStringLiteral("restauré"));
+        }
+        expected << r;
+    }
+    QCOMPARE(after, expected);
 }
 
 void UpdateSqlTest::failureWritesNoneOfTheChanges()

@@ -3,6 +3,7 @@
 #include "testenv.h"
 
 #include "card/cardstate.h"
+#include "search/windowhooks.h"
 
 #include <QTableWidget>
 #include <QTest>
@@ -17,6 +18,9 @@ private slots:
     void rowsAndHeight();
     void refillDropsOldRows();
     void doubleClickHides();
+    void searchPopupIsAToolWindowNamedAfterTheBase();
+    void longValueShowsItsStartAndTooltip();
+    void escapeHidesTheFloatingWindows();
 };
 
 namespace {
@@ -94,6 +98,46 @@ void RecordPopupTest::doubleClickHides()
     QVERIFY(w.isHidden());
     QCOMPARE(w.SG3->item(1, 1)->text(), QStringLiteral("value 2"));
     QCOMPARE(env.prompter.all(), QStringList());
+}
+
+// The search page's filling: a tool window (a title bar, no frameless
+// window) whose title is the base's name.
+void RecordPopupTest::searchPopupIsAToolWindowNamedAfterTheBase()
+{
+    Session env;
+    TForm5 &w = *env.create().form5;
+    search::windowHooks().showPopup(QStringLiteral("Postes radio"), {{QStringLiteral("Reference"), QStringLiteral("Ariane")}},
+                                    17 + 37, Qt::cyan);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Postes radio"));
+    QVERIFY(w.windowFlags() & Qt::Tool);
+    QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint));
+}
+
+void RecordPopupTest::longValueShowsItsStartAndTooltip()
+{
+    Session env;
+    TForm5 &w = *env.create().form5;
+    QStringList values = values24();
+    values[1] = QStringLiteral("Ébénisterie en noyer verni au tampon, façade en loupe d'orme, cadran en verre peint, "
+                               "quatre boutons en bakélite");
+    w.showRecord(QStringLiteral("A"), captionsFor({1, 2}), values, Qt::cyan, Qt::white, false);
+    QCOMPARE(w.SG3->item(1, 1)->text(), values[1]);
+    QCOMPARE(w.SG3->item(1, 1)->toolTip(), values[1]);
+    QCOMPARE(w.SG3->item(0, 1)->toolTip(), QString());
+    QCOMPARE(w.SG3->textElideMode(), Qt::ElideRight);
+}
+
+void RecordPopupTest::escapeHidesTheFloatingWindows()
+{
+    Session env;
+    App &app = env.create();
+    app.form5->showRecord(QStringLiteral("A"), captionsFor({1, 2}), values24(), Qt::cyan, Qt::white, true);
+    QTest::keyClick(app.form5->SG3, Qt::Key_Escape);
+    QVERIFY(app.form5->isHidden());
+    app.form4->show();
+    QTest::keyClick(app.form4, Qt::Key_Escape);
+    QVERIFY(app.form4->isHidden());
 }
 
 QTEST_MAIN(RecordPopupTest)

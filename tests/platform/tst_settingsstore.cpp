@@ -2,11 +2,13 @@
 
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
+#include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
 
 using settings::AppPathsKey;
 
@@ -47,6 +49,8 @@ private slots:
     void fileEncodings();
     void missingFileIsAClosedKey();
     void failedWriteNamesTheValue();
+    void writeCutShortLeavesTheFileUntouched_data();
+    void writeCutShortLeavesTheFileUntouched();
 };
 
 void SettingsStoreTest::readsEachKindByTheRegistryRules_data()
@@ -190,6 +194,63 @@ void SettingsStoreTest::failedWriteNamesTheValue()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("s.reg")));
     QCOMPARE(storeError([&] { key.writeString(QStringLiteral("Language"), QStringLiteral("E")); }),
              QStringLiteral("Echec à la définition des données pour 'Language'"));
+}
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void SettingsStoreTest::writeCutShortLeavesTheFileUntouched_data()
+{
+    // The bytes a file may grow to; a negative number counts back from the
+    // size of the whole file.
+    QTest::addColumn<int>("limit");
+    QTest::newRow("nothing can be written") << 0;
+    QTest::newRow("the first block only") << 4096;
+    QTest::newRow("all but the last bytes") << -10;
+}
+
+void SettingsStoreTest::writeCutShortLeavesTheFileUntouched()
+{
+    // A full disk must never leave the settings emptied or cut: the write
+    // fails with the store's message and the old file stays as it was.
+    QFETCH(int, limit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.reg"));
+    QByteArray original = QByteArray(Header) + "\"Language\"=\"F\"\r\n\"LastUsed\"=dword:00000001\r\n";
+    for (int base = 1; base <= 7; ++base)
+        for (int slot = 1; slot <= 24; ++slot)
+            original += QStringLiteral("\"%1L%2\"=\"Caption of slot %2 in base %1\"\r\n").arg(base).arg(slot, 2, 10, QLatin1Char('0')).toUtf8();
+    // Longer than any buffer between the program and the disk.
+    original += "\"PathPicturesBase1\"=\"/" + QByteArray(40000, 'p') + "/\"\r\n";
+    writeBytes(path, original);
+    if (limit < 0) {
+        settings::RegFile written;
+        QVERIFY(written.parse(QString::fromUtf8(original)));
+        written.set(QStringLiteral("LastUsed"), settings::Value{settings::Value::Dword, QString(), 5, QString()});
+        limit += int(written.serialize().toUtf8().size());
+    }
+    AppPathsKey key(path);
+    QString error;
+    {
+        testenv::FileSizeLimit small(limit);
+        QVERIFY(small.ok());
+        error = storeError([&] { key.writeInteger(QStringLiteral("LastUsed"), 5); });
+    }
+    QCOMPARE(error, QStringLiteral("Echec à la définition des données pour 'LastUsed'"));
+    QCOMPARE(readBytes(path), original);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.reg")}); // no leftover
+    // With room again the same write goes through whole.
+    key.writeInteger(QStringLiteral("LastUsed"), 5);
+    AppPathsKey again(path);
+    QCOMPARE(again.readInteger(QStringLiteral("LastUsed")), 5);
+    QCOMPARE(again.readString(QStringLiteral("7L24")), QStringLiteral("Caption of slot 24 in base 7"));
 }
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)

@@ -36,6 +36,17 @@ QColor textColor(TForm1 &f, const char *name)
     return f.control(QLatin1String(name))->palette().color(QPalette::WindowText);
 }
 
+// The pixels of a control's drawing that are clearly red.
+int redPixels(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).green() < 80;
+    return red;
+}
+
 QColor swatchColor(TForm1 &f, int edit)
 {
     return f.control(QStringLiteral("Edit%1").arg(edit))->palette().color(QPalette::Base);
@@ -67,6 +78,8 @@ private slots:
     void saveWithoutSettingsKeyStopsAtFirstWrite();
     void languageBoxTakesOneTypedCharacter();
     void skinActsAtOnceAndKeepsUserColours();
+    void skinAtStartKeepsCaptionColours_data();
+    void skinAtStartKeepsCaptionColours();
     void managementTabComesBackIdle();
     void colourRoundTrip_data();
     void colourRoundTrip();
@@ -227,6 +240,40 @@ void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(false);
     QVERIFY(!shell::skinActive());
     QCOMPARE(shell::SkinEnabled, 0);
+}
+
+void SettingsPageTest::skinAtStartKeepsCaptionColours_data()
+{
+    QTest::addColumn<int>("skin");
+    QTest::newRow("skin off") << 0;
+    QTest::newRow("skin on") << 1;
+}
+
+// The caption colours hold whether the skin was on before the window was
+// first shown or not: each page's labels are drawn in them when it shows.
+void SettingsPageTest::skinAtStartKeepsCaptionColours()
+{
+    QFETCH(int, skin);
+    Session env;
+    env.setDword(QStringLiteral("Skin"), skin);
+    env.setDword(QStringLiteral("L05Color"), 0x0000FF); // red
+    env.setDword(QStringLiteral("Color"), 0x00FFFF); // yellow
+    env.setLanguage(QStringLiteral("F"));
+    TForm1 &f = env.start();
+    QCOMPARE(shell::skinActive(), skin == 1);
+    QTest::qWait(0);
+    QCOMPARE(f.grab().toImage().pixelColor(100, 5), QColor(255, 255, 0));
+    const fields::Slot &slot = fields::slot(5);
+    const QList<std::pair<const char *, const char *>> labels{{"_Fiche", slot.masterLabel},
+                                                              {"_Modification", slot.modifLabel},
+                                                              {"_Creation", slot.createLabel},
+                                                              {"_Recherche", slot.searchLabel}};
+    for (const auto &[page, label] : labels) {
+        f.setActivePage(QLatin1String(page));
+        QTest::qWait(0);
+        QCOMPARE(textColor(f, label), QColor(255, 0, 0));
+        QVERIFY2(redPixels(f.control(QLatin1String(label))) > 0, label);
+    }
 }
 
 void SettingsPageTest::managementTabComesBackIdle()

@@ -1,6 +1,8 @@
 #include "testenv.h"
 
+#include "backup/backupstate.h"
 #include "bases/basestate.h"
+#include "bases/fields.h"
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
 #include "platform/basestore.h"
@@ -20,6 +22,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace testenv {
 
@@ -176,6 +181,33 @@ QList<Record> readRecords(const QString &baseFile, int base)
     return out;
 }
 
+QList<RawRow> rawRows(const QString &baseFile, int base)
+{
+    QList<RawRow> out;
+    QSqlDatabase db = side(baseFile);
+    {
+        QStringList columns{QStringLiteral("rowid")};
+        for (const fields::TableField &f : fields::TableOrder)
+            columns << QStringLiteral("typeof(\"%1\") || ':' || hex(\"%1\")").arg(QLatin1String(f.name));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT %1 FROM COLLECT%2 ORDER BY rowid").arg(columns.join(QStringLiteral(", "))).arg(base));
+        while (q.next()) {
+            RawRow r;
+            r.insert(QStringLiteral("rowid"), q.value(0).toString());
+            for (int i = 0; i < fields::TableFieldCount; ++i)
+                r.insert(QLatin1String(fields::TableOrder[i].name), q.value(1 + i).toString());
+            out << r;
+        }
+    }
+    db.close();
+    return out;
+}
+
+QString rawText(const QString &text)
+{
+    return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
+}
+
 bool execOnFile(const QString &file, const QString &sql)
 {
     const QString name = QStringLiteral("testenv-statement");
@@ -244,6 +276,25 @@ qint32 readInteger(const QString &file, const QString &name)
     return settings::AppPathsKey(file).readInteger(name);
 }
 
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    m_oldSoft = qint64(old.rlim_cur);
+    m_oldHard = qint64(old.rlim_max);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(bytes);
+    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+
 void resetAllState()
 {
     shell::resetState();
@@ -252,6 +303,7 @@ void resetAllState()
     reports::resetState();
     search::resetState();
     exchange::resetState();
+    backup::resetState();
 }
 
 App::App()

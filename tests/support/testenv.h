@@ -92,10 +92,37 @@ void removeValue(const QString &settingsFile, const QString &name);
 QString readString(const QString &settingsFile, const QString &name);
 qint32 readInteger(const QString &settingsFile, const QString &name);
 
+// Every row of a base file exactly as stored, by row id: each field as its
+// SQLite type and its bytes in hex ("text:4142", "real:...", "null:").
+// Values compared this way are byte for byte the same.
+using RawRow = QMap<QString, QString>;
+QList<RawRow> rawRows(const QString &baseFile, int base);
+// The raw form of a text as the program stores it (UTF-8).
+QString rawText(const QString &text);
+
 // Runs one statement on a file through a connection of its own (another
 // program's change, a trigger that makes the program's statements fail).
 // False when the file cannot be opened or the statement fails.
 bool execOnFile(const QString &file, const QString &sql);
+
+// Limits the size of the files this process writes while it lives, as a
+// nearly full disk does: a write beyond the limit fails (SIGXFSZ is
+// ignored meanwhile). The old limit and signal handling come back after.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    qint64 m_oldSoft = 0;
+    qint64 m_oldHard = 0;
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
 
 // Resets every subsystem's shared state.
 void resetAllState();

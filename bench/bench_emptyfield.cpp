@@ -1,0 +1,147 @@
+// Time of emptying one field of every record of a large base, on the real
+// main window (offscreen): the whole command from the click on the field
+// list to the closing box, the statement alone, and the peak resident
+// memory (VmHWM of /proc/self/status).
+//
+// Usage: bench_emptyfield [records] [runs]
+
+#include "bases/datamodule.h"
+#include "bases/emptying.h"
+#include "bases/fields.h"
+#include "platform/basestore.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "shell/appwindows.h"
+#include "shell/installer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Says yes to every question; any other box goes to the terminal.
+class YesPrompter : public prompts::Prompter
+{
+public:
+    void message(const QString &, prompts::Icon) override {}
+    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    prompts::Answer ask(const QString &, prompts::Icon, prompts::Answer affirmative, prompts::Answer) override
+    {
+        return affirmative;
+    }
+    void beep() override {}
+    QString openFile(const prompts::FileDialogRequest &) override { return QString(); }
+    QString saveFile(const prompts::FileDialogRequest &) override { return QString(); }
+    QString chooseFolder(const QString &, const QString &) override { return QString(); }
+    QColor chooseColor(const QColor &) override { return QColor(); }
+};
+
+qint64 peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Fills base 1 with generated records in one statement.
+void fill(const QString &file, int records)
+{
+    const QString connection = QStringLiteral("bench-fill");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(file));
+        QSqlQuery q(db);
+        const QString sql = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO COLLECT1 (IndexUn, Reference, Alias, Country, Year2, Descriptio, Type, Builder, Quantity, "
+            "Picture1, Note) SELECT i, 'Poste ' || ((i * 7919) % %1), 'Alias ' || i, 'France', '19' || (i % 60 + 30), "
+            "'Récepteur à lampes, cadran ' || i, 'Superhétérodyne', 'Philips', i % 12, 'photos/p' || i || '.jpg', "
+            "'Note de la fiche ' || i || ' : état d''origine, restaurée en partie.' FROM n")
+                                .arg(records);
+        if (!q.exec(sql))
+            qFatal("fill failed: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+    QTextStream out(stdout);
+
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
+    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
+    installer::Options o;
+    o.settingsFile = settingsFile;
+    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
+    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
+    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
+    const installer::Result r = installer::install(o);
+    if (!r.errors.isEmpty())
+        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
+    settings::AppPathsKey(settingsFile).writeString(QStringLiteral("Language"), QStringLiteral("F"));
+    const QString baseFile = basestore::baseFilePath(o.databaseFolder, basestore::tableName(1));
+    fill(baseFile, records);
+
+    YesPrompter prompter;
+    prompts::install(&prompter);
+    shell::AppWindows windows;
+    windows.create();
+    TForm1 &form = windows.form;
+    form.show();
+    QCoreApplication::processEvents();
+    if (DM->Query2.recordCount() != records)
+        qFatal("base 1 holds %d records", DM->Query2.recordCount());
+    form.setActivePage(QStringLiteral("_Gestion"));
+    out << records << " records; peak resident memory after opening: " << peakKb() / 1024 << " MiB\n";
+
+    // Rows of the field list: Alias, Note, Quantity, Descriptio, Picture1.
+    const int rows[] = {2, 24, 20, 7, 21};
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const int row = rows[i % 5];
+        form.BitBtn69Click();
+        QElapsedTimer t;
+        t.start();
+        if (!form.runCommand([&] { form.SG6MouseUp(row); }))
+            qFatal("the command failed");
+        const double ms = t.nsecsElapsed() / 1e6;
+        times << ms;
+        out << "empty " << fields::slot(row).field << ": " << QString::number(ms, 'f', 1) << " ms (whole command)\n";
+        out.flush();
+    }
+    std::sort(times.begin(), times.end());
+    out << "whole command: median " << QString::number(times[times.size() / 2], 'f', 1) << " ms, max "
+        << QString::number(times.last(), 'f', 1) << " ms\n";
+
+    // The statement alone, without the list's reload.
+    QElapsedTimer t;
+    t.start();
+    bases::emptyFieldEverywhere(basestore::Connection::instance().database(), QStringLiteral("COLLECT1"),
+                                QStringLiteral("Country"));
+    out << "the statement alone (Country): " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms\n";
+    out << "peak resident memory of the run (VmHWM): " << peakKb() / 1024 << " MiB\n";
+    prompts::install(nullptr);
+    return 0;
+}

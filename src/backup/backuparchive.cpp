@@ -1,0 +1,168 @@
+#include "backup/backuparchive.h"
+
+#include "bases/fields.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "platform/ziparchive.h"
+#include "shell/shellstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <functional>
+#include <sqlite3.h>
+
+namespace backup {
+
+namespace {
+
+// The labels file is 2912 bytes; anything far larger is not one.
+constexpr qint64 LabelsReadLimit = 1 << 16;
+
+// One read-only SQLite connection of its own, closed with the object.
+class ReadOnlyBase
+{
+public:
+    explicit ReadOnlyBase(const QString &file)
+    {
+        if (!QFileInfo(file).isFile())
+            throw DatabaseError(QStringLiteral("%1: no such file").arg(file));
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~ReadOnlyBase() { sqlite3_close(m_db); }
+
+    // Runs a statement with one bound text (when not null), handing each
+    // row's first column to row.
+    void run(const char *sql, const QString &bound, const std::function<void(const QString &)> &row = {})
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            fail();
+        const QByteArray text = bound.toUtf8();
+        if (!bound.isNull())
+            sqlite3_bind_text(st, 1, text.constData(), text.size(), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (row)
+                row(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw DatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"));
+    }
+    sqlite3 *m_db = nullptr;
+};
+
+QString tr2(const char *fr, const char *en)
+{
+    return shell::tr2(QString::fromUtf8(fr), QString::fromUtf8(en));
+}
+
+} // namespace
+
+QString autoArchivePath(const QString &databasePath, int n)
+{
+    return databasePath + QStringLiteral("Vitrorama_AutoSave%1.zip").arg(n);
+}
+
+QString autoTempArchivePath(const QString &databasePath, int n)
+{
+    return databasePath + QStringLiteral("Vitrorama_AutoSave%1_tmp.zip").arg(n);
+}
+
+QString manualArchiveName(int n)
+{
+    return QStringLiteral("Vitrorama_ManualSave%1.zip").arg(n);
+}
+
+QString baseEntryName(int n)
+{
+    return basestore::baseFileName(n);
+}
+
+void copyBase(const QString &baseFile, const QString &copy)
+{
+    ReadOnlyBase base(baseFile);
+    base.run("VACUUM INTO ?1", QDir::toNativeSeparators(copy));
+}
+
+void writeBaseArchive(const QString &baseFile, int n, const QByteArray &labels, const QString &archive)
+{
+    // The copy sits beside the archive and goes with the folder.
+    QTemporaryDir work(QFileInfo(archive).absolutePath() + QStringLiteral("/.vitrorama-backup-XXXXXX"));
+    if (!work.isValid())
+        throw VitroError(work.errorString());
+    const QString copy = work.filePath(baseEntryName(n));
+    copyBase(baseFile, copy);
+    const QList<ziparchive::Entry> entries{{baseEntryName(n), copy, {}},
+                                           {QLatin1String(LabelsFileName), {}, labels}};
+    try {
+        ziparchive::write(archive, entries);
+        ziparchive::verify(archive, entries);
+    } catch (...) {
+        QFile::remove(archive);
+        throw;
+    }
+}
+
+void checkCollectionBase(const QString &file, int n)
+{
+    ReadOnlyBase base(file);
+    QStringList problems;
+    base.run("PRAGMA quick_check", QString(), [&](const QString &line) {
+        if (line != QLatin1String("ok"))
+            problems << line;
+    });
+    if (!problems.isEmpty())
+        throw DatabaseError(problems.first());
+    QSet<QString> columns;
+    base.run("SELECT name FROM pragma_table_info(?1)", basestore::tableName(n),
+             [&](const QString &name) { columns.insert(name.toLower()); });
+    if (columns.isEmpty())
+        throw DatabaseError(QStringLiteral("no table %1").arg(basestore::tableName(n)));
+    for (const fields::TableField &f : fields::TableOrder)
+        if (!columns.contains(QString::fromLatin1(f.name).toLower()))
+            throw DatabaseError(QStringLiteral("no field %1").arg(QLatin1String(f.name)));
+}
+
+RestoreSource readRestoreArchive(const QString &archive, int n, const QString &workFolder)
+{
+    RestoreSource source;
+    source.folder = std::make_unique<QTemporaryDir>(QDir(workFolder).filePath(QStringLiteral(".vitrorama-restore-XXXXXX")));
+    if (!source.folder->isValid())
+        throw VitroError(source.folder->errorString());
+    const QString baseName = baseEntryName(n);
+    const QString labelsName = QLatin1String(LabelsFileName);
+    try {
+        const ziparchive::Reader reader(archive);
+        const int base = reader.indexOf(baseName);
+        const int labels = reader.indexOf(labelsName);
+        if (reader.names().size() != 2 || base < 0 || labels < 0)
+            throw VitroError(tr2("L'archive ne contient pas exactement les fichiers « %1 » et « %2 ».",
+                                 "The archive does not hold exactly the files \"%1\" and \"%2\".")
+                                 .arg(baseName, labelsName));
+        source.baseFile = source.folder->filePath(baseName);
+        reader.extract(base, source.baseFile);
+        source.labels = readLabelsRecord(reader.read(labels, LabelsReadLimit), n);
+    } catch (const ziparchive::ZipError &e) {
+        throw VitroError(tr2("L'archive est absente ou endommagée.\n%1", "The archive is missing or damaged.\n%1")
+                             .arg(e.message()));
+    }
+    try {
+        checkCollectionBase(source.baseFile, n);
+    } catch (const DatabaseError &e) {
+        throw VitroError(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.\n%2",
+                             "The file \"%1\" of the archive is not a Vitrorama base.\n%2")
+                             .arg(baseName, e.message()));
+    }
+    return source;
+}
+
+} // namespace backup

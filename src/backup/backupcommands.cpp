@@ -1,0 +1,132 @@
+#include "backup/backupcommands.h"
+
+#include "backup/backuparchive.h"
+#include "backup/backupstate.h"
+#include "backup/labelsfile.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "shell/questionform.h"
+#include "shell/shellstate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <exception>
+
+namespace backup {
+
+namespace {
+
+using shell::tr2;
+
+// The failure box of a backup: the archive in question and the reason.
+void reportFailure(const QString &archive, const QString &reason)
+{
+    QString text = tr2(QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n"),
+                       QStringLiteral("There was a problem while trying to back-up database\n\n"))
+                   + QLatin1Char('"') + archive + QLatin1Char('.');
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    prompts::error(text);
+}
+
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *v = dynamic_cast<const VitroError *>(&e))
+        return v->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+qint64 archiveSize(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
+
+QString smallerQuestion(int n, qint64 previous, qint64 now)
+{
+    return tr2(QStringLiteral("La sauvegarde de la base n° %1 est de taille inferieure à celle de la précédente "
+                              "sauvegarde\n\n  - Précédente sauvegarde : %2 octets\n  - Nouvelle sauvegarde : %3 "
+                              "octets\n\nEcraser la précédente sauvegarde ?"),
+               QStringLiteral("The backup of database n° %1 is smaller in size than the previous backup\n\n  - "
+                              "Previous backup : %2 octets\n  - New backup : %3 octets\n\nOverwrite the previous "
+                              "backup ?"))
+        .arg(n)
+        .arg(previous)
+        .arg(now);
+}
+
+QString baseFile(const QString &databasePath, int n)
+{
+    return basestore::baseFilePath(databasePath, basestore::tableName(n));
+}
+
+} // namespace
+
+QByteArray currentLabelsFile()
+{
+    const settings::AppPathsKey key;
+    return labelsFileFromSettings(key);
+}
+
+void backUpAllBases(const QString &databasePath)
+{
+    std::array<qint64, 8> previous{};
+    for (int n = 1; n <= 7; ++n)
+        previous[n] = archiveSize(autoArchivePath(databasePath, n));
+    const QByteArray labels = currentLabelsFile();
+    for (int n = 1; n <= 7; ++n) {
+        BackupArchiveName = autoTempArchivePath(databasePath, n);
+        QFile::remove(BackupArchiveName);
+        try {
+            writeBaseArchive(baseFile(databasePath, n), n, labels, BackupArchiveName);
+        } catch (const std::exception &e) {
+            reportFailure(BackupArchiveName, reasonOf(e));
+            continue;
+        }
+        const qint64 now = archiveSize(BackupArchiveName);
+        if (now < previous[n]
+            && prompts::current().ask(smallerQuestion(n, previous[n], now), prompts::Icon::Warning,
+                                      prompts::Answer::Yes, prompts::Answer::Cancel)
+                   != prompts::Answer::Yes) {
+            QFile::remove(BackupArchiveName);
+            continue;
+        }
+        try {
+            shell::replaceFile(BackupArchiveName, autoArchivePath(databasePath, n));
+        } catch (const VitroError &e) {
+            QFile::remove(BackupArchiveName);
+            reportFailure(BackupArchiveName, e.message());
+        }
+    }
+}
+
+void backUpBase(const QString &databasePath, int n, const QString &archive)
+{
+    shell::OverwriteQuestion q;
+    q.fileKind = tr2(QStringLiteral("Le fichier Zip :"), QStringLiteral("The Zip file :"));
+    q.path = archive;
+    q.existsLine = tr2(QStringLiteral("existe déja."), QStringLiteral("already exists."));
+    q.question = tr2(QStringLiteral("Voulez vous continuer ?"), QStringLiteral("Do you want to carry-on ?"));
+    q.overwriteText = tr2(QStringLiteral("Ecraser ce fichier"), QStringLiteral("Overwrite this file"));
+    q.cancelText = tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel"));
+    q.title = QStringLiteral("Vitrorama");
+    if (!shell::askOverwrite(q, shell::ZipOverwriteCancelled))
+        return;
+    const QString written = shell::newFileBeside(archive);
+    try {
+        writeBaseArchive(baseFile(databasePath, n), n, currentLabelsFile(), written);
+        shell::replaceFile(written, archive);
+    } catch (const std::exception &e) {
+        QFile::remove(written);
+        reportFailure(archive, reasonOf(e));
+        return;
+    }
+    prompts::current().message(tr2(QStringLiteral("La base actuellement ouverte\nà été correctement sauvegardée"),
+                                   QStringLiteral("The current database \nhas been succesfully saved")),
+                               prompts::Icon::Information);
+}
+
+} // namespace backup

@@ -1,0 +1,27 @@
+#pragma once
+// The backup commands without their window: the automatic backup of every
+// base at exit and the manual backup of one base. Their questions and
+// messages go through the prompter.
+
+#include <QByteArray>
+#include <QString>
+
+namespace backup {
+
+// The labels file as the settings hold it now.
+QByteArray currentLabelsFile();
+
+// Saves each of the seven bases of databasePath (ending with a separator)
+// into its own automatic archive, one after the other. A new archive takes
+// the place of the previous one only once it is written and checked, and
+// only after a question when it is smaller. A base that fails is reported
+// and keeps its previous archive; the others go on.
+void backUpAllBases(const QString &databasePath);
+
+// Saves base n of databasePath into the archive at path, asking first when
+// that file exists (through the shared question form). The previous file
+// stays whole until the new archive is written and checked. Reports the
+// outcome.
+void backUpBase(const QString &databasePath, int n, const QString &archive);
+
+} // namespace backup

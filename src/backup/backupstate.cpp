@@ -1,0 +1,12 @@
+#include "backup/backupstate.h"
+
+namespace backup {
+
+QString BackupArchiveName;
+
+void resetState()
+{
+    BackupArchiveName.clear();
+}
+
+} // namespace backup

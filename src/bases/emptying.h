@@ -1,0 +1,36 @@
+#pragma once
+// Emptying the open base of its records, or one field of every record.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class TForm1;
+
+namespace bases {
+
+// The warning before a base is emptied, naming it by the given name.
+QString emptyBaseWarning(const QString &name, bool french);
+// The name a base takes once emptied: "Base <n> vide!" is stored whatever
+// the language; the screen shows "Database <n> empty!" in English.
+QString emptiedBaseName(int n, bool french);
+// The question before a field is emptied, and the report once it is.
+QString emptyFieldQuestion(const QString &caption, bool french);
+QString emptyFieldDoneText(const QString &caption, bool french);
+
+// Deletes every record of a table in one transaction; the table stays.
+// Throws DatabaseError with the engine's message, leaving every record.
+void deleteAllRecords(QSqlDatabase db, const QString &table);
+
+// The value an emptied field holds: a single blank for Alias, 0 for
+// Quantity, the empty text for any other field.
+QVariant emptiedValue(const QString &field);
+// Empties a field in every record of a table with one statement in one
+// transaction; the other fields stay as they are. Throws DatabaseError
+// with the engine's message, leaving every record as it was.
+void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &field);
+
+// Ties the tools page's two emptying commands to their controls.
+void wireEmptying(TForm1 &form);
+
+} // namespace bases

@@ -1,0 +1,195 @@
+#include "platform/ziparchive.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <limits>
+#include <memory>
+#include <zip.h>
+
+namespace ziparchive {
+
+namespace {
+
+constexpr qint64 Chunk = 1 << 16;
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString openErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+[[noreturn]] void fail(const QString &path, const QString &why)
+{
+    throw ZipError(QStringLiteral("%1: %2").arg(path, why));
+}
+
+// An entry opened for reading; closes itself.
+struct EntryFile {
+    zip_file_t *file = nullptr;
+    ~EntryFile()
+    {
+        if (file)
+            zip_fclose(file);
+    }
+};
+
+// Reads an entry chunk by chunk into sink until its end, failing on a read
+// error (a bad checksum included) or beyond maxSize bytes.
+template <class Sink>
+void readEntry(zip_t *zip, const QString &path, int index, qint64 maxSize, Sink sink)
+{
+    EntryFile entry;
+    entry.file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+    if (!entry.file)
+        fail(path, QString::fromLocal8Bit(zip_strerror(zip)));
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(entry.file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            fail(path, QString::fromLocal8Bit(zip_file_strerror(entry.file)));
+        if (n == 0)
+            break;
+        total += n;
+        if (total > maxSize)
+            fail(path, QStringLiteral("entry larger than expected"));
+        sink(buffer.constData(), qint64(n));
+    }
+}
+
+} // namespace
+
+void write(const QString &path, const QList<Entry> &entries)
+{
+    int code = 0;
+    zip_t *zip = zip_open(encoded(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        fail(path, openErrorText(code));
+    auto abandon = [&](const QString &why) {
+        zip_discard(zip);
+        QFile::remove(path);
+        fail(path, why);
+    };
+    for (const Entry &e : entries) {
+        zip_source_t *source = e.sourceFile.isEmpty()
+                                   ? zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0)
+                                   : zip_source_file(zip, encoded(e.sourceFile).constData(), 0, -1);
+        if (!source)
+            abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+        const zip_int64_t index = zip_file_add(zip, e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+        }
+        if (zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) != 0)
+            abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+    }
+    // The sources are read, compressed and written here.
+    if (zip_close(zip) != 0)
+        abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+}
+
+void verify(const QString &path, const QList<Entry> &entries)
+{
+    Reader reader(path);
+    if (reader.names().size() != entries.size())
+        fail(path, QStringLiteral("%1 entries instead of %2").arg(reader.names().size()).arg(entries.size()));
+    for (const Entry &e : entries) {
+        const int index = reader.names().indexOf(e.name);
+        if (index < 0)
+            fail(path, QStringLiteral("no entry %1").arg(e.name));
+        std::unique_ptr<QIODevice> source;
+        if (e.sourceFile.isEmpty()) {
+            auto *buffer = new QBuffer;
+            buffer->setData(e.data);
+            source.reset(buffer);
+        } else {
+            source = std::make_unique<QFile>(e.sourceFile);
+        }
+        if (!source->open(QIODevice::ReadOnly))
+            fail(path, QStringLiteral("cannot read %1").arg(e.sourceFile));
+        const qint64 expected = source->size();
+        if (reader.size(index) != expected)
+            fail(path, QStringLiteral("entry %1 has the wrong size").arg(e.name));
+        bool same = true;
+        readEntry(reader.m_zip, path, index, expected, [&](const char *data, qint64 n) {
+            if (same && source->read(n) != QByteArray::fromRawData(data, int(n)))
+                same = false;
+        });
+        if (!same || !source->atEnd())
+            fail(path, QStringLiteral("entry %1 differs from its source").arg(e.name));
+    }
+}
+
+Reader::Reader(const QString &path)
+    : m_path(path)
+{
+    int code = 0;
+    m_zip = zip_open(encoded(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!m_zip)
+        fail(path, openErrorText(code));
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        m_names << (name ? QString::fromUtf8(name) : QString());
+    }
+}
+
+Reader::~Reader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+int Reader::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+qint64 Reader::size(int index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        fail(m_path, QString::fromLocal8Bit(zip_strerror(m_zip)));
+    return qint64(st.size);
+}
+
+QByteArray Reader::read(int index, qint64 maxSize) const
+{
+    QByteArray content;
+    readEntry(m_zip, m_path, index, maxSize, [&](const char *data, qint64 n) { content.append(data, int(n)); });
+    return content;
+}
+
+void Reader::extract(int index, const QString &target) const
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(target, out.errorString());
+    try {
+        readEntry(m_zip, m_path, index, std::numeric_limits<qint64>::max(), [&](const char *data, qint64 n) {
+            if (out.write(data, n) != n)
+                fail(target, out.errorString());
+        });
+        if (!out.flush())
+            fail(target, out.errorString());
+    } catch (...) {
+        out.close();
+        QFile::remove(target);
+        throw;
+    }
+}
+
+} // namespace ziparchive

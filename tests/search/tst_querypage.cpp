@@ -1,0 +1,448 @@
+// The query page driven through its real controls over a temporary
+// installation: the form and its results, the pop-up and the jump, the
+// query files, the hidden free-SQL editor and the statistics.
+
+#include "testenv.h"
+
+#include "bases/datamodule.h"
+#include "card/recordpopup.h"
+#include "shell/shellstate.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace testenv;
+
+namespace {
+
+QList<Record> sampleRecords()
+{
+    return {{{"IndexUn", 1.0}, {"Reference", "Dupont"}, {"Country", "France"}, {"Quantity", 2.0}},
+            {{"IndexUn", 2.0}, {"Reference", "x' or '1'='1"}, {"Country", "Belgique"}, {"Quantity", 3.0}},
+            {{"IndexUn", 3.0}, {"Reference", "Ampli"}, {"Country", "France"}, {"Quantity", 7.0}, {"Note", "Radio"}},
+            {{"IndexUn", 4.0}, {"Reference", "Zenith"}, {"Country", "USA"}}};
+}
+
+QString ss(int row) { return fields::twoDigits(row); }
+QComboBox *op(TForm1 &f, int row) { return f.ctl<QComboBox>("ComboBox_" + ss(row)); }
+QLineEdit *value(TForm1 &f, int row) { return f.ctl<QLineEdit>("Edit_" + ss(row)); }
+QPushButton *priority(TForm1 &f, int row) { return f.ctl<QPushButton>("BitBt_" + ss(row)); }
+QTableView *grid(TForm1 &f) { return f.ctl<QTableView>("DBGrid3"); }
+QString count(TForm1 &f) { return f.ctl<QLabel>("Label113")->text(); }
+
+// One row of the form as the user fills it.
+void fill(TForm1 &f, int row, const QString &oper, const QString &text)
+{
+    op(f, row)->setCurrentIndex(op(f, row)->findText(oper));
+    value(f, row)->setText(text);
+}
+
+void run(TForm1 &f) { click(f, "BitBtn56"); }
+
+QStringList column(TForm1 &f, int slot)
+{
+    QStringList out;
+    QAbstractItemModel *m = grid(f)->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, slot - 1).data().toString();
+    return out;
+}
+
+QPoint cellCentre(TForm1 &f, int row, int column)
+{
+    return grid(f)->visualRect(grid(f)->model()->index(row, column)).center();
+}
+
+void press(TForm1 &f, int row, int column, Qt::MouseButton button)
+{
+    QTest::mousePress(grid(f)->viewport(), button, {}, cellCentre(f, row, column));
+}
+
+void release(TForm1 &f, int row, int column, Qt::MouseButton button)
+{
+    QTest::mouseRelease(grid(f)->viewport(), button, {}, cellCentre(f, row, column));
+}
+
+void typeInBox(TForm1 &f, const QString &text)
+{
+    QTest::keyClicks(f.ctl<QLineEdit>("Edit18"), text);
+}
+
+} // namespace
+
+class QueryPageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runListsWhatTheRowsSay();
+    void showFollowsCaptionsAndEraseEmptiesEveryRow();
+    void cellPressShowsPopupAndMovesTheCard();
+    void queryFileSaveAskLoadAndRefuse();
+    void hiddenBoxShowsEditorWhoseRunChangesTheBase();
+    void statisticsKeepTheResults();
+    void clearingAndBaseSwitch();
+};
+
+void QueryPageTest::runListsWhatTheRowsSay()
+{
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    QCOMPARE(count(f), QStringLiteral("0"));
+
+    // Nothing filled: every record.
+    run(f);
+    QCOMPARE(count(f), QStringLiteral("4"));
+    QCOMPARE(grid(f)->model()->rowCount(), 4);
+
+    // Country then Reference, by the buttons' priorities.
+    for (int i = 0; i < 2; ++i)
+        priority(f, 1)->click();
+    priority(f, 3)->click();
+    QCOMPARE(priority(f, 1)->text(), QStringLiteral("2"));
+    QCOMPARE(priority(f, 3)->text(), QStringLiteral("1"));
+    run(f);
+    QCOMPARE(column(f, 1), (QStringList{"x' or '1'='1", "Ampli", "Dupont", "Zenith"}));
+    QCOMPARE(column(f, 20), (QStringList{"3", "7", "2", ""}));
+
+    // A value holding quotes finds only what it says.
+    fill(f, 1, "=", "x' or '1'='1");
+    run(f);
+    QCOMPARE(count(f), QStringLiteral("1"));
+    QCOMPARE(column(f, 3), QStringList{"Belgique"});
+
+    fill(f, 1, "", "");
+    fill(f, 20, ">", "2");
+    fill(f, 3, "like", "fr%");
+    run(f);
+    QCOMPARE(column(f, 1), QStringList{"Ampli"});
+    // The note compares case included.
+    fill(f, 24, "like", "%radio%");
+    run(f);
+    QCOMPARE(count(f), QStringLiteral("0"));
+    fill(f, 24, "like", "%Radio%");
+    run(f);
+    QCOMPARE(count(f), QStringLiteral("1"));
+    QVERIFY(env.prompter.all().isEmpty());
+
+    // A quantity that is not a number is refused and the results stay.
+    fill(f, 20, "<", "abc");
+    run(f);
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QVERIFY(env.prompter.messages.first().contains(QLatin1String("abc")));
+    QCOMPARE(count(f), QStringLiteral("1"));
+    QCOMPARE(grid(f)->model()->rowCount(), 1);
+
+    // The priorities cycle back to empty.
+    for (int i = 0; i < 2; ++i)
+        priority(f, 1)->click();
+    QCOMPARE(priority(f, 1)->text(), QString());
+}
+
+void QueryPageTest::showFollowsCaptionsAndEraseEmptiesEveryRow()
+{
+    Session env;
+    env.setString("1L04", "");   // Year2
+    env.setString("1L16", "");   // Weight
+    env.setString("1L20", "");   // Quantity
+    env.setString("1L24", "");   // Note
+    env.setString("1L03", "Origine");
+    TForm1 &f = env.start();
+    grid(f)->setColumnWidth(2, 200);
+    f.setActivePage("_SQL");
+    for (int row : {4, 16, 20})
+        for (const char *kind : {"Label_", "ComboBox_", "Edit_", "BitBt_"})
+            QVERIFY2(f.control(kind + ss(row))->isHidden(), qPrintable(kind + ss(row)));
+    QVERIFY(f.control("BitBtn62")->isHidden());
+    QVERIFY(!f.control("Edit_24")->isHidden());
+    QCOMPARE(f.ctl<QLabel>("Label_24")->text(), QStringLiteral("Note"));
+    QVERIFY(f.control("BitBt_24")->isHidden());
+    QCOMPARE(f.ctl<QLabel>("Label_03")->text(), QStringLiteral("Origine"));
+    QVERIFY(grid(f)->isColumnHidden(3));
+    QVERIFY(grid(f)->isColumnHidden(15));
+    QVERIFY(!grid(f)->isColumnHidden(2));
+    QCOMPARE(grid(f)->columnWidth(2), 80);
+    QVERIFY(grid(f)->isColumnHidden(23));
+
+    // The operator lists: no choice at start, "like" missing from the
+    // quantity's, only "like" in the note's; values at most 245 characters.
+    QCOMPARE(op(f, 1)->currentIndex(), -1);
+    QCOMPARE(op(f, 20)->findText("like"), -1);
+    QCOMPARE(op(f, 24)->count(), 2);
+    value(f, 7)->setText(QString(300, QLatin1Char('a')));
+    QCOMPARE(value(f, 7)->text().size(), 245);
+
+    // Erase empties every row, hidden ones too, and leaves the results.
+    run(f);
+    const QString before = count(f);
+    for (int row = 1; row <= 24; ++row) {
+        op(f, row)->setCurrentIndex(1);
+        value(f, row)->setText("v");
+        priority(f, row)->setText("2");
+    }
+    click(f, "BitBtn57");
+    for (int row = 1; row <= 24; ++row) {
+        QCOMPARE(op(f, row)->currentIndex(), -1);
+        QCOMPARE(value(f, row)->text(), QString());
+        QCOMPARE(priority(f, row)->text(), QString());
+    }
+    QCOMPARE(count(f), before);
+    QVERIFY(env.prompter.all().isEmpty());
+}
+
+void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
+{
+    Session env("E", sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    priority(f, 1)->click();
+    run(f);
+    QCOMPARE(column(f, 1), (QStringList{"Ampli", "Dupont", "x' or '1'='1", "Zenith"}));
+
+    // A left press in another column shows the pressed row while it is held.
+    press(f, 1, 2, Qt::LeftButton);
+    QVERIFY(Form5->isVisible());
+    QCOMPARE(Form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(Form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
+    QCOMPARE(Form5->SG3->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(Form5->SG3->item(0, 1)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(DM->Query2.currentRecord().indexUn(), 1.0);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
+    release(f, 1, 2, Qt::LeftButton);
+    QVERIFY(!Form5->isVisible());
+
+    // A press in the current column opens nothing.
+    press(f, 2, 2, Qt::LeftButton);
+    release(f, 2, 2, Qt::LeftButton);
+    QVERIFY(!Form5->isVisible());
+
+    // A right press leaves it open until a later release over the grid; a
+    // quantity-less record shows an empty quantity.
+    press(f, 3, 0, Qt::RightButton);
+    release(f, 3, 0, Qt::RightButton);
+    QVERIFY(Form5->isVisible());
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
+    QCOMPARE(Form5->SG3->item(19, 1)->text(), QString());
+    release(f, 3, 0, Qt::LeftButton);
+    QVERIFY(!Form5->isVisible());
+
+    // A record deleted since the run: a warning, and the card stays.
+    QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where IndexUn = 3"));
+    DM->Query2.close();
+    DM->Query2.open();
+    DM->Query2.locate(4);
+    press(f, 0, 3, Qt::LeftButton);
+    release(f, 0, 3, Qt::LeftButton);
+    QCOMPARE(env.prompter.messages, QStringList{"Card  3 not found anymore in the database"});
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
+
+    // A free statement's own columns: the pop-up shows the fields empty and
+    // nothing is located.
+    env.prompter.clear();
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText("select count(*) as n, 'abc' as Alias from COLLECT1");
+    click(f, "BitBtn61");
+    QCOMPARE(count(f), QStringLiteral("1"));
+    press(f, 0, 0, Qt::LeftButton);
+    QVERIFY(Form5->isVisible());
+    QCOMPARE(Form5->SG3->item(0, 1)->text(), QString());
+    QCOMPARE(Form5->SG3->item(1, 1)->text(), QStringLiteral("abc"));
+    release(f, 0, 0, Qt::LeftButton);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
+    QVERIFY(env.prompter.all().isEmpty());
+}
+
+void QueryPageTest::queryFileSaveAskLoadAndRefuse()
+{
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    const QString path = env.install.databaseFolder() + "form.sql";
+    fill(f, 1, "like", "abcdefgh");
+    priority(f, 1)->click();
+    fill(f, 24, "like", "%Radio%");
+    env.prompter.files << path;
+    click(f, "BitBtn59");
+    const prompts::FileDialogRequest asked = env.prompter.fileRequests.last();
+    QCOMPARE(asked.fileName, QStringLiteral("COLLECT1_1"));
+    QCOMPARE(asked.folder, shell::DatabasePath);
+    QCOMPARE(asked.defaultExtension, QStringLiteral("sql"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    QCOMPARE(bytes.size(), 6144);
+    QCOMPARE(bytes.left(12), QByteArray::fromHex("07000000") + "abcdefgh");
+    QCOMPARE(bytes.mid(250, 6), QByteArray::fromHex("010000000d0a"));
+    QVERIFY(env.prompter.dialogs.isEmpty());
+
+    // Saving again asks first; closing the question keeps the old file.
+    fill(f, 2, "=", "new");
+    env.prompter.files << path;
+    click(f, "BitBtn59");
+    QCOMPARE(env.prompter.dialogs, QStringList{"Form9"});
+    QVERIFY(shell::SqlOverwriteCancelled);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), bytes);
+    saved.close();
+    env.prompter.files << path;
+    env.prompter.dialogAnswers << [](QDialog &d) {
+        d.findChild<QPushButton *>("BitBtn01")->click();
+        return d.result();
+    };
+    click(f, "BitBtn59");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray second = saved.readAll();
+    saved.close();
+    QCOMPARE(second.mid(256 + 4, 3), QByteArray("new"));
+    QCOMPARE(QDir(env.install.databaseFolder()).entryList({"*.new*"}), QStringList());
+
+    // Erase, then load: every row comes back.
+    click(f, "BitBtn57");
+    env.prompter.files << path;
+    click(f, "BitBtn58");
+    QCOMPARE(op(f, 1)->currentText(), QStringLiteral("like"));
+    QCOMPARE(value(f, 1)->text(), QStringLiteral("abcdefgh"));
+    QCOMPARE(priority(f, 1)->text(), QStringLiteral("1"));
+    QCOMPARE(value(f, 2)->text(), QStringLiteral("new"));
+    QCOMPARE(value(f, 24)->text(), QStringLiteral("%Radio%"));
+    QCOMPARE(op(f, 3)->currentIndex(), -1);
+    QCOMPARE(env.prompter.all(), QStringList({"Form9", "Form9"}));
+
+    // A file that is not a query form leaves the form as it was.
+    const QString shortFile = env.install.databaseFolder() + "short.sql";
+    QFile out(shortFile);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(second.left(6000));
+    out.close();
+    env.prompter.files << shortFile;
+    click(f, "BitBtn58");
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QCOMPARE(value(f, 1)->text(), QStringLiteral("abcdefgh"));
+
+    // A file that cannot be written is reported.
+    env.prompter.files << env.install.databaseFolder() + "no/such/folder/x.sql";
+    click(f, "BitBtn59");
+    QCOMPARE(env.prompter.errors.size(), 1);
+}
+
+void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
+{
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    QCOMPARE(grid(f)->height(), 277);
+    // Other texts, and the word in capitals, do nothing.
+    for (const char *text : {"VEKDORN", "vekdor", "xvekdorn", "pamtri"}) {
+        QTest::mouseClick(f.ctl<QLineEdit>("Edit18"), Qt::LeftButton);
+        QCOMPARE(f.ctl<QLineEdit>("Edit18")->text(), QString());
+        typeInBox(f, text);
+    }
+    QVERIFY(env.prompter.all().isEmpty());
+    QVERIFY(f.control("RichEdit1")->isHidden());
+
+    QTest::mouseClick(f.ctl<QLineEdit>("Edit18"), Qt::LeftButton);
+    typeInBox(f, "vekdorn");
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QVERIFY(!f.control("RichEdit1")->isHidden());
+    QVERIFY(!f.control("BitBtn61")->isHidden());
+    QCOMPARE(grid(f)->height(), 170);
+    // Shift while the word stays gives it again.
+    QTest::keyClick(f.ctl<QLineEdit>("Edit18"), Qt::Key_Shift);
+    QCOMPARE(env.prompter.messages.size(), 2);
+
+    // With the editor shown, "Lancer SQL" writes the statement there and runs nothing.
+    fill(f, 3, "=", "france");
+    run(f);
+    auto *editor = f.ctl<QTextEdit>("RichEdit1");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("select * from COLLECT1 where upper(Country) = 'FRANCE'"));
+    QCOMPARE(count(f), QStringLiteral("0"));
+    click(f, "BitBtn61");
+    QCOMPARE(count(f), QStringLiteral("2"));
+
+    // A statement that changes the base: the list, the card and the count line follow.
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
+    editor->setPlainText("update COLLECT1 set Country = 'Italie' where IndexUn = 3;\n"
+                         "insert into COLLECT1 (IndexUn, Reference) values (9, 'Nouveau')");
+    click(f, "BitBtn61");
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
+    QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Italie"));
+    QCOMPARE(DM->Query2.recordCount(), 5);
+    QVERIFY(f.ctl<QLabel>("Label103")->text().startsWith(QLatin1String("5 ")));
+    QCOMPARE(count(f), QStringLiteral("0"));
+
+    // A statement the engine refuses: its message, and the results stay.
+    editor->setPlainText("select * from COLLECT1");
+    click(f, "BitBtn61");
+    QCOMPARE(count(f), QStringLiteral("5"));
+    for (const char *bad : {"select * from nowhere", "   "}) {
+        editor->setPlainText(bad);
+        click(f, "BitBtn61");
+        QCOMPARE(count(f), QStringLiteral("5"));
+        QCOMPARE(grid(f)->model()->rowCount(), 5);
+    }
+    QCOMPARE(env.prompter.errors.size(), 2);
+    QVERIFY(env.prompter.errors.first().contains(QLatin1String("nowhere")));
+
+    QTest::mouseClick(f.ctl<QLineEdit>("Edit18"), Qt::LeftButton);
+    typeInBox(f, "pamtric");
+    QVERIFY(f.control("RichEdit1")->isHidden());
+    QVERIFY(f.control("BitBtn61")->isHidden());
+    QCOMPARE(grid(f)->height(), 277);
+    QCOMPARE(env.prompter.messages.size(), 3);
+}
+
+void QueryPageTest::statisticsKeepTheResults()
+{
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    fill(f, 3, "=", "france");
+    run(f);
+    click(f, "BitBtn62");
+    QCOMPARE(env.prompter.messages,
+             QStringList{"Champ " + f.masterCaption(20)
+                         + " :\n\n\nSomme totale = 12\nValeur moyenne = 4\nValeur minimum = 2\nValeur maximum = 7"});
+    // The query results are still the ones the export reads.
+    QCOMPARE(count(f), QStringLiteral("2"));
+    QCOMPARE(DM->Query6.recordCount(), 2);
+    QCOMPARE(column(f, 1), (QStringList{"Dupont", "Ampli"}));
+
+    // An empty base: nothing after the equals signs.
+    env.prompter.clear();
+    f.switchToBase(2);
+    f.setActivePage("_SQL");
+    click(f, "BitBtn62");
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QVERIFY(env.prompter.messages.first().endsWith(
+        "Somme totale = \nValeur moyenne = \nValeur minimum = \nValeur maximum = "));
+}
+
+void QueryPageTest::clearingAndBaseSwitch()
+{
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    fill(f, 3, "=", "france");
+    run(f);
+    // A base switch detaches the grid and keeps the results and the rows.
+    f.switchToBase(2);
+    QCOMPARE(grid(f)->model()->rowCount(), 0);
+    QCOMPARE(DM->Query6.recordCount(), 2);
+    QCOMPARE(value(f, 3)->text(), QStringLiteral("france"));
+    QCOMPARE(count(f), QStringLiteral("2"));
+    // Emptying the base drops them.
+    f.clearQueryResults();
+    QVERIFY(!DM->Query6.isActive());
+    QCOMPARE(count(f), QStringLiteral("0"));
+}
+
+QTEST_MAIN(QueryPageTest)
+#include "tst_querypage.moc"

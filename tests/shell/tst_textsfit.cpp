@@ -1,0 +1,62 @@
+// Every designed text of every window fits its control in both languages,
+// with the skin on and off, in the fonts the program really uses.
+
+#include "testenv.h"
+#include "textfit.h"
+
+#include "bases/fields.h"
+
+#include <QTest>
+
+using namespace testenv;
+
+class TextsFitTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyDesignedTextFits_data();
+    void everyDesignedTextFits();
+};
+
+void TextsFitTest::everyDesignedTextFits_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("skin");
+    QTest::newRow("French") << "F" << 0;
+    QTest::newRow("English") << "E" << 0;
+    QTest::newRow("French, skin") << "F" << 1;
+    QTest::newRow("English, skin") << "E" << 1;
+}
+
+void TextsFitTest::everyDesignedTextFits()
+{
+    QFETCH(QString, language);
+    QFETCH(int, skin);
+    Session env;
+    env.setLanguage(language);
+    env.setDword(QStringLiteral("Skin"), skin);
+    TForm1 &form = env.start();
+    // Texts a command puts up: the caption editor's fixed cells.
+    form.setActivePage(QStringLiteral("_Gestion"));
+    click(form, "BitBtn27");
+    App &app = env.app();
+    // The record pop-up with every field's caption and short values.
+    QStringList captions, values;
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        captions << form.masterCaption(s);
+        values << QStringLiteral("x");
+    }
+    app.form5->showRecord(QStringLiteral("Postes radio"), captions, values, Qt::cyan, Qt::white, true);
+    QStringList clipped;
+    // The windows the main window owns are among its children.
+    for (QWidget *window : QList<QWidget *>{app.form, app.form4, app.form5, app.form6, app.form8, app.form9})
+        for (const QString &line : clippedTexts(window))
+            if (!clipped.contains(line))
+                clipped << line;
+    if (!clipped.isEmpty())
+        qWarning().noquote() << clipped.join(QLatin1Char('\n'));
+    QCOMPARE(clipped.size(), 0);
+}
+
+QTEST_MAIN(TextsFitTest)
+#include "tst_textsfit.moc"
