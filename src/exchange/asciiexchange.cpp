@@ -51,7 +51,7 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
     const auto flush = [&] {
         if (file.write(pending) != pending.size())
             writeFailed(path, file.errorString());
-        pending.clear();
+        pending.resize(0); // keeps its room for the next lines
     };
 
     const int quantity = fields::slotByField(QStringLiteral("Quantity"))->number - 1;
@@ -67,7 +67,7 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
                 values[i] = q.value(i).toString();
             }
         }
-        pending += ascii::encodeLine(values, &changes);
+        ascii::appendLine(pending, values, &changes);
         if (pending.size() >= FlushSize)
             flush();
         ++result.records;
@@ -90,14 +90,14 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
 CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index)
 {
     CollectionRecord r;
-    r.setValue(QStringLiteral("IndexUn"), double(index));
+    r.values[0] = double(index);
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString text = s.number <= slotTexts.size() ? slotTexts.at(s.number - 1) : QString();
-        const QString field = QLatin1String(s.field);
-        if (fields::tableIndexOf(field) == fields::tableIndexOf(QStringLiteral("Quantity")))
-            r.setValue(field, ascii::wholeNumber(text));
+        const fields::TableField &f = fields::TableOrder[s.tableIndex];
+        if (f.kind == fields::Kind::Float)
+            r.values[s.tableIndex] = ascii::wholeNumber(text);
         else
-            r.setValue(field, text);
+            r.values[s.tableIndex] = f.width > 0 && text.size() > f.width ? text.left(f.width) : text;
     }
     return r;
 }

@@ -125,13 +125,13 @@ QString fromWindows1252(const char *bytes, qsizetype size)
     return decode(bytes, size, false, false);
 }
 
-QByteArray encodeLine(const QStringList &values, ValueChanges *changes)
+void appendLine(QByteArray &out, const QStringList &values, ValueChanges *changes)
 {
-    QByteArray out;
-    qsizetype size = 2 + values.size();
+    qsizetype size = out.size() + 2 + values.size();
     for (const QString &v : values)
         size += v.size();
-    out.reserve(size);
+    if (out.capacity() < size)
+        out.reserve(qMax(size, 2 * out.capacity()));
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             out += '|';
@@ -139,6 +139,12 @@ QByteArray encodeLine(const QStringList &values, ValueChanges *changes)
             ++changes->values;
     }
     out += "\r\n";
+}
+
+QByteArray encodeLine(const QStringList &values, ValueChanges *changes)
+{
+    QByteArray out;
+    appendLine(out, values, changes);
     return out;
 }
 

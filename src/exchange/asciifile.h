@@ -30,6 +30,8 @@ constexpr char16_t PipeStandIn = u'\u00A6';
 // one blank; a character that Windows-1252 lacks becomes "?". Each value so
 // changed is counted.
 QByteArray encodeLine(const QStringList &values, ValueChanges *changes = nullptr);
+// The same line appended to out.
+void appendLine(QByteArray &out, const QStringList &values, ValueChanges *changes = nullptr);
 
 // Text to bytes of the code page, and back. Characters outside the code page
 // become "?" and set *lossy.

@@ -3,6 +3,7 @@
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "exchange/exchangewiring.h"
+#include "exchange/textaccess.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -126,6 +127,7 @@ void buildImportExport(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
     exchange::wireAbortButtons(f);
     exchange::wireExcelCommands(f);
+    exchange::wireTextAccessCommands(f);
 }
 
 void buildSauvegarde(TForm1 &f)

@@ -260,6 +260,14 @@ public:
     void BitBtn55Click();
     void BitBtn60Click();
 
+    // Text export and import, Access import: the table list, then the
+    // import of the table whose row (1 for the first) the mouse released
+    // over (-1 outside the rows).
+    void BitBtn52Click();
+    void BitBtn53Click();
+    void BitBtn67Click();
+    void SG5MouseUp(int row);
+
     // ---- Backup and restore
     // FormClose (above) ends with the automatic backup when it is on.
     void BitBtn19Click();

@@ -5,6 +5,7 @@
 #include "bases/fields.h"
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
+#include "exchange/textaccess.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
 #include "reports/reportstate.h"
@@ -303,6 +304,7 @@ void resetAllState()
     reports::resetState();
     search::resetState();
     exchange::resetState();
+    exchange::resetTextAccessState();
     backup::resetState();
 }
 

@@ -1,0 +1,155 @@
+// Text export and import of a large base beside a bare SQLite insert of the
+// same rows in one transaction, measured in one run. The bare insert fills
+// the base through SQLite's own prepared statement; the export writes that
+// base into the pipe-delimited text file; the import reads the file back
+// into a new base file as the program's import does (the progress step
+// included, without a window).
+//
+// Usage: bench_textexchange [records]
+
+#include "bases/basereplace.h"
+#include "bases/fields.h"
+#include "exchange/asciiexchange.h"
+#include "exchange/progress.h"
+#include "platform/basestore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+const char *const Countries[] = {"France", "Allemagne", "Pays-Bas", "États-Unis", "Royaume-Uni", "Belgique"};
+
+// The value of a field in row i: texts of the lengths a collector types.
+QByteArray valueOf(const fields::TableField &f, int i)
+{
+    const QByteArray name(f.name);
+    if (name == "IndexUn")
+        return QByteArray::number(i + 1);
+    if (name == "Quantity")
+        return QByteArray::number(i % 12);
+    if (name == "Reference")
+        return "REF-" + QByteArray::number((i * 7919) % 1000003).rightJustified(7, '0');
+    if (name == "Country")
+        return Countries[i % 6];
+    if (name == "Year2")
+        return QByteArray::number(1920 + i % 60);
+    if (name == "Note")
+        return "Poste restauré en " + QByteArray::number(2000 + i % 25)
+               + ", condensateurs changés.\r\nAlignement fait, cadran nettoyé, ébénisterie cirée. "
+                 "Fonctionne sur PO et GO.";
+    if (name == "Picture1")
+        return "photos/poste" + QByteArray::number(i) + ".jpg";
+    if (name == "Descriptio")
+        return "Récepteur superhétérodyne à " + QByteArray::number(4 + i % 4) + " lampes, cadre incorporé";
+    return name + " " + QByteArray::number(i % 97);
+}
+
+double bareInsert(const QString &file, int records)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(file));
+    QByteArray names, marks;
+    for (const fields::TableField &f : fields::TableOrder) {
+        names += QByteArray(names.isEmpty() ? "" : ", ") + '"' + f.name + '"';
+        marks += QByteArray(marks.isEmpty() ? "?" : ", ?");
+    }
+    const QByteArray sql = "INSERT INTO COLLECT1 (" + names + ") VALUES (" + marks + ")";
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    for (int i = 0; i < records; ++i) {
+        for (int c = 0; c < fields::TableFieldCount; ++c) {
+            const fields::TableField &f = fields::TableOrder[c];
+            const QByteArray v = valueOf(f, i);
+            if (f.kind == fields::Kind::Float)
+                sqlite3_bind_double(insert, c + 1, v.toDouble());
+            else
+                sqlite3_bind_text(insert, c + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            qFatal("insert failed: %s", sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("commit failed");
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+qint64 peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("COLLECT1.DB"));
+    if (!basestore::createBaseFile(base, QStringLiteral("COLLECT1")))
+        qFatal("cannot create the base");
+
+    const double insertMs = bareInsert(base, records);
+
+    QStringList captions;
+    for (const fields::Slot &s : fields::SlotOrder)
+        captions << QLatin1String(s.field);
+    const QString text = dir.filePath(QStringLiteral("Vitrorama_1.txt"));
+    basestore::Connection::instance().open(base);
+    QElapsedTimer t;
+    t.start();
+    exchange::AsciiExport written;
+    {
+        exchange::ExchangeRun run(nullptr, exchange::AbortFlag::Export, {});
+        written = exchange::writeAsciiFile(basestore::Connection::instance().database(), QStringLiteral("COLLECT1"), captions,
+                                           text, [&run](qint64 d, qint64 n) { return run.ProgressAbortLoop(d, n); });
+    }
+    const double exportMs = t.nsecsElapsed() / 1e6;
+    basestore::Connection::instance().close();
+
+    t.restart();
+    qint64 imported = 0;
+    {
+        bases::NewBaseFile out(dir.path(), 2);
+        QFile file(text);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the text file");
+        exchange::ExchangeRun run(nullptr, exchange::AbortFlag::Import, {});
+        exchange::readAsciiFile(
+            file, [&out](const CollectionRecord &r) { out.add(r); },
+            [&run](qint64 d, qint64 n) { return run.ProgressAbortLoop(d, n); });
+        out.finish();
+        imported = out.count();
+    }
+    const double importMs = t.nsecsElapsed() / 1e6;
+
+    std::printf("records                    %d (file %.1f MB)\n", records, QFileInfo(text).size() / 1e6);
+    std::printf("bare SQLite insert         %8.0f ms\n", insertMs);
+    std::printf("text export                %8.0f ms  (%.2f x the insert), %lld records\n", exportMs, exportMs / insertMs,
+                written.records);
+    std::printf("text import                %8.0f ms  (%.2f x the insert), %lld records\n", importMs, importMs / insertMs,
+                imported);
+    std::printf("peak resident memory       %8lld kB\n", peakKb());
+    return 0;
+}

@@ -1,0 +1,326 @@
+// The text export, the text import and the Access import, driven through
+// their buttons on the real main window.
+
+#include "testenv.h"
+
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "exchange/exchangestate.h"
+#include "exchange/textaccess.h"
+#include "shell/mainwindow.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace testenv;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QString fixtureCopy(const Session &s, const QString &name)
+{
+    const QString target = s.install.root() + QLatin1Char('/') + name;
+    if (!QFile::exists(target)) {
+        if (!QFile::copy(QStringLiteral(VITRO_ACCESS_FIXTURES "/") + name, target))
+            qFatal("missing Access fixture %s", qPrintable(name));
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return target;
+}
+
+QList<Record> threeRecords()
+{
+    return {
+        {{"IndexUn", 1}, {"Reference", "EKCO A22"}, {"Country", "GB"}, {"Quantity", 5}},
+        {{"IndexUn", 2}, {"Reference", "Philips 930A"}, {"Country", "NL"}, {"Note", "Cathédrale"}},
+        {{"IndexUn", 3}, {"Reference", "Ducretet C5"}, {"Country", "F"}},
+    };
+}
+
+// Everything that tells the old base apart: its file and its stored names.
+struct BaseSnapshot {
+    QByteArray file;
+    QString name;
+    QString caption1;
+    bool operator==(const BaseSnapshot &o) const { return file == o.file && name == o.name && caption1 == o.caption1; }
+};
+
+BaseSnapshot snapshot(Session &s)
+{
+    return {fileBytes(s.install.baseFile(1)), s.readString(QStringLiteral("NameBase1")), s.readString(QStringLiteral("1L01"))};
+}
+
+void showImportExport(TForm1 &f)
+{
+    f.setActivePage(QStringLiteral("_Gestion"));
+    auto *sub = f.ctl<QTabWidget>(QStringLiteral("PageControl3"));
+    sub->setCurrentWidget(f.control(QStringLiteral("_Import_Export")));
+}
+
+// Clicks an import's abort button as soon as the import handles events.
+void abortSoon(TForm1 &f, const char *button)
+{
+    QTimer::singleShot(0, &f, [&f, button] { f.ctl<QPushButton>(QLatin1String(button))->click(); });
+}
+
+} // namespace
+
+class TextAccessTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exportWritesTheBaseAndReports();
+    void exportKeepsAnExistingFileWhenTheUserDeclines();
+    void importReplacesTheBaseByTheFile();
+    void badTextFilesChangeNothing();
+    void abortedImportsLeaveTheOldBase();
+    void accessTablesListedThenImported_data();
+    void accessTablesListedThenImported();
+    void accessListRefusesFilesThatAreNotAccess();
+    void accessListIsForTheBaseItWasMadeFor();
+};
+
+void TextAccessTest::exportWritesTheBaseAndReports()
+{
+    Session s(QStringLiteral("F"), threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString target = s.install.root() + QStringLiteral("/out.txt");
+    s.prompter.files.enqueue(target);
+    mouseClick(f, "BitBtn52");
+
+    QCOMPARE(s.prompter.fileRequests.last().fileName, QStringLiteral("Vitrorama_1.txt"));
+    const QList<QByteArray> lines = fileBytes(target).split('\n');
+    QCOMPARE(lines.size(), 5); // caption line, 3 records, nothing after the last CR LF
+    QVERIFY(lines[1].startsWith("Ducretet C5|"));
+    QVERIFY(lines[2].startsWith("EKCO A22|"));
+    QVERIFY(lines[3].startsWith("Philips 930A|"));
+    QVERIFY(lines[3].endsWith("|Cath\xE9" "drale\r"));
+    QCOMPARE(s.prompter.messages.last(), QStringLiteral("Fichier  %1 créè\n\nIl contient 3 entrées").arg(target));
+    QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
+    QVERIFY(!f.control(QStringLiteral("BitBtn52"))->isHidden());
+    QVERIFY(f.control(QStringLiteral("ProgressBar5"))->isHidden());
+}
+
+void TextAccessTest::exportKeepsAnExistingFileWhenTheUserDeclines()
+{
+    Session s(QStringLiteral("E"), threeRecords());
+    TForm1 &f = s.form();
+    const QString target = s.install.root() + QStringLiteral("/old.txt");
+    writeFile(target, "keep me\r\n");
+    s.prompter.files.enqueue(target);
+    s.prompter.answers.enqueue(false); // Abort
+    mouseClick(f, "BitBtn52");
+    QCOMPARE(s.prompter.questions.size(), 1);
+    QVERIFY(s.prompter.questions[0].startsWith(QStringLiteral("The file \n\n")));
+    QCOMPARE(fileBytes(target), QByteArray("keep me\r\n"));
+}
+
+void TextAccessTest::importReplacesTheBaseByTheFile()
+{
+    Session s(QStringLiteral("F"), threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString file = s.install.root() + QStringLiteral("/Radios.txt");
+    writeFile(file, "Mod\xE8le|Marque\r\nA1|Note 1\r\nB2|Note 2\r\nC3|Note 3\r\nD4|Note 4");
+    s.prompter.answers.enqueue(true); // the warning
+    s.prompter.files.enqueue(file);
+    mouseClick(f, "BitBtn53");
+
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+    QVERIFY(s.prompter.questions[0].startsWith(QStringLiteral("ATTENTION !!!     La base de données \"")));
+    const QList<Record> records = readRecords(s.install.baseFile(1), 1);
+    QCOMPARE(records.size(), 4); // the last line has no CR LF and still counts
+    QCOMPARE(records[0].value("Reference").toString(), QStringLiteral("A1"));
+    QCOMPARE(records[3].value("Note").toString(), QStringLiteral("Note 4"));
+    QCOMPARE(records[3].value("IndexUn").toDouble(), 4.0);
+    QCOMPARE(s.readString(QStringLiteral("1L01")), QStringLiteral("Modèle"));
+    QCOMPARE(s.readString(QStringLiteral("1L02")), QString());
+    QCOMPARE(s.readString(QStringLiteral("1L24")), QStringLiteral("Marque"));
+    QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Radios"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Radios"));
+    QCOMPARE(DM->Query2.recordCount(), 4);
+    QCOMPARE(s.prompter.messages.last(),
+             QStringLiteral("Le fichier Ascii\n\"%1\" \na été importé.\n\nIl comprenait : \n- 4 références").arg(file));
+    QVERIFY(f.control(QStringLiteral("BitBtn53"))->isVisibleTo(&f));
+}
+
+void TextAccessTest::badTextFilesChangeNothing()
+{
+    Session s(QStringLiteral("E"), threeRecords());
+    TForm1 &f = s.form();
+    const BaseSnapshot before = snapshot(s);
+    const QList<QPair<QByteArray, QString>> cases = {
+        {QByteArray(), QStringLiteral("is empty")},
+        {QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20), QStringLiteral("is not a text file")},
+    };
+    for (const auto &c : cases) {
+        const QString file = s.install.root() + QStringLiteral("/bad.txt");
+        writeFile(file, c.first);
+        s.prompter.clear();
+        s.prompter.answers.enqueue(true);
+        s.prompter.files.enqueue(file);
+        mouseClick(f, "BitBtn53");
+        QCOMPARE(s.prompter.errors.size(), 1);
+        QVERIFY2(s.prompter.errors[0].contains(c.second), qPrintable(s.prompter.errors[0]));
+        QVERIFY(snapshot(s) == before);
+        QCOMPARE(DM->Query2.recordCount(), 3);
+    }
+}
+
+void TextAccessTest::abortedImportsLeaveTheOldBase()
+{
+    Session s(QStringLiteral("F"), threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const BaseSnapshot before = snapshot(s);
+
+    QByteArray text = "C1|C2\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "R" + QByteArray::number(i) + "|note\r\n";
+    const QString file = s.install.root() + QStringLiteral("/many.txt");
+    writeFile(file, text);
+    s.prompter.answers.enqueue(true);
+    s.prompter.files.enqueue(file);
+    abortSoon(f, "BitBtn65");
+    mouseClick(f, "BitBtn53");
+    QVERIFY(snapshot(s) == before);
+    QCOMPARE(DM->Query2.recordCount(), 3);
+    QVERIFY(f.control(QStringLiteral("BitBtn53"))->isVisibleTo(&f));
+
+    s.prompter.answers.enqueue(true);
+    s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb")));
+    mouseClick(f, "BitBtn67");
+    s.prompter.answers.enqueue(true); // the column list
+    abortSoon(f, "BitBtn68");
+    f.SG5MouseUp(1);
+    QVERIFY(snapshot(s) == before);
+    QCOMPARE(DM->Query2.recordCount(), 3);
+    QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
+    QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
+}
+
+void TextAccessTest::accessTablesListedThenImported_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Jet") << "DateTestDatabase.mdb" << "DateTest" << 6 << "IDCol" << "DateTestDatabase";
+    QTest::newRow("ACE") << "ASampleDatabase.accdb" << "Asset Items" << 65 << "Asset No" << "ASampleDatabase";
+}
+
+void TextAccessTest::accessTablesListedThenImported()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, table);
+    QFETCH(int, records);
+    QFETCH(QString, caption1);
+    QFETCH(QString, name);
+
+    Session s(QStringLiteral("F"), threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString path = fixtureCopy(s, fixture);
+    s.prompter.answers.enqueue(true);
+    s.prompter.files.enqueue(path);
+    mouseClick(f, "BitBtn67");
+
+    auto *grid = f.ctl<QTableWidget>(QStringLiteral("SG5"));
+    QVERIFY(grid->isVisibleTo(&f));
+    QVERIFY(!f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label116"))->text(), path);
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->item(1, 1)->text(), table);
+    QCOMPARE(grid->item(1, 2)->text(), QString::number(records));
+    // The base stays open while the list waits.
+    QCOMPARE(DM->Query2.recordCount(), 3);
+
+    // A release over the title row does nothing; over the table's row, it
+    // asks with the column list and imports.
+    clickCell(grid, 0, 1, Qt::LeftButton);
+    QVERIFY(grid->isVisibleTo(&f));
+    s.prompter.answers.enqueue(true);
+    clickCell(grid, 1, 1, Qt::RightButton);
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+    QVERIFY(s.prompter.questions.last().startsWith(QStringLiteral("La table sélectionnée contient les champs suivants :\n\n1  %1, ").arg(caption1)));
+    QCOMPARE(readRecords(s.install.baseFile(1), 1).size(), records);
+    QCOMPARE(DM->Query2.recordCount(), records);
+    QCOMPARE(s.readString(QStringLiteral("1L01")), caption1);
+    QCOMPARE(s.readString(QStringLiteral("NameBase1")), name);
+    QVERIFY(s.prompter.messages.last().endsWith(QStringLiteral("- %1 références").arg(records)));
+    QVERIFY(!grid->isVisibleTo(&f));
+    QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
+}
+
+void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
+{
+    Session s(QStringLiteral("E"), threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const BaseSnapshot before = snapshot(s);
+    const QString text = s.install.root() + QStringLiteral("/notes.mdb");
+    writeFile(text, "this is a text file\r\n");
+    QFile original(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QString cut = s.install.root() + QStringLiteral("/cut.mdb");
+    writeFile(cut, original.readAll().left(100000));
+
+    for (const QString &path : {text, cut}) {
+        s.prompter.clear();
+        s.prompter.answers.enqueue(true);
+        s.prompter.files.enqueue(path);
+        mouseClick(f, "BitBtn67");
+        QCOMPARE(s.prompter.errors.size(), 1);
+        QVERIFY(s.prompter.errors[0].startsWith(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!")));
+        QVERIFY2(s.prompter.errors[0].contains(path), qPrintable(s.prompter.errors[0]));
+        QVERIFY(!f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
+        QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
+        QVERIFY(snapshot(s) == before);
+        QCOMPARE(DM->Query2.recordCount(), 3);
+    }
+}
+
+void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
+{
+    // The warning named base 1; a switch to base 2 while the list waits
+    // must not let a click replace base 2 without one.
+    Session s(QStringLiteral("E"), threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    s.prompter.answers.enqueue(true);
+    s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
+    mouseClick(f, "BitBtn67");
+    mouseClick(f, "BitBtn34");
+    QCOMPARE(bases::CurrentBase, 2);
+    const QByteArray base2 = fileBytes(s.install.baseFile(2));
+    s.prompter.answers.enqueue(true);
+    f.SG5MouseUp(1);
+    QVERIFY(s.prompter.messages.last().startsWith(QStringLiteral("The active database changed")));
+    QCOMPARE(fileBytes(s.install.baseFile(2)), base2);
+    QVERIFY(f.control(QStringLiteral("SG5"))->isHidden());
+    QVERIFY(!f.control(QStringLiteral("BitBtn67"))->isHidden());
+}
+
+QTEST_MAIN(TextAccessTest)
+#include "tst_textaccess.moc"
