@@ -6,14 +6,13 @@
 //
 // Usage: bench_baseswitch [records] [switches]
 
+#include "benchinstall.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
 #include "shell/appwindows.h"
-#include "shell/installer.h"
-#include "platform/settingsstore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,21 +120,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     QTemporaryDir dir;
-    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
-    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
-    installer::Options o;
-    o.settingsFile = settingsFile;
-    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
-    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
-    // The program folder is the build's, where the help pages are.
-    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-    const installer::Result r = installer::install(o);
-    if (!r.errors.isEmpty())
-        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
-    {
-        settings::AppPathsKey key(settingsFile);
-        key.writeString(QStringLiteral("Language"), QStringLiteral("F"));
-    }
+    const installer::Options o = installForBench(dir);
 
     QElapsedTimer fillTimer;
     fillTimer.start();

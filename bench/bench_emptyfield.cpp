@@ -5,14 +5,13 @@
 //
 // Usage: bench_emptyfield [records] [runs]
 
+#include "benchinstall.h"
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
-#include "platform/settingsstore.h"
 #include "shell/appwindows.h"
-#include "shell/installer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,17 +89,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     QTemporaryDir dir;
-    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
-    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
-    installer::Options o;
-    o.settingsFile = settingsFile;
-    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
-    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
-    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-    const installer::Result r = installer::install(o);
-    if (!r.errors.isEmpty())
-        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
-    settings::AppPathsKey(settingsFile).writeString(QStringLiteral("Language"), QStringLiteral("F"));
+    const installer::Options o = installForBench(dir);
     const QString baseFile = basestore::baseFilePath(o.databaseFolder, basestore::tableName(1));
     fill(baseFile, records);
 
