@@ -3,14 +3,22 @@
 
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
+#include "backup/backupstate.h"
+#include "bases/basereplace.h"
 #include "bases/basestate.h"
+#include "bases/captions.h"
 #include "bases/datamodule.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
 #include "platform/prompts.h"
+#include "platform/settingsstore.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
 
 using shell::tr2;
 
@@ -44,4 +52,63 @@ void TForm1::BitBtn66Click()
     if (archive.isEmpty())
         return;
     backup::backUpBase(shell::DatabasePath, n, archive);
+}
+
+void TForm1::BitBtn19Click()
+{
+    const int n = bases::CurrentBase;
+    if (n < 1 || n > 7) {
+        prompts::message(QStringLiteral("Base inconnue.  Erreur 35"));
+        return;
+    }
+    // An edit in progress is not dropped behind the user's back.
+    if (!confirmLeaveEditing())
+        return;
+    backup::BackupArchiveName = backup::autoArchivePath(shell::DatabasePath, n);
+    const QString archive = backup::BackupArchiveName;
+    prompts::beep();
+    const QString name = ctl<QLineEdit>(QStringLiteral("Edit54"))->text();
+    const QString warning =
+        tr2(QStringLiteral("ATTENTION !!! La base de données \"%1\" va être détruite\npour être remplacée par la "
+                           "sauvegarde plus ancienne.\n\nLES DONNÉES ACTUELLES SERONT DÉFINITIVEMENT PERDUES."),
+            QStringLiteral("WARNING !!! The database \"%1\" will be destroyed\nto be replaced by the backup which is "
+                           "older.\n\nTHE CURRENT DATA WILL DEFINITLY BE LOST."))
+            .arg(name);
+    if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
+        == prompts::Answer::Abort)
+        return;
+    if (!QFileInfo::exists(basestore::baseFilePath(shell::DatabasePath, basestore::tableName(n)))) {
+        prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur 32"),
+                             QStringLiteral("Database not found, error 32")));
+        return;
+    }
+
+    // Everything is checked before the open base is touched: a missing,
+    // damaged or foreign archive leaves it open and unchanged.
+    backup::RestoreSource source;
+    try {
+        source = backup::readRestoreArchive(archive, n, shell::DatabasePath);
+    } catch (const VitroError &e) {
+        prompts::error(tr2(QStringLiteral("Il y a eu un problème durant la restauration de la sauvegarde\n\n"),
+                           QStringLiteral("There has been a problem while trying to restore the backup\n\n"))
+                       + QLatin1Char('"') + archive + QStringLiteral(".\n\n") + e.message());
+        return;
+    }
+    bases::BaseIdentity identity;
+    if (source.labels) {
+        identity = {source.labels->captions, source.labels->name};
+    } else {
+        // No whole record for this base: its captions and name stay.
+        const settings::AppPathsKey key;
+        identity = {bases::readBaseCaptions(key, n), key.readString(QStringLiteral("NameBase%1").arg(n))};
+    }
+    bases::installBaseFile(*this, n, source.baseFile, identity);
+    prompts::current().message(tr2(QStringLiteral("Restauration de la sauvegarde\n\n"),
+                                   QStringLiteral("Restoration from back-up\n\n"))
+                                   + QLatin1Char('"') + archive + QLatin1Char('"')
+                                   + tr2(QStringLiteral(" \n\ncorrectement effectuée."),
+                                         QStringLiteral(" \n\nsuccessfully done.")),
+                               prompts::Icon::Information);
+    // The base command of the restored base shows it from its first record.
+    switchToBase(n);
 }

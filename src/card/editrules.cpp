@@ -2,6 +2,7 @@
 #include "bases/fields.h"
 #include "bases/updatesql.h"
 #include "platform/basestore.h"
+#include "platform/collation.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -108,7 +109,9 @@ QStringList distinctValues(QSqlDatabase db, const QString &table, const QString 
     const QString column = quoteIdentifier(QLatin1String(fields::TableOrder[fields::tableIndexOf(field)].name));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1").arg(column, quoteIdentifier(table))))
+    // In the program's order of text ("École" beside "ecole", not after "radio").
+    if (!q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1 COLLATE %3")
+                    .arg(column, quoteIdentifier(table), QLatin1String(collation::Name))))
         throw DatabaseError(q.lastError().text());
     QStringList values;
     while (q.next()) {

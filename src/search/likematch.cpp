@@ -1,5 +1,6 @@
 #include "search/likematch.h"
 
+#include <QChar>
 #include <sqlite3.h>
 
 namespace search {
@@ -13,6 +14,34 @@ const unsigned char *nextChar(const unsigned char *s, const unsigned char *end)
     while (s < end && (*s & 0xC0) == 0x80)
         ++s;
     return s;
+}
+
+// The character at s and the start of the next one. A byte that does not
+// start valid UTF-8 stands for its Latin-1 character.
+char32_t decode(const unsigned char *s, const unsigned char *end, const unsigned char **next)
+{
+    const unsigned char lead = *s;
+    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
+    if (lead >= 0x80 && (extra == 0 || end - s <= extra)) {
+        *next = s + 1;
+        return lead;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if ((s[k] & 0xC0) != 0x80) {
+            *next = s + 1;
+            return lead;
+        }
+        c = (c << 6) | (s[k] & 0x3F);
+    }
+    *next = s + 1 + extra;
+    return c;
+}
+
+// The same letter whatever its case, for every alphabet.
+bool sameLetterAnyCase(char32_t a, char32_t b)
+{
+    return a == b || QChar::toUpper(a) == QChar::toUpper(b);
 }
 
 void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -52,7 +81,15 @@ bool likeMatch(const char *value, int valueLength, const char *pattern, int patt
             ++p;
             continue;
         }
-        if (p < pe) {
+        if (p < pe && fold && (*s >= 0x80 || *p >= 0x80)) {
+            const unsigned char *sNext = nullptr;
+            const unsigned char *pNext = nullptr;
+            if (sameLetterAnyCase(decode(s, se, &sNext), decode(p, pe, &pNext))) {
+                s = sNext;
+                p = pNext;
+                continue;
+            }
+        } else if (p < pe) {
             unsigned char c = *s;
             if (fold && c >= 'a' && c <= 'z')
                 c = c - 'a' + 'A';

@@ -1,10 +1,9 @@
 #pragma once
 // The pattern test of the searches: "%" stands for any run of characters
 // and "_" for any one character; every other character stands for itself.
-// Text fields are compared with the letters a to z of the value taken as
-// A to Z (the pattern is upper-cased the same way beforehand), so their
-// search ignores the case of those letters only; the note is compared as
-// stored. The engine reaches it as the SQL function
+// Text fields are compared without regard to the case of any letter (É is
+// é, Œ is œ), accents kept (e is not é); the pattern is upper-cased
+// beforehand. The note is compared as stored. The engine reaches it as the SQL function
 // vitro_like(value, pattern, fold), which no setting of the connection can
 // change, unlike the engine's own LIKE.
 
@@ -14,7 +13,7 @@ struct sqlite3;
 
 namespace search {
 
-// UTF-8 value and pattern; fold takes a to z of the value as A to Z.
+// UTF-8 value and pattern; fold ignores the case of every letter.
 bool likeMatch(const char *value, int valueLength, const char *pattern, int patternLength, bool fold);
 
 // Makes vitro_like available on a connection (again, harmlessly, when it

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QSet>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -234,7 +235,13 @@ public:
         } else if (watched == m_grid && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
             m_keyPressed = event->type() == QEvent::KeyPress;
         } else if (watched->objectName() == QLatin1String("Edit18")) {
-            if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            auto *ke = static_cast<QKeyEvent *>(event);
+            // Only the release of a key pressed in the box counts: the key
+            // that closed the confirmation comes up here too, and would
+            // otherwise show it again and again.
+            if (event->type() == QEvent::KeyPress && !ke->isAutoRepeat())
+                m_boxKeysDown.insert(ke->key());
+            else if (event->type() == QEvent::KeyRelease && !ke->isAutoRepeat() && m_boxKeysDown.remove(ke->key()))
                 f.runCommand([&f] { f.Edit18KeyUp(); });
             else if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)
                 f.runCommand([&f] { f.Edit18Enter(); });
@@ -253,6 +260,7 @@ private:
     QTableView *m_grid;
     bool m_keyPressed = false;
     bool m_rightOpened = false;
+    QSet<int> m_boxKeysDown;
 };
 
 void connectSql(TForm1 &f, QTableView *grid)
@@ -293,25 +301,23 @@ void buildSql(TForm1 &f)
     const QColor gray(0x80, 0x80, 0x80);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const QString ss = fields::twoDigits(s);
-        const int x = s <= 12 ? 4 : 370;
+        const int x = s <= 12 ? 4 : 366;
         const int y = 4 + ((s - 1) % 12) * 22;
-        // The right half's captions start a little to the left, in the gap
-        // between the halves, so that "Quantité postes" fits.
-        const QRect place = s <= 12 ? QRect(x, y + 2, 74, 16) : QRect(x - 4, y + 2, 78, 16);
-        auto *label = ui::label(f, page, QStringLiteral("Label_%1").arg(ss), place,
+        // Wide enough for the longest design caption, "Quantité postes".
+        auto *label = ui::label(f, page, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 86, 16),
                                 QString::fromUtf8(fields::slot(s).designCaption));
         ui::setTextColor(label, Qt::blue);
         if (s >= 21 && s <= 23)
             ui::setBackground(label, moneyGreen);
         // A list to pick from, without an edit part; nothing chosen at start.
         auto *op = f.add(new QComboBox(page), QStringLiteral("ComboBox_%1").arg(ss));
-        op->setGeometry(x + 76, y, 44, 21);
+        op->setGeometry(x + 88, y, 44, 21);
         op->addItems(query::operators(s));
         op->setCurrentIndex(-1);
         QFont small = op->font();
         small.setPointSize(7);
         op->setFont(small);
-        auto *value = ui::edit(f, page, QStringLiteral("Edit_%1").arg(ss), QRect(x + 122, y, s == 20 ? 70 : 163, 21),
+        auto *value = ui::edit(f, page, QStringLiteral("Edit_%1").arg(ss), QRect(x + 134, y, s == 20 ? 70 : 163, 21),
                                query::ValueLength);
         if (s == query::QuantityRow) {
             colourRow(op, value, Qt::yellow, Qt::black);
@@ -323,7 +329,7 @@ void buildSql(TForm1 &f)
         } else if (s == query::NoteRow) {
             colourRow(op, value, gray, Qt::yellow);
         }
-        auto *priority = ui::button(f, page, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 287, y, 21, 21));
+        auto *priority = ui::button(f, page, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 299, y, 21, 21));
         QFont bold = priority->font();
         bold.setBold(true);
         priority->setFont(bold);
@@ -334,8 +340,8 @@ void buildSql(TForm1 &f)
     auto *bevel = new QFrame(page);
     bevel->setFrameShape(QFrame::VLine);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(361, 2, 4, 12 * 22);
-    ui::button(f, page, QStringLiteral("BitBtn62"), QRect(370 + 122 + 74, 4 + 7 * 22, 88, 21), QStringLiteral("Statistiques"));
+    bevel->setGeometry(359, 2, 4, 12 * 22);
+    ui::button(f, page, QStringLiteral("BitBtn62"), QRect(366 + 134 + 74, 4 + 7 * 22, 88, 21), QStringLiteral("Statistiques"));
     const int buttonsTop = 4 + 12 * 22 + 2;
     const char *const names[] = {"BitBtn56", "BitBtn57", "BitBtn58", "BitBtn59", "BitBtn60"};
     const char *const captions[] = {"Lancer SQL", "Effacer", "Charger requète", "Sauver requète", "Export Excel"};

@@ -90,6 +90,14 @@ QString upperAZ(const QString &text)
     return out;
 }
 
+QString upperLetters(const QString &text)
+{
+    QList<uint> characters = text.toUcs4();
+    for (uint &c : characters)
+        c = QChar::toUpper(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+}
+
 QString fieldWhere(const SavedSearch &s)
 {
     QString where;
@@ -151,7 +159,7 @@ Parameters parametersFor(const QString &where, const SavedSearch &s)
         else if (n == 16 || (n >= 21 && n <= 25))
             value = QString(QLatin1Char('%') + s.texts[n] + QLatin1Char('%'));
         else
-            value = upperAZ(s.texts[n]);
+            value = upperLetters(s.texts[n]);
         out.append({paramName(n), value});
     }
     return out;

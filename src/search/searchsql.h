@@ -55,8 +55,11 @@ struct Statement {
 
 // A whole number as typed; anything else (or a number outside 32 bits) is 0.
 qint32 readWholeNumber(const QString &text);
-// Upper-cases the letters a to z only; accented letters stay as typed.
+// Upper-cases the letters a to z only; accented letters stay as typed
+// (the query page's statement, which the user sees).
 QString upperAZ(const QString &text);
+// Upper-cases every letter, one character for one (the search's texts).
+QString upperLetters(const QString &text);
 
 // The WHERE text of a per-field search: one clause per non-empty box and
 // the quantity clause by its rule, all to hold together.

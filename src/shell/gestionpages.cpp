@@ -132,6 +132,7 @@ void buildSauvegarde(TForm1 &f)
     QWidget *page = f.control(QStringLiteral("_Sauvegarde"));
     ui::button(f, page, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
     ui::button(f, page, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    ui::onClick(f, QStringLiteral("BitBtn19"), &TForm1::BitBtn19Click);
     ui::onClick(f, QStringLiteral("BitBtn66"), &TForm1::BitBtn66Click);
 }
 

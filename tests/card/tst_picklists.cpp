@@ -45,6 +45,14 @@ void PickListsTest::listsEachUsedValueOnce_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("repeated and empty values") << Countries << QStringList{"Allemagne", "France"};
     QTest::newRow("field empty everywhere") << QList<Record>{{{"IndexUn", 1.0}, {"Reference", "A"}}} << QStringList{};
+    // The program's order of text, not the bytes': accents and capitals
+    // beside their plain small letters.
+    QList<Record> accented;
+    const QStringList countries{"radio", "École", "Zaïre", "ecole", "Égypte", "allemagne", "Œcuménie"};
+    for (int i = 0; i < countries.size(); ++i)
+        accented.append({{"IndexUn", double(i + 1)}, {"Reference", "R"}, {"Country", countries[i]}});
+    QTest::newRow("accented and capital first letters") << accented
+        << QStringList{"allemagne", "ecole", "École", "Égypte", "Œcuménie", "radio", "Zaïre"};
 }
 
 void PickListsTest::listsEachUsedValueOnce()

@@ -354,8 +354,11 @@ void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
     QVERIFY(!f.control("RichEdit1")->isHidden());
     QVERIFY(!f.control("BitBtn61")->isHidden());
     QCOMPARE(grid(f)->height(), 170);
-    // Shift while the word stays gives it again.
+    // Shift while the word stays gives it again; the release of a key
+    // pressed elsewhere (the one that closed the box) does not.
     QTest::keyClick(f.ctl<QLineEdit>("Edit18"), Qt::Key_Shift);
+    QCOMPARE(env.prompter.messages.size(), 2);
+    QTest::keyRelease(f.ctl<QLineEdit>("Edit18"), Qt::Key_Return);
     QCOMPARE(env.prompter.messages.size(), 2);
 
     // With the editor shown, "Lancer SQL" writes the statement there and runs nothing.

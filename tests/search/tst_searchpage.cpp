@@ -103,6 +103,9 @@ private slots:
     void modeSwitchKeepsTextsAndFollowsCaptions();
     void clearEmptiesThePage();
     void failedSearchLeavesAnEmptyResult();
+    void caseIgnoredForEveryLetter_data();
+    void caseIgnoredForEveryLetter();
+    void longDetailShowsItsStartAndTooltip();
 };
 
 void SearchPageTest::perFieldAndGlobalRuns()
@@ -419,6 +422,59 @@ void SearchPageTest::failedSearchLeavesAnEmptyResult()
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     rightClickTitle(f, 2);
     QCOMPARE(env.prompter.errors.size(), 1);
+}
+
+void SearchPageTest::caseIgnoredForEveryLetter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("small accented letter finds the capital") << "électricité%"
+        << QStringList{"Électricité de Lorraine", "électricité du Nord"};
+    QTest::newRow("capital finds the small letter") << "ÉLECTRICITÉ%"
+        << QStringList{"Électricité de Lorraine", "électricité du Nord"};
+    QTest::newRow("accents still count") << "electricite%" << QStringList{"Electricite Generale"};
+    QTest::newRow("ligature in either case") << "%œ%" << QStringList{"cœur de poste", "ŒUVRE radio"};
+    QTest::newRow("one character for an accented capital") << "_lectricit_ de%" << QStringList{"Électricité de Lorraine"};
+}
+
+// The search's text boxes ignore the case of every letter, accented ones
+// and ligatures included, and keep accents significant.
+void SearchPageTest::caseIgnoredForEveryLetter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    QList<Record> records;
+    const QStringList references{"Électricité de Lorraine", "électricité du Nord", "Electricite Generale", "ŒUVRE radio",
+                                 "cœur de poste"};
+    for (int i = 0; i < references.size(); ++i)
+        records.append({{"IndexUn", double(i + 1)}, {"Reference", references[i]}});
+    Session env(records);
+    TForm1 &f = env.form();
+    f.setActivePage("_Recherche");
+    box(f, "Edit1")->setText(typed);
+    run(f);
+    QCOMPARE(column(f, 1), found);
+    QVERIFY(env.prompter.errors.isEmpty());
+}
+
+// A value longer than its detail label shows its start, ended by "…", and
+// the whole value is the label's tooltip; a short one has no tooltip.
+void SearchPageTest::longDetailShowsItsStartAndTooltip()
+{
+    const QString longReference = QStringLiteral("Superhétérodyne à huit lampes, ébénisterie noyer verni au tampon");
+    Session env(QList<Record>{{{"IndexUn", 1.0}, {"Reference", longReference}, {"Country", "France"}}});
+    TForm1 &f = env.form();
+    f.setActivePage("_Recherche");
+    box(f, "Edit1")->setText("%");
+    run(f);
+    clickRow(f, 0);
+    auto *reference = f.ctl<QLabel>("Label19");
+    QVERIFY(reference->text().endsWith(QChar(0x2026)));
+    QVERIFY(longReference.startsWith(reference->text().chopped(1)));
+    QVERIFY(reference->fontMetrics().horizontalAdvance(reference->text()) <= reference->contentsRect().width());
+    QCOMPARE(reference->toolTip(), longReference);
+    QCOMPARE(f.ctl<QLabel>("Label21")->text(), QStringLiteral("France"));
+    QCOMPARE(f.ctl<QLabel>("Label21")->toolTip(), QString());
 }
 
 QTEST_MAIN(SearchPageTest)

@@ -141,6 +141,8 @@ void SearchSqlTest::wholeNumbers()
 void SearchSqlTest::upperCasesOnlyAtoZ()
 {
     QCOMPARE(upperAZ(QStringLiteral("dupont é ü ß 12_%")), QStringLiteral("DUPONT é ü ß 12_%"));
+    // The search's own: every letter, one character for one.
+    QCOMPARE(upperLetters(QStringLiteral("dupont é ü œ ß 12_%")), QStringLiteral("DUPONT É Ü Œ ß 12_%"));
 }
 
 void SearchSqlTest::orderLines()
@@ -186,7 +188,10 @@ void SearchSqlTest::patternTest_data()
     QTest::newRow("backtracking fails") << "xaxa" << "%A%AB" << true << false;
     QTest::newRow("trailing text must match") << "dupontel" << "DUPONT" << true << false;
     QTest::newRow("case kept without folding") << "Lampe" << "%lampe%" << false << false;
-    QTest::newRow("folding only a to z") << "é" << "É" << true << false;
+    QTest::newRow("folding an accented letter") << "é" << "É" << true << true;
+    QTest::newRow("folding a ligature") << "cœur" << "CŒUR" << true << true;
+    QTest::newRow("folding keeps accents") << "électricité" << "ELECTRICITE" << true << false;
+    QTest::newRow("accented case kept without folding") << "Électricité" << "%électricité%" << false << false;
 }
 
 void SearchSqlTest::patternTest()
@@ -216,7 +221,7 @@ void SearchSqlTest::matching_data()
     QTest::newRow("question mark is a plain character") << ref("a?b") << false << QStringList{"A?B"};
     QTest::newRow("bracket is a plain character") << ref("[x]%") << false << QStringList{"[x]1"};
     QTest::newRow("accented letter stays as typed") << ref("%é%") << false << QStringList{"Télé"};
-    QTest::newRow("upper-case accented letter does not match") << ref("%É%") << false << QStringList{};
+    QTest::newRow("upper-case accented letter finds the small one") << ref("%É%") << false << QStringList{"Télé"};
     QTest::newRow("note word is case-sensitive") << QMap<int, QString>{{16, "lampe"}} << false << QStringList{"Dupont"};
     QTest::newRow("two note words must both be present")
         << QMap<int, QString>{{16, "lampe"}, {21, "rouge"}} << false << QStringList{};
