@@ -5,21 +5,19 @@
 //
 // Usage: bench_emptyfield [records] [runs]
 
+#include "benchsupport.h"
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
-#include "platform/settingsstore.h"
 #include "shell/appwindows.h"
-#include "shell/installer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -43,17 +41,6 @@ public:
     QString chooseFolder(const QString &, const QString &) override { return QString(); }
     QColor chooseColor(const QColor &) override { return QColor(); }
 };
-
-qint64 peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 // Fills base 1 with generated records in one statement.
 void fill(const QString &file, int records)
@@ -89,20 +76,8 @@ int main(int argc, char **argv)
     const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     QTextStream out(stdout);
 
-    QTemporaryDir dir;
-    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
-    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
-    installer::Options o;
-    o.settingsFile = settingsFile;
-    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
-    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
-    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-    const installer::Result r = installer::install(o);
-    if (!r.errors.isEmpty())
-        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
-    settings::AppPathsKey(settingsFile).writeString(QStringLiteral("Language"), QStringLiteral("F"));
-    const QString baseFile = basestore::baseFilePath(o.databaseFolder, basestore::tableName(1));
-    fill(baseFile, records);
+    benchsupport::Installation install;
+    fill(install.baseFile(1), records);
 
     YesPrompter prompter;
     prompts::install(&prompter);
@@ -114,7 +89,7 @@ int main(int argc, char **argv)
     if (DM->Query2.recordCount() != records)
         qFatal("base 1 holds %d records", DM->Query2.recordCount());
     form.setActivePage(QStringLiteral("_Gestion"));
-    out << records << " records; peak resident memory after opening: " << peakKb() / 1024 << " MiB\n";
+    out << records << " records; peak resident memory after opening: " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
 
     // Rows of the field list: Alias, Note, Quantity, Descriptio, Picture1.
     const int rows[] = {2, 24, 20, 7, 21};
@@ -141,7 +116,7 @@ int main(int argc, char **argv)
     bases::emptyFieldEverywhere(basestore::Connection::instance().database(), QStringLiteral("COLLECT1"),
                                 QStringLiteral("Country"));
     out << "the statement alone (Country): " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms\n";
-    out << "peak resident memory of the run (VmHWM): " << peakKb() / 1024 << " MiB\n";
+    out << "peak resident memory of the run (VmHWM): " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
     prompts::install(nullptr);
     return 0;
 }

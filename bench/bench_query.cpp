@@ -6,6 +6,8 @@
 //
 // Usage: bench_query [records] [runs]
 
+#include "benchsupport.h"
+
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -35,32 +37,7 @@
 
 namespace {
 
-class QuietPrompter : public prompts::Prompter
-{
-public:
-    void message(const QString &text, prompts::Icon) override { std::fprintf(stderr, "box: %s\n", qPrintable(text)); }
-    void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    prompts::Answer ask(const QString &, prompts::Icon, prompts::Answer, prompts::Answer negative) override
-    {
-        return negative;
-    }
-    void beep() override {}
-    QString openFile(const prompts::FileDialogRequest &) override { return QString(); }
-    QString saveFile(const prompts::FileDialogRequest &) override { return QString(); }
-    QString chooseFolder(const QString &, const QString &) override { return QString(); }
-    QColor chooseColor(const QColor &) override { return QColor(); }
-};
 
-qint64 peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 const char *const Countries[] = {"France", "Belgique", "Allemagne", "États-Unis", "Pays-Bas", "Italie", "Suisse",
                                  "Angleterre", "Espagne", "Autriche", "Danemark", "Suède", "Écosse", "Canada"};
@@ -143,24 +120,10 @@ int main(int argc, char **argv)
     const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 7;
     QTextStream out(stdout);
 
-    QTemporaryDir dir;
-    const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
-    qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
-    installer::Options o;
-    o.settingsFile = settingsFile;
-    o.databaseFolder = dir.filePath(QStringLiteral("bases"));
-    o.picturesFolder = dir.filePath(QStringLiteral("pictures"));
-    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-    const installer::Result r = installer::install(o);
-    if (!r.errors.isEmpty())
-        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
-    {
-        settings::AppPathsKey key(settingsFile);
-        key.writeString(QStringLiteral("Language"), QStringLiteral("F"));
-    }
-    fillBase(basestore::baseFilePath(o.databaseFolder, basestore::tableName(1)), records);
+    benchsupport::Installation install;
+    fillBase(install.baseFile(1), records);
 
-    QuietPrompter prompter;
+    benchsupport::QuietPrompter prompter;
     prompts::install(&prompter);
     shell::AppWindows windows;
     windows.create();
@@ -170,7 +133,7 @@ int main(int argc, char **argv)
     form.setActivePage(QStringLiteral("_SQL"));
     QCoreApplication::processEvents();
     out << "base of " << DM->Query2.recordCount() << " records; peak memory before the queries "
-        << peakKb() / 1024 << " MiB\n";
+        << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
 
     // Reference like "%" (every record), sorted on Country then Reference.
     form.ctl<QComboBox>(QStringLiteral("ComboBox_01"))->setCurrentIndex(7);
@@ -184,7 +147,7 @@ int main(int argc, char **argv)
     if (found.toInt() != records)
         qFatal("the query found %s rows", qPrintable(found));
     report(out, "Lancer SQL, every record, two sort keys", times, found);
-    out << "peak memory after Lancer SQL " << peakKb() / 1024 << " MiB\n";
+    out << "peak memory after Lancer SQL " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
 
     // The same statement from the free-SQL editor: every column read.
     form.ctl<QTextEdit>(QStringLiteral("RichEdit1"))
@@ -194,7 +157,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < qMin(runs, 3); ++i)
         times << timedClick(form, "BitBtn61");
     report(out, "Run (free SQL), every record, every column", times, form.ctl<QLabel>(QStringLiteral("Label113"))->text());
-    out << "peak memory after Run " << peakKb() / 1024 << " MiB\n";
+    out << "peak memory after Run " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
     prompts::install(nullptr);
     return 0;
 }

@@ -105,14 +105,8 @@ void backUpAllBases(const QString &databasePath)
 
 void backUpBase(const QString &databasePath, int n, const QString &archive)
 {
-    shell::OverwriteQuestion q;
-    q.fileKind = tr2(QStringLiteral("Le fichier Zip :"), QStringLiteral("The Zip file :"));
-    q.path = archive;
-    q.existsLine = tr2(QStringLiteral("existe déja."), QStringLiteral("already exists."));
-    q.question = tr2(QStringLiteral("Voulez vous continuer ?"), QStringLiteral("Do you want to carry-on ?"));
-    q.overwriteText = tr2(QStringLiteral("Ecraser ce fichier"), QStringLiteral("Overwrite this file"));
-    q.cancelText = tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel"));
-    q.title = QStringLiteral("Vitrorama");
+    const shell::OverwriteQuestion q =
+        shell::overwriteQuestion(QStringLiteral("Le fichier Zip :"), QStringLiteral("The Zip file :"), archive);
     if (!shell::askOverwrite(q, shell::ZipOverwriteCancelled))
         return;
     const QString written = shell::newFileBeside(archive);

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlError>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -46,6 +48,32 @@ QString datedBackupName(const QString &file)
     for (int k = 2; QFileInfo::exists(candidate); ++k)
         candidate = file + QLatin1Char('.') + stamp + QStringLiteral("-%1.bak").arg(k);
     return candidate;
+}
+
+// Where the trash put a file, made absolute. A place that is not a trash
+// folder (some file systems give a plain "files" folder at their top) is
+// not trusted: the file comes back beside the base, and the caller keeps it
+// under a dated name instead. Empty when the file came back.
+QString checkedTrashPlace(const QString &original, const QString &inTrash)
+{
+    QString place = inTrash;
+    if (QFileInfo(place).isRelative())
+        place = QDir(QStorageInfo(QFileInfo(original).absolutePath()).rootPath()).absoluteFilePath(place);
+    place = QDir::cleanPath(place);
+    const QString home = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/"));
+    const bool trusted = QFileInfo::exists(place)
+                         && (place.startsWith(home + QLatin1Char('/')) || place.contains(QLatin1String("/.Trash-"))
+                             || place.contains(QLatin1String("/.Trash/")));
+    if (trusted)
+        return place;
+    if (QFileInfo::exists(place)) {
+        // A file that cannot come back stays where it is, and is named.
+        if (!QFile::rename(place, original))
+            return place;
+        const QFileInfo moved(place);
+        QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
+    }
+    return QString();
 }
 
 } // namespace
@@ -186,9 +214,9 @@ QString swapBaseFile(const QString &databaseFolder, int base, const QString &new
     QString wentTo;
     if (QFileInfo::exists(target)) {
         QString inTrash;
-        if (useTrash && QFile::moveToTrash(target, &inTrash)) {
-            wentTo = inTrash;
-        } else {
+        if (useTrash && QFile::moveToTrash(target, &inTrash))
+            wentTo = checkedTrashPlace(target, inTrash);
+        if (wentTo.isEmpty()) {
             // No trash for this folder: the old base is kept beside the new
             // one under a dated name. It is never deleted.
             const QString backup = datedBackupName(target);

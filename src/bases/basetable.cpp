@@ -1,6 +1,10 @@
 #include "bases/basetable.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "bases/fields.h"
+#include "shell/shellstate.h"
+
+#include <QDir>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +24,40 @@ QString BaseTable::filePath() const
     return basestore::baseFilePath(databaseName, sqlName());
 }
 
+namespace {
+
+bool damagedFile(const QSqlError &error)
+{
+    // SQLITE_CORRUPT and SQLITE_NOTADB, with or without their extended codes.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == 11 || code == 26);
+}
+
+} // namespace
+
+DatabaseError baseError(const QSqlError &error)
+{
+    if (!damagedFile(error))
+        return DatabaseError(error.text());
+    const QString file = QDir::toNativeSeparators(basestore::Connection::instance().path());
+    const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return DatabaseError(shell::tr2(QStringLiteral("Le fichier de base %1 est endommagé ou n'est pas une base de données.\n"
+                                                   "Le moteur de base de données dit : %2"),
+                                    QStringLiteral("The base file %1 is damaged or is not a database.\n"
+                                                   "The database engine says: %2"))
+                             .arg(file, engine));
+}
+
+QStringList missingFields(const QStringList &columns)
+{
+    QStringList missing;
+    for (const fields::TableField &f : fields::TableOrder)
+        if (!columns.contains(QLatin1String(f.name), Qt::CaseInsensitive))
+            missing << QLatin1String(f.name);
+    return missing;
+}
+
 void BaseTable::open()
 {
     basestore::Connection &c = basestore::Connection::instance();
@@ -27,11 +65,39 @@ void BaseTable::open()
         return;
     c.open(filePath());
     QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    q.addBindValue(sqlName());
-    if (!q.exec() || !q.next() || q.value(0).toInt() == 0) {
+    // A file that is not a base fails already here, with the engine's words.
+    bool ok = q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    if (ok) {
+        q.addBindValue(sqlName());
+        ok = q.exec();
+    }
+    if (!ok) {
+        const DatabaseError error = baseError(q.lastError());
+        c.close();
+        throw error;
+    }
+    if (!q.next()) {
         c.close();
         throw DatabaseError(QStringLiteral("Table %1 introuvable dans %2").arg(sqlName(), filePath()));
+    }
+    // A table of another layout is refused: its records would be shown,
+    // searched and written by fields it does not have.
+    QStringList columns;
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(sqlName())))) {
+        const DatabaseError error = baseError(q.lastError());
+        c.close();
+        throw error;
+    }
+    while (q.next())
+        columns << q.value(1).toString();
+    const QStringList missing = missingFields(columns);
+    if (!missing.isEmpty()) {
+        c.close();
+        throw DatabaseError(
+            shell::tr2(QStringLiteral("La table %1 du fichier %2 n'est pas une base de Vitrorama.\nChamps manquants : %3"),
+                       QStringLiteral("The table %1 in the file %2 is not a Vitrorama base.\nMissing fields: %3"))
+                .arg(sqlName(), QDir::toNativeSeparators(filePath()), missing.join(QStringLiteral(", "))));
     }
 }
 
@@ -49,7 +115,7 @@ int BaseTable::recordCount() const
 {
     QSqlQuery q(basestore::Connection::instance().database());
     if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(sqlName()))) || !q.next())
-        throw DatabaseError(q.lastError().text());
+        throw baseError(q.lastError());
     return q.value(0).toInt();
 }
 
@@ -57,6 +123,6 @@ double BaseTable::maxIndex() const
 {
     QSqlQuery q(basestore::Connection::instance().database());
     if (!q.exec(QStringLiteral("SELECT max(CAST(IndexUn AS REAL)) FROM %1").arg(quoteIdentifier(sqlName()))) || !q.next())
-        throw DatabaseError(q.lastError().text());
+        throw baseError(q.lastError());
     return q.value(0).isNull() ? 0.0 : q.value(0).toDouble();
 }

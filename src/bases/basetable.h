@@ -1,7 +1,12 @@
 #pragma once
 // The open base's table: which file it is, whether it is open, its count.
 
+#include "platform/errors.h"
+
 #include <QString>
+#include <QStringList>
+
+class QSqlError;
 
 class BaseTable
 {
@@ -21,3 +26,12 @@ public:
     int recordCount() const;   // throws DatabaseError
     double maxIndex() const;   // largest IndexUn, 0 for an empty table
 };
+
+// The error of a failed statement on the open base. A file that the engine
+// finds damaged, or that is not a base at all, says so with the engine's own
+// words, so that it is never taken for a missing table or an empty base.
+DatabaseError baseError(const QSqlError &error);
+
+// The fields of the record layout that a table lacks (names compared
+// without regard to case), in table order.
+QStringList missingFields(const QStringList &columns);

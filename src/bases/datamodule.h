@@ -5,6 +5,7 @@
 #include "bases/basetable.h"
 #include "bases/mainlist.h"
 #include "bases/updatesql.h"
+#include "reports/cardrange.h"
 #include "search/resultquery.h"
 
 #include <QObject>
@@ -21,6 +22,8 @@ public:
     UpdateStatements UpdateSQL1;
     // The search results.
     ResultQuery Query1;
+    // The print dialog's range of cards, kept until the next range.
+    reports::CardRange Query5;
     // The query page's results: the rows of its last "Lancer SQL" or free
     // statement (the spreadsheet export of the query results walks them).
     ResultQuery Query6;

@@ -285,9 +285,20 @@ void TForm1::SG6MouseUp(int row)
     bar->repaint();
     // The list and the card follow the main list again and show its first
     // record, however the command ends.
-    auto followAgain = [this] {
+    auto followAgain = [this, field] {
         DM->DataSource3Enabled = true;
-        DM->Query2.close();
+        // The list is read again only when the field is one of its columns
+        // or of its order; otherwise its rows stand as they are.
+        const int column = fields::tableIndexOf(field);
+        bool listed = DM->Query2.loadedColumns().contains(column);
+        for (const MainList::SortKey &k : DM->Query2.order())
+            listed = listed || k.tableIndex == column;
+        if (listed) {
+            DM->Query2.close();
+        } else {
+            DM->Query2.forgetCurrentRecord();
+            DM->Query2.setCurrentRow(DM->Query2.recordCount() > 0 ? 0 : -1);
+        }
         RefreshRecordView();
     };
     try {

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <QSqlError>
+#include <cmath>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -88,6 +89,9 @@ void MainList::open()
     } catch (...) {
         m_rows = {};
         endResetModel();
+        // A base whose records cannot be read is not left half open: it
+        // would pass for an open base with no record.
+        m_baseTable->close();
         throw;
     }
     m_state = State::Browse;
@@ -115,7 +119,7 @@ void MainList::loadRows()
     QSqlQuery q(basestore::Connection::instance().database());
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        throw DatabaseError(q.lastError().text());
+        throw baseError(q.lastError());
     QVector<Row> rows;
     QByteArray text;
     QVector<Span> spans;
@@ -132,6 +136,10 @@ void MainList::loadRows()
         }
         rows.push_back(r);
     }
+    // A damaged page met half-way ends the reading with an error, not with
+    // a shorter list.
+    if (q.lastError().isValid())
+        throw baseError(q.lastError());
     text.squeeze();
     spans.squeeze();
     rows.squeeze();
@@ -227,7 +235,7 @@ CollectionRecord MainList::readRecord(qint64 rowid) const
     q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
     q.addBindValue(rowid);
     if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+        throw baseError(q.lastError());
     if (q.next()) {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {
@@ -486,8 +494,8 @@ QVariant MainList::data(const QModelIndex &index, int role) const
     if (!index.isValid() || role != Qt::DisplayRole)
         return QVariant();
     if (index.column() == 0) {
-        const double d = m_rows[index.row()].indexUn;
-        return QString::number(qint64(d));
+        const double d = std::trunc(m_rows[index.row()].indexUn);
+        return isWholeInt64(d) ? QString::number(qint64(d)) : numberText(d);
     }
     return textAt(index.row(), index.column());
 }

@@ -72,6 +72,9 @@ public:
 
     // The current record: the edit buffer while editing or inserting.
     CollectionRecord currentRecord() const;
+    // The table was changed behind the list's back in a field the list
+    // neither shows nor orders by: the current record is read anew.
+    void forgetCurrentRecord() { m_cachedRowid = -1; }
 
     void edit();
     // An edit of the current record as the user saw it: the save writes

@@ -1,5 +1,7 @@
 #include "bases/record.h"
 
+#include <cmath>
+
 QVariant CollectionRecord::value(const QString &field) const
 {
     const int i = fields::tableIndexOf(field);
@@ -11,13 +13,22 @@ QString CollectionRecord::text(const QString &field) const
     const QVariant v = value(field);
     if (v.isNull())
         return QString();
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == qint64(d))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double)
+        return numberText(v.toDouble());
     return v.toString();
+}
+
+bool isWholeInt64(double d)
+{
+    // 2^63 itself is out of range; every double below it in magnitude fits.
+    return d == std::trunc(d) && d > -9223372036854775808.0 && d < 9223372036854775808.0;
+}
+
+QString numberText(double d)
+{
+    if (isWholeInt64(d))
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
 }
 
 void CollectionRecord::setValue(const QString &field, const QVariant &v)

@@ -16,5 +16,12 @@ struct CollectionRecord {
     bool operator==(const CollectionRecord &o) const { return values == o.values; }
 };
 
+// A stored number as text: a whole number with all its digits ("2147483648",
+// "100000000000000000"), any other in its shortest general form.
+QString numberText(double d);
+// Whether a number is whole and within the range of a 64-bit integer, so
+// that converting it to one is exact.
+bool isWholeInt64(double d);
+
 // A text value cut to its field's width; other fields unchanged.
 QVariant fitToField(const QString &field, const QVariant &v);

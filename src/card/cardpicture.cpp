@@ -15,21 +15,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-namespace {
-
-QByteArray readerFormat(PictureFormat format)
-{
-    switch (format) {
-    case PictureFormat::Jpeg: return QByteArrayLiteral("jpeg");
-    case PictureFormat::Bitmap: return QByteArrayLiteral("bmp");
-    case PictureFormat::Gif: return QByteArrayLiteral("gif");
-    case PictureFormat::None: break;
-    }
-    return QByteArray();
-}
-
-} // namespace
-
 void TForm1::showChosenPicture(const CollectionRecord &r)
 {
     auto *image = ctl<QLabel>(QStringLiteral("Image1"));
@@ -62,7 +47,7 @@ void TForm1::showChosenPicture(const CollectionRecord &r)
     const PictureFormat format = pictureFormat(path);
     if (format == PictureFormat::None)
         return;
-    QImageReader reader(path, readerFormat(format));
+    QImageReader reader(path, pictureReaderFormat(format));
     const QImage picture = reader.read();
     if (picture.isNull()) {
         prompts::beep();

@@ -12,7 +12,7 @@ int MainListCol1Width = 104;
 int MainListCol2Width = 90;
 int LastPostOperation = 0;
 int PopupRowCount = 0;
-int NewIndexUn = 0;
+qint64 NewIndexUn = 0;
 bool RecordEditOpen = false;
 bool CreationOpen = false;
 

@@ -3,6 +3,7 @@
 // main list and the kind of the last posted change.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace card {
 
@@ -16,7 +17,7 @@ extern int MainListCol1Width;
 extern int MainListCol2Width;
 extern int LastPostOperation;   // 1 modification, 2 insertion, 3 deletion
 extern int PopupRowCount;       // rows written into the record pop-up
-extern int NewIndexUn;          // index of the record being created
+extern qint64 NewIndexUn;       // index of the record being created
 // True while the Modification page holds an edit not yet stored or cancelled.
 extern bool RecordEditOpen;
 // True while a creation hides the other tabs (until it is stored or abandoned).

@@ -91,6 +91,11 @@ bool editorChanged(TForm1 &form, const char *editor)
     return inputText(form, name) != g_loaded.texts.value(name);
 }
 
+QString noBaseOpenMessage()
+{
+    return tr2(QStringLiteral("Aucune base n'est ouverte."), QStringLiteral("No base is open."));
+}
+
 void choosePicture(TForm1 &form, const QString &input)
 {
     prompts::FileDialogRequest r;

@@ -28,6 +28,8 @@ void setBrowseButtons(TForm1 &form, bool editing);
 CollectionRecord currentOrEmpty();
 
 QString invalidQuantityMessage(const QString &text);
+// What a record command says when no base could be opened.
+QString noBaseOpenMessage();
 
 // What the Modification page's editors were last loaded with: the row, the
 // record as shown, and the text each editor took. An editor may hold less

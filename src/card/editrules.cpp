@@ -4,6 +4,7 @@
 #include "platform/basestore.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
+#include "shell/shellstate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +65,17 @@ double nextIndexIn(QSqlDatabase db, const QString &table)
     if (!q.exec(QStringLiteral("SELECT max(CAST(\"IndexUn\" AS REAL)) FROM %1").arg(quoteIdentifier(table))) || !q.next())
         throw DatabaseError(q.lastError().text());
     const double largest = q.value(0).isNull() ? 0.0 : std::floor(q.value(0).toDouble());
+    // Beyond 2^53 adding one may give the same number back: a second record
+    // with the largest index.
+    constexpr double LargestExact = 9007199254740992.0; // 2^53
+    if (!(largest < LargestExact))
+        throw IndexRangeError(shell::tr2(
+            QStringLiteral("Le plus grand index de la base (%1) est trop grand : l'index suivant ne pourrait pas "
+                           "être enregistré exactement.\nLa fiche n'a pas été créée.")
+                .arg(q.value(0).toString()),
+            QStringLiteral("The largest index of the base (%1) is too large: the next index could not be stored "
+                           "exactly.\nThe record was not created.")
+                .arg(q.value(0).toString())));
     return largest + 1.0;
 }
 

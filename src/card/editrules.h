@@ -6,6 +6,7 @@
 // names come from the program's own tables and are quoted.
 
 #include "bases/record.h"
+#include "platform/errors.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -34,15 +35,24 @@ QString quantityText(const QVariant &value);
 QString relativePicturePath(const QString &picturesFolder, const QString &file);
 
 // The index a new record gets: the largest IndexUn read as a whole number,
-// plus one (1 for an empty table).
+// plus one (1 for an empty table). An index is stored as a floating-point
+// number, which holds every whole number up to 2^53 exactly; when the next
+// index would lie beyond, it could not be told from the largest one, and
+// IndexRangeError says so.
 double nextIndexUn(QSqlDatabase db, const QString &table);
+
+class IndexRangeError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
 
 // True when some record of the table holds exactly this reference.
 bool referenceExists(QSqlDatabase db, const QString &table, const QString &reference);
 
 // Inserts the record with the next index, read and used in one transaction:
 // on any failure nothing is left in the table. Returns the index given.
-// Throws DatabaseError.
+// Throws DatabaseError (IndexRangeError when no next index can be stored).
 double insertWithNextIndex(QSqlDatabase db, const QString &table, CollectionRecord record);
 
 // The distinct values of one field in ascending order, without the empty

@@ -38,6 +38,17 @@ PictureFormat pictureFormat(const QString &path)
     return PictureFormat::None;
 }
 
+QByteArray pictureReaderFormat(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Jpeg: return QByteArrayLiteral("jpeg");
+    case PictureFormat::Bitmap: return QByteArrayLiteral("bmp");
+    case PictureFormat::Gif: return QByteArrayLiteral("gif");
+    case PictureFormat::None: break;
+    }
+    return QByteArray();
+}
+
 PictureChoice choosePicture(const QString &picture1, const QString &picture2, const QString &schema)
 {
     if (isDisplayable(picture1))

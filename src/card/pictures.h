@@ -2,6 +2,7 @@
 // Which of a record's three file fields the card shows, where the file is,
 // and how a picture is fitted into the card's box and the picture window.
 
+#include <QByteArray>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,8 @@ QString joinPicturePath(const QString &folder, const QString &stored);
 // How a picture file is read, by the extension of its name.
 enum class PictureFormat { None, Jpeg, Bitmap, Gif };
 PictureFormat pictureFormat(const QString &path);
+// The picture reader's format name for a kind of file; empty for None.
+QByteArray pictureReaderFormat(PictureFormat format);
 
 // The size a picture takes in a box, keeping its proportions: stretched, it
 // fills the box as far as its proportions allow; otherwise a picture that

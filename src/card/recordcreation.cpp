@@ -123,6 +123,10 @@ void TForm1::BitBtn14Click()
     }
     if (!shell::FormReady)
         return;
+    if (!DM->Table1.isOpen()) {
+        prompts::error(card::noBaseOpenMessage());
+        return;
+    }
     const QString quantity = card::inputText(*this, QStringLiteral("Edit25"));
     const editing::ParsedQuantity parsed = editing::parseQuantity(quantity);
     if (parsed.kind == editing::ParsedQuantity::Invalid) {
@@ -152,7 +156,10 @@ void TForm1::BitBtn14Click()
     }
     card::LastPostOperation = 2;
     try {
-        card::NewIndexUn = int(editing::insertWithNextIndex(db, table, record));
+        card::NewIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
+    } catch (const editing::IndexRangeError &e) {
+        prompts::error(e.message());
+        return;
     } catch (const VitroError &) {
         // Nothing was stored; the page keeps its inputs for another try.
         prompts::message(tr2(QStringLiteral("Erreur Post durant insertion reference"),
@@ -166,7 +173,7 @@ void TForm1::BitBtn14Click()
     DM->Query2.open();
     DM->Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
     DM->Query2.setTitleColor(3, palette().color(QPalette::Button));
-    if (!DM->Query2.locate(card::NewIndexUn))
+    if (!DM->Query2.locate(double(card::NewIndexUn)))
         prompts::current().message(
             tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(card::NewIndexUn),
                 QStringLiteral("Record  %1 not found anymore in the database").arg(card::NewIndexUn)),

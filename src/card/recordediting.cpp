@@ -152,7 +152,12 @@ void TForm1::_ModificationShow()
     card::setBrowseButtons(*this, false);
     static const char *const choosers[] = {"BitBtn6", "BitBtn7", "BitBtn26"};
     card::showCaptionedInputs(*this, &fields::Slot::modifInput, choosers);
-    if (!DM->Table1.isOpen() || DM->Table1.recordCount() == 0) {
+    // A base that could not be opened (a damaged file) is not an empty one.
+    if (!DM->Table1.isOpen()) {
+        prompts::error(card::noBaseOpenMessage());
+        return;
+    }
+    if (DM->Table1.recordCount() == 0) {
         prompts::error(emptyBaseMessage());
         setActivePage(QStringLiteral("_Creation"));
     }

@@ -9,4 +9,8 @@ namespace exchange {
 // and BitBtn68 (imports).
 void wireAbortButtons(TForm1 &form);
 
+// The Excel commands: BitBtn17, BitBtn22, BitBtn55 and, when the query
+// page has it, BitBtn60.
+void wireExcelCommands(TForm1 &form);
+
 } // namespace exchange

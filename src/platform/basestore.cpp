@@ -120,6 +120,12 @@ void Connection::open(const QString &path)
     sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                        ? *static_cast<sqlite3 *const *>(handle.data())
                        : nullptr;
+    // A double-quoted name that is no column of the table is an error, never
+    // a text: a statement can then not show a field's name as its value.
+    if (raw) {
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    }
     if (!raw || !collation::registerOn(raw)) {
         db.close();
         db = QSqlDatabase();

@@ -1,5 +1,9 @@
 #pragma once
-// The print-selection window: which cards to print and how.
+// The print dialog: the range of cards to print, in the main list's sort
+// order, and whether the photos and the note print. A tool window on top
+// of the main window, not modal.
+
+#include "reports/cardrange.h"
 
 #include <QDialog>
 #include <QHash>
@@ -14,12 +18,31 @@ public:
     // Sets the three print options and ticks the boxes to match.
     void setPrintOptions(bool picture1, bool picture2, bool note);
 
+    // Shows the dialog for the main list's current record and sort.
+    void openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue);
+
     void CheckBox3Click();
     void CheckBox4Click();
     void CheckBox5Click();
+    void ComboBox_1DropDown();
+    // Hides the dialog, selects the range into the data module's card range
+    // and sets up the card report.
+    void PrepareCardQuery();
+    void BitBtn_1Click();
+    void BitBtn_2Click();
+
+    // The range the dialog's values give, on the open base.
+    reports::RangeRequest rangeRequest() const;
+    double startIndexUn() const { return m_startIndexUn; }
 
 private:
+    // Runs a command of the dialog: a failure shows its error box.
+    void command(void (TForm6::*handler)());
+
     QHash<QString, QWidget *> m_controls;
+    // The record the range starts from, as it was when the dialog opened.
+    double m_startIndexUn = 0;
+    QString m_startReference;
 };
 
 extern TForm6 *Form6;

@@ -198,14 +198,8 @@ void TForm1::BitBtn59Click()
         return;
     }
 
-    shell::OverwriteQuestion question;
-    question.title = QStringLiteral("Vitrorama");
-    question.fileKind = tr2(QStringLiteral("Le fichier Sql :"), QStringLiteral("The Sql file :"));
-    question.path = path;
-    question.existsLine = tr2(QStringLiteral("existe déja."), QStringLiteral("already exists."));
-    question.question = tr2(QStringLiteral("Voulez vous continuer ?"), QStringLiteral("Do you want to carry-on ?"));
-    question.overwriteText = tr2(QStringLiteral("Ecraser ce fichier"), QStringLiteral("Overwrite this file"));
-    question.cancelText = tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel"));
+    const shell::OverwriteQuestion question =
+        shell::overwriteQuestion(QStringLiteral("Le fichier Sql :"), QStringLiteral("The Sql file :"), path);
     if (!shell::askOverwrite(question, shell::SqlOverwriteCancelled))
         return;
 

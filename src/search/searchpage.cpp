@@ -192,12 +192,9 @@ void TForm1::BitBtn1Click()
         prompts::beep();
 
     runResults(*this, st);
-    if (DM->Query1.recordCount() > 0) {
-        // The export stays disabled: the spreadsheet export is not part of
-        // this program yet.
-        control(QStringLiteral("BitBtn5"))->setEnabled(true);
-        control(QStringLiteral("BitBtn16"))->setEnabled(true);
-    }
+    if (DM->Query1.recordCount() > 0)
+        for (const char *name : {"BitBtn5", "BitBtn16", "BitBtn55"})
+            control(QLatin1String(name))->setEnabled(true);
     markTitle(*this, orderSlot > 0 ? orderSlot - 1 : -1, Lime);
 }
 
@@ -224,16 +221,6 @@ void TForm1::BitBtn4Click()
         grid->setColumnWidth(c, search::SearchGridWidths[c]);
     control(QStringLiteral("BitBtn3"))->setVisible(true);
     control(QStringLiteral("BitBtn4"))->setVisible(false);
-}
-
-// The list reports' previews are not part of this program yet: the buttons
-// show and do nothing.
-void TForm1::BitBtn5Click()
-{
-}
-
-void TForm1::BitBtn16Click()
-{
 }
 
 void TForm1::CheckBox6Click()

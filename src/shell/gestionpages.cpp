@@ -136,6 +136,7 @@ void buildImportExport(TForm1 &f)
     ui::progress(f, page, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
     exchange::wireAbortButtons(f);
+    exchange::wireExcelCommands(f);
     exchange::wireTextAccessCommands(f);
 }
 
@@ -190,6 +191,7 @@ void buildAll(TForm1 &form)
     buildCardPages(form);
     buildSearchPages(form);
     buildGestionPages(form);
+    wireReports(form);
 }
 
 } // namespace pages

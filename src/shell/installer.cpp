@@ -5,11 +5,14 @@
 #include "shell/defaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace installer {
 
 namespace {
+
+const QString PlaceholderName = QStringLiteral("Pas_Image2.bmp");
 
 QString folderWithSeparator(const QString &folder)
 {
@@ -61,8 +64,20 @@ Result install(const Options &options)
         if (!QDir().mkpath(folder))
             result.errors << QStringLiteral("Cannot create %1").arg(folder);
     }
-    for (int n = 1; n <= 7; ++n)
-        QDir().mkpath(picturesRoot + QStringLiteral("Base%1").arg(n));
+    // Each picture folder gets the placeholder the list reports print for
+    // "Sans photo", unless it holds one already.
+    const QString placeholder = QFileInfo(options.executable).absoluteDir().filePath(PlaceholderName);
+    for (int n = 1; n <= 7; ++n) {
+        const QString folder = picturesRoot + QStringLiteral("Base%1").arg(n);
+        QDir().mkpath(folder);
+        const QString target = QDir(folder).filePath(PlaceholderName);
+        if (QFileInfo::exists(placeholder) && !QFileInfo::exists(target)) {
+            if (QFile::copy(placeholder, target))
+                result.log << QStringLiteral("created %1").arg(target);
+            else
+                result.errors << QStringLiteral("Cannot create %1").arg(target);
+        }
+    }
 
     if (QFileInfo::exists(settingsPath)) {
         result.log << QStringLiteral("kept %1").arg(settingsPath);

@@ -253,6 +253,12 @@ public:
     // BitBtn65, BitBtn68).
     void BitBtn18Click();
     void BitBtn23Click();
+    // Excel: export of the base, import into it, export of the search and
+    // of the query results.
+    void BitBtn17Click();
+    void BitBtn22Click();
+    void BitBtn55Click();
+    void BitBtn60Click();
 
     // Text export and import, Access import: the table list, then the
     // import of the table whose row (1 for the first) the mouse released
@@ -261,6 +267,9 @@ public:
     void BitBtn53Click();
     void BitBtn67Click();
     void SG5MouseUp(int row);
+
+    // ---- Printing
+    void BitBtn46Click();
 
     // ---- Backup and restore
     // FormClose (above) ends with the automatic backup when it is on.

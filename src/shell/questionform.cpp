@@ -100,10 +100,14 @@ void TForm9::setModalResult(QPushButton *button, int result)
 
 void TForm9::buttonClicked(QPushButton *button)
 {
-    const int result = m_results.value(button, 0);
-    if (result == QDialog::Accepted)
+    // A button given a result closes the window with it; QDialog::Rejected
+    // is 0, so being given one is what counts, not the value.
+    const auto it = m_results.constFind(button);
+    if (it == m_results.constEnd())
+        return;
+    if (*it == QDialog::Accepted)
         accept();
-    else if (result != 0)
+    else
         QDialog::reject();
 }
 
@@ -130,6 +134,19 @@ void TForm9::keyPressEvent(QKeyEvent *event)
 }
 
 namespace shell {
+
+OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fileKindEn, const QString &path)
+{
+    OverwriteQuestion q;
+    q.fileKind = tr2(fileKindFr, fileKindEn);
+    q.path = path;
+    q.existsLine = tr2(QStringLiteral("existe déja."), QStringLiteral("already exists."));
+    q.question = tr2(QStringLiteral("Voulez vous continuer ?"), QStringLiteral("Do you want to carry-on ?"));
+    q.overwriteText = tr2(QStringLiteral("Ecraser ce fichier"), QStringLiteral("Overwrite this file"));
+    q.cancelText = tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel"));
+    q.title = QStringLiteral("Vitrorama");
+    return q;
+}
 
 bool askOverwrite(const OverwriteQuestion &q, bool &cancelFlag)
 {

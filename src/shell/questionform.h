@@ -24,7 +24,8 @@ public:
     QPushButton *BitBtn02;
     QLabel *Image_1;
 
-    // The result a button closes the window with; 0 leaves it open.
+    // The result a button closes the window with; a button never given one
+    // leaves it open.
     void setModalResult(QPushButton *button, int result);
 
     void BitBtn02Click();
@@ -54,6 +55,10 @@ struct OverwriteQuestion {
     QString cancelText;    // caption of the cancel button
     QString title;         // window title; empty keeps the last one given
 };
+
+// The question's usual texts, in the language of the messages, for a file
+// of one kind ("Le fichier Zip :" / "The Zip file :"), titled "Vitrorama".
+OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fileKindEn, const QString &path);
 
 // Asks through Form9 whether to overwrite question.path. cancelFlag is the
 // caller's own cancel flag (SqlOverwriteCancelled or ZipOverwriteCancelled):

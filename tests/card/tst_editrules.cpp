@@ -34,6 +34,7 @@ private slots:
     void picturePath();
     void nextIndex_data();
     void nextIndex();
+    void nextIndexBeyondExactNumbersIsRefused();
     void insertTakesTheNextIndexAndBindsEveryValue();
     void failedInsertLeavesNothing();
     void referenceExistsMatchesTheWholeValue();
@@ -117,6 +118,8 @@ void EditRulesTest::nextIndex_data()
     QTest::newRow("gap kept") << QList<double>{1, 2, 7} << 8.0;
     QTest::newRow("unordered") << QList<double>{9, 3} << 10.0;
     QTest::newRow("fractional largest") << QList<double>{4.5} << 5.0;
+    QTest::newRow("beyond 32 bits") << QList<double>{2147483647.0} << 2147483648.0;
+    QTest::newRow("last exact index") << QList<double>{9007199254740991.0} << 9007199254740992.0;
 }
 
 void EditRulesTest::nextIndex()
@@ -131,6 +134,23 @@ void EditRulesTest::nextIndex()
         insertRecords(install.baseFile(2), 2, records);
     QSqlDatabase db = openBase(install, 2);
     QCOMPARE(editing::nextIndexUn(db, QStringLiteral("COLLECT2")), next);
+}
+
+void EditRulesTest::nextIndexBeyondExactNumbersIsRefused()
+{
+    // 1e17 + 1 is 1e17 again as a stored number: the new record would share
+    // the largest index. Nothing is stored and the message says why.
+    for (double largest : {9007199254740992.0, 1e17, 1e300}) {
+        TempInstall install;
+        insertRecords(install.baseFile(1), 1, {{{"IndexUn", 3.0}}, {{"IndexUn", largest}}});
+        QSqlDatabase db = openBase(install, 1);
+        CollectionRecord r;
+        r.setValue(QStringLiteral("Reference"), QStringLiteral("B"));
+        QVERIFY_THROWS_EXCEPTION(editing::IndexRangeError, editing::insertWithNextIndex(db, QStringLiteral("COLLECT1"), r));
+        db = QSqlDatabase();
+        basestore::Connection::instance().close();
+        QCOMPARE(readRecords(install.baseFile(1), 1).size(), 2);
+    }
 }
 
 void EditRulesTest::insertTakesTheNextIndexAndBindsEveryValue()

@@ -6,7 +6,10 @@
 #include "bases/fields.h"
 #include "shell/shellstate.h"
 
+#include "platform/basestore.h"
+
 #include <QDir>
+#include <QFile>
 
 using namespace testenv;
 using editingfixture::Program;
@@ -61,6 +64,9 @@ private slots:
     void failedInsertLeavesNothing();
     void choosersStorePaths();
     void baseSwitchDuringCreationAsks();
+    void largeIndexes_data();
+    void largeIndexes();
+    void creationWithNoBaseOpenSaysSo();
 };
 
 void RecordCreationTest::createsWithTheNextIndex()
@@ -78,7 +84,7 @@ void RecordCreationTest::createsWithTheNextIndex()
     QCOMPARE(r.value("Country").toString(), QStringLiteral("USA"));
     QCOMPARE(r.value("Quantity").toDouble(), 0.0);
     QCOMPARE(p.stored().size(), 4);
-    QCOMPARE(card::NewIndexUn, 8);
+    QCOMPARE(card::NewIndexUn, qint64(8));
     QCOMPARE(card::LastPostOperation, 2);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
@@ -335,6 +341,60 @@ void RecordCreationTest::baseSwitchDuringCreationAsks()
     QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT3"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(p.stored().size(), 3);
+}
+
+void RecordCreationTest::largeIndexes_data()
+{
+    // The largest index of the base, the index the new record gets (0: the
+    // creation is refused), and the message.
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<qint64>("given");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("beyond 32 bits") << 2147483647.0 << qint64(2147483648) << QString();
+    QTest::newRow("1e15") << 1e15 << qint64(1000000000000001) << QString();
+    QTest::newRow("1e17") << 1e17 << qint64(0)
+                          << QStringLiteral("Le plus grand index de la base (1e+17) est trop grand : l'index suivant ne "
+                                            "pourrait pas être enregistré exactement.\nLa fiche n'a pas été créée.");
+}
+
+void RecordCreationTest::largeIndexes()
+{
+    QFETCH(double, largest);
+    QFETCH(qint64, given);
+    QFETCH(QString, message);
+    Program p({{{"IndexUn", 1.0}, {"Reference", "Ariane"}}, {{"IndexUn", largest}, {"Reference", "Importé"}}});
+    p.show("_Creation");
+    QTest::keyClicks(p.edit("Edit17"), QStringLiteral("Zenith"));
+    p.click("BitBtn14");
+    if (given == 0) {
+        QCOMPARE(p.prompter.all(), QStringList{message});
+        QCOMPARE(p.stored().size(), 2);
+        QVERIFY(creationOpen(p));
+        return;
+    }
+    QCOMPARE(p.prompter.all(), QStringList());
+    QCOMPARE(card::NewIndexUn, given);
+    QCOMPARE(p.stored().size(), 3);
+    QCOMPARE(storedWithIndex(p, double(given)).value("Reference").toString(), QStringLiteral("Zenith"));
+    // The new record is the one shown, with its whole index.
+    QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Zenith"));
+    QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("DBText25"))->text(), QString::number(given));
+}
+
+void RecordCreationTest::creationWithNoBaseOpenSaysSo()
+{
+    // The base file is gone: the program starts without a base, and a
+    // creation says so instead of failing in the engine.
+    Program p(Indexed127);
+    basestore::Connection::instance().close();
+    QVERIFY(QFile::remove(p.install.baseFile(1)));
+    p.prompter.clear();
+    p.show("_Creation");
+    QTest::keyClicks(p.edit("Edit17"), QStringLiteral("Zenith"));
+    p.click("BitBtn14");
+    QCOMPARE(p.prompter.all(), QStringList{QStringLiteral("Aucune base n'est ouverte.")});
+    QVERIFY(creationOpen(p));
+    QVERIFY(!QFile::exists(p.install.baseFile(1)));
 }
 
 QTEST_MAIN(RecordCreationTest)

@@ -1,6 +1,8 @@
 // Access databases read through libmdb, and a table's columns and rows as
 // the captions and records of a base.
 
+#include "testenv.h"
+
 #include "bases/fields.h"
 #include "exchange/accessimport.h"
 #include "platform/accessdb.h"
@@ -11,16 +13,9 @@
 
 namespace {
 
-// A copy of a shared fixture in a temporary folder.
 QString fixture(const QTemporaryDir &dir, const QString &name)
 {
-    const QString target = dir.filePath(name);
-    if (!QFile::exists(target)) {
-        if (!QFile::copy(QStringLiteral(VITRO_ACCESS_FIXTURES "/") + name, target))
-            qFatal("missing Access fixture %s", qPrintable(name));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return target;
+    return testenv::copyAccessFixture(dir.path(), name);
 }
 
 // A table of any shape, without a database.

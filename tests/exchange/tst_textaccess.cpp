@@ -38,13 +38,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QString fixtureCopy(const Session &s, const QString &name)
 {
-    const QString target = s.install.root() + QLatin1Char('/') + name;
-    if (!QFile::exists(target)) {
-        if (!QFile::copy(QStringLiteral(VITRO_ACCESS_FIXTURES "/") + name, target))
-            qFatal("missing Access fixture %s", qPrintable(name));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return target;
+    return copyAccessFixture(s.install.root(), name);
 }
 
 QList<Record> threeRecords()

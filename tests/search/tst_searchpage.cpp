@@ -121,7 +121,7 @@ void SearchPageTest::perFieldAndGlobalRuns()
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
     QVERIFY(f.control("BitBtn5")->isEnabled());
     QVERIFY(f.control("BitBtn16")->isEnabled());
-    QVERIFY(!f.control("BitBtn55")->isEnabled());
+    QVERIFY(f.control("BitBtn55")->isEnabled());
     QCOMPARE(titleColor(f, 0), QColor(0, 255, 0));
     QVERIFY(!titleColor(f, 2).isValid());
 

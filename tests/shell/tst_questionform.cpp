@@ -92,11 +92,16 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
     writeFile(path, "old");
     QString shownPath;
     bool label4Shown = true;
+    bool closedByButton = false;
     if (answer < 2)
         prompter.dialogAnswers << [&](QDialog &d) {
             shownPath = form.Label02->text();
             label4Shown = !form.Label04->isHidden();
-            return clickButton(d, answer == 0 ? "BitBtn01" : "BitBtn02");
+            // Either button closes the window on screen.
+            d.show();
+            const int result = clickButton(d, answer == 0 ? "BitBtn01" : "BitBtn02");
+            closedByButton = !d.isVisible();
+            return result;
         };
     shell::OverwriteQuestion q = question(path);
     q.title = QStringLiteral("Vitrorama");
@@ -112,6 +117,7 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
     if (answer < 2) {
         QCOMPARE(shownPath, path);
         QVERIFY(!label4Shown);
+        QVERIFY(closedByButton);
     }
     // Asking never touches the file itself.
     QCOMPARE(readFile(path), QByteArray("old"));

@@ -209,6 +209,17 @@ QString rawText(const QString &text)
     return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
 }
 
+QString copyAccessFixture(const QString &folder, const QString &name)
+{
+    const QString target = QDir(folder).filePath(name);
+    if (!QFile::exists(target)) {
+        if (!QFile::copy(QStringLiteral(VITRO_ACCESS_FIXTURES "/") + name, target))
+            qFatal("missing Access fixture %s", qPrintable(name));
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return target;
+}
+
 bool execOnFile(const QString &file, const QString &sql)
 {
     const QString name = QStringLiteral("testenv-statement");

@@ -105,6 +105,11 @@ QString rawText(const QString &text);
 // False when the file cannot be opened or the statement fails.
 bool execOnFile(const QString &file, const QString &sql);
 
+// A writable copy of one of the shared Access test databases in a folder
+// (made once; the same path again afterwards). Stops the test when the
+// fixture is missing.
+QString copyAccessFixture(const QString &folder, const QString &name);
+
 // Limits the size of the files this process writes while it lives, as a
 // nearly full disk does: a write beyond the limit fails (SIGXFSZ is
 // ignored meanwhile). The old limit and signal handling come back after.

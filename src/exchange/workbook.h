@@ -1,0 +1,87 @@
+#pragma once
+// A small workbook layer: writing one worksheet of text cells to an .xlsx
+// file, and reading the first worksheet of an .xlsx or .xls file one row at
+// a time. The format of a file read is told by its first bytes, not by its
+// name.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace workbook {
+
+// The most characters a cell holds.
+constexpr int CellLimit = 32767;
+
+// A worksheet name a workbook accepts: each of [ ] * : ? / \ replaced by
+// "_", at most 31 characters, no apostrophe at either end, "Sheet1" when
+// nothing is left.
+QString sheetName(const QString &wanted);
+
+// A failure of the layer: a file that is not a workbook, a damaged or
+// protected one, a write that failed. The message is for the user.
+class WorkbookError
+{
+public:
+    explicit WorkbookError(QString message) : m_message(std::move(message)) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Writes one worksheet whose cells are all text, a row at a time; only the
+// row in hand is kept in memory.
+class SheetWriter
+{
+public:
+    // Creates the workbook at path with one worksheet named name (already
+    // made acceptable by sheetName). Throws WorkbookError.
+    SheetWriter(const QString &path, const QString &name);
+    ~SheetWriter();
+    SheetWriter(const SheetWriter &) = delete;
+    SheetWriter &operator=(const SheetWriter &) = delete;
+
+    // Writes the cells of row (0-based) from column A on; empty texts leave
+    // their cells empty. A text longer than a cell holds is cut; the number
+    // of cut cells is counted.
+    void writeRow(int row, const QStringList &cells);
+    int cutCells() const { return m_cut; }
+
+    // Finishes the file. Throws WorkbookError when it cannot be written.
+    void close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    int m_cut = 0;
+};
+
+// Reads the first worksheet of a workbook.
+class SheetReader
+{
+public:
+    virtual ~SheetReader() = default;
+    virtual QString sheetName() const = 0;
+    // The next row that holds anything, its number (1-based) and its cells
+    // from column A (a missing cell is an empty text; trailing empty cells
+    // may be left out). False at the end. Throws WorkbookError.
+    virtual bool nextRow(int &rowNumber, QStringList &cells) = 0;
+    // How far the reading is, in some unit, and the whole of it.
+    virtual qint64 progressDone() const = 0;
+    virtual qint64 progressTotal() const = 0;
+};
+
+// Opens a workbook, .xlsx or .xls by its content. Throws WorkbookError.
+std::unique_ptr<SheetReader> openSheet(const QString &path);
+
+// "A".."Z", "AA"... for a column number from 0, and back (-1 when not a
+// column reference).
+QString columnName(int column);
+int columnOfReference(const QString &cellReference);
+
+// A number as a workbook shows it in its shortest exact form: 12, 12.5,
+// 0.1, 1E+20.
+QString numberText(double value);
+
+} // namespace workbook

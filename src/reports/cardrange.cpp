@@ -1,0 +1,145 @@
+#include "reports/cardrange.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "search/resultmodel.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using basestore::quoteIdentifier;
+
+namespace reports {
+
+namespace {
+
+bool isNumeric(const QString &field)
+{
+    const int i = fields::tableIndexOf(field);
+    return i >= 0 && fields::TableOrder[i].kind == fields::Kind::Float;
+}
+
+// A field in a comparison: text in the collector's order, numbers as numbers.
+QString compared(const QString &field)
+{
+    return basestore::orderTerm(field);
+}
+
+QSqlQuery prepared(const QString &sql)
+{
+    QSqlQuery q(basestore::Connection::instance().database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text());
+    return q;
+}
+
+void run(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+}
+
+} // namespace
+
+QString sortFieldOf(int k)
+{
+    if (k < 2 || k > fields::TableFieldCount || k == 6)
+        return QStringLiteral("Reference");
+    return QLatin1String(fields::TableOrder[k - 1].name);
+}
+
+QVariant boundValue(const QString &field, const QString &text)
+{
+    if (!isNumeric(field))
+        return text;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    return ok ? d : 0.0;
+}
+
+QStringList lastValues(const QString &table, const QString &field, const QString &first)
+{
+    const QString column = quoteIdentifier(field);
+    QSqlQuery q = prepared(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 >= :first ORDER BY %3")
+                               .arg(column, quoteIdentifier(table), compared(field)));
+    q.bindValue(QStringLiteral(":first"), boundValue(field, first));
+    run(q);
+    QStringList values;
+    while (q.next()) {
+        const QString v = resultText(q.value(0));
+        if (!v.isEmpty() && (values.isEmpty() || values.last() != v))
+            values << v;
+    }
+    return values;
+}
+
+QString rangeStatement(const QString &table, const QString &field)
+{
+    const QString f = compared(field);
+    const QString reference = compared(QStringLiteral("Reference"));
+    QStringList lines{QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(table))};
+    if (field == QLatin1String("Reference")) {
+        lines << QStringLiteral("WHERE %1 BETWEEN :first AND :last").arg(reference)
+              << QStringLiteral("AND %1 >= :start").arg(reference)
+              << QStringLiteral("ORDER BY %1, %2, \"IndexUn\", rowid").arg(reference, compared(QStringLiteral("Country")));
+    } else {
+        lines << QStringLiteral("WHERE %1 BETWEEN :first AND :last").arg(f)
+              << QStringLiteral("AND (%1 >= :start OR %2 > :first)").arg(reference, f)
+              << QStringLiteral("ORDER BY %1, %2, \"IndexUn\", rowid").arg(f, reference);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+CardRange selectCardRange(const RangeRequest &r)
+{
+    if (fields::tableIndexOf(r.field) < 0)
+        throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(r.field));
+    QSqlQuery q = prepared(rangeStatement(r.table, r.field));
+    q.bindValue(QStringLiteral(":first"), boundValue(r.field, r.first));
+    q.bindValue(QStringLiteral(":last"), boundValue(r.field, r.last));
+    q.bindValue(QStringLiteral(":start"), r.startReference);
+    run(q);
+    QVector<qint64> rowids;
+    while (q.next())
+        rowids << q.value(0).toLongLong();
+    return CardRange(r.table, std::move(rowids));
+}
+
+CardRange::CardRange(const QString &table, QVector<qint64> rowids)
+    : m_table(table), m_rowids(std::move(rowids))
+{
+}
+
+CollectionRecord CardRange::record(int i) const
+{
+    CollectionRecord r;
+    if (i < 0 || i >= m_rowids.size() || !basestore::Connection::instance().isOpen())
+        return r;
+    QSqlQuery q = prepared(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
+    q.addBindValue(m_rowids[i]);
+    run(q);
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int c = 0; c < rec.count(); ++c) {
+            const int t = fields::tableIndexOf(rec.fieldName(c));
+            if (t >= 0)
+                r.values[t] = q.value(c);
+        }
+    }
+    return r;
+}
+
+QString referenceOf(const QString &table, double indexUn, const QString &fallback)
+{
+    QSqlQuery q = prepared(QStringLiteral("SELECT \"Reference\" FROM %1 WHERE \"IndexUn\" = ? ORDER BY rowid LIMIT 1")
+                               .arg(quoteIdentifier(table)));
+    q.addBindValue(indexUn);
+    run(q);
+    return q.next() ? (q.value(0).isNull() ? QString() : q.value(0).toString()) : fallback;
+}
+
+} // namespace reports

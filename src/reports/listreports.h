@@ -1,0 +1,51 @@
+#pragma once
+// The two printed lists of the search results: one record per line under
+// the field captions, or a compact list in three columns. Each record has a
+// small picture of its first photo, or the placeholder "Pas_Image2.bmp" of
+// the picture folder when "Sans photo" is ticked.
+
+#include "reports/reportpage.h"
+#include "search/resultmodel.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+
+namespace reports {
+
+enum class ListKind { OneColumn, ThreeColumns };
+
+// The picture of a record in a list: its box (x, y and size in report
+// units, relative to the record's band) and the file; no picture when the
+// record's photo file is missing or cannot be read, or when the placeholder
+// is asked for and is missing.
+ReportPicture listPicture(ListKind kind, const QString &picturesPath, const QString &picture1, bool noPictures);
+
+// Records per page.
+int recordsPerPage(ListKind kind);
+
+struct ListSettings {
+    ListKind kind = ListKind::OneColumn;
+    QStringList captions;   // the 24 master captions in slot order
+    QString picturesPath;
+    bool noPictures = false; // "Sans photo"
+    QDateTime printedAt;
+};
+
+class ListReport : public ReportDocument
+{
+public:
+    using Source = std::function<ResultRow(int)>;
+    ListReport(int count, Source source, ListSettings settings);
+
+    QString title() const override;
+    int pageCount() const override;
+    ReportPage page(int index) const override;
+
+private:
+    int m_count;
+    Source m_source;
+    ListSettings m_settings;
+};
+
+} // namespace reports

@@ -1,0 +1,203 @@
+// The print dialog's range of cards, opened from the card page of the real
+// main window over a small base.
+
+#include "testenv.h"
+
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+#include "reports/cardrange.h"
+#include "reports/printdialog.h"
+#include "reports/reportstate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+QList<Record> collection()
+{
+    return {{{"IndexUn", 1.0}, {"Reference", "Alpha"}, {"Country", "France"}, {"Quantity", 0.0}},
+            {{"IndexUn", 2.0}, {"Reference", "Bravo"}, {"Country", "France"}, {"Quantity", 2.0}},
+            {{"IndexUn", 3.0}, {"Reference", "Charlie"}, {"Country", "france"}, {"Quantity", 5.0}},
+            {{"IndexUn", 4.0}, {"Reference", "Delta"}, {"Country", "Allemagne"}, {"Quantity", 1.0}},
+            {{"IndexUn", 5.0}, {"Reference", "Echo"}, {"Country", "Belgique"}, {"Quantity", 0.0}},
+            {{"IndexUn", 6.0}, {"Reference", "Foxtrot"}, {"Country", "Belgique"}, {"Quantity", 3.0}},
+            {{"IndexUn", 7.0}, {"Reference", "Golf"}, {"Country", "USA"}, {"Quantity", 2.0}},
+            {{"IndexUn", 8.0}, {"Reference", "Hotel"}, {"Country", "Italie"}},
+            {{"IndexUn", 9.0}, {"Reference", "India"}, {"Country", ""}, {"Quantity", 2.5}}};
+}
+
+QStringList references(const reports::CardRange &range)
+{
+    QStringList out;
+    for (int i = 0; i < range.size(); ++i)
+        out << range.record(i).text(QStringLiteral("Reference"));
+    return out;
+}
+
+QLineEdit *firstBox() { return qobject_cast<QLineEdit *>(Form6->control(QStringLiteral("Edit_1"))); }
+QComboBox *lastBox() { return qobject_cast<QComboBox *>(Form6->control(QStringLiteral("ComboBox_1"))); }
+
+// The main list sorted by the column k, ascending (or descending when
+// sorted twice), the record current, the dialog opened.
+void openDialog(TForm1 &f, int k, bool descending, double indexUn)
+{
+    card::SortDescendingNext = false;
+    f.mainListTitleSort(k);
+    if (descending)
+        f.mainListTitleSort(k);
+    QVERIFY(DM->Query2.locate(indexUn));
+    click(f, "BitBtn46");
+}
+
+} // namespace
+
+class CardRangeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void range_data()
+    {
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<double>("current");
+        QTest::addColumn<QString>("first");  // null: as the dialog proposes
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("expected");
+        const int country = 4, reference = 2, quantity = 11;
+        // Country: the cards of the current country from its reference on;
+        // case does not split a country, as in the main list.
+        QTest::newRow("proposed values") << country << false << 2.0 << QString() << QString()
+                                         << QStringList{"Bravo", "Charlie"};
+        QTest::newRow("later last value adds whole countries")
+            << country << false << 2.0 << QString() << "Italie" << QStringList{"Bravo", "Charlie", "Hotel"};
+        QTest::newRow("last value below the first") << country << false << 2.0 << QString() << "Belgique"
+                                                    << QStringList();
+        QTest::newRow("descending list, ascending range")
+            << country << true << 5.0 << QString() << "France" << QStringList{"Echo", "Foxtrot", "Alpha", "Bravo", "Charlie"};
+        QTest::newRow("reference: first below the current one")
+            << reference << false << 3.0 << "Alpha" << "Echo" << QStringList{"Charlie", "Delta", "Echo"};
+        QTest::newRow("reference: proposed") << reference << false << 4.0 << QString() << QString()
+                                             << QStringList{"Delta"};
+        QTest::newRow("quantity: letters start at 0")
+            << quantity << false << 1.0 << "abc" << "2" << QStringList{"Alpha", "Echo", "Delta", "Bravo", "Golf"};
+        QTest::newRow("quantity: a decimal value is a number")
+            << quantity << false << 9.0 << QString() << "3" << QStringList{"India", "Foxtrot"};
+    }
+    void range()
+    {
+        QFETCH(int, sortColumn);
+        QFETCH(bool, descending);
+        QFETCH(double, current);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QStringList, expected);
+        Session s(collection());
+        openDialog(s.form(), sortColumn, descending, current);
+        if (!first.isNull())
+            firstBox()->setText(first);
+        if (!last.isNull())
+            lastBox()->setEditText(last);
+        Form6->PrepareCardQuery();
+        QVERIFY(!Form6->isVisible());
+        QCOMPARE(references(DM->Query5), expected);
+    }
+
+    void dialogOpensOnTheCurrentCard()
+    {
+        Session s(collection());
+        openDialog(s.form(), 4, false, 2.0);
+        QVERIFY(Form6->isVisible());
+        QVERIFY(!Form6->isModal());
+        QVERIFY(Form6->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(Form6->windowTitle(), QStringLiteral("Bravo"));
+        QCOMPARE(qobject_cast<QLabel *>(Form6->control(QStringLiteral("Label4")))->text(),
+                 DM->Query2.title(3));
+        QCOMPARE(firstBox()->text(), QStringLiteral("France"));
+        QCOMPARE(lastBox()->currentText(), QStringLiteral("France"));
+        // The marks stay as the user left them from one opening to the next.
+        auto *photo2 = qobject_cast<QCheckBox *>(Form6->control(QStringLiteral("CheckBox4")));
+        QVERIFY(!photo2->isChecked());
+        QVERIFY(!reports::PrintOption2);
+        photo2->click();
+        QVERIFY(reports::PrintOption2);
+        Form6->hide();
+        click(s.form(), "BitBtn46");
+        QVERIFY(photo2->isChecked());
+    }
+
+    void lastValueList_data()
+    {
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("country from F") << 4 << "F" << QStringList{"France", "france", "Italie", "USA"};
+        QTest::newRow("empty first: every non-empty value")
+            << 4 << "" << QStringList{"Allemagne", "Belgique", "France", "france", "Italie", "USA"};
+        QTest::newRow("quantity, letters: from 0") << 11 << "abc" << QStringList{"0", "1", "2", "2.5", "3", "5"};
+    }
+    void lastValueList()
+    {
+        QFETCH(int, sortColumn);
+        QFETCH(QString, first);
+        QFETCH(QStringList, offered);
+        Session s(collection());
+        openDialog(s.form(), sortColumn, false, 1.0);
+        firstBox()->setText(first);
+        lastBox()->setEditText(QStringLiteral("typed"));
+        Form6->ComboBox_1DropDown();
+        QStringList items;
+        for (int i = 0; i < lastBox()->count(); ++i)
+            items << lastBox()->itemText(i);
+        QCOMPARE(items, offered);
+        QCOMPARE(lastBox()->currentText(), QStringLiteral("typed"));
+    }
+
+    // The range starts at the record the dialog was opened on, as the base
+    // holds it when the range is made, whatever the window's caption says.
+    void rangeFollowsTheOpeningRecord()
+    {
+        Session s(collection());
+        openDialog(s.form(), 4, false, 2.0);
+        Form6->setWindowTitle(QStringLiteral("Zulu"));
+        QVERIFY(execOnFile(s.install.baseFile(1), "UPDATE COLLECT1 SET Reference = 'Cz' WHERE IndexUn = 2"));
+        Form6->PrepareCardQuery();
+        QCOMPARE(references(DM->Query5), QStringList{"Cz"});
+    }
+
+    // A re-sort while the dialog is open: the range uses the new sort field
+    // with the values in the boxes.
+    void resortWhileOpen()
+    {
+        Session s(collection());
+        openDialog(s.form(), 4, false, 2.0);
+        card::SortDescendingNext = false;
+        s.form().mainListTitleSort(2);
+        firstBox()->setText(QStringLiteral("A"));
+        lastBox()->setEditText(QStringLiteral("D"));
+        Form6->PrepareCardQuery();
+        QCOMPARE(references(DM->Query5), (QStringList{"Bravo", "Charlie"}));
+    }
+
+    void statementBindsEveryValue()
+    {
+        const QString sql = reports::rangeStatement(QStringLiteral("COLLECT1"), QStringLiteral("Country"));
+        QVERIFY(sql.contains(QLatin1String(":first")));
+        QVERIFY(sql.contains(QLatin1String(":last")));
+        QVERIFY(sql.contains(QLatin1String(":start")));
+        Session s(collection());
+        reports::RangeRequest r{QStringLiteral("COLLECT1"), QStringLiteral("Country"), QStringLiteral("' or 1=1 --"),
+                                QStringLiteral("zzz"), QString()};
+        // Taken as a text that sorts before every letter: each record with a
+        // country, none of those without.
+        QCOMPARE(reports::selectCardRange(r).size(), 8);
+    }
+};
+
+QTEST_MAIN(CardRangeTest)
+#include "tst_cardrange.moc"

@@ -1,0 +1,216 @@
+// The reports as the real window makes them: the print dialog's preview and
+// print of a range of cards, the search page's two list previews, and PDF
+// files read back with poppler's tools.
+
+#include "testenv.h"
+
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+#include "reports/cardreport.h"
+#include "reports/listreports.h"
+#include "reports/printdialog.h"
+#include "reports/reportoutput.h"
+#include "shell/installer.h"
+#include "shell/shellstate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+void makePicture(const QString &path, const QSize &size)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x40, 0x80, 0xC0));
+    QVERIFY(image.save(path, path.endsWith(QLatin1String(".bmp")) ? "BMP" : "JPEG"));
+}
+
+QList<Record> collection()
+{
+    return {{{"IndexUn", 1.0}, {"Reference", "Ducretet L 524"}, {"Country", "France"}, {"Quantity", 5.0},
+             {"Picture1", "a.jpg"}, {"Picture2", "b.jpg"}, {"Note", "Cadran en verre"}},
+            {{"IndexUn", 2.0}, {"Reference", "Radiola RA 20"}, {"Country", "France"}, {"Picture1", "broken.jpg"},
+             {"Picture2", "b.jpg"}},
+            {{"IndexUn", 3.0}, {"Reference", "Telefunken Opus"}, {"Country", "France"}},
+            {{"IndexUn", 4.0}, {"Reference", "Zenith 12S"}, {"Country", "USA"}}};
+}
+
+// Catches the reports the commands send to the preview or the printer.
+struct Caught {
+    QStringList previews;
+    QStringList prints;
+    QList<int> pageCounts;
+    QList<reports::ReportPage> firstPages;
+    QString pdf; // when set, each report is also written there
+    Caught()
+    {
+        reports::reportHooks().preview = [this](const reports::ReportDocument &d) { take(d, previews); };
+        reports::reportHooks().print = [this](const reports::ReportDocument &d) { take(d, prints); };
+    }
+    ~Caught() { reports::reportHooks() = reports::ReportHooks(); }
+    void take(const reports::ReportDocument &d, QStringList &into)
+    {
+        into << d.title();
+        pageCounts << d.pageCount();
+        firstPages << d.page(0);
+        if (!pdf.isEmpty())
+            QVERIFY(reports::writePdf(d, pdf));
+    }
+};
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString &line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString pdfText(const QString &pdf)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+} // namespace
+
+class ReportOutputTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Three cards sorted by Country from the first card to "France": a PDF
+    // of three A4 pages with the cards' texts, the damaged photo skipped.
+    void cardsToPdf()
+    {
+        Session s(collection());
+        makePicture(shell::PicturesPath + "a.jpg", QSize(640, 480));
+        makePicture(shell::PicturesPath + "b.jpg", QSize(480, 640));
+        QFile bad(shell::PicturesPath + "broken.jpg");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("\xFF\xD8\xFF garbage");
+        bad.close();
+        QTemporaryDir out;
+        Caught caught;
+        caught.pdf = out.filePath("cards.pdf");
+
+        card::SortDescendingNext = false;
+        s.form().mainListTitleSort(4);
+        QVERIFY(DM->Query2.locate(1.0));
+        click(s.form(), "BitBtn46");
+        qobject_cast<QCheckBox *>(Form6->control(QStringLiteral("CheckBox4")))->click();
+        qobject_cast<QPushButton *>(Form6->control(QStringLiteral("BitBtn_1")))->click();
+
+        QCOMPARE(caught.previews.size(), 1);
+        QCOMPARE(caught.pageCounts, QList<int>{3});
+        QCOMPARE(caught.firstPages[0].pictures.size(), 2);
+        QCOMPARE(pdfPages(caught.pdf), 3);
+        const QString text = pdfText(caught.pdf);
+        for (const char *expected : {"Ducretet L 524", "Radiola RA 20", "Telefunken Opus", "Cadran en verre"})
+            QVERIFY2(text.contains(QLatin1String(expected)), expected);
+        QVERIFY(!text.contains(QLatin1String("Zenith")));
+        QVERIFY(!Form6->isVisible());
+
+        // Printing the same range goes to the printer.
+        click(s.form(), "BitBtn46");
+        qobject_cast<QPushButton *>(Form6->control(QStringLiteral("BitBtn_2")))->click();
+        QCOMPARE(caught.prints.size(), 1);
+        QCOMPARE(caught.pageCounts.last(), 3);
+    }
+
+    // An empty range still gives one page.
+    void emptyRangeGivesOnePage()
+    {
+        Session s(collection());
+        QTemporaryDir out;
+        Caught caught;
+        caught.pdf = out.filePath("empty.pdf");
+        click(s.form(), "BitBtn46");
+        qobject_cast<QComboBox *>(Form6->control(QStringLiteral("ComboBox_1")))->setEditText(QStringLiteral("A"));
+        qobject_cast<QPushButton *>(Form6->control(QStringLiteral("BitBtn_1")))->click();
+        QCOMPARE(caught.pageCounts, QList<int>{1});
+        QCOMPARE(pdfPages(caught.pdf), 1);
+    }
+
+    // The search page's previews print the last search's rows, with the
+    // placeholder while "Sans photo" is ticked.
+    void listPreviews()
+    {
+        Session s(collection());
+        makePicture(shell::PicturesPath + "a.jpg", QSize(640, 480));
+        makePicture(shell::PicturesPath + "Pas_Image2.bmp", QSize(28, 32));
+        QTemporaryDir out;
+        Caught caught;
+        s.form().setActivePage(QStringLiteral("_Recherche"));
+        click(s.form(), "BitBtn1");
+        caught.pdf = out.filePath("list1.pdf");
+        click(s.form(), "BitBtn5");
+        QCOMPARE(caught.pageCounts, QList<int>{1});
+        QCOMPARE(caught.firstPages[0].frames.size(), 4);
+        QCOMPARE(caught.firstPages[0].pictures.size(), 1);
+        QCOMPARE(caught.firstPages[0].pictures[0].box.size(), QSizeF(65, 48));
+        QVERIFY(pdfText(caught.pdf).contains(QLatin1String("Zenith 12S")));
+
+        s.form().ctl<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+        caught.pdf = out.filePath("list3.pdf");
+        click(s.form(), "BitBtn16");
+        QCOMPARE(caught.pageCounts.size(), 2);
+        QCOMPARE(caught.firstPages[1].pictures.size(), 1);
+        QCOMPARE(caught.firstPages[1].pictures[0].path, shell::PicturesPath + "Pas_Image2.bmp");
+        QCOMPARE(pdfPages(caught.pdf), 1);
+        QVERIFY(pdfText(caught.pdf).contains(QLatin1String("Telefunken Opus")));
+    }
+
+    // A PDF that cannot be written says why.
+    void failedPdf()
+    {
+        QTemporaryDir dir;
+        reports::CardReport report(0, [](int) { return CollectionRecord(); }, reports::CardSetup(), {}, QString());
+        QString why;
+        QVERIFY(!reports::writePdf(report, dir.filePath("missing/folder.pdf"), &why));
+        QVERIFY(!why.isEmpty());
+    }
+
+    // The installation puts the placeholder into every picture folder and
+    // never replaces one the user has put there.
+    void installerPlacesThePlaceholder()
+    {
+        TempInstall install;
+        for (int n = 1; n <= 7; ++n)
+            QVERIFY(!reports::pictureSize(QDir(install.picturesFolder(n)).filePath("Pas_Image2.bmp")).isEmpty());
+        const QString mine = QDir(install.picturesFolder(3)).filePath("Pas_Image2.bmp");
+        QFile::remove(mine);
+        makePicture(mine, QSize(10, 10));
+        QFile::remove(QDir(install.picturesFolder(5)).filePath("Pas_Image2.bmp"));
+        installer::Options o;
+        o.settingsFile = install.settingsFile();
+        o.databaseFolder = install.databaseFolder();
+        o.picturesFolder = install.root() + QStringLiteral("/pictures");
+        o.executable = QDir(install.programFolder()).filePath("vitrorama");
+        QVERIFY(installer::install(o).errors.isEmpty());
+        QCOMPARE(reports::pictureSize(mine), QSize(10, 10));
+        QCOMPARE(reports::pictureSize(QDir(install.picturesFolder(5)).filePath("Pas_Image2.bmp")), QSize(28, 32));
+    }
+};
+
+QTEST_MAIN(ReportOutputTest)
+#include "tst_reportoutput.moc"
