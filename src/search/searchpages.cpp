@@ -21,42 +21,49 @@ namespace pages {
 namespace {
 
 // Mouse and key events of the result grid and the two small pictures,
-// turned into the search page's commands.
+// turned into the search page's commands. The watched controls are only
+// compared by address, and every event's type is checked before it is read
+// as a mouse or key event: the filter also sees the events a control gets
+// while it is being taken apart, when its members must not be called.
 class SearchPageEvents : public QObject
 {
 public:
     SearchPageEvents(TForm1 &form, QTableView *grid)
-        : QObject(grid), m_form(form), m_grid(grid)
+        : QObject(grid), m_form(form), m_grid(grid), m_viewport(grid->viewport()),
+          m_header(grid->horizontalHeader()), m_headerViewport(m_header->viewport())
     {
+        setObjectName(QLatin1String(ui::PageEventsName));
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         TForm1 &f = m_form;
-        QHeaderView *header = m_grid->horizontalHeader();
-        if (watched == m_grid->viewport()) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
-                // A right press moves the current row as a left one does.
-                const QModelIndex index = m_grid->indexAt(me->position().toPoint());
-                if (index.isValid())
-                    m_grid->setCurrentIndex(index);
-            } else if (event->type() == QEvent::MouseButtonRelease) {
-                const Qt::MouseButton b = me->button();
-                f.runCommand([&f, b] { f.DBGrid2MouseUp(b, false, -1); });
-            }
-        } else if (watched == header->viewport() && event->type() == QEvent::MouseButtonRelease) {
-            auto *me = static_cast<QMouseEvent *>(event);
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+            const auto *me = static_cast<QMouseEvent *>(event);
             const Qt::MouseButton b = me->button();
-            const int column = header->logicalIndexAt(me->position().toPoint());
-            f.runCommand([&f, b, column] { f.DBGrid2MouseUp(b, true, column); });
-        } else if (watched == m_grid && event->type() == QEvent::KeyRelease) {
-            auto *ke = static_cast<QKeyEvent *>(event);
+            if (watched == m_viewport) {
+                if (type == QEvent::MouseButtonPress) {
+                    // A right press moves the current row as a left one does.
+                    if (b == Qt::RightButton) {
+                        const QModelIndex index = m_grid->indexAt(me->position().toPoint());
+                        if (index.isValid())
+                            m_grid->setCurrentIndex(index);
+                    }
+                } else {
+                    f.runCommand([&f, b] { f.DBGrid2MouseUp(b, false, -1); });
+                }
+            } else if (watched == m_headerViewport && type == QEvent::MouseButtonRelease) {
+                const int column = m_header->logicalIndexAt(me->position().toPoint());
+                f.runCommand([&f, b, column] { f.DBGrid2MouseUp(b, true, column); });
+            }
+        } else if (type == QEvent::KeyRelease && watched == m_grid) {
+            const auto *ke = static_cast<QKeyEvent *>(event);
             if (!ke->isAutoRepeat()) {
                 const int key = ke->key();
                 f.runCommand([&f, key] { f.DBGrid2KeyUp(key); });
             }
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
+        } else if (type == QEvent::MouseButtonDblClick) {
             if (watched->objectName() == QLatin1String("Image4"))
                 f.runCommand([&f] { f.Image4DblClick(); });
             else if (watched->objectName() == QLatin1String("Image5"))
@@ -67,7 +74,10 @@ public:
 
 private:
     TForm1 &m_form;
-    QTableView *m_grid;
+    QTableView *const m_grid;
+    const QObject *const m_viewport;
+    QHeaderView *const m_header;
+    const QObject *const m_headerViewport;
 };
 
 void connectRecherche(TForm1 &f)
@@ -192,8 +202,9 @@ class QueryPageEvents : public QObject
 {
 public:
     QueryPageEvents(TForm1 &form, QTableView *grid)
-        : QObject(grid), m_form(form), m_grid(grid)
+        : QObject(grid), m_form(form), m_grid(grid), m_viewport(grid->viewport())
     {
+        setObjectName(QLatin1String(ui::PageEventsName));
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                          [](const QModelIndex &current) {
                              if (DM && current.isValid())
@@ -210,9 +221,10 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         TForm1 &f = m_form;
-        if (watched == m_grid->viewport()) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            if (event->type() == QEvent::MouseButtonPress
+        const QEvent::Type type = event->type();
+        if (watched == m_viewport && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (type == QEvent::MouseButtonPress
                 && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton)) {
                 // A press in another column enters it on the pressed row.
                 const QModelIndex index = m_grid->indexAt(me->position().toPoint());
@@ -222,7 +234,7 @@ public:
                     m_rightOpened = me->button() == Qt::RightButton;
                     enterColumn();
                 }
-            } else if (event->type() == QEvent::MouseButtonRelease) {
+            } else if (type == QEvent::MouseButtonRelease) {
                 // The pop-up opened by a left press goes at the release; one
                 // opened by a right press stays until a later release.
                 const Qt::MouseButton b = me->button();
@@ -232,19 +244,22 @@ public:
                 }
                 f.runCommand([&f, b] { f.DBGrid3MouseUp(b); });
             }
-        } else if (watched == m_grid && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-            m_keyPressed = event->type() == QEvent::KeyPress;
-        } else if (watched->objectName() == QLatin1String("Edit18")) {
-            auto *ke = static_cast<QKeyEvent *>(event);
+        } else if (watched == m_grid && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+            m_keyPressed = type == QEvent::KeyPress;
+        } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            if (watched->objectName() != QLatin1String("Edit18"))
+                return false;
+            const auto *ke = static_cast<QKeyEvent *>(event);
             // Only the release of a key pressed in the box counts: the key
             // that closed the confirmation comes up here too, and would
             // otherwise show it again and again.
-            if (event->type() == QEvent::KeyPress && !ke->isAutoRepeat())
+            if (type == QEvent::KeyPress && !ke->isAutoRepeat())
                 m_boxKeysDown.insert(ke->key());
-            else if (event->type() == QEvent::KeyRelease && !ke->isAutoRepeat() && m_boxKeysDown.remove(ke->key()))
+            else if (type == QEvent::KeyRelease && !ke->isAutoRepeat() && m_boxKeysDown.remove(ke->key()))
                 f.runCommand([&f] { f.Edit18KeyUp(); });
-            else if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)
-                f.runCommand([&f] { f.Edit18Enter(); });
+        } else if ((type == QEvent::FocusIn || type == QEvent::MouseButtonPress)
+                   && watched->objectName() == QLatin1String("Edit18")) {
+            f.runCommand([&f] { f.Edit18Enter(); });
         }
         return false;
     }
@@ -257,7 +272,8 @@ private:
     }
 
     TForm1 &m_form;
-    QTableView *m_grid;
+    QTableView *const m_grid;
+    const QObject *const m_viewport;
     bool m_keyPressed = false;
     bool m_rightOpened = false;
     QSet<int> m_boxKeysDown;

@@ -44,6 +44,10 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    // The grids' event filters go first: a control being destroyed still
+    // gets events, and a filter reading its grid then would read a
+    // half-destroyed object.
+    qDeleteAll(findChildren<QObject *>(QLatin1String(ui::PageEventsName)));
     if (Form1 == this)
         Form1 = nullptr;
 }

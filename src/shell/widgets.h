@@ -20,6 +20,11 @@
 
 namespace ui {
 
+// The object name of the event filters that turn a page's grid events into
+// its commands. The window removes them before its controls are taken
+// apart, so that no filter sees a half-destroyed control.
+inline constexpr char PageEventsName[] = "pageEvents";
+
 QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
 QPushButton *button(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
 QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
