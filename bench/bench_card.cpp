@@ -9,6 +9,8 @@
 // FOLDER, so the program can be run on it:
 //   VITRORAMA_SETTINGS=FOLDER/Vitrorama.reg vitrorama
 
+#include "benchsupport.h"
+
 #include "card/cardstate.h"
 #include "platform/basestore.h"
 #include "shell/appwindows.h"
@@ -31,18 +33,6 @@
 #include <cstdio>
 
 namespace {
-
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 const char *const Builders[] = {"Ducretet", "Philips", "Radiola", "Pathé", "Télefunken", "Sonora", "Émerson",
                                 "Zénith", "Grundig", "Schneider", "Érésco", "Ariane", "Blaupunkt", "Océanic"};
@@ -180,7 +170,7 @@ int main(int argc, char **argv)
     fillBase(baseFile, pictures, records);
     QTextStream out(stdout);
     out << "records: " << records << "  (base filled in " << fill.elapsed() << " ms)\n";
-    const long rssBefore = peakRssKb();
+    const long rssBefore = benchsupport::statusKb("VmHWM:");
 
     QElapsedTimer t;
     t.start();
@@ -217,7 +207,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     out << "second column (Type):    " << t.elapsed() << " ms\n";
 
-    const long rss = peakRssKb();
+    const long rss = benchsupport::statusKb("VmHWM:");
     out << "peak memory (VmHWM):     " << rss / 1024 << " MB  (before the window: " << rssBefore / 1024 << " MB)\n";
     out.flush();
     form.hide();

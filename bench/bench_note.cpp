@@ -6,6 +6,8 @@
 //
 //   bench_note [--megabytes N]
 
+#include "benchsupport.h"
+
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "shell/appwindows.h"
@@ -25,18 +27,6 @@
 #include <QTextStream>
 
 namespace {
-
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 QString note(const QString &shape, qsizetype size)
 {
@@ -161,6 +151,6 @@ int main(int argc, char **argv)
         out.flush();
         form.hide();
     }
-    out << "peak memory (VmHWM): " << peakRssKb() / 1024 << " MB\n";
+    out << "peak memory (VmHWM): " << benchsupport::statusKb("VmHWM:") / 1024 << " MB\n";
     return 0;
 }

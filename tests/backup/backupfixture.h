@@ -17,6 +17,17 @@
 
 namespace backupfixture {
 
+// Records numbered from 1 whose Reference is the prefix and the number.
+inline QList<testenv::Record> records(int count, const QString &prefix)
+{
+    QList<testenv::Record> out;
+    for (int i = 1; i <= count; ++i)
+        out << testenv::Record{{QStringLiteral("IndexUn"), i},
+                               {QStringLiteral("Reference"), QStringLiteral("%1 %2").arg(prefix).arg(i)},
+                               {QStringLiteral("Note"), QStringLiteral("Note %1").arg(i)}};
+    return out;
+}
+
 // The entries of an archive with their contents, in archive order.
 inline QList<QPair<QString, QByteArray>> entries(const QString &archive)
 {

@@ -19,16 +19,6 @@ using namespace backupfixture;
 
 namespace {
 
-QList<Record> records(int count, const QString &prefix)
-{
-    QList<Record> out;
-    for (int i = 1; i <= count; ++i)
-        out << Record{{QStringLiteral("IndexUn"), i},
-                      {QStringLiteral("Reference"), QStringLiteral("%1 %2").arg(prefix).arg(i)},
-                      {QStringLiteral("Note"), QStringLiteral("Note %1").arg(i)}};
-    return out;
-}
-
 QString archivePath(const TempInstall &install, int n)
 {
     return install.databaseFolder() + QStringLiteral("Vitrorama_AutoSave%1.zip").arg(n);

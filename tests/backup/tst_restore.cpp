@@ -20,16 +20,6 @@ using namespace backupfixture;
 
 namespace {
 
-QList<Record> records(int count, const QString &prefix)
-{
-    QList<Record> out;
-    for (int i = 1; i <= count; ++i)
-        out << Record{{QStringLiteral("IndexUn"), i},
-                      {QStringLiteral("Reference"), QStringLiteral("%1 %2").arg(prefix).arg(i)},
-                      {QStringLiteral("Note"), QStringLiteral("Note %1").arg(i)}};
-    return out;
-}
-
 // Base 3 open, saved in its automatic archive under the name "Lampes rares"
 // and the caption "Modèle" for its first field, then changed: one more
 // record, another name and another caption, for bases 3 and 1.
