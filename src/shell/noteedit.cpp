@@ -649,26 +649,46 @@ void NoteEdit::deleteForward()
 
 namespace {
 
+enum class Way {
+    NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, NextPage, PreviousPage,
+    StartOfLine, EndOfLine, StartOfParagraph, EndOfParagraph, Start, End
+};
+
 struct Move {
     QKeySequence::StandardKey key;
+    Way way;
     bool select;
 };
 
 const Move Moves[] = {
-    {QKeySequence::MoveToNextChar, false},        {QKeySequence::MoveToPreviousChar, false},
-    {QKeySequence::MoveToNextWord, false},        {QKeySequence::MoveToPreviousWord, false},
-    {QKeySequence::MoveToNextLine, false},        {QKeySequence::MoveToPreviousLine, false},
-    {QKeySequence::MoveToNextPage, false},        {QKeySequence::MoveToPreviousPage, false},
-    {QKeySequence::MoveToStartOfLine, false},     {QKeySequence::MoveToEndOfLine, false},
-    {QKeySequence::MoveToStartOfBlock, false},    {QKeySequence::MoveToEndOfBlock, false},
-    {QKeySequence::MoveToStartOfDocument, false}, {QKeySequence::MoveToEndOfDocument, false},
-    {QKeySequence::SelectNextChar, true},         {QKeySequence::SelectPreviousChar, true},
-    {QKeySequence::SelectNextWord, true},         {QKeySequence::SelectPreviousWord, true},
-    {QKeySequence::SelectNextLine, true},         {QKeySequence::SelectPreviousLine, true},
-    {QKeySequence::SelectNextPage, true},         {QKeySequence::SelectPreviousPage, true},
-    {QKeySequence::SelectStartOfLine, true},      {QKeySequence::SelectEndOfLine, true},
-    {QKeySequence::SelectStartOfBlock, true},     {QKeySequence::SelectEndOfBlock, true},
-    {QKeySequence::SelectStartOfDocument, true},  {QKeySequence::SelectEndOfDocument, true},
+    {QKeySequence::MoveToNextChar, Way::NextChar, false},
+    {QKeySequence::MoveToPreviousChar, Way::PreviousChar, false},
+    {QKeySequence::MoveToNextWord, Way::NextWord, false},
+    {QKeySequence::MoveToPreviousWord, Way::PreviousWord, false},
+    {QKeySequence::MoveToNextLine, Way::NextLine, false},
+    {QKeySequence::MoveToPreviousLine, Way::PreviousLine, false},
+    {QKeySequence::MoveToNextPage, Way::NextPage, false},
+    {QKeySequence::MoveToPreviousPage, Way::PreviousPage, false},
+    {QKeySequence::MoveToStartOfLine, Way::StartOfLine, false},
+    {QKeySequence::MoveToEndOfLine, Way::EndOfLine, false},
+    {QKeySequence::MoveToStartOfBlock, Way::StartOfParagraph, false},
+    {QKeySequence::MoveToEndOfBlock, Way::EndOfParagraph, false},
+    {QKeySequence::MoveToStartOfDocument, Way::Start, false},
+    {QKeySequence::MoveToEndOfDocument, Way::End, false},
+    {QKeySequence::SelectNextChar, Way::NextChar, true},
+    {QKeySequence::SelectPreviousChar, Way::PreviousChar, true},
+    {QKeySequence::SelectNextWord, Way::NextWord, true},
+    {QKeySequence::SelectPreviousWord, Way::PreviousWord, true},
+    {QKeySequence::SelectNextLine, Way::NextLine, true},
+    {QKeySequence::SelectPreviousLine, Way::PreviousLine, true},
+    {QKeySequence::SelectNextPage, Way::NextPage, true},
+    {QKeySequence::SelectPreviousPage, Way::PreviousPage, true},
+    {QKeySequence::SelectStartOfLine, Way::StartOfLine, true},
+    {QKeySequence::SelectEndOfLine, Way::EndOfLine, true},
+    {QKeySequence::SelectStartOfBlock, Way::StartOfParagraph, true},
+    {QKeySequence::SelectEndOfBlock, Way::EndOfParagraph, true},
+    {QKeySequence::SelectStartOfDocument, Way::Start, true},
+    {QKeySequence::SelectEndOfDocument, Way::End, true},
 };
 
 bool isTyped(const QKeyEvent *e)
@@ -763,22 +783,17 @@ void NoteEdit::keyPressEvent(QKeyEvent *e)
                 continue;
             const qsizetype line = lineOf(m_cursor);
             const qsizetype lines = qsizetype(m_lines.size());
-            const bool vertical = m.key == QKeySequence::MoveToNextLine || m.key == QKeySequence::MoveToPreviousLine
-                                  || m.key == QKeySequence::SelectNextLine || m.key == QKeySequence::SelectPreviousLine
-                                  || m.key == QKeySequence::MoveToNextPage || m.key == QKeySequence::MoveToPreviousPage
-                                  || m.key == QKeySequence::SelectNextPage || m.key == QKeySequence::SelectPreviousPage;
             qsizetype target = m_cursor;
-            if (vertical) {
+            if (m.way == Way::NextLine || m.way == Way::PreviousLine || m.way == Way::NextPage || m.way == Way::PreviousPage) {
+                // Up and down keep to the column where they started.
                 if (m_goalX < 0)
                     m_goalX = cursorX(m_cursor);
-                const bool page = m.key == QKeySequence::MoveToNextPage || m.key == QKeySequence::MoveToPreviousPage
-                                  || m.key == QKeySequence::SelectNextPage || m.key == QKeySequence::SelectPreviousPage;
-                const bool down = m.key == QKeySequence::MoveToNextLine || m.key == QKeySequence::SelectNextLine
-                                  || m.key == QKeySequence::MoveToNextPage || m.key == QKeySequence::SelectNextPage;
-                const qsizetype step = page ? bar->pageStep() : 1;
-                const qsizetype toLine = std::clamp<qsizetype>(line + (down ? step : -step), 0, lines - 1);
+                const bool page = m.way == Way::NextPage || m.way == Way::PreviousPage;
+                const bool down = m.way == Way::NextLine || m.way == Way::NextPage;
+                const qsizetype step = (page ? bar->pageStep() : 1) * (down ? 1 : -1);
+                const qsizetype toLine = std::clamp<qsizetype>(line + step, 0, lines - 1);
                 if (page)
-                    bar->setValue(int(bar->value() + (down ? step : -step)));
+                    bar->setValue(int(bar->value() + step));
                 if (toLine == line)
                     target = down ? lineEnd(line) : m_lines[line];
                 else
@@ -788,49 +803,37 @@ void NoteEdit::keyPressEvent(QKeyEvent *e)
                 m_goalX = goal;
                 return;
             }
-            switch (m.key) {
-            case QKeySequence::MoveToNextChar:
-            case QKeySequence::SelectNextChar:
+            qsizetype l = line;
+            switch (m.way) {
+            case Way::NextChar:
                 target = !m.select && m_cursor != m_anchor ? selectionEnd() : nextPosition(m_cursor, false);
                 break;
-            case QKeySequence::MoveToPreviousChar:
-            case QKeySequence::SelectPreviousChar:
+            case Way::PreviousChar:
                 target = !m.select && m_cursor != m_anchor ? selectionStart() : previousPosition(m_cursor, false);
                 break;
-            case QKeySequence::MoveToNextWord:
-            case QKeySequence::SelectNextWord:
+            case Way::NextWord:
                 target = nextPosition(m_cursor, true);
                 break;
-            case QKeySequence::MoveToPreviousWord:
-            case QKeySequence::SelectPreviousWord:
+            case Way::PreviousWord:
                 target = previousPosition(m_cursor, true);
                 break;
-            case QKeySequence::MoveToStartOfLine:
-            case QKeySequence::SelectStartOfLine:
+            case Way::StartOfLine:
                 target = m_lines[line];
                 break;
-            case QKeySequence::MoveToEndOfLine:
-            case QKeySequence::SelectEndOfLine:
+            case Way::EndOfLine:
                 target = lineEnd(line);
                 break;
-            case QKeySequence::MoveToStartOfBlock:
-            case QKeySequence::SelectStartOfBlock: {
-                qsizetype l = line;
+            case Way::StartOfParagraph:
                 while (l > 0 && !paragraphStartsAt(m_lines[l]))
                     --l;
                 target = m_lines[l];
                 break;
-            }
-            case QKeySequence::MoveToEndOfBlock:
-            case QKeySequence::SelectEndOfBlock: {
-                qsizetype l = line;
+            case Way::EndOfParagraph:
                 while (l + 1 < lines && !paragraphStartsAt(m_lines[l + 1]))
                     ++l;
                 target = lineEnd(l);
                 break;
-            }
-            case QKeySequence::MoveToStartOfDocument:
-            case QKeySequence::SelectStartOfDocument:
+            case Way::Start:
                 target = 0;
                 break;
             default:
