@@ -684,6 +684,9 @@ public:
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK)
             damaged(path, QStringLiteral("FreeXL %1").arg(rc));
+        // FreeXL opens a password-protected workbook without giving it back.
+        if (!m_handle)
+            protectedFile();
         unsigned int info = 0;
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
             protectedFile();
