@@ -270,6 +270,7 @@ public:
 
     // ---- Printing
     void BitBtn46Click();
+    void BitBtn47Click();
 
     // ---- Backup and restore
     // FormClose (above) ends with the automatic backup when it is on.
