@@ -4,6 +4,7 @@
 #include "bases/fields.h"
 #include "exchange/exchangewiring.h"
 #include "exchange/textaccess.h"
+#include "reports/toolcommands.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -174,6 +175,7 @@ void buildOutils(TForm1 &f)
     b.setBold(true);
     title->setFont(b);
     title->setVisible(false);
+    reports::wireToolCommands(f);
 }
 
 } // namespace

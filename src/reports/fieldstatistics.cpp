@@ -1,0 +1,171 @@
+#include "reports/fieldstatistics.h"
+
+#include "bases/basetable.h"
+#include "bases/fields.h"
+#include "bases/record.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace reports {
+
+namespace {
+
+constexpr int StatisticsSlots = 23; // the note has no row
+
+QSqlQuery run(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw baseError(q.lastError());
+    return q;
+}
+
+qint64 countOf(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q = run(db, sql);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// A stored value as the grid and the card show it.
+QString valueText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return numberText(v.toDouble());
+    return v.toString();
+}
+
+// A 128-bit sum never wraps around: it would take 2^64 records of the
+// largest 64-bit values.
+QString decimal(__int128 n)
+{
+    if (n == 0)
+        return QStringLiteral("0");
+    const bool negative = n < 0;
+    QString digits;
+    while (n != 0) {
+        const int d = int(n % 10);
+        digits.prepend(QChar(u'0' + (d < 0 ? -d : d)));
+        n /= 10;
+    }
+    if (negative)
+        digits.prepend(QLatin1Char('-'));
+    return digits;
+}
+
+class WholeSum
+{
+public:
+    void add(const QString &text)
+    {
+        if (const std::optional<qint64> n = wholeNumber(text))
+            m_sum += *n;
+    }
+    QString text() const { return decimal(m_sum); }
+
+private:
+    __int128 m_sum = 0;
+};
+
+} // namespace
+
+QVector<StatisticsRow> fieldStatistics(QSqlDatabase db, const QString &table, const QStringList &captions)
+{
+    const QString from = basestore::quoteIdentifier(table);
+    QVector<StatisticsRow> rows;
+    for (int s = 1; s <= StatisticsSlots; ++s) {
+        const QString caption = captions.value(s - 1);
+        if (caption.isEmpty())
+            continue;
+        const QString name = QLatin1String(fields::slot(s).field);
+        const QString field = basestore::quoteIdentifier(name);
+        StatisticsRow row;
+        row.slot = s;
+        row.caption = caption;
+        const bool quantity = name == QLatin1String("Quantity");
+        // An emptied field holds NULL, an empty text or a blank: none is a value.
+        const QString filled = quantity ? QStringLiteral("%1 IS NOT NULL AND %1 > 0").arg(field)
+                                        : QStringLiteral("%1 IS NOT NULL AND TRIM(%1) <> ''").arg(field);
+        row.distinct = countOf(db, QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2 WHERE %3").arg(field, from, filled));
+        row.filled = countOf(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, filled));
+        if (quantity) {
+            row.hasTotal = true;
+            QSqlQuery q = run(db, QStringLiteral("SELECT SUM(%1) FROM %2").arg(field, from));
+            row.total = q.next() ? valueText(q.value(0)) : QString();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList statisticsTitles(bool french)
+{
+    if (french)
+        return {QStringLiteral("CHAMP"), QStringLiteral("VALEURS_DISTINCTES"), QStringLiteral("NOMBRE_TOTAL")};
+    return {QStringLiteral("FIELD"), QStringLiteral("DISTINCT_VALUES"), QStringLiteral("TOTAL_NUMBER")};
+}
+
+QString filledText(const StatisticsRow &row)
+{
+    QString text = QString::number(row.filled);
+    if (row.hasTotal)
+        text += QStringLiteral("  (Total = ") + row.total + QLatin1Char(')');
+    return text;
+}
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    int i = 0;
+    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))
+        i = 1;
+    if (i == t.size())
+        return std::nullopt;
+    for (int k = i; k < t.size(); ++k)
+        if (t[k] < QLatin1Char('0') || t[k] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+QString wholeNumberSum(const QStringList &values)
+{
+    WholeSum sum;
+    for (const QString &v : values)
+        sum.add(v);
+    return sum.text();
+}
+
+QString fieldSum(QSqlDatabase db, const QString &table, const QString &field)
+{
+    if (fields::tableIndexOf(field) < 0)
+        throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(field));
+    QSqlQuery q = run(db, QStringLiteral("SELECT %1 FROM %2")
+                              .arg(basestore::quoteIdentifier(field), basestore::quoteIdentifier(table)));
+    WholeSum sum;
+    while (q.next())
+        sum.add(valueText(q.value(0)));
+    return sum.text();
+}
+
+QString sumMessage(const QString &caption, const QString &sum, bool french)
+{
+    const QString blanks(20, QLatin1Char(' '));
+    if (french)
+        return QStringLiteral("La somme des valeurs numériques contenues \ndans le champ \"") + caption
+               + QStringLiteral("\"  est :  \n\n") + blanks + sum;
+    return QStringLiteral("The sum of all numerical values existing \nin field \"") + caption
+           + QStringLiteral("\"  is :  \n\n") + blanks + sum;
+}
+
+} // namespace reports
