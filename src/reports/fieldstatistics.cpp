@@ -6,6 +6,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -22,12 +23,6 @@ QSqlQuery run(QSqlDatabase db, const QString &sql)
     if (!q.exec(sql))
         throw baseError(q.lastError());
     return q;
-}
-
-qint64 countOf(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q = run(db, sql);
-    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 // A stored value as the grid and the card show it.
@@ -87,16 +82,30 @@ QVector<StatisticsRow> fieldStatistics(QSqlDatabase db, const QString &table, co
         StatisticsRow row;
         row.slot = s;
         row.caption = caption;
-        const bool quantity = name == QLatin1String("Quantity");
-        // An emptied field holds NULL, an empty text or a blank: none is a value.
-        const QString filled = quantity ? QStringLiteral("%1 IS NOT NULL AND %1 > 0").arg(field)
-                                        : QStringLiteral("%1 IS NOT NULL AND TRIM(%1) <> ''").arg(field);
-        row.distinct = countOf(db, QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2 WHERE %3").arg(field, from, filled));
-        row.filled = countOf(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, filled));
-        if (quantity) {
-            row.hasTotal = true;
-            QSqlQuery q = run(db, QStringLiteral("SELECT SUM(%1) FROM %2").arg(field, from));
-            row.total = q.next() ? valueText(q.value(0)) : QString();
+        row.hasTotal = name == QLatin1String("Quantity");
+        // An emptied field holds NULL, an empty text or a blank: none is a
+        // value. A quantity counts when it is above 0. The different values
+        // are told apart here rather than by the engine, which sorts them
+        // on disk and takes several times as long on a large base.
+        const QString filled = row.hasTotal ? QStringLiteral("%1 > 0").arg(field)
+                                            : QStringLiteral("TRIM(%1) <> ''").arg(field);
+        QSqlQuery q = run(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(field, from, filled));
+        if (row.hasTotal) {
+            QSet<double> values;
+            for (; q.next(); ++row.filled)
+                values.insert(q.value(0).toDouble());
+            row.distinct = values.size();
+        } else {
+            QSet<QString> values;
+            for (; q.next(); ++row.filled)
+                values.insert(q.value(0).toString());
+            row.distinct = values.size();
+        }
+        if (q.lastError().isValid())
+            throw baseError(q.lastError());
+        if (row.hasTotal) {
+            QSqlQuery sum = run(db, QStringLiteral("SELECT SUM(%1) FROM %2").arg(field, from));
+            row.total = sum.next() ? valueText(sum.value(0)) : QString();
         }
         rows << row;
     }

@@ -1,11 +1,15 @@
 #include "reports/missingpictures.h"
 
+#include "platform/prompts.h"
+#include "platform/wholefile.h"
 #include "reports/gridprintout.h"
 #include "reports/reportoutput.h"
+#include "reports/savedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 
 #include <QAbstractTableModel>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -222,5 +226,22 @@ void TForm10::BitBtn1Click()
 
 void TForm10::BitBtn3Click()
 {
-    // Written with the shared save dialog; see reports/listsave.cpp.
+    const bool french = shell::french();
+    // No name of its own: the dialog offers the one of its last use.
+    const QString path = reports::RunSaveDialog(shell::DatabasePath, QString(), reports::listSaveTitle(french),
+                                                QStringLiteral("txt"), QStringLiteral("Texte (*.txt)|*.TXT"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && prompts::current().ask(reports::listOverwriteQuestion(path, french), prompts::Icon::Warning,
+                                  prompts::Answer::Ok, prompts::Answer::Abort)
+               != prompts::Answer::Ok)
+        return;
+    // The list replaces an older file only once it is written whole.
+    QString why;
+    if (!wholefile::write(path, reports::missingPictureList(m_model->rows), &why)) {
+        prompts::error(reports::listNotWrittenMessage(path, why, french));
+        return;
+    }
+    prompts::current().message(reports::listCreatedMessage(path, french), prompts::Icon::Information);
 }

@@ -215,5 +215,4 @@ void TForm1::BitBtn63Click()
     // The bar goes once the list is up, also when the window was open.
     bar->setVisible(false);
     Form10->show();
-    Form10->raise();
 }
