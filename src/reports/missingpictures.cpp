@@ -70,7 +70,7 @@ public:
 
 namespace {
 
-constexpr int GridWidth = 652;
+constexpr int GridWidth = 744;
 const QColor Ink(0x30, 0x30, 0x30);
 
 // The buttons' pictures: a disk, a printer and a cross.
@@ -133,6 +133,8 @@ TForm10::TForm10(QWidget *parent)
     SG4->setColumnWidth(0, 63);
     SG4->setColumnWidth(1, 271);
     SG4->setColumnWidth(2, 298);
+    // The path column takes the rest of the window's width.
+    SG4->horizontalHeader()->setStretchLastSection(true);
     SG4->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG4->setSelectionMode(QAbstractItemView::SingleSelection);
     SG4->setWordWrap(false);
@@ -148,9 +150,9 @@ TForm10::TForm10(QWidget *parent)
     red.setColor(QPalette::WindowText, Qt::red);
     Label_10_1->setPalette(red);
 
-    BitBtn3 = pictureButton(this, "BitBtn3", QRect(608, 536, 44, 28), 0);
-    BitBtn1 = pictureButton(this, "BitBtn1", QRect(660, 536, 44, 28), 1);
-    BitBtn2 = pictureButton(this, "BitBtn2", QRect(712, 536, 44, 28), 2);
+    BitBtn3 = pictureButton(this, "BitBtn3", QRect(612, 536, 44, 28), 0);
+    BitBtn1 = pictureButton(this, "BitBtn1", QRect(664, 536, 44, 28), 1);
+    BitBtn2 = pictureButton(this, "BitBtn2", QRect(716, 536, 44, 28), 2);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { if (Form1) Form1->runCommand([this] { BitBtn3Click(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { if (Form1) Form1->runCommand([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });

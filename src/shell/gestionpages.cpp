@@ -170,7 +170,8 @@ void buildOutils(TForm1 &f)
     bases::wireEmptying(f);
     ui::button(f, page, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
     ui::progress(f, page, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
-    auto *title = ui::label(f, f.control(QStringLiteral("_Gestion")), QStringLiteral("Label146"), QRect(8, 612, 600, 16));
+    // The base's name, above the statistics grid it goes with.
+    auto *title = ui::label(f, page, QStringLiteral("Label146"), QRect(243, 12, 390, 16));
     QFont b = title->font();
     b.setBold(true);
     title->setFont(b);
