@@ -25,16 +25,6 @@ QSqlQuery run(QSqlDatabase db, const QString &sql)
     return q;
 }
 
-// A stored value as the grid and the card show it.
-QString valueText(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return numberText(v.toDouble());
-    return v.toString();
-}
-
 // A 128-bit sum never wraps around: it would take 2^64 records of the
 // largest 64-bit values.
 QString decimal(__int128 n)
@@ -85,8 +75,8 @@ QVector<StatisticsRow> fieldStatistics(QSqlDatabase db, const QString &table, co
         row.hasTotal = name == QLatin1String("Quantity");
         // An emptied field holds NULL, an empty text or a blank: none is a
         // value. A quantity counts when it is above 0. The different values
-        // are told apart here rather than by the engine, which sorts them
-        // on disk and takes several times as long on a large base.
+        // are told apart here rather than by the engine, whose sorted copy
+        // of them takes several times as long on a large base.
         const QString filled = row.hasTotal ? QStringLiteral("%1 > 0").arg(field)
                                             : QStringLiteral("TRIM(%1) <> ''").arg(field);
         QSqlQuery q = run(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(field, from, filled));
@@ -105,7 +95,7 @@ QVector<StatisticsRow> fieldStatistics(QSqlDatabase db, const QString &table, co
             throw baseError(q.lastError());
         if (row.hasTotal) {
             QSqlQuery sum = run(db, QStringLiteral("SELECT SUM(%1) FROM %2").arg(field, from));
-            row.total = sum.next() ? valueText(sum.value(0)) : QString();
+            row.total = sum.next() ? storedText(sum.value(0)) : QString();
         }
         rows << row;
     }
@@ -163,7 +153,7 @@ QString fieldSum(QSqlDatabase db, const QString &table, const QString &field)
                               .arg(basestore::quoteIdentifier(field), basestore::quoteIdentifier(table)));
     WholeSum sum;
     while (q.next())
-        sum.add(valueText(q.value(0)));
+        sum.add(storedText(q.value(0)));
     return sum.text();
 }
 
