@@ -279,7 +279,7 @@ bool NoteEdit::wrapParagraph(qsizetype from, qsizetype to, LineSink &sink)
     // megabytes costs only as much as the lines wrapped.
     const qsizetype Window = 4096;
     // How far from the line's end words summed one by one may be off.
-    const qreal EdgeSlack = 8;
+    const qreal EdgeSlack = 2;
     qreal x = 0;
     qsizetype lineStart = from;
     qsizetype s = from;
