@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 namespace basestore {
 
 QString tableName(int base);     // "COLLECT<n>"
@@ -32,6 +34,9 @@ public:
     bool isOpen() const;
     QString path() const { return m_path; }
     QSqlDatabase database() const;
+    // The engine's own handle of the connection, for reading many rows
+    // without a value layer between; null when no base is open.
+    sqlite3 *handle() const;
 
 private:
     QString m_path;
