@@ -6,6 +6,7 @@
 #include "bases/mainlist.h"
 #include "bases/updatesql.h"
 #include "reports/cardrange.h"
+#include "reports/savedialog.h"
 #include "search/resultquery.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ public:
     // The query page's results: the rows of its last "Lancer SQL" or free
     // statement (the spreadsheet export of the query results walks them).
     ResultQuery Query6;
+    // The save dialog shared by the commands that write a file of the
+    // user's choice; it keeps the name of its last use.
+    reports::SaveDialog SaveDialog2;
     // False while the data-aware controls must not follow the main list.
     bool DataSource3Enabled = true;
 

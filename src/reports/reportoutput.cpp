@@ -4,8 +4,11 @@
 #include "shell/shellstate.h"
 
 #include <QAction>
+#include <QCache>
 #include <QFileInfo>
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPainter>
@@ -15,7 +18,15 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QToolBar>
+#include <deque>
+#include <future>
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace reports {
 
@@ -34,12 +45,18 @@ QFont reportFont(const ReportText &t)
     return f;
 }
 
-void drawText(QPainter &painter, const ReportText &t, qreal scale)
+// A text laid out in its box: the glyphs of the lines that print, placed
+// from the box's top-left corner, and whether any of them reaches past the
+// box (only then is the text clipped to it).
+struct LaidOutText {
+    QList<QGlyphRun> glyphs;
+    bool spills = false;
+    int glyphCount = 0;
+};
+
+LaidOutText layOut(const ReportText &t, const QSizeF &box, QPaintDevice *device)
 {
-    if (t.text.isEmpty())
-        return;
-    const QRectF box(t.box.topLeft() * scale, t.box.size() * scale);
-    QTextLayout layout(t.text, reportFont(t), painter.device());
+    QTextLayout layout(t.text, reportFont(t), device);
     QTextOption option;
     option.setWrapMode(t.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -47,6 +64,7 @@ void drawText(QPainter &painter, const ReportText &t, qreal scale)
     layout.beginLayout();
     qreal y = 0;
     int lines = 0;
+    bool spills = false;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
@@ -61,33 +79,145 @@ void drawText(QPainter &painter, const ReportText &t, qreal scale)
         }
         line.setPosition(QPointF(0, y));
         y += line.height();
+        spills = spills || line.naturalTextWidth() > box.width();
         ++lines;
     }
     layout.endLayout();
-    painter.save();
-    painter.setClipRect(box);
-    painter.setPen(t.color);
+    LaidOutText out;
+    out.spills = spills || y > box.height();
     for (int i = 0; i < lines; ++i)
-        layout.lineAt(i).draw(&painter, box.topLeft());
-    painter.restore();
+        out.glyphs += layout.lineAt(i).glyphRuns();
+    for (const QGlyphRun &run : std::as_const(out.glyphs))
+        out.glyphCount += int(run.glyphIndexes().size());
+    return out;
 }
 
-void drawPicture(QPainter &painter, const ReportPicture &p, qreal scale)
+// The size a picture is decoded to for a box: the box at the device's
+// resolution, at most PictureDotsPerInch.
+QSize decodedSize(const QRectF &box, qreal scale)
 {
-    const QRectF box(p.box.topLeft() * scale, p.box.size() * scale);
-    if (box.isEmpty())
-        return;
-    const QByteArray format = pictureReaderFormat(pictureFormat(p.path));
-    if (format.isEmpty())
-        return;
-    QImageReader reader(p.path, format);
     const qreal pictureScale = qMin(scale, PictureDotsPerInch / 96.0);
-    const QSize wanted(qMax(1, qRound(p.box.width() * pictureScale)), qMax(1, qRound(p.box.height() * pictureScale)));
+    return QSize(qMax(1, qRound(box.width() * pictureScale)), qMax(1, qRound(box.height() * pictureScale)));
+}
+
+// A picture file decoded for printing; a null image when it cannot be read.
+QImage decodePicture(const QString &path, const QSize &wanted)
+{
+    const QByteArray format = pictureReaderFormat(pictureFormat(path));
+    if (format.isEmpty())
+        return QImage();
+    QImageReader reader(path, format);
     const QSize natural = reader.size();
     // A large photo is decoded straight to the size it prints at.
     if (natural.isValid() && natural.width() > wanted.width() && natural.height() > wanted.height())
         reader.setScaledSize(wanted);
-    const QImage image = reader.read();
+    return reader.read();
+}
+
+// How much one drawing keeps for texts and pictures that come back: a few
+// thousand distinct texts, some hundreds of list thumbnails or a few dozen
+// card photos.
+constexpr int CachedGlyphs = 200000;
+constexpr qint64 CachedPictureBytes = 48 * 1024 * 1024;
+// How many pages are made before they are drawn, their pictures decoded
+// meanwhile.
+constexpr int PagesAhead = 4;
+
+} // namespace
+
+// What one drawing of a report keeps from page to page, so that what comes
+// back is worked out once: a list repeats its column captions on every page
+// and a collection its countries, makers and kinds, each shaped once; a
+// photo or the placeholder shown on many cards or rows is decoded once, and
+// the PDF engine, which knows an image it has already written, embeds it
+// once. Both are bounded; what was used least recently makes room.
+class DrawCache
+{
+public:
+    LaidOutText text(const ReportText &t, const QSizeF &box, QPaintDevice *device)
+    {
+        const QString key = QString::number(t.pointSize) + QLatin1Char(t.bold ? 'b' : 'r')
+                            + QLatin1Char(t.wrap ? 'w' : 'n') + QString::number(box.width()) + QLatin1Char('x')
+                            + QString::number(box.height()) + QLatin1Char('\n') + t.text;
+        if (const LaidOutText *found = m_texts.object(key))
+            return *found;
+        LaidOutText laid = layOut(t, box, device);
+        m_texts.insert(key, new LaidOutText(laid), qMax(1, laid.glyphCount));
+        return laid;
+    }
+
+    // Starts decoding the pictures of a page that is drawn soon, on other
+    // threads, so that many photos are read at once.
+    void prefetch(const ReportPage &page, qreal scale)
+    {
+        for (const ReportPicture &p : page.pictures) {
+            const QSize size = decodedSize(p.box, scale);
+            const QString key = pictureKey(p.path, size);
+            if (p.box.isEmpty() || m_pictures.contains(key) || m_decoding.contains(key))
+                continue;
+            auto promise = std::make_shared<std::promise<QImage>>();
+            m_decoding.insert(key, promise->get_future().share());
+            const QString path = p.path;
+            m_threads.start([promise, path, size] { promise->set_value(decodePicture(path, size)); });
+        }
+    }
+
+    QImage picture(const QString &path, const QSize &size)
+    {
+        const QString key = pictureKey(path, size);
+        if (const QImage *found = m_pictures.object(key))
+            return *found;
+        const auto decoding = m_decoding.constFind(key);
+        QImage image = decoding != m_decoding.constEnd() ? decoding->get() : decodePicture(path, size);
+        m_decoding.remove(key);
+        // A picture that cannot be read is remembered too, at a token cost.
+        m_pictures.insert(key, new QImage(image), qMax<qint64>(1, image.sizeInBytes() / 1024));
+        return image;
+    }
+
+    ~DrawCache() { m_threads.waitForDone(); }
+
+private:
+    static QString pictureKey(const QString &path, const QSize &size)
+    {
+        return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('\n')
+               + path;
+    }
+
+    QCache<QString, LaidOutText> m_texts{CachedGlyphs};            // cost in glyphs
+    QCache<QString, QImage> m_pictures{CachedPictureBytes / 1024}; // cost in KiB
+    QHash<QString, std::shared_future<QImage>> m_decoding;
+    QThreadPool m_threads;
+};
+
+namespace {
+
+void drawText(QPainter &painter, const ReportText &t, qreal scale, DrawCache *cache)
+{
+    if (t.text.isEmpty())
+        return;
+    const QRectF box(t.box.topLeft() * scale, t.box.size() * scale);
+    const LaidOutText laid = cache ? cache->text(t, box.size(), painter.device())
+                                   : layOut(t, box.size(), painter.device());
+    if (painter.pen().color() != t.color)
+        painter.setPen(t.color);
+    if (laid.spills) {
+        painter.save();
+        painter.setClipRect(box);
+    }
+    for (const QGlyphRun &run : laid.glyphs)
+        painter.drawGlyphRun(box.topLeft(), run);
+    if (laid.spills)
+        painter.restore();
+}
+
+void drawPicture(QPainter &painter, const ReportPicture &p, qreal scale, DrawCache *cache)
+{
+    const QRectF box(p.box.topLeft() * scale, p.box.size() * scale);
+    if (box.isEmpty())
+        return;
+    const QSize wanted = decodedSize(p.box, scale);
+    const QImage image = cache ? cache->picture(p.path, wanted) : decodePicture(p.path, wanted);
     // A picture that cannot be read prints nothing; the rest of the page
     // prints on.
     if (image.isNull())
@@ -97,7 +227,7 @@ void drawPicture(QPainter &painter, const ReportPicture &p, qreal scale)
 
 } // namespace
 
-void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch)
+void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch, DrawCache *cache)
 {
     const qreal scale = dotsPerInch / 96.0;
     painter.save();
@@ -109,10 +239,15 @@ void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch)
     for (const QRectF &frame : page.frames)
         painter.drawRect(QRectF(frame.topLeft() * scale, frame.size() * scale));
     for (const ReportText &t : page.texts)
-        drawText(painter, t, scale);
+        drawText(painter, t, scale, cache);
     for (const ReportPicture &p : page.pictures)
-        drawPicture(painter, p, scale);
+        drawPicture(painter, p, scale, cache);
     painter.restore();
+}
+
+void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch)
+{
+    drawPage(painter, page, dotsPerInch, nullptr);
 }
 
 void setUpPage(QPagedPaintDevice &device)
@@ -121,16 +256,55 @@ void setUpPage(QPagedPaintDevice &device)
                                      QPageLayout::Millimeter));
 }
 
+namespace {
+
+// The PDF engine takes two buffers of ten megabytes for each page it
+// compresses. With the allocator's own thresholds these go back to the
+// system after every page and come back for the next, and the page-table
+// work of that costs more than the drawing itself; while a report is drawn
+// the freed space stays with the program, and is handed back at the end.
+class KeepFreedMemory
+{
+public:
+    KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    }
+    ~KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+    KeepFreedMemory(const KeepFreedMemory &) = delete;
+    KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
+};
+
+} // namespace
+
 void drawDocument(const ReportDocument &document, QPagedPaintDevice &device)
 {
+    const KeepFreedMemory keep;
     QPainter painter(&device);
     const qreal dpi = device.logicalDpiY();
     const int pages = document.pageCount();
+    DrawCache cache;
+    // Pages are made a few ahead of the one drawn, so their pictures are
+    // being decoded meanwhile; each is dropped once drawn.
+    std::deque<ReportPage> ahead;
+    int made = 0;
     for (int i = 0; i < pages; ++i) {
+        while (made < pages && made <= i + PagesAhead) {
+            ahead.push_back(document.page(made++));
+            cache.prefetch(ahead.back(), dpi / 96.0);
+        }
         if (i > 0)
             device.newPage();
-        // Each page is made when it is drawn and dropped after it.
-        drawPage(painter, document.page(i), dpi);
+        drawPage(painter, ahead.front(), dpi, &cache);
+        ahead.pop_front();
     }
     painter.end();
 }

@@ -16,6 +16,10 @@ namespace reports {
 // Draws one page; the painter's origin is the printable area's top-left
 // corner and the device has `dotsPerInch` dots per inch.
 void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch);
+// The same, reusing the texts and pictures a cache kept over the pages of
+// one report has already worked out (drawDocument keeps one per drawing).
+class DrawCache;
+void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch, DrawCache *cache);
 // Draws every page of a report onto a paged device that is set up for A4
 // with 10 mm margins (see setUpPage).
 void drawDocument(const ReportDocument &document, QPagedPaintDevice &device);
