@@ -22,6 +22,10 @@ QString baseFilePath(const QString &folder, const QString &table);
 // (returns false) when the file exists.
 bool createBaseFile(const QString &path, const QString &table, QString *error = nullptr);
 
+// SQLite's own handle of an open connection, for the work done straight
+// through SQLite; null when the connection is not SQLite's.
+sqlite3 *rawHandle(const QSqlDatabase &db);
+
 // The program's single connection to the open base file.
 class Connection
 {
