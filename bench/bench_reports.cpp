@@ -147,7 +147,7 @@ void cardsPdf(const QString &folder, const QString &out)
     r.field = QStringLiteral("NumSerie");
     r.first = QStringLiteral("SN000001");
     r.last = QStringLiteral("SN001000");
-    r.startReference = QStringLiteral(""); // every card of the first value (a null text would bind NULL)
+    r.startReference = QString(); // every card of the first value
     const reports::CardRange range = reports::selectCardRange(r);
     std::array<bool, fields::SlotCount + 1> none{};
     reports::CardReport cards(range, reports::cardSetup(designCaptions(), none, true), {true, true}, folder);
