@@ -15,12 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSqlError>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace bases {
@@ -97,37 +97,24 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
                                        QStringLiteral("The database \"%1\" cannot be created: %2"))
                                 .arg(nativePath(m_path), error));
 
-    m_connection = QStringLiteral("vitrorama-newbase-%1").arg(quintptr(this));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    QString failure;
-    if (!db.open()) {
-        failure = db.lastError().text();
-    } else {
-        QSqlQuery pragma(db);
-        // The file is thrown away on any failure, so it needs no journal on
-        // disk while it is built; it is flushed once, when complete.
-        pragma.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        if (!db.transaction()) {
-            failure = db.lastError().text();
-        } else {
-            QStringList names, marks;
-            for (const fields::TableField &f : fields::TableOrder) {
-                names << basestore::quoteIdentifier(QLatin1String(f.name));
-                marks << QStringLiteral("?");
-            }
-            m_insert = new QSqlQuery(db);
-            if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(basestore::quoteIdentifier(basestore::tableName(base)),
-                                            names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-                failure = m_insert->lastError().text();
-        }
+    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail();
+    // The file is thrown away on any failure, so it needs no journal on
+    // disk while it is built; it is flushed once, when complete.
+    if (sqlite3_exec(m_db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        fail();
+    QStringList names, marks;
+    for (const fields::TableField &f : fields::TableOrder) {
+        names << basestore::quoteIdentifier(QLatin1String(f.name));
+        marks << QStringLiteral("?");
     }
-    if (!failure.isEmpty()) {
-        discard();
-        throw DatabaseError(failure);
-    }
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(basestore::quoteIdentifier(basestore::tableName(base)),
+                                       names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                                  .toUtf8();
+    if (sqlite3_prepare_v2(m_db, insert.constData(), int(insert.size()), &m_insert, nullptr) != SQLITE_OK)
+        fail();
 }
 
 NewBaseFile::~NewBaseFile()
@@ -135,26 +122,51 @@ NewBaseFile::~NewBaseFile()
     discard();
 }
 
+void NewBaseFile::fail()
+{
+    const QString failure = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("SQLite");
+    discard();
+    throw DatabaseError(failure);
+}
+
 void NewBaseFile::discard()
 {
-    delete m_insert;
+    sqlite3_finalize(m_insert);
     m_insert = nullptr;
-    if (!m_connection.isEmpty()) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            if (db.isOpen()) {
-                db.rollback();
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(m_connection);
-        m_connection.clear();
-    }
+    // Closing without a commit drops the transaction.
+    sqlite3_close(m_db);
+    m_db = nullptr;
     // Once installed the file bears the base's name and this path is free;
     // a file still here is an unfinished or refused one.
     if (!m_path.isEmpty())
         QFile::remove(m_path);
 }
+
+namespace {
+
+// A number field's value as SQLite stores it; a value that is no number
+// is kept as its text, as the column's affinity would.
+int bindNumber(sqlite3_stmt *statement, int column, const QVariant &v, QByteArray &text)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, column, v.toDouble());
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(statement, column, v.toLongLong());
+    default:
+        text = v.toString().toUtf8();
+        return sqlite3_bind_text(statement, column, text.constData(), int(text.size()), SQLITE_STATIC);
+    }
+}
+
+} // namespace
 
 void NewBaseFile::add(const CollectionRecord &record)
 {
@@ -162,17 +174,29 @@ void NewBaseFile::add(const CollectionRecord &record)
         throw DatabaseError(QStringLiteral("Base fermée"));
     for (int i = 0; i < fields::TableFieldCount; ++i) {
         const fields::TableField &f = fields::TableOrder[i];
-        QVariant v = record.values[i];
+        const QVariant &v = record.values[i];
+        int rc;
         if (f.kind == fields::Kind::Float) {
-            if (v.isNull())
-                v = i == 0 ? double(m_count + 1) : 0.0;
+            // A missing number: the next IndexUn, or 0.
+            if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+                rc = sqlite3_bind_double(m_insert, i + 1, i == 0 ? double(m_count + 1) : 0.0);
+            else
+                rc = bindNumber(m_insert, i + 1, v, m_texts[i]);
         } else {
-            v = v.isNull() ? QVariant(QStringLiteral("")) : fitToField(QLatin1String(f.name), v.toString());
+            // A missing text is stored empty, never as NULL.
+            QString text = v.isNull() ? QString() : v.toString();
+            if (f.width > 0 && text.size() > f.width)
+                text.truncate(f.width);
+            m_texts[i] = text.toUtf8();
+            rc = sqlite3_bind_text(m_insert, i + 1, m_texts[i].constData(), int(m_texts[i].size()), SQLITE_STATIC);
         }
-        m_insert->bindValue(i, v);
+        if (rc != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
-    if (!m_insert->exec())
-        throw DatabaseError(m_insert->lastError().text());
+    const int rc = sqlite3_step(m_insert);
+    sqlite3_reset(m_insert);
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     ++m_count;
 }
 
@@ -180,19 +204,15 @@ void NewBaseFile::finish()
 {
     if (m_finished)
         return;
-    delete m_insert;
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("Base fermée"));
+    sqlite3_finalize(m_insert);
     m_insert = nullptr;
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (!db.commit())
-            failure = db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
-    m_connection.clear();
-    if (!failure.isEmpty())
-        throw DatabaseError(failure);
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail();
+    if (sqlite3_close(m_db) != SQLITE_OK)
+        fail();
+    m_db = nullptr;
     syncToDisk(m_path);
     m_finished = true;
 }

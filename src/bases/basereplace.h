@@ -11,13 +11,15 @@
 
 #include "bases/record.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 class TForm1;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace bases {
 
@@ -46,13 +48,18 @@ public:
 
 private:
     void discard();
+    [[noreturn]] void fail();
 
     QString m_path;
-    QString m_connection;
     int m_base;
     qint64 m_count = 0;
     bool m_finished = false;
-    QSqlQuery *m_insert = nullptr;
+    // The file is filled straight through SQLite: one prepared statement
+    // used again for every record, inside one transaction.
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    // The texts of the record in hand, held until the statement has run.
+    std::array<QByteArray, fields::TableFieldCount> m_texts;
 };
 
 // The captions (24, slot order) and the name a new base takes.

@@ -11,9 +11,10 @@
 #include <QSharedPointer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cmath>
+#include <memory>
+#include <sqlite3.h>
 
 namespace exchange {
 
@@ -52,17 +53,26 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
 
 namespace {
 
-QString cellText(const QVariant &v)
+// A stored value as the cell's text: a whole number with its digits, any
+// other number in its shortest form.
+QString cellText(sqlite3_stmt *row, int column)
 {
-    if (v.isNull())
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
         return QString();
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(row, column));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(row, column);
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));
         return workbook::numberText(d);
     }
-    return v.toString();
+    default: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(row, column));
+    }
+    }
 }
 
 } // namespace
@@ -77,24 +87,32 @@ qint64 baseRecordCount(QSqlDatabase db, const QString &table)
 
 RowSource baseRows(QSqlDatabase db, const QString &table)
 {
+    // Read straight through SQLite: a whole base goes through here.
+    sqlite3 *raw = basestore::rawHandle(db);
+    if (!raw || !db.isOpen())
+        throw DatabaseError(QStringLiteral("Base fermée"));
     QStringList columns;
     for (const fields::Slot &s : fields::SlotOrder)
         columns << basestore::quoteIdentifier(QLatin1String(s.field));
-    auto q = QSharedPointer<QSqlQuery>::create(db);
-    q->setForwardOnly(true);
-    if (!q->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
-                     .arg(columns.join(QStringLiteral(", ")), basestore::quoteIdentifier(table),
-                          basestore::orderTerm(QStringLiteral("Reference")))))
-        throw DatabaseError(q->lastError().text());
-    return [q](QStringList &cells) {
-        if (!q->next()) {
-            if (q->lastError().isValid())
-                throw DatabaseError(q->lastError().text());
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
+                               .arg(columns.join(QStringLiteral(", ")), basestore::quoteIdentifier(table),
+                                    basestore::orderTerm(QStringLiteral("Reference")))
+                               .toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
+    }
+    const std::shared_ptr<sqlite3_stmt> rows(statement, &sqlite3_finalize);
+    return [rows, raw](QStringList &cells) {
+        const int rc = sqlite3_step(rows.get());
+        if (rc == SQLITE_DONE)
             return false;
-        }
+        if (rc != SQLITE_ROW)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
         cells.clear();
         for (int i = 0; i < fields::SlotCount; ++i)
-            cells << cellText(q->value(i));
+            cells << cellText(rows.get(), i);
         return true;
     };
 }
@@ -142,18 +160,18 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     while (go && sheet.nextRow(row, cells)) {
         if (row != expected || cells.value(0).isEmpty())
             break;
+        // The new base cuts each text to its field's width.
         CollectionRecord r;
-        for (int s = 1; s <= fields::SlotCount; ++s) {
-            const QString field = QLatin1String(fields::slot(s).field);
-            const QString text = cells.value(s - 1);
-            if (field == QLatin1String("Quantity")) {
-                r.setValue(field, quantityOf(text));
+        for (const fields::Slot &s : fields::SlotOrder) {
+            const fields::TableField &f = fields::TableOrder[s.tableIndex];
+            const QString text = s.number <= cells.size() ? cells.at(s.number - 1) : QString();
+            if (f.kind == fields::Kind::Float) {
+                r.values[s.tableIndex] = quantityOf(text);
                 continue;
             }
-            const int width = fields::fieldWidth(field);
-            if (width > 0 && text.size() > width)
+            if (f.width > 0 && text.size() > f.width)
                 ++result.cutValues;
-            r.setValue(field, text);
+            r.values[s.tableIndex] = text;
         }
         out.add(r);
         ++result.records;

@@ -7,11 +7,14 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
+#include <expat.h>
 #include <freexl.h>
 #include <xlsxwriter.h>
 #include <zip.h>
+
+#include <string>
+#include <string_view>
 
 namespace workbook {
 
@@ -194,12 +197,50 @@ void SheetWriter::close()
 
 namespace {
 
-// An entry of the zip read as a stream of XML, a block at a time.
+// An element's or attribute's name without its prefix: "x:c" is "c".
+std::string_view localName(const char *name)
+{
+    const std::string_view n(name);
+    const std::size_t colon = n.rfind(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+// The value of an attribute of the element just started, by its local
+// name; null when it has none.
+const char *attributeOf(const char **attributes, std::string_view name)
+{
+    for (; *attributes; attributes += 2)
+        if (localName(attributes[0]) == name)
+            return attributes[1];
+    return nullptr;
+}
+
+QString attributeText(const char **attributes, std::string_view name)
+{
+    const char *value = attributeOf(attributes, name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+// What one part of the package is read for.
+class XmlHandler
+{
+public:
+    virtual ~XmlHandler() = default;
+    virtual void start(std::string_view name, const char **attributes) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(std::string_view) {}
+};
+
+// An entry of the zip read as XML, a block at a time, by expat. Element and
+// attribute names reach the handler without their prefix, so workbooks
+// that write "x:c" read as those that write "c". The handler may pause the
+// reading (after a row, say); parse() then returns and goes on from there
+// when called again.
 class ZipXml
 {
 public:
-    ZipXml(zip_t *zip, zip_int64_t index, const QString &path)
-        : m_path(path)
+    ZipXml(zip_t *zip, zip_int64_t index, const QString &path, XmlHandler &handler)
+        : m_path(path), m_handler(handler)
     {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -208,102 +249,228 @@ public:
         m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (!m_file)
             damaged(path, QString::fromUtf8(zip_strerror(zip)));
+        m_parser = XML_ParserCreate(nullptr);
+        if (!m_parser)
+            damaged(path, QStringLiteral("XML"));
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &ZipXml::onStart, &ZipXml::onEnd);
+        XML_SetCharacterDataHandler(m_parser, &ZipXml::onText);
     }
     ~ZipXml()
     {
+        if (m_parser)
+            XML_ParserFree(m_parser);
         if (m_file)
             zip_fclose(m_file);
     }
+    ZipXml(const ZipXml &) = delete;
+    ZipXml &operator=(const ZipXml &) = delete;
 
-    QXmlStreamReader::TokenType next()
+    // Reads on until the handler pauses (true) or the entry ends (false).
+    // A damaged or cut entry throws WorkbookError.
+    bool parse()
     {
-        for (;;) {
-            const QXmlStreamReader::TokenType t = m_xml.readNext();
-            if (t != QXmlStreamReader::Invalid)
-                return t;
-            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_eof) {
-                fill();
-                continue;
-            }
-            damaged(m_path, m_xml.errorString());
+        XML_ParsingStatus status;
+        XML_GetParsingStatus(m_parser, &status);
+        if (status.parsing == XML_SUSPENDED && !check(XML_ResumeParser(m_parser)))
+            return true;
+        while (!m_final) {
+            void *buffer = XML_GetBuffer(m_parser, Block);
+            if (!buffer)
+                failed();
+            const zip_int64_t n = zip_fread(m_file, buffer, Block);
+            if (n < 0)
+                damaged(m_path, QString::fromUtf8(zip_file_strerror(m_file)));
+            m_final = n == 0;
+            m_done += n;
+            if (!check(XML_ParseBuffer(m_parser, int(n), m_final)))
+                return true;
         }
+        return false;
     }
-    QXmlStreamReader &xml() { return m_xml; }
-    bool atEnd() const { return m_xml.tokenType() == QXmlStreamReader::EndDocument; }
+    // From a handler: stop after the element in hand.
+    void pause() { XML_StopParser(m_parser, XML_TRUE); }
+
     qint64 done() const { return m_done; }
     qint64 total() const { return m_total; }
 
 private:
-    void fill()
+    static constexpr int Block = 1 << 16;
+
+    // False when paused.
+    bool check(XML_Status status)
     {
-        char buffer[1 << 16];
-        const zip_int64_t n = zip_fread(m_file, buffer, sizeof buffer);
-        if (n < 0)
-            damaged(m_path, QString::fromUtf8(zip_file_strerror(m_file)));
-        if (n == 0) {
-            m_eof = true;
-            // Let the reader tell a complete document from a cut one.
-            m_xml.addData(QByteArray());
-            return;
-        }
-        m_done += n;
-        m_xml.addData(QByteArray(buffer, int(n)));
+        if (status == XML_STATUS_ERROR)
+            failed();
+        return status != XML_STATUS_SUSPENDED;
+    }
+    [[noreturn]] void failed()
+    {
+        damaged(m_path, QStringLiteral("%1, %2 %3")
+                            .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))))
+                            .arg(shell::tr2(QStringLiteral("ligne"), QStringLiteral("line")))
+                            .arg(qulonglong(XML_GetCurrentLineNumber(m_parser))));
+    }
+    static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
+    {
+        static_cast<ZipXml *>(self)->m_handler.start(localName(name), attributes);
+    }
+    static void XMLCALL onEnd(void *self, const XML_Char *name)
+    {
+        static_cast<ZipXml *>(self)->m_handler.end(localName(name));
+    }
+    static void XMLCALL onText(void *self, const XML_Char *text, int length)
+    {
+        static_cast<ZipXml *>(self)->m_handler.text(std::string_view(text, std::size_t(length)));
     }
 
     QString m_path;
+    XmlHandler &m_handler;
     zip_file_t *m_file = nullptr;
-    QXmlStreamReader m_xml;
-    bool m_eof = false;
+    XML_Parser m_parser = nullptr;
+    bool m_final = false;
     qint64 m_done = 0;
     qint64 m_total = 0;
 };
 
-QString attribute(const QXmlStreamReader &xml, QLatin1String name)
+// The text of a shared or an inline string: its <t> elements, rich runs
+// joined, phonetic runs left out.
+class StringItem
 {
-    for (const QXmlStreamAttribute &a : xml.attributes())
-        if (a.name() == name)
-            return a.value().toString();
-    return QString();
-}
+public:
+    void clear()
+    {
+        m_text.clear();
+        m_phonetic = 0;
+        m_inText = false;
+    }
+    void start(std::string_view name)
+    {
+        if (name == "rPh")
+            ++m_phonetic;
+        else if (name == "t")
+            m_inText = true;
+    }
+    void end(std::string_view name)
+    {
+        if (name == "rPh")
+            --m_phonetic;
+        else if (name == "t")
+            m_inText = false;
+    }
+    void text(std::string_view chunk)
+    {
+        if (m_inText && m_phonetic == 0)
+            m_text.append(chunk);
+    }
+    QString value() const { return decodeEscapes(QString::fromUtf8(m_text.data(), qsizetype(m_text.size()))); }
 
-// The text of the <t> elements inside the element just started (a shared
-// string or an inline string), rich runs joined, phonetic runs left out.
-QString stringItem(ZipXml &in)
+private:
+    std::string m_text;
+    int m_phonetic = 0;
+    bool m_inText = false;
+};
+
+// The first <sheet> of xl/workbook.xml: its name and relationship.
+class FirstSheet : public XmlHandler
 {
-    QString text;
-    int depth = 1;
-    int phonetic = 0;
-    bool inText = false;
-    while (depth > 0) {
-        switch (in.next()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (in.xml().name() == QLatin1String("rPh"))
-                ++phonetic;
-            else if (in.xml().name() == QLatin1String("t"))
-                inText = true;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            if (in.xml().name() == QLatin1String("rPh"))
-                --phonetic;
-            else if (in.xml().name() == QLatin1String("t"))
-                inText = false;
-            break;
-        case QXmlStreamReader::Characters:
-            if (inText && phonetic == 0)
-                text += in.xml().text();
-            break;
-        case QXmlStreamReader::EndDocument:
-            return text;
-        default:
-            break;
+public:
+    ZipXml *in = nullptr;
+    QString name, id;
+    bool found = false;
+
+    void start(std::string_view element, const char **attributes) override
+    {
+        if (found || element != "sheet")
+            return;
+        name = attributeText(attributes, "name");
+        id = attributeText(attributes, "id");
+        found = true;
+        in->pause();
+    }
+    void end(std::string_view) override {}
+};
+
+// The relationships of the workbook: where each part lies.
+class Relationships : public XmlHandler
+{
+public:
+    QString sheetId, sheet, sharedStrings;
+
+    void start(std::string_view element, const char **attributes) override
+    {
+        if (element != "Relationship")
+            return;
+        const QString target = resolve(attributeText(attributes, "Target"));
+        if (attributeText(attributes, "Id") == sheetId)
+            sheet = target;
+        if (attributeText(attributes, "Type").endsWith(QLatin1String("/sharedStrings")))
+            sharedStrings = target;
+    }
+    void end(std::string_view) override {}
+
+private:
+    // The entry's path from a relationship target, relative to "xl/".
+    static QString resolve(const QString &target)
+    {
+        if (target.startsWith(QLatin1Char('/')))
+            return target.mid(1);
+        return QDir::cleanPath(QStringLiteral("xl/") + target);
+    }
+};
+
+// The shared strings, every <si> in turn.
+class SharedStrings : public XmlHandler
+{
+public:
+    QStringList strings;
+
+    void start(std::string_view element, const char **) override
+    {
+        if (element == "si") {
+            m_item.clear();
+            m_inItem = true;
+        } else if (m_inItem) {
+            m_item.start(element);
         }
     }
-    return decodeEscapes(text);
+    void end(std::string_view element) override
+    {
+        if (element == "si") {
+            strings << m_item.value();
+            m_inItem = false;
+        } else if (m_inItem) {
+            m_item.end(element);
+        }
+    }
+    void text(std::string_view chunk) override
+    {
+        if (m_inItem)
+            m_item.text(chunk);
+    }
+
+private:
+    StringItem m_item;
+    bool m_inItem = false;
+};
+
+// A row or cell reference's leading number, or column letters: "B12" is
+// column 1. -1 when it has no letters or more than three.
+int columnOf(const char *reference)
+{
+    int column = 0;
+    int letters = 0;
+    for (const char *c = reference; *c; ++c) {
+        const char u = char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+        if (u < 'A' || u > 'Z')
+            break;
+        column = column * 26 + (u - 'A' + 1);
+        ++letters;
+    }
+    return letters == 0 || letters > 3 ? -1 : column - 1;
 }
 
-class XlsxReader : public SheetReader
+class XlsxReader : public SheetReader, public XmlHandler
 {
 public:
     explicit XlsxReader(const QString &path)
@@ -323,7 +490,7 @@ public:
         const zip_int64_t index = locate(sheetPath);
         if (index < 0)
             damaged(path, sheetPath);
-        m_sheet = std::make_unique<ZipXml>(m_zip, index, path);
+        m_sheet = std::make_unique<ZipXml>(m_zip, index, path, *this);
     }
     ~XlsxReader() override
     {
@@ -338,39 +505,14 @@ public:
 
     bool nextRow(int &rowNumber, QStringList &cells) override
     {
-        cells.clear();
-        // Up to the next row.
-        for (;;) {
-            const QXmlStreamReader::TokenType t = m_sheet->next();
-            if (t == QXmlStreamReader::EndDocument)
-                return false;
-            if (t == QXmlStreamReader::StartElement && m_sheet->xml().name() == QLatin1String("row"))
-                break;
+        m_rowReady = false;
+        while (!m_rowReady && m_sheet->parse()) {
         }
-        const QString r = attribute(m_sheet->xml(), QLatin1String("r"));
-        bool ok = false;
-        const int number = r.toInt(&ok);
-        m_row = ok && number > 0 ? number : m_row + 1;
+        if (!m_rowReady)
+            return false;
         rowNumber = m_row;
-        int column = -1;
-        for (;;) {
-            const QXmlStreamReader::TokenType t = m_sheet->next();
-            if (t == QXmlStreamReader::EndDocument)
-                damaged(m_path, QStringLiteral("row %1").arg(m_row));
-            if (t == QXmlStreamReader::EndElement && m_sheet->xml().name() == QLatin1String("row"))
-                return true;
-            if (t != QXmlStreamReader::StartElement || m_sheet->xml().name() != QLatin1String("c"))
-                continue;
-            // A cell without a reference follows the one before it.
-            const int at = columnOfReference(attribute(m_sheet->xml(), QLatin1String("r")));
-            column = at >= 0 ? at : column + 1;
-            const QString text = cellText(attribute(m_sheet->xml(), QLatin1String("t")));
-            if (column < 16384) {
-                while (cells.size() <= column)
-                    cells << QString();
-                cells[column] = text;
-            }
-        }
+        cells.swap(m_cells);
+        return true;
     }
 
 private:
@@ -379,50 +521,32 @@ private:
         return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
     }
 
-    // The entry's path from a relationship target, relative to "xl/".
-    static QString resolve(const QString &target)
-    {
-        if (target.startsWith(QLatin1Char('/')))
-            return target.mid(1);
-        return QDir::cleanPath(QStringLiteral("xl/") + target);
-    }
-
     // The first sheet as the workbook lists it, through its relationship.
     QString findFirstSheet()
     {
         const zip_int64_t book = locate(QStringLiteral("xl/workbook.xml"));
         if (book < 0)
             notAWorkbook(m_path);
-        QString id;
+        FirstSheet first;
         {
-            ZipXml in(m_zip, book, m_path);
-            while (in.next() != QXmlStreamReader::EndDocument) {
-                if (in.xml().isStartElement() && in.xml().name() == QLatin1String("sheet")) {
-                    m_name = attribute(in.xml(), QLatin1String("name"));
-                    id = attribute(in.xml(), QLatin1String("id"));
-                    break;
-                }
-            }
+            ZipXml in(m_zip, book, m_path, first);
+            first.in = &in;
+            in.parse();
         }
-        if (id.isEmpty())
+        if (first.id.isEmpty())
             damaged(m_path, QStringLiteral("xl/workbook.xml"));
-        QString sheet;
-        const zip_int64_t rels = locate(QStringLiteral("xl/_rels/workbook.xml.rels"));
-        if (rels >= 0) {
-            ZipXml in(m_zip, rels, m_path);
-            while (in.next() != QXmlStreamReader::EndDocument) {
-                if (!in.xml().isStartElement() || in.xml().name() != QLatin1String("Relationship"))
-                    continue;
-                const QString target = resolve(attribute(in.xml(), QLatin1String("Target")));
-                if (attribute(in.xml(), QLatin1String("Id")) == id)
-                    sheet = target;
-                if (attribute(in.xml(), QLatin1String("Type")).endsWith(QLatin1String("/sharedStrings")))
-                    m_sharedStringsPath = target;
-            }
+        m_name = first.name;
+        Relationships rels;
+        rels.sheetId = first.id;
+        const zip_int64_t index = locate(QStringLiteral("xl/_rels/workbook.xml.rels"));
+        if (index >= 0) {
+            ZipXml in(m_zip, index, m_path, rels);
+            in.parse();
         }
-        if (sheet.isEmpty())
+        if (rels.sheet.isEmpty())
             damaged(m_path, QStringLiteral("xl/_rels/workbook.xml.rels"));
-        return sheet;
+        m_sharedStringsPath = rels.sharedStrings;
+        return rels.sheet;
     }
 
     void readSharedStrings()
@@ -430,55 +554,96 @@ private:
         const zip_int64_t index = locate(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath);
         if (index < 0)
             return;
-        ZipXml in(m_zip, index, m_path);
-        while (in.next() != QXmlStreamReader::EndDocument)
-            if (in.xml().isStartElement() && in.xml().name() == QLatin1String("si"))
-                m_shared << stringItem(in);
+        SharedStrings shared;
+        {
+            ZipXml in(m_zip, index, m_path, shared);
+            in.parse();
+        }
+        m_shared = std::move(shared.strings);
     }
 
-    // Reads the cell just started up to its end.
-    QString cellText(const QString &type)
+    // The worksheet, read a row at a time: the reading pauses at the end
+    // of each row.
+    void start(std::string_view name, const char **attributes) override
     {
-        QString value;
-        QString inline_;
-        bool inValue = false;
-        int depth = 1;
-        while (depth > 0) {
-            switch (m_sheet->next()) {
-            case QXmlStreamReader::StartElement:
-                if (m_sheet->xml().name() == QLatin1String("is")) {
-                    inline_ = stringItem(*m_sheet);
-                } else {
-                    ++depth;
-                    inValue = m_sheet->xml().name() == QLatin1String("v");
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                inValue = false;
-                break;
-            case QXmlStreamReader::Characters:
-                if (inValue)
-                    value += m_sheet->xml().text();
-                break;
-            case QXmlStreamReader::EndDocument:
-                damaged(m_path, QStringLiteral("row %1").arg(m_row));
-            default:
-                break;
+        if (m_inInline) {
+            m_item.start(name);
+        } else if (m_inCell) {
+            if (name == "v") {
+                m_inValue = true;
+            } else if (name == "is") {
+                m_inInline = true;
+                m_item.clear();
             }
+        } else if (name == "c" && m_inRow) {
+            // A cell without a reference follows the one before it.
+            const char *reference = attributeOf(attributes, "r");
+            const int at = reference ? columnOf(reference) : -1;
+            m_column = at >= 0 ? at : m_column + 1;
+            const char *type = attributeOf(attributes, "t");
+            m_type = type ? type : "";
+            m_value.clear();
+            m_item.clear();
+            m_inCell = true;
+        } else if (name == "row") {
+            // A row without a number follows the one before it.
+            const char *number = attributeOf(attributes, "r");
+            bool ok = false;
+            const int r = number ? QByteArray(number).toInt(&ok) : 0;
+            m_row = ok && r > 0 ? r : m_row + 1;
+            m_cells.clear();
+            m_column = -1;
+            m_inRow = true;
         }
-        if (type == QLatin1String("s")) {
+    }
+    void end(std::string_view name) override
+    {
+        if (m_inInline) {
+            if (name == "is")
+                m_inInline = false;
+            else
+                m_item.end(name);
+        } else if (m_inCell) {
+            if (name == "v") {
+                m_inValue = false;
+            } else if (name == "c") {
+                m_inCell = false;
+                if (m_column < 16384) {
+                    while (m_cells.size() <= m_column)
+                        m_cells << QString();
+                    m_cells[m_column] = cellText();
+                }
+            }
+        } else if (name == "row" && m_inRow) {
+            m_inRow = false;
+            m_rowReady = true;
+            m_sheet->pause();
+        }
+    }
+    void text(std::string_view chunk) override
+    {
+        if (m_inInline)
+            m_item.text(chunk);
+        else if (m_inValue)
+            m_value.append(chunk);
+    }
+
+    // The text of the cell just read, by its type.
+    QString cellText() const
+    {
+        const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+        if (m_type == "s") {
             bool ok = false;
             const int i = value.trimmed().toInt(&ok);
             return ok && i >= 0 && i < m_shared.size() ? m_shared.at(i) : QString();
         }
-        if (type == QLatin1String("inlineStr"))
-            return inline_;
-        if (type == QLatin1String("str"))
+        if (m_type == "inlineStr")
+            return m_item.value();
+        if (m_type == "str")
             return decodeEscapes(value);
-        if (type == QLatin1String("b"))
+        if (m_type == "b")
             return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (type == QLatin1String("e") || type == QLatin1String("d"))
+        if (m_type == "e" || m_type == "d")
             return value;
         if (value.isEmpty())
             return value;
@@ -493,7 +658,19 @@ private:
     QString m_sharedStringsPath;
     QStringList m_shared;
     std::unique_ptr<ZipXml> m_sheet;
+
+    // Where the reading of the worksheet is.
     int m_row = 0;
+    int m_column = -1;
+    QStringList m_cells;
+    bool m_inRow = false;
+    bool m_rowReady = false;
+    bool m_inCell = false;
+    bool m_inValue = false;
+    bool m_inInline = false;
+    std::string m_type;
+    std::string m_value;
+    StringItem m_item;
 };
 
 // ---- Reading .xls
@@ -507,6 +684,9 @@ public:
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK)
             damaged(path, QStringLiteral("FreeXL %1").arg(rc));
+        // FreeXL opens a password-protected workbook without giving it back.
+        if (!m_handle)
+            protectedFile();
         unsigned int info = 0;
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
             protectedFile();

@@ -90,6 +90,15 @@ bool createBaseFile(const QString &path, const QString &table, QString *error)
     return ok;
 }
 
+sqlite3 *rawHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.data())
+                                                                            : nullptr;
+}
+
 Connection &Connection::instance()
 {
     static Connection c;
@@ -116,10 +125,7 @@ void Connection::open(const QString &path)
         throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : %2").arg(QDir::toNativeSeparators(path), message));
     }
     // Every sort of text on this connection uses the collector's order.
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                       ? *static_cast<sqlite3 *const *>(handle.data())
-                       : nullptr;
+    sqlite3 *raw = rawHandle(db);
     // A double-quoted name that is no column of the table is an error, never
     // a text: a statement can then not show a field's name as its value.
     if (raw) {

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 namespace basestore {
 
 QString tableName(int base);     // "COLLECT<n>"
@@ -19,6 +21,10 @@ QString baseFilePath(const QString &folder, const QString &table);
 // Creates an empty base file holding the table with the 25 fields. Refuses
 // (returns false) when the file exists.
 bool createBaseFile(const QString &path, const QString &table, QString *error = nullptr);
+
+// SQLite's own handle of an open connection, for the work done straight
+// through SQLite; null when the connection is not SQLite's.
+sqlite3 *rawHandle(const QSqlDatabase &db);
 
 // The program's single connection to the open base file.
 class Connection

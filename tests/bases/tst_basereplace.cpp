@@ -82,7 +82,10 @@ void BaseReplaceTest::replacementInstallsRecordsCaptionsAndName()
         CollectionRecord numbered = record(QStringLiteral("Deux"));
         numbered.setValue(QStringLiteral("IndexUn"), 40.0);
         out.add(numbered);
-        out.add(record(QStringLiteral("Trois")));
+        // A null text, as a reader gives for a missing cell.
+        CollectionRecord third = record(QStringLiteral("Trois"));
+        third.values[fields::tableIndexOf(QStringLiteral("Descriptio"))] = QVariant(QString());
+        out.add(third);
         id.captions = captions(QStringLiteral("Cap"));
         id.captions[1].clear();
         id.name = QStringLiteral("Nouvelle base");
@@ -104,6 +107,8 @@ void BaseReplaceTest::replacementInstallsRecordsCaptionsAndName()
     QCOMPARE(rows[2].value("IndexUn").toDouble(), 40.0);
     QCOMPARE(rows[1].value("Country").toString(), QString(""));
     QVERIFY(!rows[1].value("Country").isNull());
+    QCOMPARE(rows[1].value("Descriptio").toString(), QString(""));
+    QVERIFY(!rows[1].value("Descriptio").isNull());
 
     QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Cap 1"));
     QCOMPARE(env.readString(QStringLiteral("1L02")), QString());

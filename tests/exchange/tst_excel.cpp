@@ -132,6 +132,11 @@ void ExcelTest::readsWorkbooksOfOtherPrograms_data()
     QTest::addRow("handmade: 12.000") << hand << "Main & Co" << 2 << 6 << "12";
     QTest::addRow("handmade: inline rich") << hand << "Main & Co" << 3 << 0 << "R3";
     QTest::addRow("handmade: cells out of order") << hand << "Main & Co" << 3 << 23 << "7";
+    const QString prefixed = QStringLiteral("prefixed.xlsx");
+    QTest::addRow("prefixed: shared string") << prefixed << "Préfixes" << 1 << 0 << "Réf";
+    QTest::addRow("prefixed: inline string") << prefixed << "Préfixes" << 1 << 1 << "Alias";
+    QTest::addRow("prefixed: rich runs") << prefixed << "Préfixes" << 2 << 0 << "Ducretet & fils";
+    QTest::addRow("prefixed: number") << prefixed << "Préfixes" << 2 << 1 << "1936";
 }
 
 void ExcelTest::readsWorkbooksOfOtherPrograms()
@@ -260,6 +265,7 @@ void ExcelTest::badWorkbookChangesNothing_data()
     QTest::newRow("not a workbook") << "text" << "n'est pas un classeur Excel lisible";
     QTest::newRow("truncated xlsx") << "truncated" << "endommagé ou incomplet";
     QTest::newRow("empty first sheet") << "empty" << "La première ligne de la première feuille est vide";
+    QTest::newRow("password-protected xls") << "protected" << "est protégé par un mot de passe ; il ne peut pas être lu";
     QTest::newRow("file that does not exist") << "missing" << "n'existe pas";
 }
 
@@ -283,6 +289,8 @@ void ExcelTest::badWorkbookChangesNothing()
         t.write(bytes(Fixtures + QStringLiteral("calc.xlsx")).left(3000));
     } else if (kind == QLatin1String("empty")) {
         file = Fixtures + QStringLiteral("empty_first_sheet.xlsx");
+    } else if (kind == QLatin1String("protected")) {
+        file = Fixtures + QStringLiteral("protected.xls");
     } else {
         file = env.install.root() + QStringLiteral("/none.xlsx");
     }
