@@ -365,20 +365,29 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
         if (p.errorCode != SQLITE_OK)
             throw baseError(p.errorCode, p.error);
 
-    List list;
+    std::vector<Entry> sorted;
+    if (!sortColumns.isEmpty())
+        sorted = mergeRuns(parts);
+    // The keys have done their work: their memory goes before the list's
+    // rows take theirs.
     qint64 total = 0;
-    for (const Part &p : parts)
+    for (Part &p : parts) {
         total += p.rows.size();
+        std::string().swap(p.keys);
+        std::vector<quint32>().swap(p.keyEnds);
+    }
+    List list;
     list.rows.reserve(total);
     if (sortColumns.isEmpty()) {
         for (const Part &p : parts)
             list.rows.append(p.rows);
     } else {
-        const std::vector<Entry> sorted = mergeRuns(parts);
         for (const Entry &e : sorted)
             list.rows.push_back(parts[e.part].rows[e.row]);
     }
+    std::vector<Entry>().swap(sorted);
     for (Part &p : parts) {
+        p.rows = {};
         p.texts.text.squeeze();
         list.parts.push_back(std::move(p.texts));
     }
