@@ -52,18 +52,13 @@ public:
     BackgroundWriter(const BackgroundWriter &) = delete;
     BackgroundWriter &operator=(const BackgroundWriter &) = delete;
 
-    // Hands a row over; throws the writer's error when it has failed.
+    // Hands a row over; throws the writer's error when it has failed. The
+    // rows go a batch at a time, so that the threads seldom wake each other.
     void add(int row, QStringList &&cells)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_room.wait(lock, [this] { return m_waiting.size() < Capacity || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-        const bool wasEmpty = m_waiting.empty();
-        m_waiting.emplace_back(row, std::move(cells));
-        lock.unlock();
-        if (wasEmpty)
-            m_wake.notify_one();
+        m_batch.emplace_back(row, std::move(cells));
+        if (m_batch.size() == Batch)
+            handOver();
     }
 
     // Waits for the last rows and the closing of the file, calling idle
@@ -71,6 +66,7 @@ public:
     // of cut cells.
     int finish(const std::function<void()> &idle)
     {
+        handOver();
         std::unique_lock<std::mutex> lock(m_mutex);
         m_ending = true;
         m_wake.notify_all();
@@ -86,6 +82,22 @@ public:
 
 private:
     static constexpr std::size_t Capacity = 256;
+    static constexpr std::size_t Batch = 32;
+
+    void handOver()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_waiting.size() < Capacity || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        const bool wasEmpty = m_waiting.empty();
+        for (auto &row : m_batch)
+            m_waiting.push_back(std::move(row));
+        m_batch.clear();
+        lock.unlock();
+        if (wasEmpty)
+            m_wake.notify_one();
+    }
 
     void run()
     {
@@ -121,6 +133,7 @@ private:
     std::condition_variable m_wake;   // rows, the end or a cancel for the writer; its end for the reader
     std::condition_variable m_room;   // room in the queue for the reader
     std::deque<std::pair<int, QStringList>> m_waiting;
+    std::deque<std::pair<int, QStringList>> m_batch;   // the reader's, not yet handed over
     bool m_ending = false;
     bool m_cancelled = false;
     bool m_closed = false;
