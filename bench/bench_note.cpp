@@ -12,13 +12,13 @@
 #include "platform/basestore.h"
 #include "shell/appwindows.h"
 #include "shell/installer.h"
+#include "shell/noteedit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlError>
@@ -69,7 +69,7 @@ void fillBase(const QString &baseFile, const QString &text)
 }
 
 // Scrolls a note to its end and paints it there.
-void scrollToEnd(QPlainTextEdit *memo)
+void scrollToEnd(ui::NoteEdit *memo)
 {
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     memo->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->maximum());
@@ -108,8 +108,8 @@ int main(int argc, char **argv)
         windows.start();
         TForm1 &form = windows.form;
         QApplication::processEvents();
-        auto *card = form.ctl<QPlainTextEdit>(QStringLiteral("DBMemo1"));
-        auto *editor = form.ctl<QPlainTextEdit>(QStringLiteral("DBMemo2"));
+        auto *card = form.ctl<ui::NoteEdit>(QStringLiteral("DBMemo1"));
+        auto *editor = form.ctl<ui::NoteEdit>(QStringLiteral("DBMemo2"));
 
         QElapsedTimer t;
         t.start();
@@ -127,7 +127,8 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         const qint64 scroll = t.restart();
         form.setActivePage(QStringLiteral("_Modification"));
-        editor->moveCursor(QTextCursor::End);
+        QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(editor, &toEnd);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
         QApplication::sendEvent(editor, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));

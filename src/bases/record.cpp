@@ -10,7 +10,11 @@ QVariant CollectionRecord::value(const QString &field) const
 
 QString CollectionRecord::text(const QString &field) const
 {
-    const QVariant v = value(field);
+    return storedText(value(field));
+}
+
+QString storedText(const QVariant &v)
+{
     if (v.isNull())
         return QString();
     if (v.typeId() == QMetaType::Double)

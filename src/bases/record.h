@@ -16,6 +16,9 @@ struct CollectionRecord {
     bool operator==(const CollectionRecord &o) const { return values == o.values; }
 };
 
+// A stored value as the program shows it: empty for NULL, a number by
+// numberText, any other value as its text.
+QString storedText(const QVariant &v);
 // A stored number as text: a whole number with all its digits ("2147483648",
 // "100000000000000000"), any other in its shortest general form.
 QString numberText(double d);

@@ -4,13 +4,13 @@
 #include "card/editrules.h"
 #include "platform/prompts.h"
 #include "shell/mainwindow.h"
+#include "shell/noteedit.h"
 #include "shell/shellstate.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 using shell::tr2;
 
@@ -31,7 +31,7 @@ QString inputText(TForm1 &form, const QString &name)
         return combo->currentText();
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         return edit->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+    if (auto *memo = qobject_cast<ui::NoteEdit *>(w))
         return memo->toPlainText();
     return QString();
 }
@@ -43,7 +43,7 @@ void setInputText(TForm1 &form, const QString &name, const QString &text)
         combo->setEditText(text);
     else if (auto *edit = qobject_cast<QLineEdit *>(w))
         edit->setText(text);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+    else if (auto *memo = qobject_cast<ui::NoteEdit *>(w))
         memo->setPlainText(text);
 }
 

@@ -15,7 +15,6 @@
 #include "shell/widgets.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 using shell::tr2;
 
@@ -31,7 +30,7 @@ void setInputText(TForm1 &form, const QString &name, const QString &text)
 {
     // Setting the memo's own text again would count as a change and open a
     // creation.
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(form.control(name)); memo && memo->toPlainText() == text)
+    if (auto *memo = qobject_cast<ui::NoteEdit *>(form.control(name)); memo && memo->toPlainText() == text)
         return;
     card::setInputText(form, name, text);
 }
@@ -197,12 +196,12 @@ void wireRecordCreation(TForm1 &form)
         QWidget *w = form.control(QLatin1String(name));
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             QObject::connect(edit, &QLineEdit::textChanged, f, [f] { f->Edit17_35Change(); });
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-            QObject::connect(memo, &QPlainTextEdit::textChanged, f, [f] { f->Edit17_35Change(); });
+        else if (auto *memo = qobject_cast<ui::NoteEdit *>(w))
+            QObject::connect(memo, &ui::NoteEdit::textChanged, f, [f] { f->Edit17_35Change(); });
     }
     markSpecialInputs(form, QStringLiteral("Edit25"), {"Edit22", "Edit23", "Edit27"});
     form.ctl<QLineEdit>(QStringLiteral("Edit25"))->setMaxLength(32767);
-    form.ctl<QPlainTextEdit>(QStringLiteral("Memo1"))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    form.ctl<ui::NoteEdit>(QStringLiteral("Memo1"))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 } // namespace card

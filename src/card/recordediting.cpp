@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -332,8 +331,8 @@ void wireRecordEditing(TForm1 &form)
         // A change made with the mouse (paste, cut) is an edit as well.
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             QObject::connect(edit, &QLineEdit::textEdited, f, [f] { react(*f, &TForm1::DBEdit1_17KeyUp); });
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-            QObject::connect(memo, &QPlainTextEdit::undoAvailable, f, [f](bool available) {
+        else if (auto *memo = qobject_cast<ui::NoteEdit *>(w))
+            QObject::connect(memo, &ui::NoteEdit::undoAvailable, f, [f](bool available) {
                 if (available)
                     react(*f, &TForm1::DBEdit1_17KeyUp);
             });
@@ -349,7 +348,7 @@ void wireRecordEditing(TForm1 &form)
     }
 
     markSpecialInputs(form, QStringLiteral("DBEdit7"), {"Edit15", "Edit16", "Edit53"});
-    form.ctl<QPlainTextEdit>(QStringLiteral("DBMemo2"))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    form.ctl<ui::NoteEdit>(QStringLiteral("DBMemo2"))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 } // namespace card

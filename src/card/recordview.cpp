@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -45,7 +44,7 @@ void TForm1::showCurrentRecord()
         QWidget *w = control(QLatin1String(s.cardValue));
         if (auto *label = qobject_cast<QLabel *>(w))
             label->setText(value);
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        else if (auto *memo = qobject_cast<ui::NoteEdit *>(w))
             memo->setPlainText(value);
         // The tooltips follow the record shown.
         setFieldTooltip(QLatin1String(s.field), value);
@@ -54,7 +53,7 @@ void TForm1::showCurrentRecord()
     // The data-aware editors of the Modification page.
     ctl<QLineEdit>(QStringLiteral("DBEdit1"))->setText(r.text(QStringLiteral("Reference")));
     ctl<QLineEdit>(QStringLiteral("DBEdit7"))->setText(r.text(QStringLiteral("Quantity")));
-    ctl<QPlainTextEdit>(QStringLiteral("DBMemo2"))->setPlainText(r.text(QStringLiteral("Note")));
+    ctl<ui::NoteEdit>(QStringLiteral("DBMemo2"))->setPlainText(r.text(QStringLiteral("Note")));
 }
 
 void TForm1::fillModificationEditors(const CollectionRecord &r)

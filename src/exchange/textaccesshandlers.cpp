@@ -109,20 +109,23 @@ void hideTableList(TForm1 &form)
     AccessListBase = 0;
 }
 
-// A mouse release over the table list, with any button.
+// A mouse release over the table list, with any button. The viewport is
+// only compared by address: the filter also sees the events the list gets
+// while it is being taken apart, when its members must not be called.
 class TableListWatcher : public QObject
 {
 public:
     TableListWatcher(TForm1 &form, QTableWidget *grid)
-        : QObject(grid), m_form(form), m_grid(grid)
+        : QObject(grid), m_form(form), m_grid(grid), m_viewport(grid->viewport())
     {
+        setObjectName(QLatin1String(ui::PageEventsName));
         grid->viewport()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::MouseButtonRelease && watched == m_viewport) {
             const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
             const QModelIndex index = m_grid->indexAt(pos);
             const int row = index.isValid() ? index.row() : -1;
@@ -133,7 +136,8 @@ protected:
 
 private:
     TForm1 &m_form;
-    QTableWidget *m_grid;
+    QTableWidget *const m_grid;
+    const QObject *const m_viewport;
 };
 
 } // namespace

@@ -13,13 +13,6 @@ namespace wholefile {
 
 namespace {
 
-bool fail(QString *error, int code)
-{
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(code));
-    return false;
-}
-
 bool writeAll(int fd, const char *data, qsizetype size)
 {
     while (size > 0) {
@@ -51,32 +44,92 @@ mode_t newFileMode(const QByteArray &target)
 
 } // namespace
 
-bool write(const QString &path, const QByteArray &bytes, QString *error)
+Writer::Writer(const QString &path)
+    : m_target(QFile::encodeName(QFileInfo(path).absoluteFilePath()))
 {
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    QByteArray temp = target + ".XXXXXX";
+}
+
+Writer::~Writer()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temp.isEmpty())
+        ::unlink(m_temp.constData());
+}
+
+bool Writer::failWith(int code)
+{
+    if (m_error == 0)
+        m_error = code ? code : EIO;
+    return false;
+}
+
+bool Writer::open()
+{
+    if (m_error != 0 || m_fd >= 0)
+        return failWith(EBUSY);
+    QByteArray temp = m_target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return fail(error, errno);
+        return failWith(errno);
+    m_fd = fd;
+    m_temp = temp;
+    if (::fchmod(m_fd, newFileMode(m_target)) != 0)
+        return failWith(errno);
+    return true;
+}
+
+bool Writer::append(const char *data, qsizetype size)
+{
+    if (m_error != 0)
+        return false;
+    if (m_fd < 0)
+        return failWith(EBADF);
+    if (!writeAll(m_fd, data, size))
+        return failWith(errno);
+    return true;
+}
+
+bool Writer::commit()
+{
+    if (m_error != 0)
+        return false;
+    if (m_fd < 0)
+        return failWith(EBADF);
     int code = 0;
-    if (::fchmod(fd, newFileMode(target)) != 0 || !writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0)
+    if (::fsync(m_fd) != 0)
         code = errno;
-    if (::close(fd) != 0 && code == 0)
+    if (::close(m_fd) != 0 && code == 0)
         code = errno;
-    if (code == 0 && ::rename(temp.constData(), target.constData()) != 0)
+    m_fd = -1;
+    if (code == 0 && ::rename(m_temp.constData(), m_target.constData()) != 0)
         code = errno;
-    if (code != 0) {
-        ::unlink(temp.constData());
-        return fail(error, code);
-    }
+    if (code != 0)
+        return failWith(code);
+    m_temp.clear();
     // The rename itself reaches the disk with its folder.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+QString Writer::errorString() const
+{
+    return m_error ? QString::fromLocal8Bit(std::strerror(m_error)) : QString();
+}
+
+bool write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    Writer writer(path);
+    if (writer.open() && writer.append(bytes) && writer.commit())
+        return true;
+    if (error)
+        *error = writer.errorString();
+    return false;
 }
 
 } // namespace wholefile

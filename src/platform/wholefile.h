@@ -15,4 +15,31 @@ namespace wholefile {
 // reason in *error. An existing file's permissions are kept.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// The same for a file written in pieces: open(), append() as often as
+// needed, then commit(). Until commit() succeeds path is untouched; the
+// first failure is kept and every later call fails with it; a writer that
+// ends without a successful commit removes its new file.
+class Writer
+{
+public:
+    explicit Writer(const QString &path);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    bool open();
+    bool append(const char *data, qsizetype size);
+    bool append(const QByteArray &bytes) { return append(bytes.constData(), bytes.size()); }
+    bool commit();
+    // The system's reason for the first failure.
+    QString errorString() const;
+
+private:
+    bool failWith(int code);
+    QByteArray m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
 } // namespace wholefile

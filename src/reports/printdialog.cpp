@@ -111,13 +111,14 @@ TForm6::TForm6(QWidget *parent)
     c5->setChecked(true);
     auto *previewButton = pictureButton(m_controls, this, "BitBtn_1", 124, 180, 0);
     auto *printButton = pictureButton(m_controls, this, "BitBtn_2", 168, 180, 1);
-    pictureButton(m_controls, this, "BitBtn_3", 208, 178, 2);
+    auto *htmlButton = pictureButton(m_controls, this, "BitBtn_3", 208, 178, 2);
     connect(c3, &QCheckBox::clicked, this, &TForm6::CheckBox3Click);
     connect(c4, &QCheckBox::clicked, this, &TForm6::CheckBox4Click);
     connect(c5, &QCheckBox::clicked, this, &TForm6::CheckBox5Click);
     connect(last, &ui::DropDownComboBox::dropDown, this, [this] { command(&TForm6::ComboBox_1DropDown); });
     connect(previewButton, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_1Click); });
     connect(printButton, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_2Click); });
+    connect(htmlButton, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_3Click); });
 }
 
 TForm6::~TForm6()

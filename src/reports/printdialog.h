@@ -30,6 +30,8 @@ public:
     void PrepareCardQuery();
     void BitBtn_1Click();
     void BitBtn_2Click();
+    // Writes the range's cards into one HTML file in the picture folder.
+    void BitBtn_3Click();
 
     // The range the dialog's values give, on the open base.
     reports::RangeRequest rangeRequest() const;

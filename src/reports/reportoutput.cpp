@@ -236,6 +236,8 @@ void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch, Draw
     pen.setWidthF(scale);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
+    for (const ReportFill &fill : page.fills)
+        painter.fillRect(QRectF(fill.box.topLeft() * scale, fill.box.size() * scale), fill.color);
     for (const QRectF &frame : page.frames)
         painter.drawRect(QRectF(frame.topLeft() * scale, frame.size() * scale));
     for (const ReportText &t : page.texts)

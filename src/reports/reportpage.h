@@ -35,7 +35,14 @@ struct ReportPicture {
     QString path;
 };
 
+// An area painted in one colour, under the frames and texts.
+struct ReportFill {
+    QRectF box;
+    QColor color;
+};
+
 struct ReportPage {
+    QVector<ReportFill> fills;       // drawn first
     QVector<QRectF> frames;          // thin black rectangles
     QVector<ReportText> texts;
     QVector<ReportPicture> pictures; // drawn last, over the texts

@@ -10,7 +10,7 @@ AppWindows::InterfaceFont::InterfaceFont()
 }
 
 AppWindows::AppWindows()
-    : form4(&form), form5(&form), form6(&form), form8(&form), form9(&form)
+    : form4(&form), form5(&form), form6(&form), form8(&form), form9(&form), form10(&form)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "bases/datamodule.h"
 #include "card/picturewindow.h"
 #include "card/recordpopup.h"
+#include "reports/missingpictures.h"
 #include "reports/printdialog.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
@@ -34,6 +35,7 @@ struct AppWindows {
     TForm6 form6;
     TForm8 form8;
     TForm9 form9;
+    TForm10 form10;
 };
 
 } // namespace shell

@@ -4,6 +4,7 @@
 #include "bases/fields.h"
 #include "exchange/exchangewiring.h"
 #include "exchange/textaccess.h"
+#include "reports/toolcommands.h"
 #include "shell/pages.h"
 #include "shell/settingspage.h"
 #include "shell/widgets.h"
@@ -169,11 +170,13 @@ void buildOutils(TForm1 &f)
     bases::wireEmptying(f);
     ui::button(f, page, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
     ui::progress(f, page, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
-    auto *title = ui::label(f, f.control(QStringLiteral("_Gestion")), QStringLiteral("Label146"), QRect(8, 612, 600, 16));
+    // The base's name, above the statistics grid it goes with.
+    auto *title = ui::label(f, page, QStringLiteral("Label146"), QRect(243, 12, 390, 16));
     QFont b = title->font();
     b.setBold(true);
     title->setFont(b);
     title->setVisible(false);
+    reports::wireToolCommands(f);
 }
 
 } // namespace

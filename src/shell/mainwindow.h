@@ -270,6 +270,14 @@ public:
 
     // ---- Printing
     void BitBtn46Click();
+    void BitBtn47Click();
+    // The tools page: field statistics (shown or hidden, the sum of the
+    // field of the row under the mouse, -1 for no row, the printout) and
+    // the missing-picture check.
+    void BitBtn24Click();
+    void SG2MouseUp(int row);
+    void BitBtn45Click();
+    void BitBtn63Click();
 
     // ---- Backup and restore
     // FormClose (above) ends with the automatic backup when it is on.

@@ -51,9 +51,9 @@ QCheckBox *checkBox(TForm1 &f, QWidget *parent, const QString &name, const QRect
     return placed(f, new QCheckBox(text, parent), name, r);
 }
 
-QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly)
+NoteEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly)
 {
-    auto *w = placed(f, new QPlainTextEdit(parent), name, r);
+    auto *w = placed(f, new NoteEdit(parent), name, r);
     w->setReadOnly(readOnly);
     return w;
 }

@@ -3,12 +3,12 @@
 // designed place and registers it under its name.
 
 #include "shell/mainwindow.h"
+#include "shell/noteedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRect>
@@ -30,7 +30,7 @@ QPushButton *button(TForm1 &f, QWidget *parent, const QString &name, const QRect
 QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
 QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
 QCheckBox *checkBox(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text);
-QPlainTextEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly);
+NoteEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly);
 QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows);

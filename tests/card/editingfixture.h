@@ -6,11 +6,11 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "shell/noteedit.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -31,7 +31,7 @@ struct Program : testenv::Session {
 
     QLineEdit *edit(const char *name) { return form().ctl<QLineEdit>(QLatin1String(name)); }
     QComboBox *combo(const char *name) { return form().ctl<QComboBox>(QLatin1String(name)); }
-    QPlainTextEdit *memo(const char *name) { return form().ctl<QPlainTextEdit>(QLatin1String(name)); }
+    ui::NoteEdit *memo(const char *name) { return form().ctl<ui::NoteEdit>(QLatin1String(name)); }
     QPushButton *button(const char *name) { return form().ctl<QPushButton>(QLatin1String(name)); }
     void click(const char *name) { testenv::click(form(), name); }
 

@@ -126,7 +126,7 @@ void RecordCreationTest::everyFieldIsStoredAsTyped()
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setText(value);
         else
-            qobject_cast<QPlainTextEdit *>(w)->setPlainText(value);
+            qobject_cast<ui::NoteEdit *>(w)->setPlainText(value);
         expected.insert(field, field == QLatin1String("Quantity") ? QVariant(3.0) : QVariant(value));
     }
     p.click("BitBtn14");

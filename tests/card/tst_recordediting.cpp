@@ -140,7 +140,7 @@ void RecordEditingTest::everyFieldIsStoredAsTyped()
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setText(value);
         else
-            qobject_cast<QPlainTextEdit *>(w)->setPlainText(value);
+            qobject_cast<ui::NoteEdit *>(w)->setPlainText(value);
     }
     QTest::keyClick(p.memo("DBMemo2"), Qt::Key_End);
     QVERIFY(inEditMode(p));
@@ -148,7 +148,7 @@ void RecordEditingTest::everyFieldIsStoredAsTyped()
     QCOMPARE(p.prompter.all(), QStringList());
     Record expected = typed;
     expected["Quantity"] = 2.5;
-    expected["Note"] = QStringLiteral("ligne 1\nligne 2 « l'été »\n\"fin\"");
+    // The note keeps its CR LF as it was given.
     QCOMPARE(p.stored(), QList<Record>{expected});
 }
 

@@ -175,7 +175,7 @@ void RecordViewTest::damagedFilesBeep()
     QCOMPARE(ui::hint(f.control("Image1")), QString());
     // The rest of the card is still brought up to date.
     QCOMPARE(f.ctl<QLineEdit>("Edit15")->text(), name);
-    QCOMPARE(f.ctl<QPlainTextEdit>("DBMemo1")->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(f.ctl<ui::NoteEdit>("DBMemo1")->toPlainText(), QStringLiteral("kept"));
 }
 
 void RecordViewTest::missingOrEmptyPictureHidesWindow()

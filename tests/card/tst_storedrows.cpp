@@ -7,11 +7,11 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "shell/noteedit.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -91,6 +91,8 @@ private slots:
     void saveAndDeleteChangeTheRowShown();
     void untouchedFieldsStayByteIdentical_data();
     void untouchedFieldsStayByteIdentical();
+    void anEditOfALargeNoteStoresExactlyThatEdit_data();
+    void anEditOfALargeNoteStoresExactlyThatEdit();
     void anotherCopysEditOfOtherFieldsIsKept();
     void anotherCopysEditOfTheSameFieldIsShownNotOverwritten();
 };
@@ -174,6 +176,54 @@ void StoredRowsTest::untouchedFieldsStayByteIdentical()
         if (it.key() != field)
             QCOMPARE(after[0].value(it.key()), it.value());
     QCOMPARE(readRecords(p.install.baseFile(1), 1)[0].value(field).toString(), typed);
+}
+
+void StoredRowsTest::anEditOfALargeNoteStoresExactlyThatEdit_data()
+{
+    // The stored note, where the cursor goes (-1: the end), what is typed,
+    // and whether the typing is undone and the name changed instead.
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("undone");
+    QString shortLines;
+    for (int i = 0; i < 100000; ++i)
+        shortLines += QStringLiteral("L%1\r\n").arg(i % 1000, 3, 10, QLatin1Char('0'));
+    const QString oneLine = QStringLiteral("EL84\u00A0ECC83 EZ80 ").repeated(50000);
+    const QString odd = QStringLiteral("ligne\r seule\u2028séparée\u2029fin\r\n").repeated(20000);
+    QTest::newRow("short CR LF lines, one character added at the end") << shortLines << -1 << "!" << false;
+    QTest::newRow("one line with no-break spaces, typed in the middle") << oneLine << 500001 << "ab" << false;
+    QTest::newRow("a lone CR and separators, a line break typed") << odd << 7 << "\n" << false;
+    QTest::newRow("a lone CR and separators, the typing undone") << odd << -1 << "x" << true;
+}
+
+void StoredRowsTest::anEditOfALargeNoteStoresExactlyThatEdit()
+{
+    QFETCH(QString, note);
+    QFETCH(int, position);
+    QFETCH(QString, typed);
+    QFETCH(bool, undone);
+    Program p({QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (1, 'P', '%1')").arg(note)});
+    const QList<RawRow> before = p.raw();
+    p.openModification();
+    auto *memo = p.form().ctl<ui::NoteEdit>(QStringLiteral("DBMemo2"));
+    QCOMPARE(memo->toPlainText(), note);
+    memo->setCursorPosition(position < 0 ? note.size() : position);
+    if (typed == QLatin1String("\n"))
+        QTest::keyClick(memo, Qt::Key_Return);
+    else
+        QTest::keyClicks(memo, typed);
+    RawRow expected = before[0];
+    if (undone) {
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("-A"));
+        expected["Reference"] = rawText(QStringLiteral("P-A"));
+    } else {
+        expected["Note"] = rawText(QString(note).insert(position < 0 ? note.size() : position, typed));
+    }
+    p.save();
+    QCOMPARE(p.prompter.all(), QStringList());
+    QCOMPARE(p.raw(), QList<RawRow>{expected});
 }
 
 void StoredRowsTest::anotherCopysEditOfOtherFieldsIsKept()

@@ -89,6 +89,7 @@ private slots:
     void hiddenBoxShowsEditorWhoseRunChangesTheBase();
     void statisticsKeepTheResults();
     void clearingAndBaseSwitch();
+    void windowTakenApartAfterGridInput();
 };
 
 void QueryPageTest::runListsWhatTheRowsSay()
@@ -445,6 +446,37 @@ void QueryPageTest::clearingAndBaseSwitch()
     f.clearQueryResults();
     QVERIFY(!DM->Query6.isActive());
     QCOMPARE(count(f), QStringLiteral("0"));
+}
+
+// The window is taken apart after the results grid and the hidden command
+// box have had the user's mouse and keys, with a left press still held in
+// another column (its pop-up open); the next window serves the page as the
+// first did. The grid's filter must be gone before the grid is: under the
+// address and undefined-behaviour sanitizer build, a filter that reads the
+// half-destroyed grid stops this test.
+void QueryPageTest::windowTakenApartAfterGridInput()
+{
+    Session env("E", sampleRecords());
+    TForm1 *f = &env.form();
+    for (int window = 0; window < 2; ++window) {
+        f->setActivePage("_SQL");
+        fill(*f, 3, "=", "france");
+        run(*f);
+        QCOMPARE(column(*f, 1), (QStringList{"Dupont", "Ampli"}));
+        press(*f, 1, 2, Qt::RightButton);
+        release(*f, 1, 2, Qt::RightButton);
+        release(*f, 1, 2, Qt::LeftButton);
+        QCOMPARE(f->ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
+        grid(*f)->setFocus();
+        QTest::keyClick(grid(*f), Qt::Key_Right);
+        QTest::keyClick(grid(*f), Qt::Key_Up);
+        QTest::mouseClick(f->ctl<QLineEdit>("Edit18"), Qt::LeftButton);
+        QTest::keyClick(f->ctl<QLineEdit>("Edit18"), Qt::Key_A);
+        press(*f, 0, 5, Qt::LeftButton);
+        QVERIFY(Form5->isVisible());
+        QVERIFY(env.prompter.all().isEmpty());
+        f = &env.restart();
+    }
 }
 
 QTEST_MAIN(QueryPageTest)

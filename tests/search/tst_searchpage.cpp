@@ -106,6 +106,7 @@ private slots:
     void caseIgnoredForEveryLetter_data();
     void caseIgnoredForEveryLetter();
     void longDetailShowsItsStartAndTooltip();
+    void windowTakenApartAfterGridInput();
 };
 
 void SearchPageTest::perFieldAndGlobalRuns()
@@ -475,6 +476,44 @@ void SearchPageTest::longDetailShowsItsStartAndTooltip()
     QCOMPARE(reference->toolTip(), longReference);
     QCOMPARE(f.ctl<QLabel>("Label21")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label21")->toolTip(), QString());
+}
+
+// The window is taken apart after the result grid, its titles and the
+// pictures have had the user's mouse and keys, with a press still held on a
+// row and the picture window open; the next window serves the page as the
+// first did. The grid's filters must be gone before the grid is: under the
+// address and undefined-behaviour sanitizer build, a filter that reads the
+// half-destroyed grid stops this test.
+void SearchPageTest::windowTakenApartAfterGridInput()
+{
+    Session env;
+    env.insert(1, sampleRecords());
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(env.install.picturesFolder(1) + "a.jpg", "JPG"));
+    TForm1 *f = &env.start();
+    for (int window = 0; window < 2; ++window) {
+        f->setActivePage("_Recherche");
+        box(*f, "Edit1")->setText("dup%");
+        run(*f);
+        QCOMPARE(column(*f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
+        clickRow(*f, 1, Qt::RightButton);
+        clickRow(*f, 0);
+        QCOMPARE(f->ctl<QLabel>("Label19")->text(), QStringLiteral("Dupont"));
+        clickTitle(grid(*f), 0, Qt::LeftButton);
+        rightClickTitle(*f, 2);
+        grid(*f)->setFocus();
+        QTest::keyClick(grid(*f), Qt::Key_Down);
+        QTest::keyClick(grid(*f), Qt::Key_PageUp);
+        QCOMPARE(f->ctl<QLabel>("Label19")->text(), f->ctl<QLabel>("DBText1")->text());
+        QTest::mouseDClick(f->control("Image4"), Qt::LeftButton);
+        QTest::mouseDClick(f->control("Image5"), Qt::LeftButton);
+        QVERIFY(env.app().form4->isVisible());
+        QTest::mousePress(grid(*f)->viewport(), Qt::LeftButton, {},
+                          grid(*f)->visualRect(grid(*f)->model()->index(2, 0)).center());
+        QVERIFY(env.prompter.errors.isEmpty());
+        f = &env.restart();
+    }
 }
 
 QTEST_MAIN(SearchPageTest)

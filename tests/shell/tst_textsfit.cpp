@@ -36,12 +36,15 @@ void TextsFitTest::everyDesignedTextFits()
     Session env;
     env.setLanguage(language);
     // One record, so that every page can be shown.
-    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Ariane"}}});
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Ariane"}, {"Picture1", "ariane.jpg"}}});
     env.setDword(QStringLiteral("Skin"), skin);
     TForm1 &form = env.start();
     // Texts a command puts up: the caption editor's fixed cells.
     form.setActivePage(QStringLiteral("_Gestion"));
     click(form, "BitBtn27");
+    // The statistics grid, and the list window of the picture check.
+    click(form, "BitBtn24");
+    click(form, "BitBtn63");
     App &app = env.app();
     // The record pop-up with every field's caption and short values.
     QStringList captions, values;
@@ -57,7 +60,7 @@ void TextsFitTest::everyDesignedTextFits()
                 clipped << line;
     };
     // The windows the main window owns are among its children.
-    for (QWidget *window : QList<QWidget *>{app.form, app.form4, app.form5, app.form6, app.form8, app.form9})
+    for (QWidget *window : QList<QWidget *>{app.form, app.form4, app.form5, app.form6, app.form8, app.form9, app.form10})
         walk(window);
     // Each page shown in turn, so that its labels are measured against its
     // real height.

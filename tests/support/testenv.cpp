@@ -327,7 +327,7 @@ App::App()
       form5(&windows->form5),
       form6(&windows->form6),
       form8(&windows->form8),
-      form9(&windows->form9)
+      form9(&windows->form9), form10(&windows->form10)
 {
 }
 

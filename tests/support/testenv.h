@@ -147,6 +147,7 @@ struct App {
     TForm6 *form6;
     TForm8 *form8;
     TForm9 *form9;
+    TForm10 *form10;
 };
 
 // A fresh installation, the prompter and, once start() has run, the started

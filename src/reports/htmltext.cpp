@@ -1,0 +1,115 @@
+#include "reports/htmltext.h"
+#include "platform/rtfreader.h"
+
+#include <array>
+
+namespace reports {
+
+namespace {
+
+// The byte of each character of 0x80..0x9F in the code page, by the
+// character; the five bytes the code page leaves unassigned read as the
+// control characters of the same number and go back to them.
+struct HighBytes {
+    std::array<char16_t, 32> chars{};
+    HighBytes()
+    {
+        for (int b = 0x80; b <= 0x9F; ++b)
+            chars[size_t(b - 0x80)] = rtf::windows1252Char(uchar(b)).unicode();
+    }
+    int byteFor(char16_t c) const
+    {
+        for (size_t i = 0; i < chars.size(); ++i)
+            if (chars[i] == c)
+                return int(0x80 + i);
+        return -1;
+    }
+};
+
+const HighBytes &highBytes()
+{
+    static const HighBytes table;
+    return table;
+}
+
+void appendReference(QByteArray &out, char32_t codePoint)
+{
+    out += "&#";
+    out += QByteArray::number(uint(codePoint));
+    out += ';';
+}
+
+// Appends one character that is not ASCII.
+void appendWide(QByteArray &out, QStringView text, qsizetype &i)
+{
+    const char16_t c = text[i].unicode();
+    if (c >= 0xA0 && c <= 0xFF) {
+        out += char(c);
+        return;
+    }
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        appendReference(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+        ++i;
+        return;
+    }
+    if (QChar::isSurrogate(c)) {
+        appendReference(out, 0xFFFD);
+        return;
+    }
+    const int b = highBytes().byteFor(c);
+    if (b >= 0)
+        out += char(b);
+    else
+        appendReference(out, c);
+}
+
+} // namespace
+
+void appendHtmlText(QByteArray &out, QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            appendWide(out, text, i);
+            continue;
+        }
+        switch (c) {
+        case u'&': out += "&amp;"; break;
+        case u'<': out += "&lt;"; break;
+        case u'>': out += "&gt;"; break;
+        case u'"': out += "&quot;"; break;
+        case u'\'': out += "&#39;"; break;
+        case u'\r':
+            if (i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            out += "<BR>";
+            break;
+        case u'\n': out += "<BR>"; break;
+        default: out += char(c);
+        }
+    }
+}
+
+QByteArray htmlText(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    appendHtmlText(out, text);
+    return out;
+}
+
+QByteArray htmlBytes(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x80)
+            out += char(text[i].unicode());
+        else
+            appendWide(out, text, i);
+    }
+    return out;
+}
+
+} // namespace reports

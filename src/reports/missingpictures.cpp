@@ -1,0 +1,249 @@
+#include "reports/missingpictures.h"
+
+#include "platform/prompts.h"
+#include "platform/wholefile.h"
+#include "reports/gridprintout.h"
+#include "reports/reportoutput.h"
+#include "reports/savedialog.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+
+#include <QAbstractTableModel>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTableView>
+
+TForm10 *Form10 = nullptr;
+
+// The grid's rows: the header row of titles, painted aqua, then the
+// records, numbered; a list with no record shows one empty row.
+class MissingPictureModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    QStringList titles{QStringLiteral("N°"), QString(), QString()};
+    QVector<reports::MissingPicture> rows;
+
+    void reset(QStringList newTitles, QVector<reports::MissingPicture> newRows)
+    {
+        beginResetModel();
+        titles = std::move(newTitles);
+        rows = std::move(newRows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 1 + qMax(1, int(rows.size()));
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int r = index.row();
+        if (role == Qt::BackgroundRole)
+            return r == 0 ? QVariant(QColor(Qt::cyan)) : QVariant();
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return QVariant();
+        if (r == 0)
+            return role == Qt::DisplayRole ? titles.value(index.column()) : QVariant();
+        if (r > rows.size())
+            return QString();
+        const reports::MissingPicture &m = rows[r - 1];
+        switch (index.column()) {
+        case 0: return role == Qt::DisplayRole ? QVariant(QString::number(r)) : QVariant();
+        case 1: return m.reference;
+        default: return m.picture1;
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &) const override { return Qt::ItemIsEnabled; }
+};
+
+namespace {
+
+constexpr int GridWidth = 744;
+const QColor Ink(0x30, 0x30, 0x30);
+
+// The buttons' pictures: a disk, a printer and a cross.
+QIcon drawnIcon(int kind)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Ink, 1));
+    if (kind == 0) {
+        p.setBrush(QColor(0x1F, 0x5F, 0xB0));
+        p.drawRect(QRectF(2.5, 2.5, 15, 15));
+        p.fillRect(QRectF(5, 3, 10, 6), Qt::white);
+        p.fillRect(QRectF(6, 12, 8, 5), QColor(0xD8, 0xD8, 0xD8));
+    } else if (kind == 1) {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 2.5, 9, 6));
+        p.setBrush(QColor(0x90, 0x90, 0x90));
+        p.drawRoundedRect(QRectF(1.5, 7.5, 17, 7), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 12.5, 9, 5));
+    } else {
+        p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5, 5), QPointF(15, 15));
+        p.drawLine(QPointF(15, 5), QPointF(5, 15));
+    }
+    return QIcon(pixmap);
+}
+
+QPushButton *pictureButton(QWidget *parent, const char *name, const QRect &place, int kind)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    b->setIcon(drawnIcon(kind));
+    b->setIconSize(QSize(20, 20));
+    return b;
+}
+
+} // namespace
+
+TForm10::TForm10(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Form10"));
+    setWindowTitle(reports::missingPicturesCaption(true));
+    resize(776, 570);
+
+    m_model = new MissingPictureModel(this);
+    SG4 = new QTableView(this);
+    SG4->setObjectName(QStringLiteral("SG4"));
+    SG4->setModel(m_model);
+    SG4->setGeometry(16, 12, GridWidth, 492);
+    SG4->horizontalHeader()->setVisible(false);
+    SG4->verticalHeader()->setVisible(false);
+    SG4->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SG4->verticalHeader()->setMinimumSectionSize(1);
+    SG4->verticalHeader()->setDefaultSectionSize(18);
+    SG4->setColumnWidth(0, 63);
+    SG4->setColumnWidth(1, 271);
+    SG4->setColumnWidth(2, 298);
+    // The path column takes the rest of the window's width.
+    SG4->horizontalHeader()->setStretchLastSection(true);
+    SG4->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG4->setSelectionMode(QAbstractItemView::SingleSelection);
+    SG4->setWordWrap(false);
+
+    Label_10_1 = new QLabel(QStringLiteral("0"), this);
+    Label_10_1->setObjectName(QStringLiteral("Label_10_1"));
+    Label_10_1->setGeometry(16 + GridWidth - 200, 512, 200, 20);
+    Label_10_1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = Label_10_1->font();
+    bold.setBold(true);
+    Label_10_1->setFont(bold);
+    QPalette red = Label_10_1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label_10_1->setPalette(red);
+
+    BitBtn3 = pictureButton(this, "BitBtn3", QRect(612, 536, 44, 28), 0);
+    BitBtn1 = pictureButton(this, "BitBtn1", QRect(664, 536, 44, 28), 1);
+    BitBtn2 = pictureButton(this, "BitBtn2", QRect(716, 536, 44, 28), 2);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { if (Form1) Form1->runCommand([this] { BitBtn3Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { if (Form1) Form1->runCommand([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    BitBtn3->setVisible(false);
+    BitBtn1->setVisible(false);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    Form10 = this;
+}
+
+TForm10::~TForm10()
+{
+    if (Form10 == this)
+        Form10 = nullptr;
+}
+
+void TForm10::setList(const QString &referenceCaption, const QString &pictureCaption,
+                      QVector<reports::MissingPicture> rows)
+{
+    const int n = int(rows.size());
+    m_model->reset({QStringLiteral("N°"), referenceCaption, pictureCaption}, std::move(rows));
+    Label_10_1->setText(QString::number(n));
+    // The buttons follow every check, also while the window stays open.
+    BitBtn1->setVisible(n > 0);
+    BitBtn3->setVisible(n > 0);
+}
+
+const QVector<reports::MissingPicture> &TForm10::rows() const
+{
+    return m_model->rows;
+}
+
+void TForm10::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm10::FormShow()
+{
+    const bool french = shell::french();
+    setWindowTitle(reports::missingPicturesCaption(french));
+    BitBtn3->setToolTip(shell::tr2(QStringLiteral("Enregistrer la liste"), QStringLiteral("Save the list")));
+    BitBtn1->setToolTip(shell::tr2(QStringLiteral("Imprimer la liste"), QStringLiteral("Print the list")));
+    BitBtn2->setToolTip(shell::tr2(QStringLiteral("Fermer"), QStringLiteral("Close")));
+    bool ok = false;
+    const int n = Label_10_1->text().toInt(&ok);
+    BitBtn1->setVisible(ok && n > 0);
+    BitBtn3->setVisible(ok && n > 0);
+    if (Form1 && Form1->hasControl(QStringLiteral("ProgressBar4")))
+        Form1->control(QStringLiteral("ProgressBar4"))->setVisible(false);
+}
+
+void TForm10::BitBtn2Click()
+{
+    hide();
+}
+
+void TForm10::BitBtn1Click()
+{
+    const QVector<reports::MissingPicture> &list = m_model->rows;
+    const QString baseName = Form1 ? Form1->windowTitle() : QString();
+    reports::GridPrintout printout(windowTitle(), m_model->titles, int(list.size()),
+                                   [&list](int i) {
+                                       return QStringList{QString::number(i + 1), list[i].reference,
+                                                          list[i].picture1};
+                                   },
+                                   baseName);
+    reports::print(printout);
+}
+
+void TForm10::BitBtn3Click()
+{
+    const bool french = shell::french();
+    // No name of its own: the dialog offers the one of its last use.
+    const QString path = reports::RunSaveDialog(shell::DatabasePath, QString(), reports::listSaveTitle(french),
+                                                QStringLiteral("txt"), QStringLiteral("Texte (*.txt)|*.TXT"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && prompts::current().ask(reports::listOverwriteQuestion(path, french), prompts::Icon::Warning,
+                                  prompts::Answer::Ok, prompts::Answer::Abort)
+               != prompts::Answer::Ok)
+        return;
+    // The list replaces an older file only once it is written whole.
+    QString why;
+    if (!wholefile::write(path, reports::missingPictureList(m_model->rows), &why)) {
+        prompts::error(reports::listNotWrittenMessage(path, why, french));
+        return;
+    }
+    prompts::current().message(reports::listCreatedMessage(path, french), prompts::Icon::Information);
+}

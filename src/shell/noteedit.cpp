@@ -1,0 +1,994 @@
+#include "shell/noteedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+bool isBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
+
+// Where the paragraph from `from` ends: at the next line break, or at `to`.
+qsizetype findBreak(const char16_t *d, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = d[i];
+        if ((c <= u'\r' && (c == u'\n' || c == u'\r')) || (c & 0xFFFE) == 0x2028)
+            return i;
+    }
+    return to;
+}
+
+qsizetype breakLength(const QString &text, qsizetype at)
+{
+    return text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
+}
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == 0x3000;
+}
+
+// Text typed or pasted takes the control's own line breaks.
+QString withPlainBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar &c : text)
+        if (isBreak(c.unicode()))
+            c = u'\n';
+    return text;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c.isMark();
+}
+
+} // namespace
+
+NoteEdit::NoteEdit(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression);
+    verticalScrollBar()->setSingleStep(1);
+    m_lines.push_back(0);
+    measureFont();
+}
+
+NoteEdit::~NoteEdit() = default;
+
+void NoteEdit::measureFont()
+{
+    m_metrics = std::make_unique<QFontMetricsF>(font());
+    // The height of a line as the text layout gives it, leading included.
+    QTextLayout probe(QStringLiteral("Xg"), font());
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1000);
+    probe.endLayout();
+    m_lineHeight = std::max<qreal>(1, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
+    m_charWidths.assign(0x10000, -1.0f);
+    m_wordWidths.clear();
+    m_linesValid = false;
+}
+
+// --- The text --------------------------------------------------------------
+
+void NoteEdit::setPlainText(const QString &text)
+{
+    const bool same = text.size() == m_text.size() && (text.constData() == m_text.constData() || text == m_text);
+    if (same && m_edits.empty())
+        return;
+    const bool undoWas = isUndoAvailable();
+    const bool modifiedWas = isModified();
+    m_text = text;
+    m_edits.clear();
+    m_done = m_clean = 0;
+    m_cursor = m_anchor = 0;
+    m_goalX = -1;
+    m_lines.assign(1, 0);
+    m_linesValid = false;
+    verticalScrollBar()->setValue(0);
+    if (isVisible())
+        ensureLines();
+    viewport()->update();
+    emit textChanged();
+    if (undoWas)
+        emit undoAvailable(false);
+    if (modifiedWas)
+        emit modificationChanged(false);
+}
+
+void NoteEdit::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+    viewport()->update();
+}
+
+QString NoteEdit::selectedText() const
+{
+    return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+qsizetype NoteEdit::lineCount()
+{
+    ensureLines();
+    return qsizetype(m_lines.size());
+}
+
+// --- Lines -----------------------------------------------------------------
+
+qreal NoteEdit::wrapWidth() const
+{
+    return viewport()->width() - 2 * m_margin;
+}
+
+qsizetype NoteEdit::breakLengthBefore(qsizetype position) const
+{
+    if (position <= 0 || position > m_text.size())
+        return 0;
+    const char16_t c = m_text.at(position - 1).unicode();
+    if (c == u'\n')
+        return position >= 2 && m_text.at(position - 2) == u'\r' ? 2 : 1;
+    return isBreak(c) ? 1 : 0;
+}
+
+bool NoteEdit::paragraphStartsAt(qsizetype position) const
+{
+    return position == 0 || breakLengthBefore(position) > 0;
+}
+
+qsizetype NoteEdit::lineOf(qsizetype position) const
+{
+    const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), position);
+    return std::max<qsizetype>(0, (it - m_lines.begin()) - 1);
+}
+
+qsizetype NoteEdit::lineEnd(qsizetype line) const
+{
+    if (line + 1 >= qsizetype(m_lines.size()))
+        return m_text.size();
+    const qsizetype next = m_lines[line + 1];
+    return next - breakLengthBefore(next);
+}
+
+void NoteEdit::ensureLines()
+{
+    const qreal width = wrapWidth();
+    if (m_linesValid && width == m_linesWidth)
+        return;
+    // The line at the top stays at the top.
+    const qsizetype top = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, qsizetype(m_lines.size()) - 1);
+    const qsizetype topPosition = std::min(m_lines[top], m_text.size());
+    m_linesWidth = width;
+    m_lines.clear();
+    wrapRange(0, m_text.size(), m_lines);
+    m_linesValid = true;
+    updateScrollBars();
+    verticalScrollBar()->setValue(int(lineOf(topPosition)));
+}
+
+void NoteEdit::wrapRange(qsizetype from, qsizetype to, std::vector<qsizetype> &out)
+{
+    const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
+    qsizetype p = from;
+    for (;;) {
+        const qsizetype end = findBreak(d, p, to);
+        wrapParagraph(p, end, out);
+        if (end >= to)
+            break;
+        p = end + breakLength(m_text, end);
+    }
+}
+
+qreal NoteEdit::charWidth(qsizetype at, int *length)
+{
+    const char16_t c = m_text.at(at).unicode();
+    if (QChar::isHighSurrogate(c) && at + 1 < m_text.size() && m_text.at(at + 1).isLowSurrogate()) {
+        *length = 2;
+        return m_metrics->horizontalAdvance(m_text.mid(at, 2));
+    }
+    *length = 1;
+    float &w = m_charWidths[c];
+    if (w < 0)
+        w = float(m_metrics->horizontalAdvance(QChar(c)));
+    return w;
+}
+
+qreal NoteEdit::wordWidth(qsizetype from, qsizetype to)
+{
+    // Words come back again and again; each is shaped once, kerning and all.
+    const QString key = QString::fromRawData(m_text.constData() + from, to - from);
+    const auto it = m_wordWidths.constFind(key);
+    if (it != m_wordWidths.constEnd())
+        return *it;
+    const QString word(m_text.constData() + from, to - from);
+    const qreal w = m_metrics->horizontalAdvance(word);
+    if (m_wordWidths.size() > 200000)
+        m_wordWidths.clear();
+    m_wordWidths.insert(word, w);
+    return w;
+}
+
+void NoteEdit::wrapParagraph(qsizetype from, qsizetype to, std::vector<qsizetype> &out)
+{
+    out.push_back(from);
+    const qreal width = m_linesWidth;
+    if (width <= 0 || to - from < 2)
+        return;
+    const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
+    // Most lines fit whole: their characters' widths add up to no more than
+    // the line's (kerning only narrows them).
+    qreal sum = 0;
+    qsizetype i = from;
+    int length = 1;
+    while (i < to && sum <= width && d[i] != u'\t') {
+        sum += charWidth(i, &length);
+        i += length;
+    }
+    if (i >= to && sum <= width)
+        return;
+
+    // Otherwise the line breaks where the text allows it, as the text layout
+    // would: before a word that no longer fits, trailing blanks hanging
+    // past the end; inside a word wider than the line.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text.constData() + from, to - from);
+    qreal x = 0;
+    qsizetype lineStart = from;
+    qsizetype s = from;
+    while (s < to) {
+        const qsizetype b = finder.toNextBoundary();
+        const qsizetype e = b <= 0 ? to : std::min(from + b, to);
+        qsizetype we = e;
+        while (we > s && isBlank(d[we - 1]))
+            --we;
+        const qreal ww = we > s ? wordWidth(s, we) : 0;
+        if (s > lineStart && x + ww > width) {
+            out.push_back(s);
+            lineStart = s;
+            x = 0;
+        }
+        if (ww > width) {
+            for (qsizetype j = s; j < we; j += length) {
+                const qreal cw = charWidth(j, &length);
+                if (j > lineStart && x + cw > width) {
+                    out.push_back(j);
+                    lineStart = j;
+                    x = 0;
+                }
+                x += cw;
+            }
+        } else {
+            x += ww;
+        }
+        for (qsizetype j = we; j < e; j += length)
+            x = d[j] == u'\t' ? (std::floor(x / m_tabStop) + 1) * m_tabStop : x + charWidth(j, &length);
+        s = e;
+    }
+}
+
+std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
+{
+    const qsizetype start = m_lines[line];
+    auto layout = std::make_unique<QTextLayout>(m_text.mid(start, lineEnd(line) - start), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(m_tabStop);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine l = layout->createLine();
+    l.setLeadingIncluded(true);
+    l.setLineWidth(std::max<qreal>(m_linesWidth, 1));
+    l.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+void NoteEdit::updateScrollBars()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int visible = std::max(1, int((viewport()->height() - 2 * m_margin) / m_lineHeight));
+    const qsizetype lines = qsizetype(m_lines.size());
+    bar->setPageStep(visible);
+    bar->setRange(0, int(std::max<qsizetype>(0, lines - visible)));
+    horizontalScrollBar()->setRange(0, 0);
+}
+
+void NoteEdit::ensureCursorVisible()
+{
+    ensureLines();
+    QScrollBar *bar = verticalScrollBar();
+    const qsizetype line = lineOf(m_cursor);
+    if (line < bar->value())
+        bar->setValue(int(line));
+    else if (line >= bar->value() + bar->pageStep())
+        bar->setValue(int(line - bar->pageStep() + 1));
+}
+
+// --- Painting --------------------------------------------------------------
+
+void NoteEdit::paintEvent(QPaintEvent *)
+{
+    ensureLines();
+    QPainter painter(viewport());
+    painter.setPen(palette().text().color());
+    const qsizetype lines = qsizetype(m_lines.size());
+    const qsizetype cursorLine = lineOf(m_cursor);
+    const qsizetype selStart = selectionStart();
+    const qsizetype selEnd = selectionEnd();
+    qreal y = m_margin;
+    for (qsizetype i = verticalScrollBar()->value(); i < lines && y < viewport()->height(); ++i, y += m_lineHeight) {
+        const std::unique_ptr<QTextLayout> layout = layoutLine(i);
+        const qsizetype start = m_lines[i];
+        const qsizetype end = lineEnd(i);
+        QList<QTextLayout::FormatRange> selection;
+        if (selStart < end && selEnd > start) {
+            QTextLayout::FormatRange r;
+            r.start = int(std::max(selStart, start) - start);
+            r.length = int(std::min(selEnd, end) - start) - r.start;
+            r.format.setBackground(palette().highlight());
+            r.format.setForeground(palette().highlightedText());
+            selection.append(r);
+        }
+        const QPointF at(m_margin, y);
+        layout->draw(&painter, at, selection);
+        if (i == cursorLine && m_cursorShown && !m_readOnly)
+            layout->drawCursor(&painter, at, int(m_cursor - start), 1);
+    }
+}
+
+void NoteEdit::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    if (isVisible()) {
+        ensureLines();
+        updateScrollBars();
+    }
+}
+
+void NoteEdit::showEvent(QShowEvent *e)
+{
+    QAbstractScrollArea::showEvent(e);
+    ensureLines();
+    updateScrollBars();
+}
+
+void NoteEdit::changeEvent(QEvent *e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        measureFont();
+        if (isVisible())
+            ensureLines();
+        viewport()->update();
+    }
+}
+
+void NoteEdit::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// --- The cursor ------------------------------------------------------------
+
+qsizetype NoteEdit::nextPosition(qsizetype position, bool word) const
+{
+    const qsizetype line = lineOf(position);
+    const qsizetype start = m_lines[line];
+    const qsizetype end = lineEnd(line);
+    if (position >= end)
+        return line + 1 < qsizetype(m_lines.size()) ? m_lines[line + 1] : position;
+    const auto layout = layoutLine(line);
+    return start + layout->nextCursorPosition(int(position - start),
+                                              word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+}
+
+qsizetype NoteEdit::previousPosition(qsizetype position, bool word) const
+{
+    qsizetype line = lineOf(position);
+    if (position == m_lines[line]) {
+        if (line == 0)
+            return 0;
+        --line;
+        // Across a line break, to the end of the paragraph before.
+        if (lineEnd(line) < position)
+            return lineEnd(line);
+    }
+    const qsizetype start = m_lines[line];
+    const auto layout = layoutLine(line);
+    return start + layout->previousCursorPosition(int(position - start),
+                                                  word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+}
+
+qsizetype NoteEdit::positionAt(const QPoint &point)
+{
+    ensureLines();
+    const qsizetype lines = qsizetype(m_lines.size());
+    const qsizetype line = std::clamp<qsizetype>(
+        verticalScrollBar()->value() + qsizetype(std::floor((point.y() - m_margin) / m_lineHeight)), 0, lines - 1);
+    const auto layout = layoutLine(line);
+    return m_lines[line] + layout->lineAt(0).xToCursor(point.x() - m_margin);
+}
+
+qreal NoteEdit::cursorX(qsizetype position)
+{
+    const qsizetype line = lineOf(position);
+    return layoutLine(line)->lineAt(0).cursorToX(int(position - m_lines[line]));
+}
+
+void NoteEdit::moveTo(qsizetype position, bool select)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    // Never between the two characters of a CR LF.
+    if (position > 0 && position < m_text.size() && m_text.at(position - 1) == u'\r' && m_text.at(position) == u'\n')
+        --position;
+    m_cursor = position;
+    if (!select)
+        m_anchor = position;
+    ensureCursorVisible();
+    restartBlink();
+    viewport()->update();
+}
+
+void NoteEdit::setCursorPosition(qsizetype position, bool select)
+{
+    ensureLines();
+    m_goalX = -1;
+    moveTo(position, select);
+}
+
+void NoteEdit::restartBlink()
+{
+    m_cursorShown = hasFocus();
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+}
+
+void NoteEdit::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() != m_blink.timerId()) {
+        QAbstractScrollArea::timerEvent(e);
+        return;
+    }
+    m_cursorShown = !m_cursorShown;
+    viewport()->update();
+}
+
+void NoteEdit::focusInEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    restartBlink();
+    viewport()->update();
+}
+
+void NoteEdit::focusOutEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    m_blink.stop();
+    m_cursorShown = false;
+    viewport()->update();
+}
+
+// --- Editing ---------------------------------------------------------------
+
+void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inserted)
+{
+    if (!m_linesValid) {
+        m_text.replace(position, removed, inserted);
+        return;
+    }
+    // The paragraphs touched, with one more on each side: a CR left before
+    // an LF makes one line break of two.
+    const qsizetype lines = qsizetype(m_lines.size());
+    qsizetype first = lineOf(position);
+    while (first > 0 && !paragraphStartsAt(m_lines[first]))
+        --first;
+    if (first > 0)
+        --first;
+    while (first > 0 && !paragraphStartsAt(m_lines[first]))
+        --first;
+    qsizetype last = lineOf(position + removed);
+    for (int paragraphs = 0; last + 1 < lines; ++last)
+        if (paragraphStartsAt(m_lines[last + 1]) && ++paragraphs == 2)
+            break;
+    const qsizetype from = m_lines[first];
+    const qsizetype to = lineEnd(last);
+    m_text.replace(position, removed, inserted);
+    const qsizetype delta = inserted.size() - removed;
+    std::vector<qsizetype> fresh;
+    wrapRange(from, to + delta, fresh);
+    m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
+    for (auto it = m_lines.begin() + first; it != m_lines.end(); ++it)
+        *it += delta;
+    m_lines.insert(m_lines.begin() + first, fresh.begin(), fresh.end());
+    updateScrollBars();
+}
+
+void NoteEdit::replace(qsizetype from, qsizetype to, const QString &text, bool typing)
+{
+    if (m_readOnly || (from == to && text.isEmpty()))
+        return;
+    ensureLines();
+    const bool undoWas = isUndoAvailable();
+    const bool modifiedWas = isModified();
+    // Typing on runs into the edit before it, so one undo takes a word back.
+    const bool merge = typing && from == to && m_done > 0 && m_done == m_edits.size() && m_clean != m_done
+                       && m_edits.back().typing && m_edits.back().removed.isEmpty()
+                       && m_edits.back().position + m_edits.back().inserted.size() == from
+                       && !text.contains(u'\n') && !text.contains(u' ');
+    if (merge) {
+        m_edits.back().inserted += text;
+    } else {
+        m_edits.resize(m_done);
+        if (m_clean != Unreachable && m_clean > m_done)
+            m_clean = Unreachable;
+        m_edits.push_back(Edit{from, m_text.mid(from, to - from), text, m_cursor, m_anchor, typing});
+        ++m_done;
+    }
+    apply(from, to - from, text);
+    m_cursor = m_anchor = from + text.size();
+    afterEdit(undoWas, modifiedWas);
+}
+
+void NoteEdit::afterEdit(bool undoWas, bool modifiedWas)
+{
+    m_goalX = -1;
+    moveTo(m_cursor, m_cursor != m_anchor);
+    emit textChanged();
+    if (undoWas != isUndoAvailable())
+        emit undoAvailable(isUndoAvailable());
+    if (modifiedWas != isModified())
+        emit modificationChanged(isModified());
+}
+
+void NoteEdit::insertPlainText(const QString &text)
+{
+    replace(selectionStart(), selectionEnd(), withPlainBreaks(text), false);
+}
+
+void NoteEdit::undo()
+{
+    if (m_readOnly || m_done == 0)
+        return;
+    ensureLines();
+    const bool undoWas = isUndoAvailable();
+    const bool modifiedWas = isModified();
+    const Edit &edit = m_edits[--m_done];
+    apply(edit.position, edit.inserted.size(), edit.removed);
+    m_cursor = edit.cursorBefore;
+    m_anchor = edit.anchorBefore;
+    afterEdit(undoWas, modifiedWas);
+}
+
+void NoteEdit::redo()
+{
+    if (m_readOnly || m_done >= m_edits.size())
+        return;
+    ensureLines();
+    const bool undoWas = isUndoAvailable();
+    const bool modifiedWas = isModified();
+    const Edit &edit = m_edits[m_done++];
+    apply(edit.position, edit.removed.size(), edit.inserted);
+    m_cursor = m_anchor = edit.position + edit.inserted.size();
+    afterEdit(undoWas, modifiedWas);
+}
+
+void NoteEdit::cut()
+{
+    if (m_readOnly || m_cursor == m_anchor)
+        return;
+    copy();
+    replace(selectionStart(), selectionEnd(), QString(), false);
+}
+
+void NoteEdit::copy()
+{
+    if (m_cursor != m_anchor)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void NoteEdit::paste()
+{
+    if (!m_readOnly)
+        insertPlainText(QGuiApplication::clipboard()->text());
+}
+
+void NoteEdit::selectAll()
+{
+    ensureLines();
+    m_anchor = 0;
+    m_cursor = m_text.size();
+    restartBlink();
+    viewport()->update();
+}
+
+void NoteEdit::deleteBackward()
+{
+    if (m_cursor != m_anchor)
+        replace(selectionStart(), selectionEnd(), QString(), false);
+    else if (m_cursor > 0)
+        replace(previousPosition(m_cursor, false), m_cursor, QString(), false);
+}
+
+void NoteEdit::deleteForward()
+{
+    if (m_cursor != m_anchor)
+        replace(selectionStart(), selectionEnd(), QString(), false);
+    else if (m_cursor < m_text.size())
+        replace(m_cursor, nextPosition(m_cursor, false), QString(), false);
+}
+
+// --- Keys ------------------------------------------------------------------
+
+namespace {
+
+enum class Way {
+    NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, NextPage, PreviousPage,
+    StartOfLine, EndOfLine, StartOfParagraph, EndOfParagraph, Start, End
+};
+
+struct Move {
+    QKeySequence::StandardKey key;
+    Way way;
+    bool select;
+};
+
+const Move Moves[] = {
+    {QKeySequence::MoveToNextChar, Way::NextChar, false},
+    {QKeySequence::MoveToPreviousChar, Way::PreviousChar, false},
+    {QKeySequence::MoveToNextWord, Way::NextWord, false},
+    {QKeySequence::MoveToPreviousWord, Way::PreviousWord, false},
+    {QKeySequence::MoveToNextLine, Way::NextLine, false},
+    {QKeySequence::MoveToPreviousLine, Way::PreviousLine, false},
+    {QKeySequence::MoveToNextPage, Way::NextPage, false},
+    {QKeySequence::MoveToPreviousPage, Way::PreviousPage, false},
+    {QKeySequence::MoveToStartOfLine, Way::StartOfLine, false},
+    {QKeySequence::MoveToEndOfLine, Way::EndOfLine, false},
+    {QKeySequence::MoveToStartOfBlock, Way::StartOfParagraph, false},
+    {QKeySequence::MoveToEndOfBlock, Way::EndOfParagraph, false},
+    {QKeySequence::MoveToStartOfDocument, Way::Start, false},
+    {QKeySequence::MoveToEndOfDocument, Way::End, false},
+    {QKeySequence::SelectNextChar, Way::NextChar, true},
+    {QKeySequence::SelectPreviousChar, Way::PreviousChar, true},
+    {QKeySequence::SelectNextWord, Way::NextWord, true},
+    {QKeySequence::SelectPreviousWord, Way::PreviousWord, true},
+    {QKeySequence::SelectNextLine, Way::NextLine, true},
+    {QKeySequence::SelectPreviousLine, Way::PreviousLine, true},
+    {QKeySequence::SelectNextPage, Way::NextPage, true},
+    {QKeySequence::SelectPreviousPage, Way::PreviousPage, true},
+    {QKeySequence::SelectStartOfLine, Way::StartOfLine, true},
+    {QKeySequence::SelectEndOfLine, Way::EndOfLine, true},
+    {QKeySequence::SelectStartOfBlock, Way::StartOfParagraph, true},
+    {QKeySequence::SelectEndOfBlock, Way::EndOfParagraph, true},
+    {QKeySequence::SelectStartOfDocument, Way::Start, true},
+    {QKeySequence::SelectEndOfDocument, Way::End, true},
+};
+
+bool isTyped(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const QString text = e->text();
+    return !text.isEmpty() && (mods == Qt::NoModifier || mods == (Qt::ControlModifier | Qt::AltModifier))
+           && (text.at(0).isPrint() || text.at(0) == u'\t');
+}
+
+} // namespace
+
+bool NoteEdit::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Keys the control uses are not taken by the window's shortcuts.
+        auto *k = static_cast<QKeyEvent *>(e);
+        bool used = k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll);
+        for (const Move &m : Moves)
+            used = used || k->matches(m.key);
+        if (!m_readOnly)
+            used = used || isTyped(k) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Paste)
+                   || k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo)
+                   || k->matches(QKeySequence::Delete) || k->matches(QKeySequence::DeleteStartOfWord)
+                   || k->matches(QKeySequence::DeleteEndOfWord) || k->key() == Qt::Key_Backspace
+                   || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (used) {
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void NoteEdit::keyPressEvent(QKeyEvent *e)
+{
+    ensureLines();
+    if (e->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    if (m_readOnly) {
+        // Shown only: the keys scroll.
+        if (e->matches(QKeySequence::MoveToNextLine))
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        else if (e->matches(QKeySequence::MoveToPreviousLine))
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (e->matches(QKeySequence::MoveToNextPage))
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        else if (e->matches(QKeySequence::MoveToPreviousPage))
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        else if (e->matches(QKeySequence::MoveToStartOfDocument))
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        else if (e->matches(QKeySequence::MoveToEndOfDocument))
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        else
+            e->ignore();
+        return;
+    }
+    if (e->matches(QKeySequence::Cut))
+        cut();
+    else if (e->matches(QKeySequence::Paste))
+        paste();
+    else if (e->matches(QKeySequence::Undo))
+        undo();
+    else if (e->matches(QKeySequence::Redo))
+        redo();
+    else if (e->matches(QKeySequence::Delete))
+        deleteForward();
+    else if (e->matches(QKeySequence::DeleteStartOfWord)) {
+        if (m_cursor == m_anchor)
+            m_anchor = previousPosition(m_cursor, true);
+        deleteBackward();
+    } else if (e->matches(QKeySequence::DeleteEndOfWord)) {
+        if (m_cursor == m_anchor)
+            m_anchor = nextPosition(m_cursor, true);
+        deleteForward();
+    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier))
+        deleteBackward();
+    else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        replace(selectionStart(), selectionEnd(), QStringLiteral("\n"), false);
+    else if (isTyped(e))
+        replace(selectionStart(), selectionEnd(), withPlainBreaks(e->text()), true);
+    else {
+        for (const Move &m : Moves) {
+            if (!e->matches(m.key))
+                continue;
+            const qsizetype line = lineOf(m_cursor);
+            const qsizetype lines = qsizetype(m_lines.size());
+            qsizetype target = m_cursor;
+            if (m.way == Way::NextLine || m.way == Way::PreviousLine || m.way == Way::NextPage || m.way == Way::PreviousPage) {
+                // Up and down keep to the column where they started.
+                if (m_goalX < 0)
+                    m_goalX = cursorX(m_cursor);
+                const bool page = m.way == Way::NextPage || m.way == Way::PreviousPage;
+                const bool down = m.way == Way::NextLine || m.way == Way::NextPage;
+                const qsizetype step = (page ? bar->pageStep() : 1) * (down ? 1 : -1);
+                const qsizetype toLine = std::clamp<qsizetype>(line + step, 0, lines - 1);
+                if (page)
+                    bar->setValue(int(bar->value() + step));
+                if (toLine == line)
+                    target = down ? lineEnd(line) : m_lines[line];
+                else
+                    target = m_lines[toLine] + layoutLine(toLine)->lineAt(0).xToCursor(m_goalX);
+                const qreal goal = m_goalX;
+                moveTo(target, m.select);
+                m_goalX = goal;
+                return;
+            }
+            qsizetype l = line;
+            switch (m.way) {
+            case Way::NextChar:
+                target = !m.select && m_cursor != m_anchor ? selectionEnd() : nextPosition(m_cursor, false);
+                break;
+            case Way::PreviousChar:
+                target = !m.select && m_cursor != m_anchor ? selectionStart() : previousPosition(m_cursor, false);
+                break;
+            case Way::NextWord:
+                target = nextPosition(m_cursor, true);
+                break;
+            case Way::PreviousWord:
+                target = previousPosition(m_cursor, true);
+                break;
+            case Way::StartOfLine:
+                target = m_lines[line];
+                break;
+            case Way::EndOfLine:
+                target = lineEnd(line);
+                break;
+            case Way::StartOfParagraph:
+                while (l > 0 && !paragraphStartsAt(m_lines[l]))
+                    --l;
+                target = m_lines[l];
+                break;
+            case Way::EndOfParagraph:
+                while (l + 1 < lines && !paragraphStartsAt(m_lines[l + 1]))
+                    ++l;
+                target = lineEnd(l);
+                break;
+            case Way::Start:
+                target = 0;
+                break;
+            default:
+                target = m_text.size();
+                break;
+            }
+            m_goalX = -1;
+            moveTo(target, m.select);
+            return;
+        }
+        e->ignore();
+    }
+}
+
+void NoteEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (m_readOnly) {
+        e->ignore();
+        return;
+    }
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        qsizetype from = selectionStart();
+        qsizetype to = selectionEnd();
+        if (e->replacementLength() > 0 && from == to) {
+            from = std::clamp<qsizetype>(m_cursor + e->replacementStart(), 0, m_text.size());
+            to = std::clamp<qsizetype>(from + e->replacementLength(), from, m_text.size());
+        }
+        replace(from, to, withPlainBreaks(e->commitString()), true);
+    }
+    e->accept();
+}
+
+QVariant NoteEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return !m_readOnly;
+    case Qt::ImCursorRectangle: {
+        const qsizetype line = lineOf(m_cursor);
+        const qreal x = layoutLine(line)->lineAt(0).cursorToX(int(m_cursor - m_lines[line]));
+        const qreal y = m_margin + (line - verticalScrollBar()->value()) * m_lineHeight;
+        return QRectF(m_margin + x, y, 1, m_lineHeight).toRect().translated(viewport()->pos());
+    }
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(m_cursor - m_lines[lineOf(m_cursor)]);
+    case Qt::ImAnchorPosition:
+        return int(std::clamp<qsizetype>(m_anchor - m_lines[lineOf(m_cursor)], 0, INT_MAX));
+    case Qt::ImSurroundingText: {
+        const qsizetype line = lineOf(m_cursor);
+        return m_text.mid(m_lines[line], lineEnd(line) - m_lines[line]);
+    }
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// --- The mouse -------------------------------------------------------------
+
+void NoteEdit::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        m_goalX = -1;
+        moveTo(positionAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+        m_selecting = true;
+    } else if (e->button() == Qt::MiddleButton && !m_readOnly && QGuiApplication::clipboard()->supportsSelection()) {
+        moveTo(positionAt(e->position().toPoint()), false);
+        insertPlainText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    } else {
+        e->ignore();
+    }
+}
+
+void NoteEdit::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!m_selecting)
+        return;
+    QPoint at = e->position().toPoint();
+    // Dragging past the top or the bottom scrolls on.
+    QScrollBar *bar = verticalScrollBar();
+    if (at.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (at.y() > viewport()->height())
+        bar->setValue(bar->value() + 1);
+    at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
+    const qsizetype position = positionAt(at);
+    m_cursor = position;
+    restartBlink();
+    viewport()->update();
+}
+
+void NoteEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_selecting = false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_cursor != m_anchor && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void NoteEdit::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const qsizetype position = positionAt(e->position().toPoint());
+    const qsizetype line = lineOf(position);
+    const qsizetype start = m_lines[line];
+    const qsizetype end = lineEnd(line);
+    qsizetype from = position;
+    qsizetype to = position;
+    while (from > start && isWordChar(m_text.at(from - 1)))
+        --from;
+    while (to < end && isWordChar(m_text.at(to)))
+        ++to;
+    m_anchor = from;
+    m_cursor = to;
+    m_selecting = false;
+    restartBlink();
+    viewport()->update();
+}
+
+void NoteEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    const auto entry = [&](const char *text, QKeySequence::StandardKey key, bool enabled, void (NoteEdit::*slot)()) {
+        QString caption = QCoreApplication::translate("QWidgetTextControl", text);
+        const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
+        if (!keys.isEmpty())
+            caption += QLatin1Char('\t') + keys;
+        QAction *a = menu.addAction(caption, this, slot);
+        a->setEnabled(enabled);
+    };
+    const bool selected = m_cursor != m_anchor;
+    if (!m_readOnly) {
+        entry("&Undo", QKeySequence::Undo, isUndoAvailable(), &NoteEdit::undo);
+        entry("&Redo", QKeySequence::Redo, isRedoAvailable(), &NoteEdit::redo);
+        menu.addSeparator();
+        entry("Cu&t", QKeySequence::Cut, selected, &NoteEdit::cut);
+    }
+    entry("&Copy", QKeySequence::Copy, selected, &NoteEdit::copy);
+    if (!m_readOnly) {
+        entry("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(), &NoteEdit::paste);
+        QAction *remove = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
+                                         [this] { replace(selectionStart(), selectionEnd(), QString(), false); });
+        remove->setEnabled(selected);
+    }
+    menu.addSeparator();
+    entry("Select All", QKeySequence::SelectAll, !m_text.isEmpty(), &NoteEdit::selectAll);
+    menu.exec(e->globalPos());
+}
+
+} // namespace ui
