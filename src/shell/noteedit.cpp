@@ -41,9 +41,13 @@ qsizetype breakLength(const QString &text, qsizetype at)
     return text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
 }
 
+// Blanks hang at the end of a line, and a line may break after them; not
+// after a no-break space.
 bool isBlank(char16_t c)
 {
-    return c == u' ' || c == u'\t' || c == 0x3000;
+    if (c == u' ' || c == u'\t')
+        return true;
+    return c > 0x7F && QChar::isSpace(c) && !isBreak(c) && QChar(c).decompositionTag() != QChar::NoBreak;
 }
 
 // Text typed or pasted takes the control's own line breaks.
@@ -186,20 +190,34 @@ void NoteEdit::ensureLines()
     const qsizetype topPosition = std::min(m_lines[top], m_text.size());
     m_linesWidth = width;
     m_lines.clear();
-    wrapRange(0, m_text.size(), m_lines);
+    LineSink sink{m_lines};
+    wrapRange(0, m_text.size(), sink);
     m_linesValid = true;
     updateScrollBars();
     verticalScrollBar()->setValue(int(lineOf(topPosition)));
 }
 
-void NoteEdit::wrapRange(qsizetype from, qsizetype to, std::vector<qsizetype> &out)
+bool NoteEdit::LineSink::add(qsizetype start)
+{
+    if (old && start > after) {
+        while (matched < old->size() && (*old)[matched] + delta < start)
+            ++matched;
+        if (matched < old->size() && (*old)[matched] + delta == start) {
+            stopped = true;
+            return false;
+        }
+    }
+    out.push_back(start);
+    return true;
+}
+
+void NoteEdit::wrapRange(qsizetype from, qsizetype to, LineSink &sink)
 {
     const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
     qsizetype p = from;
     for (;;) {
         const qsizetype end = findBreak(d, p, to);
-        wrapParagraph(p, end, out);
-        if (end >= to)
+        if (!wrapParagraph(p, end, sink) || end >= to)
             break;
         p = end + breakLength(m_text, end);
     }
@@ -234,12 +252,13 @@ qreal NoteEdit::wordWidth(qsizetype from, qsizetype to)
     return w;
 }
 
-void NoteEdit::wrapParagraph(qsizetype from, qsizetype to, std::vector<qsizetype> &out)
+bool NoteEdit::wrapParagraph(qsizetype from, qsizetype to, LineSink &sink)
 {
-    out.push_back(from);
+    if (!sink.add(from))
+        return false;
     const qreal width = m_linesWidth;
     if (width <= 0 || to - from < 2)
-        return;
+        return true;
     const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
     // Most lines fit whole: their characters' widths add up to no more than
     // the line's (kerning only narrows them).
@@ -251,44 +270,88 @@ void NoteEdit::wrapParagraph(qsizetype from, qsizetype to, std::vector<qsizetype
         i += length;
     }
     if (i >= to && sum <= width)
-        return;
+        return true;
 
     // Otherwise the line breaks where the text allows it, as the text layout
     // would: before a word that no longer fits, trailing blanks hanging
-    // past the end; inside a word wider than the line.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text.constData() + from, to - from);
+    // past the end; inside a word wider than the line. The places where a
+    // line may break are found a window at a time, so that a paragraph of
+    // megabytes costs only as much as the lines wrapped.
+    const qsizetype Window = 4096;
+    // How far from the line's end words summed one by one may be off.
+    const qreal EdgeSlack = 8;
     qreal x = 0;
     qsizetype lineStart = from;
     qsizetype s = from;
-    while (s < to) {
-        const qsizetype b = finder.toNextBoundary();
-        const qsizetype e = b <= 0 ? to : std::min(from + b, to);
+    const auto newLine = [&](qsizetype at) {
+        lineStart = at;
+        x = 0;
+        return sink.add(at);
+    };
+    // A word longer than the window comes in pieces, broken anywhere, the
+    // first starting a line like any word wider than the line.
+    bool inWord = false;
+    bool tabbed = false;
+    const auto place = [&](qsizetype e, bool wholeWord) {
         qsizetype we = e;
-        while (we > s && isBlank(d[we - 1]))
+        while (wholeWord && we > s && isBlank(d[we - 1]))
             --we;
-        const qreal ww = we > s ? wordWidth(s, we) : 0;
-        if (s > lineStart && x + ww > width) {
-            out.push_back(s);
-            lineStart = s;
-            x = 0;
+        const qreal ww = wholeWord && we > s ? wordWidth(s, we) : 0;
+        const bool tooWide = !wholeWord || ww > width;
+        if (!inWord && s > lineStart && !tooWide && std::abs(x + ww - width) < EdgeSlack && !tabbed) {
+            // Near the end of the line, kerning between the words decides:
+            // the line so far is measured as the layout will shape it.
+            x = m_metrics->horizontalAdvance(QString::fromRawData(m_text.constData() + lineStart, we - lineStart)) - ww;
         }
-        if (ww > width) {
+        if (!inWord && s > lineStart && (tooWide || x + ww > width)) {
+            if (!newLine(s))
+                return false;
+            tabbed = false;
+        }
+        inWord = !wholeWord;
+        if (tooWide) {
             for (qsizetype j = s; j < we; j += length) {
                 const qreal cw = charWidth(j, &length);
-                if (j > lineStart && x + cw > width) {
-                    out.push_back(j);
-                    lineStart = j;
-                    x = 0;
-                }
+                if (j > lineStart && x + cw > width && !newLine(j))
+                    return false;
                 x += cw;
             }
         } else {
             x += ww;
         }
-        for (qsizetype j = we; j < e; j += length)
-            x = d[j] == u'\t' ? (std::floor(x / m_tabStop) + 1) * m_tabStop : x + charWidth(j, &length);
+        for (qsizetype j = we; j < e; j += length) {
+            if (d[j] == u'\t') {
+                x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
+                tabbed = true;
+            } else {
+                x += charWidth(j, &length);
+            }
+        }
         s = e;
+        return true;
+    };
+    while (s < to) {
+        const qsizetype windowEnd = std::min(to, s + Window);
+        const qsizetype windowStart = s;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text.constData() + windowStart, windowEnd - windowStart);
+        qsizetype b;
+        while ((b = finder.toNextBoundary()) > 0) {
+            const qsizetype e = windowStart + b;
+            // The window's end is no place to break unless the paragraph ends there.
+            if (e >= windowEnd && windowEnd < to)
+                break;
+            // The layout breaks after blanks even where the line-break
+            // rules would not (between the groups of "12 345").
+            for (qsizetype j = s + 1; j < e; ++j)
+                if (isBlank(d[j - 1]) && !isBlank(d[j]) && !place(j, true))
+                    return false;
+            if (!place(e, true))
+                return false;
+        }
+        if (s == windowStart && !place(windowEnd, false))
+            return false;
     }
+    return true;
 }
 
 std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
@@ -504,30 +567,22 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
         m_text.replace(position, removed, inserted);
         return;
     }
-    // The paragraphs touched, with one more on each side: a CR left before
-    // an LF makes one line break of two.
-    const qsizetype lines = qsizetype(m_lines.size());
-    qsizetype first = lineOf(position);
-    while (first > 0 && !paragraphStartsAt(m_lines[first]))
-        --first;
-    if (first > 0)
-        --first;
-    while (first > 0 && !paragraphStartsAt(m_lines[first]))
-        --first;
-    qsizetype last = lineOf(position + removed);
-    for (int paragraphs = 0; last + 1 < lines; ++last)
-        if (paragraphStartsAt(m_lines[last + 1]) && ++paragraphs == 2)
-            break;
-    const qsizetype from = m_lines[first];
-    const qsizetype to = lineEnd(last);
+    // The lines are wrapped again from the line before the edit (its last
+    // word may now fit there, or a CR left there make one line break with an
+    // LF) until they meet the old lines again.
+    const qsizetype first = std::max<qsizetype>(0, lineOf(position) - 1);
     m_text.replace(position, removed, inserted);
     const qsizetype delta = inserted.size() - removed;
-    std::vector<qsizetype> fresh;
-    wrapRange(from, to + delta, fresh);
-    m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
-    for (auto it = m_lines.begin() + first; it != m_lines.end(); ++it)
-        *it += delta;
-    m_lines.insert(m_lines.begin() + first, fresh.begin(), fresh.end());
+    std::vector<qsizetype> lines(m_lines.begin(), m_lines.begin() + first);
+    LineSink sink{lines, &m_lines, position + inserted.size(), delta};
+    sink.matched = size_t(first);
+    wrapRange(m_lines[first], m_text.size(), sink);
+    if (sink.stopped) {
+        lines.reserve(lines.size() + (m_lines.size() - sink.matched));
+        for (size_t i = sink.matched; i < m_lines.size(); ++i)
+            lines.push_back(m_lines[i] + delta);
+    }
+    m_lines.swap(lines);
     updateScrollBars();
 }
 

@@ -100,8 +100,20 @@ private:
     // Lines: where each wrapped line starts. A line ends where the next one
     // starts, less the line break that ends its paragraph, if any.
     void ensureLines();
-    void wrapRange(qsizetype from, qsizetype to, std::vector<qsizetype> &out);
-    void wrapParagraph(qsizetype from, qsizetype to, std::vector<qsizetype> &out);
+    // Where wrapped lines go as they are found. After an edit, the wrapping
+    // stops at the first line past the edit that starts where an old line
+    // did (moved by the edit): every later line is then the same.
+    struct LineSink {
+        std::vector<qsizetype> &out;
+        const std::vector<qsizetype> *old = nullptr;
+        qsizetype after = 0; // only lines past this can match
+        qsizetype delta = 0; // how far the edit moved the old lines
+        size_t matched = 0;  // the old line met, once stopped
+        bool stopped = false;
+        bool add(qsizetype start);
+    };
+    void wrapRange(qsizetype from, qsizetype to, LineSink &sink);
+    bool wrapParagraph(qsizetype from, qsizetype to, LineSink &sink);
     qreal wordWidth(qsizetype from, qsizetype to);
     qreal charWidth(qsizetype at, int *length);
     qsizetype lineOf(qsizetype position) const;

@@ -52,6 +52,8 @@ void NoteEditTest::showsANoteAsThePlainTextEditorDid_data()
     QTest::newRow("a narrow note") << QSize(200, 400) << false << ordinary;
     QTest::newRow("a paragraph of many lines")
         << QSize(400, 300) << true << QStringLiteral("EL84 ECC83 EZ80 condensateur-chimique ").repeated(60);
+    QTest::newRow("a word of thousands of letters")
+        << QSize(400, 300) << false << QStringLiteral("début ") + QString(9000, QLatin1Char('x')) + QStringLiteral(" fin");
     QTest::newRow("short lines beyond the bottom") << QSize(400, 120) << false << QStringLiteral("L001\n").repeated(50);
 }
 
@@ -157,15 +159,18 @@ void NoteEditTest::anEditLeavesTheLinesOfTheEditedText_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("removed");
     QTest::addColumn<QString>("inserted");
+    QTest::addColumn<bool>("atLineStart"); // the edit starts where Home takes the cursor
     const QString oneLine = QStringLiteral("EL84 ECC83 EZ80 ").repeated(20000);
     QString shortLines;
     for (int i = 0; i < 20000; ++i)
         shortLines += QStringLiteral("L%1\n").arg(i, 5, 10, QLatin1Char('0'));
-    QTest::newRow("a line break typed into one long line") << oneLine << 150001 << 0 << "\n";
-    QTest::newRow("a word wider than the line") << oneLine << 150001 << 0 << QString(300, QLatin1Char('w'));
-    QTest::newRow("short lines joined into one") << shortLines << 60000 << 30000 << "";
-    QTest::newRow("a paragraph pasted among short lines") << shortLines << 60003 << 0 << oneLine.left(5000) + "\n";
-    QTest::newRow("a CR before an LF makes one break") << QStringLiteral("ab\rc\nd").repeated(3000) << 3003 << 1 << "";
+    QTest::newRow("a line break typed into one long line") << oneLine << 150001 << 0 << "\n" << false;
+    QTest::newRow("a word wider than the line") << oneLine << 150001 << 0 << QString(300, QLatin1Char('w')) << false;
+    QTest::newRow("a word of thousands of letters") << oneLine << 150001 << 0 << QString(9000, QLatin1Char('w')) << false;
+    QTest::newRow("a line's first words taken back onto the line before") << oneLine << 150001 << 10 << "" << true;
+    QTest::newRow("short lines joined into one") << shortLines << 60000 << 30000 << "" << false;
+    QTest::newRow("a paragraph pasted among short lines") << shortLines << 60003 << 0 << oneLine.left(5000) + "\n" << false;
+    QTest::newRow("a CR before an LF makes one break") << QStringLiteral("ab\rc\nd").repeated(3000) << 3003 << 1 << "" << false;
 }
 
 void NoteEditTest::anEditLeavesTheLinesOfTheEditedText()
@@ -174,16 +179,21 @@ void NoteEditTest::anEditLeavesTheLinesOfTheEditedText()
     QFETCH(int, position);
     QFETCH(int, removed);
     QFETCH(QString, inserted);
+    QFETCH(bool, atLineStart);
     NoteEdit edited;
     NoteEdit fresh;
-    QString result = text;
-    result.replace(position, removed, inserted);
     for (NoteEdit *w : {&edited, &fresh}) {
         w->resize(400, 300);
         w->show();
     }
     edited.setPlainText(text);
     edited.setCursorPosition(position);
+    if (atLineStart) {
+        QTest::keyClick(&edited, Qt::Key_Home);
+        position = int(edited.cursorPosition());
+    }
+    QString result = text;
+    result.replace(position, removed, inserted);
     edited.setCursorPosition(position + removed, true);
     edited.insertPlainText(inserted);
     fresh.setPlainText(result);
