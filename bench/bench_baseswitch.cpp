@@ -70,24 +70,30 @@ int main(int argc, char **argv)
     const qint64 peakAtStart = statusKb("VmHWM:");
     const bool peakReset = resetPeak();
     QList<double> times;
+    QList<double> cpuTimes;
     for (int i = 0; i < switches; ++i) {
         const int base = i % 2 == 0 ? 2 : 1;
         QPushButton *button = form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base));
         QElapsedTimer t;
+        const double cpuBefore = processCpuMs();
         t.start();
         button->click();
         const double ms = t.nsecsElapsed() / 1e6;
+        const double cpu = processCpuMs() - cpuBefore;
+        cpuTimes << cpu;
         if (bases::CurrentBase != base || DM->Query2.recordCount() != records)
             qFatal("switch %d did not open base %d", i + 1, base);
         times << ms;
-        out << "switch " << (i + 1) << " to base " << base << ": " << QString::number(ms, 'f', 1) << " ms\n";
+        out << "switch " << (i + 1) << " to base " << base << ": " << QString::number(ms, 'f', 1) << " ms (processor time of all threads "
+            << QString::number(cpu, 'f', 1) << " ms)\n";
         out.flush();
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     const double median = times.isEmpty() ? 0 : times[times.size() / 2];
     out << "switches: " << switches << ", median " << QString::number(median, 'f', 1) << " ms, min "
         << QString::number(times.value(0), 'f', 1) << " ms, max " << QString::number(times.value(times.size() - 1), 'f', 1)
-        << " ms\n";
+        << " ms; processor time median " << QString::number(cpuTimes.value(cpuTimes.size() / 2), 'f', 1) << " ms\n";
     out << "resident memory before the switches: " << rssBefore / 1024 << " MiB (peak so far " << peakAtStart / 1024
         << " MiB)\n";
     out << "peak resident memory " << (peakReset ? "during the switches" : "of the whole run") << " (VmHWM): "

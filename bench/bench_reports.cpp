@@ -1,9 +1,12 @@
 // Times the PDF of the one-column list of 10,000 search results and the PDF
 // of 1,000 cards with two photos each, and reports the peak memory.
 //
-//   bench_reports [list|cards] [records] [folder]
+//   bench_reports [list|cards] [records] [folder] [photos]
 //
-// With a folder, the PDFs written are copied there to be looked at.
+// With a folder (or "-" for none), the PDFs written are copied there to be
+// looked at. The records share 100 photos unless another number is given:
+// twice as many photos as records shows the case where no photo comes back
+// (a record's two photos are i and i + 31, or i and i + records then).
 //
 // Run one report per process for its own peak memory; with no argument both
 // run, one after the other.
@@ -31,7 +34,7 @@
 
 namespace {
 
-constexpr int Photos = 100;
+int Photos = 100;
 
 const char *const Words[] = {"Philips", "Radiola", "Telefunken", "Grundig", "Ducretet", "Pathé", "Zenith",
                              "Blaupunkt", "Erres", "Schneider", "Sonora", "Ariane", "lampe", "poste",
@@ -67,6 +70,7 @@ void makePhotos(const QString &folder)
 
 void fill(int count)
 {
+    const int second = Photos >= 2 * count ? count : 31;
     QSqlDatabase db = basestore::Connection::instance().database();
     QRandomGenerator rng(42);
     db.transaction();
@@ -83,7 +87,7 @@ void fill(int count)
         q.addBindValue(QString::number(1920 + rng.bounded(60)));
         q.addBindValue(words(rng, 60));
         q.addBindValue(QStringLiteral("photos/%1.jpg").arg(i % Photos));
-        q.addBindValue(QStringLiteral("photos/%1.jpg").arg((i + 31) % Photos));
+        q.addBindValue(QStringLiteral("photos/%1.jpg").arg((i + second) % Photos));
         q.addBindValue(words(rng, 2));
         q.addBindValue(words(rng, 1));
         q.addBindValue(double(rng.bounded(12)));
@@ -147,7 +151,7 @@ void cardsPdf(const QString &folder, const QString &out)
     r.field = QStringLiteral("NumSerie");
     r.first = QStringLiteral("SN000001");
     r.last = QStringLiteral("SN001000");
-    r.startReference = QStringLiteral(""); // every card of the first value (a null text would bind NULL)
+    r.startReference = QString(); // every card of the first value
     const reports::CardRange range = reports::selectCardRange(r);
     std::array<bool, fields::SlotCount + 1> none{};
     reports::CardReport cards(range, reports::cardSetup(designCaptions(), none, true), {true, true}, folder);
@@ -165,6 +169,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
+    if (argc > 4)
+        Photos = qMax(1, QString::fromLocal8Bit(argv[4]).toInt());
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     makePhotos(folder);
@@ -179,7 +185,7 @@ int main(int argc, char **argv)
     if (mode.isEmpty() || mode == QLatin1String("cards"))
         cardsPdf(folder, folder + QStringLiteral("cards.pdf"));
     basestore::Connection::instance().close();
-    if (argc > 3) {
+    if (argc > 3 && qstrcmp(argv[3], "-") != 0) {
         const QString keep = QString::fromLocal8Bit(argv[3]) + QLatin1Char('/');
         for (const QString name : {QStringLiteral("list.pdf"), QStringLiteral("cards.pdf")}) {
             QFile::remove(keep + name);

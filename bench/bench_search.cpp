@@ -1,9 +1,14 @@
 // Times the search of one text across all fields, and a search by field
 // criteria, over a base of 100,000 records, and reports the peak memory.
+// Each search of all fields is also timed as the same statement run by the
+// SQLite library alone in the same program (prepared, bound and stepped
+// through, each row's two values read as a shell would print them), and
+// the program's time is given as a multiple of that.
 //
 //   bench_search [records]
 
 #include "platform/basestore.h"
+#include "search/likematch.h"
 #include "search/resultquery.h"
 #include "search/searchsql.h"
 
@@ -14,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -69,6 +75,39 @@ struct Timing {
     int rows = 0;
 };
 
+// The statement alone, through the library's own calls.
+double libraryAlone(const search::Statement &st, int *rows)
+{
+    sqlite3 *db = basestore::Connection::instance().handle();
+    search::registerLikeFunction(db);
+    QVector<double> ms;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray text = st.text().toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(db));
+        for (const auto &p : st.params) {
+            const int index = sqlite3_bind_parameter_index(stmt, p.first.toUtf8().constData());
+            if (p.second.typeId() == QMetaType::Int)
+                sqlite3_bind_int64(stmt, index, p.second.toLongLong());
+            else
+                sqlite3_bind_text(stmt, index, p.second.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        *rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            sqlite3_column_int64(stmt, 0);
+            sqlite3_column_text(stmt, 1);
+            ++*rows;
+        }
+        sqlite3_finalize(stmt);
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 Timing time(const QString &label, search::SavedSearch s, bool global)
 {
     QVector<double> ms;
@@ -86,6 +125,12 @@ Timing time(const QString &label, search::SavedSearch s, bool global)
     std::sort(ms.begin(), ms.end());
     Timing r{ms.first(), ms[ms.size() / 2], rows};
     std::printf("%-44s %8d rows   best %7.1f ms   median %7.1f ms\n", qPrintable(label), r.rows, r.best, r.median);
+    if (global) {
+        int libraryRows = 0;
+        const double alone = libraryAlone(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1), &libraryRows);
+        std::printf("%-44s %8d rows                      median %7.1f ms   program / library %.2fx\n",
+                    "   the same statement, library alone", libraryRows, alone, r.median / alone);
+    }
     return r;
 }
 

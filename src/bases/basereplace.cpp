@@ -50,28 +50,47 @@ QString datedBackupName(const QString &file)
     return candidate;
 }
 
-// Where the trash put a file, made absolute. A place that is not a trash
-// folder (some file systems give a plain "files" folder at their top) is
-// not trusted: the file comes back beside the base, and the caller keeps it
-// under a dated name instead. Empty when the file came back.
+// Where the trash put a file, made absolute; empty when it is nowhere to be
+// found. Qt gives some places relative: to the current folder (where it
+// falls back when it finds no trash folder at all) or to the top of the
+// file system.
+QString placeInTrash(const QString &original, const QString &inTrash)
+{
+    if (QFileInfo(inTrash).isAbsolute())
+        return QFileInfo::exists(inTrash) ? QDir::cleanPath(inTrash) : QString();
+    for (const QString &base : {QDir::currentPath(), QStorageInfo(QFileInfo(original).absolutePath()).rootPath()}) {
+        const QString place = QDir::cleanPath(QDir(base).absoluteFilePath(inTrash));
+        if (QFileInfo::exists(place))
+            return place;
+    }
+    return QString();
+}
+
+// Where the trash put a file. A place that is not a trash folder (the
+// current folder, or a plain "files" folder at the top of a file system)
+// is not trusted: the file comes back beside the base, the folders made
+// for it go when empty, and the caller keeps the file under a dated name
+// instead. Empty when the file came back.
 QString checkedTrashPlace(const QString &original, const QString &inTrash)
 {
-    QString place = inTrash;
-    if (QFileInfo(place).isRelative())
-        place = QDir(QStorageInfo(QFileInfo(original).absolutePath()).rootPath()).absoluteFilePath(place);
-    place = QDir::cleanPath(place);
+    const QString place = placeInTrash(original, inTrash);
+    // Moved but not found again: at least the user is told where.
+    if (place.isEmpty())
+        return inTrash;
     const QString home = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/"));
-    const bool trusted = QFileInfo::exists(place)
-                         && (place.startsWith(home + QLatin1Char('/')) || place.contains(QLatin1String("/.Trash-"))
-                             || place.contains(QLatin1String("/.Trash/")));
+    const bool trusted = place.startsWith(home + QLatin1Char('/')) || place.contains(QLatin1String("/.Trash-"))
+                         || place.contains(QLatin1String("/.Trash/"));
     if (trusted)
         return place;
-    if (QFileInfo::exists(place)) {
-        // A file that cannot come back stays where it is, and is named.
-        if (!QFile::rename(place, original))
-            return place;
-        const QFileInfo moved(place);
-        QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
+    // A file that cannot come back stays where it is, and is named.
+    if (!QFile::rename(place, original))
+        return place;
+    QDir top = QFileInfo(place).dir();
+    const QString files = top.dirName();
+    QFile::remove(top.filePath(QStringLiteral("../info/%1.trashinfo").arg(QFileInfo(place).fileName())));
+    if (top.cdUp()) {
+        top.rmdir(QStringLiteral("info"));
+        top.rmdir(files);
     }
     return QString();
 }

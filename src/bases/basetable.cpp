@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 using basestore::quoteIdentifier;
 
@@ -26,27 +27,43 @@ QString BaseTable::filePath() const
 
 namespace {
 
-bool damagedFile(const QSqlError &error)
+// SQLITE_CORRUPT and SQLITE_NOTADB, with or without their extended codes.
+bool damagedFile(int code)
 {
-    // SQLITE_CORRUPT and SQLITE_NOTADB, with or without their extended codes.
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
-    return ok && (code == 11 || code == 26);
+    return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB;
+}
+
+DatabaseError damagedFileError(const QString &engine)
+{
+    const QString file = QDir::toNativeSeparators(basestore::Connection::instance().path());
+    return DatabaseError(shell::tr2(QStringLiteral("Le fichier de base %1 est endommagé ou n'est pas une base de données.\n"
+                                                   "Le moteur de base de données dit : %2"),
+                                    QStringLiteral("The base file %1 is damaged or is not a database.\n"
+                                                   "The database engine says: %2"))
+                             .arg(file, engine));
 }
 
 } // namespace
 
 DatabaseError baseError(const QSqlError &error)
 {
-    if (!damagedFile(error))
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (!ok || !damagedFile(code))
         return DatabaseError(error.text());
-    const QString file = QDir::toNativeSeparators(basestore::Connection::instance().path());
-    const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return DatabaseError(shell::tr2(QStringLiteral("Le fichier de base %1 est endommagé ou n'est pas une base de données.\n"
-                                                   "Le moteur de base de données dit : %2"),
-                                    QStringLiteral("The base file %1 is damaged or is not a database.\n"
-                                                   "The database engine says: %2"))
-                             .arg(file, engine));
+    return damagedFileError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+}
+
+DatabaseError baseError(sqlite3 *db)
+{
+    if (!db)
+        return DatabaseError(QStringLiteral("Base non ouverte"));
+    return baseError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+DatabaseError baseError(int extendedCode, const QString &engineText)
+{
+    return damagedFile(extendedCode) ? damagedFileError(engineText) : DatabaseError(engineText);
 }
 
 QStringList missingFields(const QStringList &columns)

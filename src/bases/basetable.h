@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QSqlError;
+struct sqlite3;
 
 class BaseTable
 {
@@ -31,6 +32,10 @@ public:
 // finds damaged, or that is not a base at all, says so with the engine's own
 // words, so that it is never taken for a missing table or an empty base.
 DatabaseError baseError(const QSqlError &error);
+// The same for a failed call on a connection's own handle, or for the
+// engine's extended result code and message of one.
+DatabaseError baseError(sqlite3 *db);
+DatabaseError baseError(int extendedCode, const QString &engineText);
 
 // The fields of the record layout that a table lacks (names compared
 // without regard to case), in table order.

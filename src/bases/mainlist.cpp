@@ -105,47 +105,9 @@ void MainList::open()
 
 void MainList::loadRows()
 {
-    QStringList columns{QStringLiteral("rowid"), QStringLiteral("IndexUn")};
-    for (int c : m_loaded)
-        columns << quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
-    // The order comes from the program's own field names, never from user
-    // text; the row id last keeps rows that tie in a fixed order.
-    QStringList order;
-    for (const SortKey &k : m_order)
-        order << basestore::orderTerm(QLatin1String(fields::TableOrder[k.tableIndex].name), k.descending);
-    order << QStringLiteral("rowid");
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_table), order.join(QStringLiteral(", ")));
-    QSqlQuery q(basestore::Connection::instance().database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw baseError(q.lastError());
-    QVector<Row> rows;
-    QByteArray text;
-    QVector<Span> spans;
-    while (q.next()) {
-        Row r;
-        r.rowid = q.value(0).toLongLong();
-        r.indexUn = q.value(1).toDouble();
-        r.firstSpan = quint32(spans.size());
-        for (int i = 0; i < m_loaded.size(); ++i) {
-            const QVariant v = q.value(2 + i);
-            const QByteArray utf8 = v.isNull() ? QByteArray() : v.toString().toUtf8();
-            spans.push_back({quint32(text.size()), quint32(utf8.size())});
-            text.append(utf8);
-        }
-        rows.push_back(r);
-    }
-    // A damaged page met half-way ends the reading with an error, not with
-    // a shorter list.
-    if (q.lastError().isValid())
-        throw baseError(q.lastError());
-    text.squeeze();
-    spans.squeeze();
-    rows.squeeze();
-    m_rows = std::move(rows);
-    m_text = std::move(text);
-    m_spans = std::move(spans);
+    listreader::List list = listreader::read(m_table, m_loaded, m_order);
+    m_rows = std::move(list.rows);
+    m_parts = std::move(list.parts);
     m_cachedRowid = -1;
 }
 
@@ -156,8 +118,7 @@ void MainList::close()
     beginResetModel();
     // Assigned empty rather than cleared, so the memory goes back at once.
     m_rows = {};
-    m_text = {};
-    m_spans = {};
+    m_parts = {};
     m_pending.clear();
     m_current = -1;
     m_cachedRowid = -1;
@@ -222,8 +183,9 @@ QString MainList::textAt(int row, int tableIndex) const
     const int i = m_loaded.indexOf(tableIndex);
     if (i < 0)
         return QString();
-    const Span span = m_spans[m_rows[row].firstSpan + quint32(i)];
-    return QString::fromUtf8(m_text.constData() + span.offset, qsizetype(span.length));
+    const listreader::TextPart &part = m_parts[m_rows[row].part];
+    const listreader::Span span = part.spans[m_rows[row].firstSpan + quint32(i)];
+    return QString::fromUtf8(part.text.constData() + span.offset, qsizetype(span.length));
 }
 
 CollectionRecord MainList::readRecord(qint64 rowid) const
@@ -311,11 +273,14 @@ void MainList::setFieldValue(const QString &field, const QVariant &value)
 
 quint32 MainList::storeTexts(const QStringList &texts)
 {
-    const quint32 first = quint32(m_spans.size());
+    if (m_parts.isEmpty())
+        m_parts.resize(1);
+    listreader::TextPart &part = m_parts.last();
+    const quint32 first = quint32(part.spans.size());
     for (const QString &t : texts) {
         const QByteArray utf8 = t.toUtf8();
-        m_spans.push_back({quint32(m_text.size()), quint32(utf8.size())});
-        m_text.append(utf8);
+        part.spans.push_back({quint32(part.text.size()), quint32(utf8.size())});
+        part.text.append(utf8);
     }
     return first;
 }
@@ -331,6 +296,7 @@ MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r)
     // A changed row's texts go at the end; the old ones are dropped with
     // the next load.
     row.firstSpan = storeTexts(texts);
+    row.part = quint32(m_parts.size() - 1);
     return row;
 }
 

@@ -4,6 +4,7 @@
 // It keeps per row only the row id, IndexUn and the columns that the list
 // shows; the current record is read whole when it is needed.
 
+#include "bases/listreader.h"
 #include "bases/record.h"
 
 #include <QAbstractTableModel>
@@ -34,11 +35,7 @@ public:
     explicit MainList(BaseTable *table, QObject *parent = nullptr);
 
     // One field of the list's order.
-    struct SortKey {
-        int tableIndex;
-        bool descending;
-        bool operator==(const SortKey &o) const { return tableIndex == o.tableIndex && descending == o.descending; }
-    };
+    using SortKey = listreader::SortField;
 
     // The statement: "select * from <table>" then "order by <orderBy>".
     // The order names fields of the table only ("Country DESC, Reference");
@@ -111,21 +108,14 @@ signals:
     void stateChanged();
 
 private:
-    struct Row {
-        qint64 rowid;
-        double indexUn;
-        quint32 firstSpan; // its loaded texts: m_spans[firstSpan ...], in m_loaded order
-    };
-    // Where a text lies in m_text (UTF-8).
-    struct Span {
-        quint32 offset;
-        quint32 length;
-    };
+    // A row and its loaded texts, in m_loaded order.
+    using Row = listreader::Row;
     void loadRows();
     CollectionRecord readRecord(qint64 rowid) const;
     void applyToRow(Row &row, const CollectionRecord &r);
     PendingChange *pendingInsertion(qint64 rowid);
     Row rowFromRecord(qint64 rowid, const CollectionRecord &r);
+    // Stores a row's texts in the last part; gives their first span there.
     quint32 storeTexts(const QStringList &texts);
 
     BaseTable *m_baseTable;
@@ -134,10 +124,8 @@ private:
     QList<int> m_loaded;
     State m_state = State::Inactive;
     QVector<Row> m_rows;
-    // The shown texts of every row, one after another: one buffer rather
-    // than a string per cell keeps a large base small in memory.
-    QByteArray m_text;
-    QVector<Span> m_spans;
+    // The shown texts of every row; texts of changed rows go to the last part.
+    QVector<listreader::TextPart> m_parts;
     int m_current = -1;
     CollectionRecord m_buffer;  // while editing or inserting
     CollectionRecord m_original; // the edited record as it was shown

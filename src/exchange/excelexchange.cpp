@@ -12,11 +12,136 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <sqlite3.h>
 
 namespace exchange {
+
+namespace {
+
+// Writes the rows handed to it in a thread of its own, so that the reading
+// of the rows and the writing of the workbook (its cells, then the
+// compression of the whole) go on side by side. A few hundred rows at most
+// wait between the two.
+class BackgroundWriter
+{
+public:
+    BackgroundWriter(const QString &path, const QString &name)
+        : m_writer(path, name)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    // Stops the writing when unfinished; the writer then drops its file.
+    ~BackgroundWriter()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    BackgroundWriter(const BackgroundWriter &) = delete;
+    BackgroundWriter &operator=(const BackgroundWriter &) = delete;
+
+    // Hands a row over; throws the writer's error when it has failed. The
+    // rows go a batch at a time, so that the threads seldom wake each other.
+    void add(int row, QStringList &&cells)
+    {
+        m_batch.emplace_back(row, std::move(cells));
+        if (m_batch.size() == Batch)
+            handOver();
+    }
+
+    // Waits for the last rows and the closing of the file, calling idle
+    // every 50 ms meanwhile. Throws the writer's error. Returns the number
+    // of cut cells.
+    int finish(const std::function<void()> &idle)
+    {
+        handOver();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ending = true;
+        m_wake.notify_all();
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_closed || m_error; })) {
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return m_writer.cutCells();
+    }
+
+private:
+    static constexpr std::size_t Capacity = 256;
+    static constexpr std::size_t Batch = 32;
+
+    void handOver()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_waiting.size() < Capacity || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        const bool wasEmpty = m_waiting.empty();
+        for (auto &row : m_batch)
+            m_waiting.push_back(std::move(row));
+        m_batch.clear();
+        lock.unlock();
+        if (wasEmpty)
+            m_wake.notify_one();
+    }
+
+    void run()
+    {
+        try {
+            for (;;) {
+                std::deque<std::pair<int, QStringList>> rows;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_wake.wait(lock, [this] { return m_cancelled || m_ending || !m_waiting.empty(); });
+                    if (m_cancelled)
+                        return;
+                    if (m_waiting.empty())
+                        break;
+                    rows.swap(m_waiting);
+                }
+                m_room.notify_all();
+                for (const auto &row : rows)
+                    m_writer.writeRow(row.first, row.second);
+            }
+            m_writer.close();
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        m_room.notify_all();
+        m_wake.notify_all();
+    }
+
+    workbook::SheetWriter m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;   // rows, the end or a cancel for the writer; its end for the reader
+    std::condition_variable m_room;   // room in the queue for the reader
+    std::deque<std::pair<int, QStringList>> m_waiting;
+    std::deque<std::pair<int, QStringList>> m_batch;   // the reader's, not yet handed over
+    bool m_ending = false;
+    bool m_cancelled = false;
+    bool m_closed = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
+} // namespace
 
 SheetExport writeSheetFile(const QString &path, const QString &sheetName, const QStringList &captions,
                            qint64 total, const RowSource &rows, const Step &step)
@@ -24,23 +149,31 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
     SheetExport result;
     const QString written = shell::newFileBeside(path);
     {
-        workbook::SheetWriter writer(written, workbook::sheetName(sheetName));
-        writer.writeRow(0, captions);
+        BackgroundWriter writer(written, workbook::sheetName(sheetName));
+        writer.add(0, QStringList(captions));
         QStringList cells;
         while (rows(cells)) {
             if (result.records + 1 >= 1048576)
                 throw VitroError(shell::tr2(QStringLiteral("Trop d'enregistrements pour une feuille de calcul (%1 au plus)."),
                                             QStringLiteral("Too many records for one worksheet (%1 at most)."))
                                      .arg(1048575));
-            writer.writeRow(int(result.records + 1), cells);
+            writer.add(int(result.records + 1), std::move(cells));
+            cells = QStringList();
             ++result.records;
             if (step && step(result.records, total)) {
                 result.aborted = true;
                 return result; // the writer's destruction drops the file
             }
         }
-        writer.close();
-        result.cutCells = writer.cutCells();
+        // The compression of the file takes a while: the window stays alive
+        // and an abort asked meanwhile drops the finished file.
+        bool abort = false;
+        result.cutCells = writer.finish([&] { abort = abort || (step && step(result.records, total)); });
+        if (abort) {
+            QFile::remove(written);
+            result.aborted = true;
+            return result;
+        }
     }
     try {
         shell::replaceFile(written, path);

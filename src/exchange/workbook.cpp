@@ -13,8 +13,13 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace workbook {
 
@@ -767,6 +772,124 @@ private:
     unsigned int m_next = 0;
 };
 
+// ---- Reading ahead
+
+// Reads the rows of another reader in a thread of its own, so that the
+// parsing of the workbook and the use of its rows (filling a base) go on
+// side by side. A few hundred rows at most wait between the two; an error
+// of the reading reaches the user of the rows after the rows before it.
+class ReadAhead : public SheetReader
+{
+public:
+    explicit ReadAhead(std::unique_ptr<SheetReader> source)
+        : m_source(std::move(source)), m_name(m_source->sheetName()), m_total(m_source->progressTotal())
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ReadAhead() override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_room.notify_all();
+        m_thread.join();
+    }
+
+    QString sheetName() const override { return m_name; }
+    qint64 progressDone() const override { return m_done; }
+    qint64 progressTotal() const override { return m_total; }
+
+    bool nextRow(int &rowNumber, QStringList &cells) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_rows.empty() || m_ended; });
+        if (m_rows.empty()) {
+            if (m_error)
+                std::rethrow_exception(m_error);
+            return false;
+        }
+        Row row = std::move(m_rows.front());
+        m_rows.pop_front();
+        const bool roomAgain = m_rows.size() + 1 == Capacity;
+        lock.unlock();
+        if (roomAgain)
+            m_room.notify_one();
+        rowNumber = row.number;
+        cells.swap(row.cells);
+        m_done = row.done;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 256;
+    static constexpr std::size_t Batch = 32;
+
+    struct Row {
+        int number = 0;
+        QStringList cells;
+        qint64 done = 0;
+    };
+
+    void run()
+    {
+        // The rows are handed over a batch at a time, so that the two
+        // threads seldom have to wake each other.
+        std::deque<Row> batch;
+        std::exception_ptr error;
+        try {
+            Row row;
+            while (m_source->nextRow(row.number, row.cells)) {
+                row.done = m_source->progressDone();
+                batch.push_back(std::move(row));
+                row = Row();
+                if (batch.size() == Batch && !handOver(batch))
+                    return;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!handOver(batch))
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_error = error;
+            m_ended = true;
+        }
+        m_ready.notify_all();
+    }
+
+    // False when the reading was cancelled.
+    bool handOver(std::deque<Row> &batch)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_cancelled || m_rows.size() < Capacity; });
+        if (m_cancelled)
+            return false;
+        const bool wasEmpty = m_rows.empty();
+        for (Row &row : batch)
+            m_rows.push_back(std::move(row));
+        batch.clear();
+        lock.unlock();
+        if (wasEmpty)
+            m_ready.notify_one();
+        return true;
+    }
+
+    std::unique_ptr<SheetReader> m_source;
+    QString m_name;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;  // rows or the end for the user of the rows
+    std::condition_variable m_room;   // room or a cancel for the reading
+    std::deque<Row> m_rows;
+    bool m_ended = false;
+    bool m_cancelled = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
 } // namespace
 
 std::unique_ptr<SheetReader> openSheet(const QString &path)
@@ -779,9 +902,9 @@ std::unique_ptr<SheetReader> openSheet(const QString &path)
     const QByteArray head = file.read(8);
     file.close();
     if (head.startsWith("PK\x03\x04"))
-        return std::make_unique<XlsxReader>(path);
+        return std::make_unique<ReadAhead>(std::make_unique<XlsxReader>(path));
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return std::make_unique<XlsReader>(path);
+        return std::make_unique<ReadAhead>(std::make_unique<XlsReader>(path));
     notAWorkbook(path);
 }
 

@@ -167,6 +167,16 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(QLatin1String(ConnectionName), false);
 }
 
+sqlite3 *Connection::handle() const
+{
+    if (!isOpen())
+        return nullptr;
+    const QVariant h = database().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
 void exec(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);

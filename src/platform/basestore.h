@@ -38,6 +38,9 @@ public:
     bool isOpen() const;
     QString path() const { return m_path; }
     QSqlDatabase database() const;
+    // The engine's own handle of the connection, for reading many rows
+    // without a value layer between; null when no base is open.
+    sqlite3 *handle() const;
 
 private:
     QString m_path;

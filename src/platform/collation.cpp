@@ -232,6 +232,77 @@ int compare(const QString &a, const QString &b)
 }
 
 namespace {
+
+// A primary unit in the key: its code point in UTF-8's layout, which keeps
+// the order of code points; 0 and 1 go as two bytes, so that the zero byte
+// can end the letters.
+inline void appendUnit(std::string &key, char32_t u)
+{
+    if (u < 2) {
+        key.push_back('\x01');
+        key.push_back(char(u + 1));
+    } else if (u < 0x80) {
+        key.push_back(char(u));
+    } else if (u < 0x800) {
+        key.push_back(char(0xC0 | (u >> 6)));
+        key.push_back(char(0x80 | (u & 0x3F)));
+    } else if (u < 0x10000) {
+        key.push_back(char(0xE0 | (u >> 12)));
+        key.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        key.push_back(char(0x80 | (u & 0x3F)));
+    } else {
+        // Up to 0x1FFFFF: what the reader can make of four bytes.
+        key.push_back(char(0xF0 | ((u >> 18) & 0x07)));
+        key.push_back(char(0x80 | ((u >> 12) & 0x3F)));
+        key.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        key.push_back(char(0x80 | (u & 0x3F)));
+    }
+}
+
+} // namespace
+
+void appendSortKey(std::string &key, const char *utf8, int length)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
+    const auto *end = begin + length;
+    // The plain letters, as comparePrimary streams them.
+    bool plain = true;
+    for (const unsigned char *p = begin; p < end;) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            if (c >= 'A' && c <= 'Z')
+                key.push_back(char(c + 32));
+            else if (c < 2)
+                appendUnit(key, c);
+            else
+                key.push_back(char(c));
+            continue;
+        }
+        plain = false;
+        Reader r{p, end};
+        const Weight w = weightOf(r.next());
+        p = r.p;
+        appendUnit(key, w.primary[0]);
+        if (w.count == 2)
+            appendUnit(key, w.primary[1]);
+    }
+    key.push_back('\0');
+    // The accents, one byte a character (one more than its weight). A text
+    // without accents has none: trailing unaccented characters weigh
+    // nothing, as the end of the key sorts before any accent.
+    if (!plain) {
+        const size_t first = key.size();
+        Reader r{begin, end};
+        while (!r.atEnd())
+            key.push_back(char(weightOf(r.next()).accent + 1));
+        while (key.size() > first && key.back() == '\x01')
+            key.pop_back();
+    }
+    key.push_back('\0');
+}
+
+namespace {
 int sqliteCompare(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     return compareUtf8(static_cast<const char *>(a), lengthA, static_cast<const char *>(b), lengthB);

@@ -52,15 +52,6 @@ qsizetype readTag(const QByteArray &text, qsizetype start, Tag &tag)
     }
 }
 
-QString valueText(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return numberText(v.toDouble());
-    return v.toString();
-}
-
 bool hasExtension(const QString &name)
 {
     const qsizetype slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
@@ -118,7 +109,7 @@ void appendFieldRow(QByteArray &out, const QByteArray &name, const CollectionRec
             return;
         const QString field = QLatin1String(slot.field);
         const QVariant value = record.value(field);
-        const QString text = valueText(value);
+        const QString text = storedText(value);
         if (field == QLatin1String("Quantity")) {
             // A quantity that rounds to nothing is not shown (halves to the
             // even number).
@@ -150,7 +141,7 @@ void appendTag(QByteArray &out, const Tag &tag, const CollectionRecord &record, 
     if (field >= 0) {
         // A field's own name, without parameters, gives its value.
         if (tag.params.isEmpty())
-            appendHtmlText(out, valueText(record.values[size_t(field)]));
+            appendHtmlText(out, storedText(record.values[size_t(field)]));
         return;
     }
     appendFieldRow(out, tag.name, record, setup);

@@ -26,6 +26,13 @@ QString compared(const QString &field)
     return basestore::orderTerm(field);
 }
 
+// A text as it is bound: a null text would reach the engine as NULL, which
+// no comparison matches, and is taken as the empty text it stands for.
+QString boundText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 QSqlQuery prepared(const QString &sql)
 {
     QSqlQuery q(basestore::Connection::instance().database());
@@ -53,7 +60,7 @@ QString sortFieldOf(int k)
 QVariant boundValue(const QString &field, const QString &text)
 {
     if (!isNumeric(field))
-        return text;
+        return boundText(text);
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
@@ -101,7 +108,7 @@ CardRange selectCardRange(const RangeRequest &r)
     QSqlQuery q = prepared(rangeStatement(r.table, r.field));
     q.bindValue(QStringLiteral(":first"), boundValue(r.field, r.first));
     q.bindValue(QStringLiteral(":last"), boundValue(r.field, r.last));
-    q.bindValue(QStringLiteral(":start"), r.startReference);
+    q.bindValue(QStringLiteral(":start"), boundText(r.startReference));
     run(q);
     QVector<qint64> rowids;
     while (q.next())

@@ -39,6 +39,7 @@ struct RangeRequest {
     QString startReference; // among the cards whose field equals the first
                             // value, those from this Reference on
 };
+// A null text among them is the empty text.
 
 // The statement of the range (with its parameters :first, :last, :start).
 QString rangeStatement(const QString &table, const QString &field);

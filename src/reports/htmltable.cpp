@@ -4,9 +4,11 @@
 #include "platform/errors.h"
 #include "platform/wholefile.h"
 #include "reports/htmltext.h"
+#include "shell/shellstate.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QSqlDriver>
+#include <memory>
+#include <sqlite3.h>
 
 namespace reports {
 
@@ -29,25 +31,46 @@ const std::array<int, Columns> &columnFields()
 
 const char RowStart[] = "<TR BgColor=\"Yellow\">";
 
-void appendCell(QByteArray &out, int column, const QVariant &value)
-{
-    out += column == 1 ? "<TD BgColor=\"White\">" : "<TD>";
-    if (!value.isNull()) {
-        if (value.typeId() == QMetaType::Double)
-            out += numberText(value.toDouble()).toLatin1();
-        else
-            appendHtmlText(out, value.toString());
-    }
-    out += "</TD>";
-}
-
-// One record's row; value(c) gives the value of column c.
-template <class Value> void appendRow(QByteArray &out, const Value &value)
+// One record's row; cell(out, c) appends the value of column c.
+template <class Cell> void appendRow(QByteArray &out, const Cell &cell)
 {
     out += RowStart;
-    for (int c = 0; c < Columns; ++c)
-        appendCell(out, c, value(c));
+    for (int c = 0; c < Columns; ++c) {
+        out += c == 1 ? "<TD BgColor=\"White\">" : "<TD>";
+        cell(out, c);
+        out += "</TD>";
+    }
     out += "</TR>\r\n";
+}
+
+// A column of the statement's current row, as the table shows it.
+void appendColumn(QByteArray &out, sqlite3_stmt *stmt, int c)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        out += QByteArray::number(sqlite3_column_int64(stmt, c));
+        break;
+    case SQLITE_FLOAT:
+        out += numberText(sqlite3_column_double(stmt, c)).toLatin1();
+        break;
+    default:
+        appendHtmlUtf8(out, reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                       sqlite3_column_bytes(stmt, c));
+    }
+}
+
+struct Finalize {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+
+sqlite3 *connectionHandle()
+{
+    const QVariant h = basestore::Connection::instance().database().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(shell::tr2(QStringLiteral("Aucune base n'est ouverte."), QStringLiteral("No database is open.")));
+    return *static_cast<sqlite3 *const *>(h.constData());
 }
 
 } // namespace
@@ -92,7 +115,9 @@ QByteArray htmlTableHead(const HtmlTableSetup &setup)
 
 void appendHtmlTableRow(QByteArray &out, const CollectionRecord &record)
 {
-    appendRow(out, [&record](int c) { return record.values[size_t(columnFields()[size_t(c)])]; });
+    appendRow(out, [&record](QByteArray &o, int c) {
+        appendHtmlText(o, storedText(record.values[size_t(columnFields()[size_t(c)])]));
+    });
 }
 
 QByteArray htmlTableFoot(const HtmlTableSetup &setup, qint64 records)
@@ -119,11 +144,17 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
     for (const MainList::SortKey &k : order)
         terms << basestore::orderTerm(QLatin1String(fields::TableOrder[size_t(k.tableIndex)].name), k.descending);
     terms << QStringLiteral("rowid");
-    QSqlQuery q(basestore::Connection::instance().database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                    .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(table), terms.join(QStringLiteral(", ")))))
-        throw DatabaseError(q.lastError().text());
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(table),
+                                    terms.join(QStringLiteral(", ")))
+                               .toUtf8();
+    // Read through the engine's own interface: the values come as the UTF-8
+    // they are stored in, and most are written without being decoded.
+    sqlite3 *db = connectionHandle();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, Finalize> stmt(raw);
 
     wholefile::Writer file(path);
     if (!file.open())
@@ -132,8 +163,9 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
     QByteArray out = htmlTableHead(setup);
     out.reserve(Chunk + 64 * 1024);
     qint64 records = 0;
-    while (q.next()) {
-        appendRow(out, [&q](int c) { return q.value(c); });
+    int step;
+    while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        appendRow(out, [&stmt](QByteArray &o, int c) { appendColumn(o, stmt.get(), c); });
         ++records;
         if (out.size() >= Chunk) {
             if (!file.append(out))
@@ -142,8 +174,8 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
         }
     }
     // A damaged page met half-way is an error, not a shorter table.
-    if (q.lastError().isValid())
-        throw DatabaseError(q.lastError().text());
+    if (step != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
     out += htmlTableFoot(setup, records);
     if (!file.append(out) || !file.commit())
         throw VitroError(file.errorString());

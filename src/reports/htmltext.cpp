@@ -2,6 +2,7 @@
 #include "platform/rtfreader.h"
 
 #include <array>
+#include <cstring>
 
 namespace reports {
 
@@ -63,31 +64,60 @@ void appendWide(QByteArray &out, QStringView text, qsizetype &i)
         appendReference(out, c);
 }
 
+// Appends the ASCII character at text[i], escaped; a CR LF pair counts as
+// one line break and moves i past the LF.
+template <class Char> void appendAscii(QByteArray &out, const Char *text, qsizetype n, qsizetype &i)
+{
+    const char c = char(text[i]);
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&#39;"; break;
+    case '\r':
+        if (i + 1 < n && text[i + 1] == '\n')
+            ++i;
+        out += "<BR>";
+        break;
+    case '\n': out += "<BR>"; break;
+    default: out += c;
+    }
+}
+
 } // namespace
 
 void appendHtmlText(QByteArray &out, QStringView text)
 {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80) {
+        if (text[i].unicode() >= 0x80)
             appendWide(out, text, i);
-            continue;
+        else
+            appendAscii(out, text.utf16(), n, i);
+    }
+}
+
+void appendHtmlUtf8(QByteArray &out, const char *utf8, qsizetype size)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(utf8);
+    qsizetype i = 0;
+    while (i < size) {
+        // A run that needs no change goes in whole.
+        qsizetype plain = i;
+        while (plain < size && bytes[plain] < 0x80 && !std::strchr("&<>\"'\r\n", bytes[plain]))
+            ++plain;
+        out.append(utf8 + i, plain - i);
+        i = plain;
+        if (i == size)
+            return;
+        if (bytes[i] >= 0x80) {
+            // From the first character beyond ASCII on, as text.
+            appendHtmlText(out, QString::fromUtf8(utf8 + i, size - i));
+            return;
         }
-        switch (c) {
-        case u'&': out += "&amp;"; break;
-        case u'<': out += "&lt;"; break;
-        case u'>': out += "&gt;"; break;
-        case u'"': out += "&quot;"; break;
-        case u'\'': out += "&#39;"; break;
-        case u'\r':
-            if (i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            out += "<BR>";
-            break;
-        case u'\n': out += "<BR>"; break;
-        default: out += char(c);
-        }
+        appendAscii(out, bytes, size, i);
+        ++i;
     }
 }
 

@@ -15,6 +15,8 @@ namespace reports {
 // reference.
 void appendHtmlText(QByteArray &out, QStringView text);
 QByteArray htmlText(QStringView text);
+// The same for text in UTF-8.
+void appendHtmlUtf8(QByteArray &out, const char *utf8, qsizetype size);
 
 // Text of the program's own (no user value in it) in Windows-1252; a
 // character the code page lacks becomes a numeric character reference.

@@ -263,8 +263,9 @@ namespace {
 // The PDF engine takes two buffers of ten megabytes for each page it
 // compresses. With the allocator's own thresholds these go back to the
 // system after every page and come back for the next, and the page-table
-// work of that costs more than the drawing itself; while a report is drawn
-// the freed space stays with the program, and is handed back at the end.
+// work of that costs more than the drawing itself. From the first report
+// on, the allocator keeps up to 64 MB of freed memory instead of handing it
+// back at once; what is free at the end of each report is handed back.
 class KeepFreedMemory
 {
 public:

@@ -16,12 +16,7 @@ constexpr int CachedBlocks = 64;
 
 sqlite3 *connectionHandle()
 {
-    if (!basestore::Connection::instance().isOpen())
-        return nullptr;
-    const QVariant h = basestore::Connection::instance().database().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
+    return basestore::Connection::instance().handle();
 }
 
 struct Finalize {

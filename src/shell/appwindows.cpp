@@ -1,5 +1,7 @@
 #include "shell/appwindows.h"
 
+#include <malloc.h>
+
 #include "shell/interface.h"
 
 namespace shell {
@@ -12,6 +14,13 @@ AppWindows::InterfaceFont::InterfaceFont()
 AppWindows::AppWindows()
     : form4(&form), form5(&form), form6(&form), form8(&form), form9(&form), form10(&form)
 {
+    // Large buffers (the main list of a large base is read into a few, by
+    // several threads) are mapped apart from the heap, so that their memory
+    // goes back to the system as soon as they are freed. Left to itself the
+    // allocator raises that threshold after the first such buffer is freed
+    // and keeps the next ones in the threads' heaps, which then hold the
+    // memory of every list read before.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 }
 
 void AppWindows::create()

@@ -28,6 +28,7 @@ private slots:
     void unfinishedReplacementLeavesTheOldBase_data();
     void unfinishedReplacementLeavesTheOldBase();
     void withoutTrashTheOldBaseIsKeptBesideIt();
+    void unusableTrashKeepsTheOldBaseBesideIt();
     void abortButtonStopsABuildHalfWay();
 };
 
@@ -204,6 +205,36 @@ void BaseReplaceTest::withoutTrashTheOldBaseIsKeptBesideIt()
     QVERIFY_THROWS_EXCEPTION(VitroError, bases::swapBaseFile(install.databaseFolder(), 3, second.path()));
     QCOMPARE(bytes(install.baseFile(3)), current);
     QVERIFY(QFileInfo::exists(second.path()));
+}
+
+void BaseReplaceTest::unusableTrashKeepsTheOldBaseBesideIt()
+{
+    Session env(QStringLiteral("F"), OldRecords);
+    TForm1 &f = env.form();
+    const QByteArray old = bytes(env.install.baseFile(1));
+    const QStringList folders = QDir::current().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // No trash can be made where the desktop keeps it: Qt then falls back
+    // to a "files" folder of the current folder, which is no trash.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (env.install.root() + QStringLiteral("/missing/data")).toLocal8Bit());
+    const bases::ReplaceResult r = bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+        out.add(record(QStringLiteral("Neuf")));
+        id.captions = captions(QStringLiteral("Cap"));
+        id.name = QStringLiteral("Nouvelle");
+        return true;
+    });
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    QCOMPARE(r.outcome, bases::ReplaceOutcome::Replaced);
+    QCOMPARE(QFileInfo(r.oldBaseWentTo).absolutePath(), QFileInfo(env.install.baseFile(1)).absolutePath());
+    QVERIFY2(r.oldBaseWentTo.endsWith(QLatin1String(".bak")), qPrintable(r.oldBaseWentTo));
+    QCOMPARE(bytes(r.oldBaseWentTo), old);
+    const QList<Record> rows = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Neuf"));
+    QCOMPARE(strayFiles(env.install), QStringList{QFileInfo(r.oldBaseWentTo).fileName()});
+    QCOMPARE(QDir(env.install.databaseFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir::current().entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
 }
 
 void BaseReplaceTest::abortButtonStopsABuildHalfWay()

@@ -28,6 +28,7 @@ private slots:
     void orderRejectsAnythingButFields();
     void sortsTextLikeACollector();
     void collationIgnoresCaseOnly();
+    void sortKeysKeepTheCollationsOrder();
 };
 
 void CardRulesTest::fitsPictureInBox_data()
@@ -217,6 +218,49 @@ void CardRulesTest::collationIgnoresCaseOnly()
     const int c = collation::compareUtf8(latin1, int(sizeof latin1 - 1), plain, int(sizeof plain - 1));
     QVERIFY(c != 0);
     QCOMPARE(collation::compareUtf8(plain, 7, latin1, int(sizeof latin1 - 1)), -c);
+}
+
+void CardRulesTest::sortKeysKeepTheCollationsOrder()
+{
+    // Every pair of these texts: the keys' byte order is the collation's
+    // order, and equal keys belong to texts the collation holds equal.
+    const QList<QByteArray> texts = {
+        "", "a", "A", "ab", "Ab", "\xc3\xa0", "\xc3\x80b", "b", "ecole", "Ecole", "\xc3\xa9cole", "\xc3\x89COLE",
+        "\xc3\xa8cole", "\xc3\xaacole", "ecoles", "\xc3\xa9lan", "Emerson", "\xc5\x93uvre", "\xc5\x92UVRE", "oeuvre",
+        "oeuvres", "\xc3\xa6on", "aeon", "Stra\xc3\x9f" "e", "strasse", "\xc3\xb8ra", "ora", "Zenith 10", "Z\xc3\xa9nith 2",
+        "zenith 2", "10", "9", "1950", "\xc3\xa7a", "ca", "Ca", "\xc3\xa7\xc3\xa0", "c\xc3\xa0", "\xef\xbc\xa1", // fullwidth A
+        "\xf0\x9f\x93\xbb radio", // outside the table of letters
+        "\xe9l\xe9ment", "element", "\xe9", "\xff\xfe", // not UTF-8: Latin-1 bytes
+        QByteArray("a\0b", 3), QByteArray("a\x01", 2), QByteArray("a\x02", 2), QByteArray("\0", 1), "a b", "a-b",
+    };
+    auto keyOf = [](const QByteArray &t) {
+        std::string key;
+        collation::appendSortKey(key, t.constData(), int(t.size()));
+        return key;
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const QByteArray &a : texts) {
+        for (const QByteArray &b : texts) {
+            const std::string ka = keyOf(a);
+            const std::string kb = keyOf(b);
+            const int byKey = sign(ka.compare(kb));
+            const int byCollation = sign(collation::compareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size())));
+            if (byKey != byCollation)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" / \"%2\": collation %3, keys %4")
+                                     .arg(QString::fromLatin1(a.toHex()), QString::fromLatin1(b.toHex()))
+                                     .arg(byCollation)
+                                     .arg(byKey)));
+        }
+    }
+    // The keys of several fields follow one another: a key never starts
+    // another key of its field unless they are equal.
+    for (const QByteArray &a : texts)
+        for (const QByteArray &b : texts) {
+            const std::string ka = keyOf(a);
+            const std::string kb = keyOf(b);
+            if (ka != kb && kb.size() > ka.size())
+                QVERIFY(kb.compare(0, ka.size(), ka) != 0);
+        }
 }
 
 QTEST_GUILESS_MAIN(CardRulesTest)

@@ -1,6 +1,7 @@
 // The card HTML file: the template filled for each card of the print
 // dialog's range, and the command of the dialog's third button.
 
+#include "reportfiles.h"
 #include "testenv.h"
 
 #include "bases/basestate.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 
 using namespace testenv;
+using reportfiles::readFile;
+using reportfiles::writeFile;
 
 namespace {
 
@@ -50,19 +53,6 @@ QByteArray fill(const QByteArray &templ, const CollectionRecord &record,
                 const reports::CardHtmlSetup &setup = everything())
 {
     return reports::fillCardTemplate(templ, record, setup);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QList<Record> radios()

@@ -184,6 +184,38 @@ private slots:
         QCOMPARE(references(DM->Query5), (QStringList{"Bravo", "Charlie"}));
     }
 
+    // Texts left null by a caller are the empty texts they stand for: the
+    // range and the list start from the beginning instead of coming out
+    // empty, and no card of the first value is dropped.
+    void nullTextsAreEmpty_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("null start: every card of the first value")
+            << "Country" << "France" << "France" << QStringList{"Alpha", "Bravo", "Charlie"};
+        QTest::newRow("null first and start: from the first reference")
+            << "Reference" << QString() << "Bravo" << QStringList{"Alpha", "Bravo"};
+        QTest::newRow("null first: the card without a country first")
+            << "Country" << QString() << "Allemagne" << QStringList{"India", "Delta"};
+    }
+    void nullTextsAreEmpty()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QStringList, expected);
+        Session s(collection());
+        const reports::RangeRequest r{QStringLiteral("COLLECT1"), field, first, last, QString()};
+        QCOMPARE(references(reports::selectCardRange(r)), expected);
+        if (first.isNull()) {
+            const QStringList offered = reports::lastValues(QStringLiteral("COLLECT1"), field, first);
+            QVERIFY(!offered.isEmpty());
+            QCOMPARE(offered, reports::lastValues(QStringLiteral("COLLECT1"), field, QStringLiteral("")));
+        }
+    }
+
     void statementBindsEveryValue()
     {
         const QString sql = reports::rangeStatement(QStringLiteral("COLLECT1"), QStringLiteral("Country"));

@@ -1,6 +1,7 @@
 // The HTML table of the whole base: its exact bytes, and the command of the
 // base management page that writes it.
 
+#include "reportfiles.h"
 #include "testenv.h"
 
 #include "bases/datamodule.h"
@@ -17,21 +18,10 @@
 #include <QTest>
 
 using namespace testenv;
+using reportfiles::readFile;
+using reportfiles::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The design captions of slots 1 to 23 as the titles give them.
 QByteArray designTitles()
@@ -48,7 +38,8 @@ QByteArray designTitles()
 QList<Record> twoRadios()
 {
     return {{{"IndexUn", 2.0}, {"Reference", "Philips 830A"}, {"Alias", "Super Inductance"}, {"Country", "Pays-Bas"},
-             {"Year2", "1932"}, {"Quantity", 7.0}, {"Picture1", "p\\830a.jpg"}, {"Note", "never written"}},
+             {"Year2", "1932"}, {"Quantity", 7.0}, {"Etat", "Très bon & \"rare\" Ω"}, {"Picture1", "p\\830a.jpg"},
+             {"Note", "never written"}},
             {{"IndexUn", 1.0}, {"Reference", "Ducretet C5"}, {"Country", "France"}, {"Quantity", 2.5},
              {"Descriptio", "Poste <b>& co</b>"}}};
 }
@@ -74,7 +65,7 @@ QByteArray goldenFrench()
          + cells({"1", "Ducretet C5", "", "France", "", "", "", "Poste &lt;b&gt;&amp; co&lt;/b&gt;", "", "", "", "", "",
                   "", "", "", "", "", "", "", "2.5", "", "", ""})
          + cells({"2", "Philips 830A", "Super Inductance", "Pays-Bas", "1932", "", "", "", "", "", "", "", "", "", "",
-                  "", "", "", "", "", "7", "p\\830a.jpg", "", ""})
+                  "", "", "", "", "Tr\xE8s bon &amp; &quot;rare&quot; &#937;", "7", "p\\830a.jpg", "", ""})
          + "</Table>La base de donn\xE9" "es \"Ma base &amp; moi\" contient 2 fiches.<P>\r\n";
 }
 

@@ -243,6 +243,22 @@ private slots:
             QCOMPARE(p.box.size(), size);
     }
 
+    // A picture file replaced by another, even of the same length in bytes,
+    // is measured again; one removed has no size.
+    void pictureSizeFollowsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.bmp"));
+        makePicture(path, QSize(10, 20), "BMP");
+        QCOMPARE(pictureSize(path), QSize(10, 20));
+        makePicture(path, QSize(20, 10), "BMP");
+        QCOMPARE(pictureSize(path), QSize(20, 10));
+        makeFile(path, "not a picture");
+        QCOMPARE(pictureSize(path), QSize());
+        QFile::remove(path);
+        QCOMPARE(pictureSize(path), QSize());
+    }
+
     // Pages: an empty result still gives a page with its titles; records
     // fill seven bands a page in one column, 27 in three (down each column
     // first).

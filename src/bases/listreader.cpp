@@ -1,0 +1,397 @@
+#include "bases/listreader.h"
+
+#include "bases/basetable.h"
+#include "bases/fields.h"
+#include "platform/basestore.h"
+#include "platform/collation.h"
+#include "platform/errors.h"
+
+#include <QLocale>
+#include <QThread>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace listreader {
+
+namespace {
+
+// A table smaller than this is read in one part: threads would cost more
+// than they save.
+constexpr qint64 RowsForParts = 20000;
+constexpr int MostParts = 4;
+constexpr qint64 SampleRows = 256;
+
+struct Finalize {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+struct Close {
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, Close>;
+
+sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        return nullptr;
+    return raw;
+}
+
+// Appends the key of one value of a sort field, so that the plain byte
+// order of the keys is the order the engine gives the values: no value
+// first, then numbers, then texts (in the collector's order for a text
+// field, byte by byte for a number field), then binary values. A field
+// sorted downwards has every byte of its key inverted. Each key ends where
+// no other key of the field goes on, so keys of several fields follow one
+// another.
+void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending)
+{
+    const size_t start = key.size();
+    const int type = sqlite3_column_type(stmt, column);
+    switch (type) {
+    case SQLITE_NULL:
+        key.push_back('\x01');
+        break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        key.push_back('\x02');
+        double d = sqlite3_column_double(stmt, column);
+        if (d == 0)
+            d = 0; // -0 and 0 are one number
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        bits = (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            key.push_back(char(bits >> shift));
+        break;
+    }
+    default: {
+        const bool text = type == SQLITE_TEXT;
+        key.push_back(text ? '\x03' : '\x04');
+        const char *bytes = text ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
+                                 : static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        const int length = sqlite3_column_bytes(stmt, column);
+        if (text && collated) {
+            collation::appendSortKey(key, bytes, length);
+            break;
+        }
+        // Byte order, a shorter value first: 0 and 1 take two bytes so
+        // that the zero byte ends the value.
+        for (int i = 0; i < length; ++i) {
+            const char c = bytes[i];
+            if (c == 0 || c == 1) {
+                key.push_back('\x01');
+                key.push_back(char(c + 1));
+            } else {
+                key.push_back(c);
+            }
+        }
+        key.push_back('\0');
+        break;
+    }
+    }
+    if (descending)
+        for (size_t i = start; i < key.size(); ++i)
+            key[i] = char(~key[i]);
+}
+
+// The text a value shows in the list, UTF-8: numbers written as the
+// program writes them, no value as an empty text.
+void appendShownText(QByteArray &text, sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        text.append(QByteArray::number(sqlite3_column_int64(stmt, column)));
+        break;
+    case SQLITE_FLOAT:
+        text.append(QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest).toLatin1());
+        break;
+    case SQLITE_TEXT:
+        text.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+        break;
+    default:
+        text.append(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+        break;
+    }
+}
+
+// IndexUn as a number; a text that is no number counts as 0.
+double indexValue(sqlite3_stmt *stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) != SQLITE_TEXT)
+        return sqlite3_column_double(stmt, column);
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                             sqlite3_column_bytes(stmt, column))
+        .toDouble();
+}
+
+struct SortColumn {
+    int column; // in the statement
+    bool collated;
+    bool descending;
+};
+
+// A row's place in the sort: the first eight bytes of its key (big-endian)
+// decide most comparisons without looking further.
+struct Entry {
+    quint64 prefix;
+    quint32 row;
+    quint32 part;
+};
+
+struct Part {
+    TextPart texts;
+    QVector<Row> rows;
+    std::string keys;
+    std::vector<quint32> keyEnds;
+    std::vector<Entry> order;
+    int errorCode = SQLITE_OK;
+    QString error;
+};
+
+struct Less {
+    const std::vector<Part> *parts;
+    bool operator()(const Entry &a, const Entry &b) const
+    {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const Part &pa = (*parts)[a.part];
+        const Part &pb = (*parts)[b.part];
+        const quint32 fromA = a.row ? pa.keyEnds[a.row - 1] : 0;
+        const quint32 fromB = b.row ? pb.keyEnds[b.row - 1] : 0;
+        const quint32 lengthA = pa.keyEnds[a.row] - fromA;
+        const quint32 lengthB = pb.keyEnds[b.row] - fromB;
+        if (const int c = std::memcmp(pa.keys.data() + fromA, pb.keys.data() + fromB, std::min(lengthA, lengthB)))
+            return c < 0;
+        if (lengthA != lengthB)
+            return lengthA < lengthB;
+        // Equal keys: the row ids' order. The parts hold rising ranges of
+        // row ids, each part its rows in the order of their ids.
+        return a.part != b.part ? a.part < b.part : a.row < b.row;
+    }
+};
+
+// Reads the rows whose ids lie in [from, to] into a part, then sorts them.
+void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sortColumns, int shown, qint64 from,
+              qint64 to, qint64 expected, quint32 index, std::vector<Part> &parts)
+{
+    Part &part = parts[index];
+    try {
+        Statement stmt(prepare(db, sql));
+        if (!stmt) {
+            part.errorCode = sqlite3_extended_errcode(db);
+            part.error = QString::fromUtf8(sqlite3_errmsg(db));
+            return;
+        }
+        sqlite3_bind_int64(stmt.get(), 1, from);
+        sqlite3_bind_int64(stmt.get(), 2, to);
+        part.rows.reserve(expected);
+        part.texts.spans.reserve(expected * shown);
+        if (!sortColumns.isEmpty())
+            part.keyEnds.reserve(size_t(expected));
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            // The keys first: reading a value as text may change what the
+            // engine says of its type.
+            if (!sortColumns.isEmpty()) {
+                for (const SortColumn &c : sortColumns)
+                    appendFieldKey(part.keys, stmt.get(), c.column, c.collated, c.descending);
+                part.keyEnds.push_back(quint32(part.keys.size()));
+            }
+            Row r;
+            r.rowid = sqlite3_column_int64(stmt.get(), 0);
+            r.indexUn = indexValue(stmt.get(), 1);
+            r.firstSpan = quint32(part.texts.spans.size());
+            r.part = index;
+            for (int i = 0; i < shown; ++i) {
+                const qsizetype start = part.texts.text.size();
+                appendShownText(part.texts.text, stmt.get(), 2 + i);
+                part.texts.spans.push_back({quint32(start), quint32(part.texts.text.size() - start)});
+            }
+            part.rows.push_back(r);
+            // The first rows tell how large the buffers grow: sized once
+            // then, they are not copied again and again as they grow.
+            if (part.rows.size() == SampleRows && expected > SampleRows) {
+                const double scale = double(expected) / SampleRows * 1.1;
+                part.keys.reserve(size_t(double(part.keys.size()) * scale));
+                part.texts.text.reserve(qsizetype(double(part.texts.text.size()) * scale));
+            }
+        }
+        // A damaged page met half-way ends the reading with an error, not
+        // with a shorter list.
+        if (rc != SQLITE_DONE) {
+            part.errorCode = sqlite3_extended_errcode(db);
+            part.error = QString::fromUtf8(sqlite3_errmsg(db));
+            return;
+        }
+        if (sortColumns.isEmpty())
+            return;
+        const auto *keys = reinterpret_cast<const unsigned char *>(part.keys.data());
+        part.order.resize(part.rows.size());
+        for (quint32 i = 0; i < part.order.size(); ++i) {
+            const quint32 start = i ? part.keyEnds[i - 1] : 0;
+            const quint32 length = part.keyEnds[i] - start;
+            quint64 prefix = 0;
+            for (quint32 b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (b < length ? keys[start + b] : 0);
+            part.order[i] = {prefix, i, index};
+        }
+        std::sort(part.order.begin(), part.order.end(), Less{&parts});
+    } catch (const std::bad_alloc &) {
+        part.errorCode = SQLITE_NOMEM;
+        part.error = QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM));
+    }
+}
+
+// Merges the parts' sorted runs, two by two, each pair in a thread of its own.
+std::vector<Entry> mergeRuns(std::vector<Part> &parts)
+{
+    std::vector<std::vector<Entry>> runs;
+    for (Part &p : parts)
+        runs.push_back(std::move(p.order));
+    const Less less{&parts};
+    while (runs.size() > 1) {
+        std::vector<std::vector<Entry>> next((runs.size() + 1) / 2);
+        auto merge = [&](size_t i) {
+            std::vector<Entry> &out = next[i / 2];
+            out.resize(runs[i].size() + runs[i + 1].size());
+            std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), out.begin(), less);
+            std::vector<Entry>().swap(runs[i]);
+            std::vector<Entry>().swap(runs[i + 1]);
+        };
+        std::vector<std::thread> threads;
+        for (size_t i = 2; i + 1 < runs.size(); i += 2)
+            threads.emplace_back(merge, i);
+        merge(0);
+        for (std::thread &t : threads)
+            t.join();
+        if (runs.size() % 2)
+            next.back() = std::move(runs.back());
+        runs = std::move(next);
+    }
+    return runs.empty() ? std::vector<Entry>() : std::move(runs.front());
+}
+
+qint64 integerOf(sqlite3 *db, const QByteArray &sql)
+{
+    Statement stmt(prepare(db, sql));
+    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW)
+        throw baseError(db);
+    return sqlite3_column_int64(stmt.get(), 0);
+}
+
+} // namespace
+
+List read(const QString &table, const QList<int> &shown, const QList<SortField> &order)
+{
+    sqlite3 *db = basestore::Connection::instance().handle();
+    if (!db)
+        throw DatabaseError(QStringLiteral("Base non ouverte"));
+    // The shown fields, then the sort fields that are not shown: those give
+    // their keys only.
+    QStringList columns{QStringLiteral("rowid"), QStringLiteral("\"IndexUn\"")};
+    for (int c : shown)
+        columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
+    QVector<SortColumn> sortColumns;
+    for (const SortField &k : order) {
+        int column = 1;
+        if (k.tableIndex != 0) {
+            column = int(shown.indexOf(k.tableIndex));
+            if (column >= 0) {
+                column += 2;
+            } else {
+                columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[k.tableIndex].name));
+                column = int(columns.size()) - 1;
+            }
+        }
+        sortColumns.push_back({column, fields::TableOrder[k.tableIndex].kind != fields::Kind::Float, k.descending});
+    }
+    const QString name = basestore::quoteIdentifier(table);
+    // The rows of a part come in the order of their ids (the table's own
+    // order, no sort by the engine), which breaks the ties of the list's
+    // order.
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
+                               .arg(columns.join(QStringLiteral(", ")), name)
+                               .toUtf8();
+    const qint64 count = integerOf(db, QStringLiteral("SELECT count(*) FROM %1").arg(name).toUtf8());
+    const qint64 first = integerOf(db, QStringLiteral("SELECT ifnull(min(rowid), 0) FROM %1").arg(name).toUtf8());
+    const qint64 last = integerOf(db, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(name).toUtf8());
+
+    // Other connections see only what is written: with a transaction open
+    // on the program's own, the table is read there alone.
+    const char *file = sqlite3_db_filename(db, "main");
+    int partCount = 1;
+    if (count >= RowsForParts && sqlite3_get_autocommit(db) && file && *file && last > first)
+        partCount = qBound(1, QThread::idealThreadCount(), MostParts);
+    const quint64 width = quint64(last) - quint64(first);
+    std::vector<Part> parts(static_cast<size_t>(partCount));
+    std::vector<Connection> readers;
+    std::vector<std::thread> threads;
+    const qint64 expected = count / partCount + 1;
+    for (int i = partCount - 1; i >= 0; --i) {
+        const qint64 from = i == 0 ? std::numeric_limits<qint64>::min() : qint64(quint64(first) + width / quint64(partCount) * quint64(i) + 1);
+        const qint64 to = i == partCount - 1 ? std::numeric_limits<qint64>::max()
+                                             : qint64(quint64(first) + width / quint64(partCount) * quint64(i + 1));
+        if (i == 0) {
+            readPart(db, sql, sortColumns, int(shown.size()), from, to, expected, 0, parts);
+            break;
+        }
+        sqlite3 *reader = nullptr;
+        const int rc = sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        readers.emplace_back(reader);
+        if (rc != SQLITE_OK) {
+            parts[size_t(i)].errorCode = reader ? sqlite3_extended_errcode(reader) : rc;
+            parts[size_t(i)].error = reader ? QString::fromUtf8(sqlite3_errmsg(reader)) : QString::fromUtf8(sqlite3_errstr(rc));
+            continue;
+        }
+        sqlite3_busy_timeout(reader, 2000);
+        threads.emplace_back(readPart, reader, std::cref(sql), std::cref(sortColumns), int(shown.size()), from, to,
+                             expected, quint32(i), std::ref(parts));
+    }
+    for (std::thread &t : threads)
+        t.join();
+    readers.clear();
+    for (const Part &p : parts)
+        if (p.errorCode != SQLITE_OK)
+            throw baseError(p.errorCode, p.error);
+
+    std::vector<Entry> sorted;
+    if (!sortColumns.isEmpty())
+        sorted = mergeRuns(parts);
+    // The keys have done their work: their memory goes before the list's
+    // rows take theirs.
+    qint64 total = 0;
+    for (Part &p : parts) {
+        total += p.rows.size();
+        std::string().swap(p.keys);
+        std::vector<quint32>().swap(p.keyEnds);
+    }
+    List list;
+    list.rows.reserve(total);
+    if (sortColumns.isEmpty()) {
+        for (const Part &p : parts)
+            list.rows.append(p.rows);
+    } else {
+        for (const Entry &e : sorted)
+            list.rows.push_back(parts[e.part].rows[e.row]);
+    }
+    std::vector<Entry>().swap(sorted);
+    for (Part &p : parts) {
+        p.rows = {};
+        p.texts.text.squeeze();
+        list.parts.push_back(std::move(p.texts));
+    }
+    return list;
+}
+
+} // namespace listreader
