@@ -2,10 +2,10 @@
 #include "exchange/asciifile.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -43,13 +43,15 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
                          basestore::orderTerm(QStringLiteral("Reference")))))
         throw DatabaseError(q.lastError().text());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside the old file and renamed over it at the end: a full
+    // disk or an abort leaves any older export as it was.
+    wholefile::Writer file(path);
+    if (!file.open())
         writeFailed(path, file.errorString());
     ascii::ValueChanges changes;
     QByteArray pending = ascii::encodeLine(captions, &changes);
     const auto flush = [&] {
-        if (file.write(pending) != pending.size())
+        if (!file.append(pending))
             writeFailed(path, file.errorString());
         pending.resize(0); // keeps its room for the next lines
     };
@@ -72,7 +74,6 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
             flush();
         ++result.records;
         if (stop && stop(result.records - 1, total)) {
-            file.cancelWriting();
             result.aborted = true;
             result.changedValues = changes.values;
             return result;

@@ -5,6 +5,7 @@
 // leave an emptied or cut file in the old one's place.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace wholefile {
@@ -40,6 +41,31 @@ private:
     QByteArray m_temp;
     int m_fd = -1;
     int m_error = 0;
+};
+
+// A Writer seen as a write-only device, for writers that want a
+// QIODevice (the PDF writer). Nothing reaches path until commit().
+class WriterDevice : public QIODevice
+{
+public:
+    explicit WriterDevice(const QString &path) : m_writer(path) {}
+    bool open() { return m_writer.open() && QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool commit()
+    {
+        close();
+        return m_writer.commit();
+    }
+    QString errorString() const { return m_writer.errorString(); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        return m_writer.append(data, qsizetype(size)) ? size : -1;
+    }
+
+private:
+    Writer m_writer;
 };
 
 } // namespace wholefile

@@ -1,6 +1,7 @@
 #include "reports/reportoutput.h"
 #include "card/pictures.h"
 #include "platform/prompts.h"
+#include "platform/wholefile.h"
 #include "shell/shellstate.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QThreadPool>
 #include <QToolBar>
@@ -314,8 +314,8 @@ void drawDocument(const ReportDocument &document, QPagedPaintDevice &device)
 
 bool writePdf(const ReportDocument &document, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    wholefile::WriterDevice file(path);
+    if (!file.open()) {
         if (error)
             *error = file.errorString();
         return false;

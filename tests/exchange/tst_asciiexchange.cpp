@@ -143,6 +143,15 @@ void AsciiExchangeTest::abortOrFailureLeavesTheOldFile()
     QCOMPARE(QDir(base.dir.path()).entryList(QDir::Files).size(), 2); // the base and old.txt
 
     QVERIFY_THROWS_EXCEPTION(VitroError, base.write(base.dir.filePath(QStringLiteral("no/such/folder/x.txt"))));
+
+    // A disk that fills up half-way through the export.
+    {
+        testenv::FileSizeLimit nearlyFull(100);
+        QVERIFY(nearlyFull.ok());
+        QVERIFY_THROWS_EXCEPTION(VitroError, base.write(target));
+    }
+    QCOMPARE(readAll(target), QByteArray("what was there\r\n"));
+    QCOMPARE(QDir(base.dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(AsciiExchangeTest)

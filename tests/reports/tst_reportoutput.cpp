@@ -188,6 +188,24 @@ private slots:
         QString why;
         QVERIFY(!reports::writePdf(report, dir.filePath("missing/folder.pdf"), &why));
         QVERIFY(!why.isEmpty());
+
+        // A disk that fills up while the PDF is written: the older PDF stays
+        // whole and no part-written file is left beside it.
+        const QString old = dir.filePath("cards.pdf");
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("older PDF");
+        file.close();
+        why.clear();
+        {
+            testenv::FileSizeLimit nearlyFull(200);
+            QVERIFY(nearlyFull.ok());
+            QVERIFY(!reports::writePdf(report, old, &why));
+        }
+        QVERIFY(!why.isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("older PDF"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"cards.pdf"});
     }
 
     // The installation puts the placeholder into every picture folder and
