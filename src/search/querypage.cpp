@@ -6,6 +6,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "platform/wholefile.h"
 #include "search/queryfile.h"
 #include "search/querypage.h"
 #include "search/querysql.h"
@@ -203,24 +204,12 @@ void TForm1::BitBtn59Click()
     if (!shell::askOverwrite(question, shell::SqlOverwriteCancelled))
         return;
 
-    // The new file is written whole beside the old one, then put in its place.
-    const QString written = shell::newFileBeside(path);
-    QFile out(written);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.flush()) {
-        const QString reason = out.errorString();
-        out.close();
-        QFile::remove(written);
+    // Written whole beside the old file and put in its place, or not at all.
+    QString reason;
+    if (!wholefile::write(path, file.bytes, &reason))
         throw VitroError(tr2(QStringLiteral("Impossible d'écrire le fichier %1 : %2"),
                              QStringLiteral("Cannot write the file %1 : %2"))
                              .arg(path, reason));
-    }
-    out.close();
-    try {
-        shell::replaceFile(written, path);
-    } catch (const VitroError &) {
-        QFile::remove(written);
-        throw;
-    }
 }
 
 void TForm1::BitBtn58Click()
