@@ -99,9 +99,11 @@ void AsciiExchangeTest::exportIsByteExact()
 
 void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
 {
+    const auto quantityOf = [](int i) { return i % 2 ? i + 0.5 : double(i); };
     QList<Record> records;
     for (int i = 0; i < 5; ++i) {
-        Record r{{"IndexUn", 10 + i}, {"Quantity", double(i)}};
+        // Every other quantity is a decimal one: it comes back whole.
+        Record r{{"IndexUn", 10 + i}, {"Quantity", quantityOf(i)}};
         for (const fields::Slot &s : fields::SlotOrder)
             if (QLatin1String(s.field) != QLatin1String("Quantity"))
                 r.insert(QLatin1String(s.field), QStringLiteral("%1 %2 à l'œil").arg(QLatin1String(s.field)).arg(i));
@@ -120,7 +122,8 @@ void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
         QCOMPARE(back[i].indexUn(), double(i + 1));
         for (const fields::Slot &s : fields::SlotOrder) {
             const QString field = QLatin1String(s.field);
-            QString want = field == QLatin1String("Quantity") ? QString::number(i) : records[i].value(field).toString();
+            QString want =
+                field == QLatin1String("Quantity") ? QString::number(quantityOf(i)) : records[i].value(field).toString();
             if (want == QLatin1String("one\r\ntwo"))
                 want = QStringLiteral("one two"); // the file's note rule
             QCOMPARE(back[i].text(field), want);
