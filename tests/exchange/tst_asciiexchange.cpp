@@ -74,6 +74,7 @@ class AsciiExchangeTest : public QObject
 private slots:
     void exportIsByteExact();
     void exportThenImportGivesTheRecordsBack();
+    void longCaptionsAreCutToTheirFieldWidth();
     void abortOrFailureLeavesTheOldFile();
 };
 
@@ -129,6 +130,26 @@ void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
             QCOMPARE(back[i].text(field), want);
         }
     }
+}
+
+void AsciiExchangeTest::longCaptionsAreCutToTheirFieldWidth()
+{
+    // A first line of megabytes would become captions that every start
+    // puts on the window: each is cut to its field's width.
+    QStringList line = captions();
+    line[0] = QString(2 << 20, QLatin1Char('r'));  // Reference, 150
+    line[20] = QString(300, QLatin1Char('p'));     // Picture1, 200
+    line[19] = QString(300, QLatin1Char('q'));     // Quantity, a number: 150
+    line[23] = QString(300, QLatin1Char('n'));     // Note, a memo: 150
+    exchange::AsciiImport result;
+    importBytes(line.join(QLatin1Char('|')).toLatin1() + "\r\nR1|a\r\n", &result);
+    QCOMPARE(result.captions.size(), 24);
+    QCOMPARE(result.captions[0], QString(150, QLatin1Char('r')));
+    QCOMPARE(result.captions[20], QString(200, QLatin1Char('p')));
+    QCOMPARE(result.captions[19], QString(150, QLatin1Char('q')));
+    QCOMPARE(result.captions[23], QString(150, QLatin1Char('n')));
+    QCOMPARE(result.captions[1], QStringLiteral("C2"));
+    QCOMPARE(result.records, 1);
 }
 
 void AsciiExchangeTest::abortOrFailureLeavesTheOldFile()
