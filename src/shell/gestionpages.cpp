@@ -6,7 +6,7 @@
 #include "exchange/textaccess.h"
 #include "reports/toolcommands.h"
 #include "shell/pages.h"
-#include "shell/settingspage.h"
+#include "shell/ui/settingspage.h"
 #include "shell/widgets.h"
 
 #include <QHeaderView>
@@ -15,90 +15,14 @@ namespace pages {
 
 namespace {
 
-void boldColoured(QWidget *w, const QColor &colour)
-{
-    QFont f = w->font();
-    f.setBold(true);
-    w->setFont(f);
-    ui::setTextColor(w, colour);
-}
-
-void boldRed(QWidget *w) { boldColoured(w, Qt::red); }
+void boldRed(QWidget *w) { ui::setBoldTextColor(w, Qt::red); }
 
 void buildParametres(TForm1 &f)
 {
-    QWidget *page = f.control(QStringLiteral("_Parametres"));
-    ui::button(f, page, QStringLiteral("BitBtn21"), QRect(25, 19, 161, 25), QStringLiteral("  Choix des options"));
-    ui::label(f, page, QStringLiteral("Label144"), QRect(229, 9, 100, 14), QStringLiteral("Langue"))->setVisible(false);
-    auto *language = ui::combo(f, page, QStringLiteral("ComboBox1"), QRect(227, 25, 113, 21));
-    language->addItems({QStringLiteral("English"), QStringLiteral("Français")});
-    language->setVisible(false);
-    ui::checkBox(f, page, QStringLiteral("CheckBox4"), QRect(372, 6, 200, 17), QStringLiteral("Skin"))->setVisible(false);
-    ui::checkBox(f, page, QStringLiteral("CheckBox3"), QRect(372, 23, 200, 17), QStringLiteral("Image 1 = icône"))->setVisible(false);
-    ui::checkBox(f, page, QStringLiteral("CheckBox2"), QRect(372, 41, 200, 17), QStringLiteral("Back-up automatique"))->setVisible(false);
-    auto *saveOptions = ui::button(f, page, QStringLiteral("BitBtn42"), QRect(636, 19, 75, 25), QStringLiteral("Enregistrer"));
-    boldRed(saveOptions);
-    saveOptions->setVisible(false);
-    // Out of the tab order: reached with the mouse only.
-    saveOptions->setFocusPolicy(Qt::ClickFocus);
-
-    ui::button(f, page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
-    ui::onClick(f, QStringLiteral("BitBtn27"), &TForm1::BitBtn27Click);
-    auto *sg1 = ui::stringGrid(f, page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
-    // The length column takes six pixels of the number column, for "LONGUEUR".
-    sg1->setColumnWidth(0, 58);
-    sg1->setColumnWidth(1, 70);
-    sg1->setColumnWidth(2, 171);
-    sg1->verticalHeader()->setDefaultSectionSize(16);
-    // Out of the tab order, but a click still gives it the keys to edit.
-    sg1->setFocusPolicy(Qt::ClickFocus);
-    sg1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    sg1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    sg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    sg1->setTextElideMode(Qt::ElideNone);
-    sg1->setVisible(false);
-    ui::label(f, page, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"))->setVisible(false);
-    ui::edit(f, page, QStringLiteral("Edit54"), QRect(574, 116, 141, 21))->setVisible(false);
-    auto *saveCaptions = ui::button(f, page, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
-    boldRed(saveCaptions);
-    saveCaptions->setFocusPolicy(Qt::NoFocus);
-    ui::onClick(f, QStringLiteral("BitBtn28"), &TForm1::BitBtn28Click);
-    auto *cancelCaptions = ui::button(f, page, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
-    cancelCaptions->setFocusPolicy(Qt::NoFocus);
-    cancelCaptions->setVisible(false);
-    ui::onClick(f, QStringLiteral("BitBtn29"), &TForm1::BitBtn29Click);
-
-    ui::button(f, page, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
-    auto *window = ui::edit(f, page, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));
-    window->setText(QStringLiteral("Fenêtre"));
-    window->setReadOnly(true);
-    window->setCursor(Qt::PointingHandCursor);
-    for (int s = 1; s <= fields::SlotCount; ++s) {
-        const int x = 262 + ((s - 1) % 12) * 32;
-        const int y = s <= 12 ? 234 : 264;
-        auto *swatch = ui::edit(f, page, QLatin1String(fields::slot(s).swatch), QRect(x, y, 25, 21));
-        swatch->setText(fields::twoDigits(s));
-        swatch->setReadOnly(true);
-        swatch->setCursor(Qt::PointingHandCursor);
-    }
-    auto *saveColours = ui::button(f, page, QStringLiteral("BitBtn40"), QRect(646, 236, 75, 25), QStringLiteral("Enregistrer"));
-    boldRed(saveColours);
-    auto *cancelColours = ui::button(f, page, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
-    for (QPushButton *b : {saveColours, cancelColours})
-        b->setFocusPolicy(Qt::ClickFocus);
-
-    ui::button(f, page, QStringLiteral("BitBtn20"), QRect(25, 310, 161, 25), QStringLiteral("Repertoire des photos"));
-    auto *pictures = ui::edit(f, page, QStringLiteral("Edit43"), QRect(259, 311, 369, 21));
-    pictures->setReadOnly(true);
-    pictures->setVisible(false);
-    ui::button(f, page, QStringLiteral("BitBtn70"), QRect(25, 358, 161, 25), QStringLiteral("Repertoire des bases"));
-    auto *bases = ui::edit(f, page, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
-    bases->setReadOnly(true);
-    bases->setVisible(false);
-    // The version, the same in both languages.
-    ui::label(f, page, QStringLiteral("Label145"), QRect(25, 560, 200, 16), QStringLiteral("Vitrorama V 2.7b"));
-    shell::wireSettingsPage(f);
+    f.settingsPage()->build();
+    // The caption editor sits on the settings page; its handlers belong to the bases.
+    ui::onClicks(f, {{"BitBtn27", &TForm1::BitBtn27Click}, {"BitBtn28", &TForm1::BitBtn28Click},
+                     {"BitBtn29", &TForm1::BitBtn29Click}});
 }
 
 void buildImportExport(TForm1 &f)
@@ -132,7 +56,7 @@ void buildImportExport(TForm1 &f)
     ui::setHint(access, QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
     // The listed database's path, above its tables.
     auto *accessPath = ui::label(f, page, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
-    boldColoured(accessPath, QColor(0, 0, 0x80));
+    ui::setBoldTextColor(accessPath, QColor(0, 0, 0x80));
     accessPath->setVisible(false);
     auto *sg5 = ui::stringGrid(f, page, QStringLiteral("SG5"), QRect(25, 286, 385, 110), 3, 6);
     sg5->setColumnWidth(0, 64);

@@ -8,11 +8,7 @@
 #include "shell/languagetexts.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
-
-#include <QDir>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTextEdit>
+#include "shell/ui/helppage.h"
 
 void TForm1::ApplyLanguageTexts()
 {
@@ -29,12 +25,7 @@ void TForm1::ApplyLanguageTexts()
 
     // A help file that cannot be read is reported once the others are loaded:
     // the texts and the rest of the caller's work must not stop at it.
-    QStringList unreadable;
-    for (int k = 0; k < 6; ++k) {
-        const QString path = shell::InstallDir + langtexts::helpFileName(k, french);
-        if (!langtexts::loadHelpPage(ctl<QTextEdit>(QStringLiteral("RichEdit_%1").arg(k)), path))
-            unreadable << QDir::toNativeSeparators(path);
-    }
+    const QStringList unreadable = m_helpPage->loadHelpFiles(shell::InstallDir, french);
     langtexts::applyRows(langtexts::helpTabRows(), french, find);
     if (!unreadable.isEmpty()) {
         QStringList lines;
@@ -43,11 +34,4 @@ void TForm1::ApplyLanguageTexts()
                                 QStringLiteral("Cannot open file \"%1\"").arg(path));
         prompts::error(errorBoxText(lines.join(QLatin1Char('\n'))));
     }
-}
-
-void TForm1::_AideShow()
-{
-    auto *help = ctl<QTabWidget>(QStringLiteral("PageControl2"));
-    help->setCurrentIndex(0);
-    help->tabBar()->setTabTextColor(0, palette().color(QPalette::Highlight));
 }

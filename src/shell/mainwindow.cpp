@@ -6,6 +6,8 @@
 #include "shell/pageicons.h"
 #include "shell/pages.h"
 #include "shell/shellstate.h"
+#include "shell/ui/helppage.h"
+#include "shell/ui/settingspage.h"
 #include "shell/widgets.h"
 
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextEdit>
 
 #include <utility>
 
@@ -144,7 +145,8 @@ void TForm1::buildFrame()
     ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
     ui::page(*this, tabs, QStringLiteral("_SQL"), QStringLiteral("  SQL"));
     QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
-    QWidget *aide = ui::page(*this, tabs, QStringLiteral("_Aide"), QStringLiteral("Aide"));
+    m_helpPage = add(new HelpPage(*this), QStringLiteral("_Aide"));
+    tabs->addTab(m_helpPage, QStringLiteral("Aide"));
     // Each tab's small picture, by its number, no taller than the tab's text
     // so that the pages keep their designed height.
     tabs->setIconSize(QSize(12, 12));
@@ -158,31 +160,14 @@ void TForm1::buildFrame()
     auto *tabs3 = add(new QTabWidget(gestion), QStringLiteral("PageControl3"));
     tabs3->setTabPosition(QTabWidget::South);
     tabs3->setGeometry(0, 0, 735, 632);
-    ui::page(*this, tabs3, QStringLiteral("_Parametres"), QStringLiteral("Parametres"));
+    m_settingsPage = add(new SettingsPage(*this), QStringLiteral("_Parametres"));
+    tabs3->addTab(m_settingsPage, QStringLiteral("Parametres"));
+    connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
+    connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
     ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
     ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
     ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);
-
-    auto *tabs2 = add(new QTabWidget(aide), QStringLiteral("PageControl2"));
-    tabs2->setTabPosition(QTabWidget::South);
-    tabs2->setGeometry(0, 0, 735, 632);
-    // The help pages can be written on but are never saved.
-    static const QRgb helpBackgrounds[6] = {qRgb(250, 251, 183), qRgb(213, 238, 249), qRgb(255, 221, 221),
-                                            qRgb(230, 228, 228), qRgb(239, 240, 178), qRgb(254, 228, 251)};
-    for (int k = 0; k < 6; ++k) {
-        QWidget *sheet = ui::page(*this, tabs2, QStringLiteral("TabSheet%1").arg(k + 1),
-                                  k == 0 ? QStringLiteral("Base de données") : QStringLiteral("TabSheet%1").arg(k + 1));
-        const QString name = QStringLiteral("RichEdit_%1").arg(k);
-        auto *rich = add(new QTextEdit(sheet), name);
-        rich->setGeometry(0, 0, 729, 605);
-        rich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        QPalette p = rich->palette();
-        p.setColor(QPalette::Base, QColor(helpBackgrounds[k]));
-        rich->setPalette(p);
-        rich->setPlainText(name);
-    }
-    tabs2->tabBar()->setTabTextColor(0, palette().color(QPalette::Highlight));
 
     auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
     status->setGeometry(0, 682, 989, 19);
@@ -222,9 +207,9 @@ void TForm1::onPageChanged(int index)
         return;
     // The new page is shown before the old one is hidden. A page handler's
     // error is shown and the page is shown all the same.
-    auto guarded = [this](void (TForm1::*handler)()) {
+    auto guarded = [](const std::function<void()> &handler) {
         try {
-            (this->*handler)();
+            handler();
         } catch (const VitroError &e) {
             prompts::error(errorBoxText(e.message()));
         }
@@ -233,16 +218,17 @@ void TForm1::onPageChanged(int index)
         {"_Fiche", &TForm1::_FicheShow},         {"_Modification", &TForm1::_ModificationShow},
         {"_Creation", &TForm1::_CreationShow},   {"_Recherche", &TForm1::_RechercheShow},
         {"_SQL", &TForm1::_SQLShow},             {"_Gestion", &TForm1::_GestionShow},
-        {"_Aide", &TForm1::_AideShow},
     };
     for (const auto &page : showHandlers) {
         if (shown == QLatin1String(page.first)) {
-            guarded(page.second);
+            guarded([this, &page] { (this->*page.second)(); });
             break;
         }
     }
+    if (shown == QLatin1String("_Aide"))
+        guarded([this] { m_helpPage->_AideShow(); });
     if (left == QLatin1String("_Recherche"))
-        guarded(&TForm1::_RechercheHide);
+        guarded([this] { _RechercheHide(); });
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -15,6 +15,8 @@ class QTabWidget;
 class QTableView;
 class QStatusBar;
 class TDM;
+class HelpPage;
+class SettingsPage;
 struct CollectionRecord;
 
 class TForm1 : public QWidget
@@ -53,6 +55,10 @@ public:
     void setActivePage(const QString &pageName);
     QString activePageName() const;
 
+    // The pages that own their controls and handlers.
+    HelpPage *helpPage() const { return m_helpPage; }
+    SettingsPage *settingsPage() const { return m_settingsPage; }
+
     // ---- Application shell
     void FormCreate();
     void FormShow();
@@ -64,18 +70,6 @@ public:
     void ApplyColors();
     void ApplyLanguageTexts();
     void _GestionShow();
-    void _AideShow();
-    // Settings page: options, colours, folders.
-    void BitBtn21Click();
-    void BitBtn42Click();
-    void CheckBox4Click();
-    void BitBtn30Click();
-    void Edit55_79DblClick(int edit); // the swatch Edit55 (window) .. Edit79
-    void BitBtn40Click();
-    void BitBtn41Click();
-    void BitBtn20Click();
-    void BitBtn70Click();
-
     // ---- Collection bases
     void BitBtn33Click() { switchToBase(1); }
     void BitBtn34Click() { switchToBase(2); }
@@ -296,6 +290,8 @@ private:
     void onPageChanged(int index);
 
     QHash<QString, QWidget *> m_controls;
+    HelpPage *m_helpPage = nullptr;
+    SettingsPage *m_settingsPage = nullptr;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

@@ -5,8 +5,6 @@
 #include <QColor>
 #include <QString>
 
-class TForm1;
-
 namespace settings {
 class AppPathsKey;
 }
@@ -44,8 +42,5 @@ QString missingBaseFile(const QString &folder);
 // A folder as the program keeps it, with its trailing separator; no folder
 // (empty) stays empty.
 QString withTrailingSeparator(const QString &folder);
-
-// Connects the settings page's controls to their handlers.
-void wireSettingsPage(TForm1 &form);
 
 } // namespace shell

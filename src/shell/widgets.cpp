@@ -132,6 +132,14 @@ QWidget *page(TForm1 &f, QTabWidget *tabs, const QString &name, const QString &c
     return w;
 }
 
+void setBoldTextColor(QWidget *w, const QColor &c)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+    setTextColor(w, c);
+}
+
 QColor fromBgr(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));

@@ -57,6 +57,8 @@ quint32 toBgr(const QColor &c);
 // Sets a widget's background or text colour through its palette.
 void setBackground(QWidget *w, const QColor &c);
 void setTextColor(QWidget *w, const QColor &c);
+// Bold text of the given colour, the look of the pages' save buttons.
+void setBoldTextColor(QWidget *w, const QColor &c);
 
 } // namespace ui
 

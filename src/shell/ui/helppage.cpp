@@ -1,0 +1,51 @@
+#include "shell/ui/helppage.h"
+
+#include "shell/languagetexts.h"
+#include "shell/mainwindow.h"
+#include "shell/widgets.h"
+
+#include <QDir>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+HelpPage::HelpPage(TForm1 &form)
+    : m_form(form)
+{
+    PageControl2 = form.add(new QTabWidget(this), QStringLiteral("PageControl2"));
+    PageControl2->setTabPosition(QTabWidget::South);
+    PageControl2->setGeometry(0, 0, 735, 632);
+    static const QRgb backgrounds[SheetCount] = {qRgb(250, 251, 183), qRgb(213, 238, 249), qRgb(255, 221, 221),
+                                                 qRgb(230, 228, 228), qRgb(239, 240, 178), qRgb(254, 228, 251)};
+    for (int k = 0; k < SheetCount; ++k) {
+        QWidget *sheet = ui::page(form, PageControl2, QStringLiteral("TabSheet%1").arg(k + 1),
+                                  k == 0 ? QStringLiteral("Base de données") : QStringLiteral("TabSheet%1").arg(k + 1));
+        const QString name = QStringLiteral("RichEdit_%1").arg(k);
+        QTextEdit *rich = form.add(new QTextEdit(sheet), name);
+        rich->setGeometry(0, 0, 729, 605);
+        rich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QPalette p = rich->palette();
+        p.setColor(QPalette::Base, QColor(backgrounds[k]));
+        rich->setPalette(p);
+        rich->setPlainText(name);
+        RichEdit[k] = rich;
+    }
+    PageControl2->tabBar()->setTabTextColor(0, form.palette().color(QPalette::Highlight));
+}
+
+QStringList HelpPage::loadHelpFiles(const QString &folder, bool french)
+{
+    QStringList unreadable;
+    for (int k = 0; k < SheetCount; ++k) {
+        const QString path = folder + langtexts::helpFileName(k, french);
+        if (!langtexts::loadHelpPage(RichEdit[k], path))
+            unreadable << QDir::toNativeSeparators(path);
+    }
+    return unreadable;
+}
+
+void HelpPage::_AideShow()
+{
+    PageControl2->setCurrentIndex(0);
+    PageControl2->tabBar()->setTabTextColor(0, m_form.palette().color(QPalette::Highlight));
+}

@@ -1,0 +1,313 @@
+#include "shell/ui/settingspage.h"
+
+#include "bases/basestate.h"
+#include "bases/fields.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "shell/mainwindow.h"
+#include "shell/settingspage.h"
+#include "shell/shellstate.h"
+#include "shell/skin.h"
+#include "shell/widgets.h"
+
+#include <QColorDialog>
+#include <QEvent>
+#include <QHeaderView>
+#include <QValidator>
+
+namespace {
+
+quint32 &workingColor(int edit)
+{
+    return edit == 55 ? shell::WindowColor : shell::LabelColors[edit - 55];
+}
+
+void paintSwatch(QWidget *swatch, quint32 bgr)
+{
+    QPalette p = swatch->palette();
+    p.setColor(QPalette::Base, ui::fromBgr(bgr));
+    p.setColor(QPalette::Window, ui::fromBgr(bgr));
+    swatch->setPalette(p);
+}
+
+void boldRed(QWidget *w) { ui::setBoldTextColor(w, Qt::red); }
+
+// The language box takes one typed character; the item texts it shows are
+// longer, and may still be shortened or replaced.
+class OneTypedCharacter : public QValidator
+{
+public:
+    OneTypedCharacter(QLineEdit *edit)
+        : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &) const override
+    {
+        return input.size() <= 1 || input.size() < m_edit->text().size() ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+} // namespace
+
+SettingsPage::SettingsPage(TForm1 &form)
+    : m_form(form)
+{
+}
+
+void SettingsPage::build()
+{
+    TForm1 &f = m_form;
+    BitBtn21 = ui::button(f, this, QStringLiteral("BitBtn21"), QRect(25, 19, 161, 25), QStringLiteral("  Choix des options"));
+    Label144 = ui::label(f, this, QStringLiteral("Label144"), QRect(229, 9, 100, 14), QStringLiteral("Langue"));
+    Label144->setVisible(false);
+    ComboBox1 = ui::combo(f, this, QStringLiteral("ComboBox1"), QRect(227, 25, 113, 21));
+    ComboBox1->addItems({QStringLiteral("English"), QStringLiteral("Français")});
+    ComboBox1->setVisible(false);
+    CheckBox4 = ui::checkBox(f, this, QStringLiteral("CheckBox4"), QRect(372, 6, 200, 17), QStringLiteral("Skin"));
+    CheckBox4->setVisible(false);
+    CheckBox3 = ui::checkBox(f, this, QStringLiteral("CheckBox3"), QRect(372, 23, 200, 17), QStringLiteral("Image 1 = icône"));
+    CheckBox3->setVisible(false);
+    CheckBox2 = ui::checkBox(f, this, QStringLiteral("CheckBox2"), QRect(372, 41, 200, 17), QStringLiteral("Back-up automatique"));
+    CheckBox2->setVisible(false);
+    BitBtn42 = ui::button(f, this, QStringLiteral("BitBtn42"), QRect(636, 19, 75, 25), QStringLiteral("Enregistrer"));
+    boldRed(BitBtn42);
+    BitBtn42->setVisible(false);
+    // Out of the tab order: reached with the mouse only.
+    BitBtn42->setFocusPolicy(Qt::ClickFocus);
+
+    BitBtn27 = ui::button(f, this, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
+    SG1 = ui::stringGrid(f, this, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
+    // The length column takes six pixels of the number column, for "LONGUEUR".
+    SG1->setColumnWidth(0, 58);
+    SG1->setColumnWidth(1, 70);
+    SG1->setColumnWidth(2, 171);
+    SG1->verticalHeader()->setDefaultSectionSize(16);
+    // Out of the tab order, but a click still gives it the keys to edit.
+    SG1->setFocusPolicy(Qt::ClickFocus);
+    SG1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    SG1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    SG1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SG1->setTextElideMode(Qt::ElideNone);
+    SG1->setVisible(false);
+    Label143 = ui::label(f, this, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"));
+    Label143->setVisible(false);
+    Edit54 = ui::edit(f, this, QStringLiteral("Edit54"), QRect(574, 116, 141, 21));
+    Edit54->setVisible(false);
+    BitBtn28 = ui::button(f, this, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
+    boldRed(BitBtn28);
+    BitBtn28->setFocusPolicy(Qt::NoFocus);
+    BitBtn29 = ui::button(f, this, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
+    BitBtn29->setFocusPolicy(Qt::NoFocus);
+    BitBtn29->setVisible(false);
+
+    BitBtn30 = ui::button(f, this, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
+    QLineEdit *window = ui::edit(f, this, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));
+    window->setText(QStringLiteral("Fenêtre"));
+    window->setReadOnly(true);
+    window->setCursor(Qt::PointingHandCursor);
+    m_swatches[0] = window;
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const int x = 262 + ((s - 1) % 12) * 32;
+        const int y = s <= 12 ? 234 : 264;
+        QLineEdit *label = ui::edit(f, this, QLatin1String(fields::slot(s).swatch), QRect(x, y, 25, 21));
+        label->setText(fields::twoDigits(s));
+        label->setReadOnly(true);
+        label->setCursor(Qt::PointingHandCursor);
+        m_swatches[s] = label;
+    }
+    BitBtn40 = ui::button(f, this, QStringLiteral("BitBtn40"), QRect(646, 236, 75, 25), QStringLiteral("Enregistrer"));
+    boldRed(BitBtn40);
+    BitBtn41 = ui::button(f, this, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
+    for (QPushButton *b : {BitBtn40, BitBtn41})
+        b->setFocusPolicy(Qt::ClickFocus);
+
+    BitBtn20 = ui::button(f, this, QStringLiteral("BitBtn20"), QRect(25, 310, 161, 25), QStringLiteral("Repertoire des photos"));
+    Edit43 = ui::edit(f, this, QStringLiteral("Edit43"), QRect(259, 311, 369, 21));
+    Edit43->setReadOnly(true);
+    Edit43->setVisible(false);
+    BitBtn70 = ui::button(f, this, QStringLiteral("BitBtn70"), QRect(25, 358, 161, 25), QStringLiteral("Repertoire des bases"));
+    Edit19 = ui::edit(f, this, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
+    Edit19->setReadOnly(true);
+    Edit19->setVisible(false);
+    // The version, the same in both languages.
+    Label145 = ui::label(f, this, QStringLiteral("Label145"), QRect(25, 560, 200, 16), QStringLiteral("Vitrorama V 2.7b"));
+
+    const std::pair<QPushButton *, void (SettingsPage::*)()> commands[] = {
+        {BitBtn21, &SettingsPage::BitBtn21Click}, {BitBtn42, &SettingsPage::BitBtn42Click},
+        {BitBtn30, &SettingsPage::BitBtn30Click}, {BitBtn40, &SettingsPage::BitBtn40Click},
+        {BitBtn41, &SettingsPage::BitBtn41Click}, {BitBtn20, &SettingsPage::BitBtn20Click},
+        {BitBtn70, &SettingsPage::BitBtn70Click},
+    };
+    for (const auto &[button, handler] : commands)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
+            m_form.runCommand([this, handler] { (this->*handler)(); });
+        });
+    // The skin follows the box on every change, also one made by start-up
+    // while a command runs, so it does not go through runCommand.
+    connect(CheckBox4, &QCheckBox::toggled, this, &SettingsPage::CheckBox4Click);
+    QLineEdit *language = ComboBox1->lineEdit();
+    language->setValidator(new OneTypedCharacter(language));
+    for (QLineEdit *swatch : m_swatches) {
+        QFont bold = swatch->font();
+        bold.setBold(true);
+        swatch->setFont(bold);
+        swatch->installEventFilter(this);
+    }
+}
+
+bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int e = 55; e <= 79; ++e) {
+            if (watched == swatch(e)) {
+                m_form.runCommand([this, e] { Edit55_79DblClick(e); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsPage::setOptionsPanelVisible(bool visible)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{ComboBox1, Label144, CheckBox2, CheckBox3, CheckBox4, BitBtn42})
+        w->setVisible(visible);
+}
+
+void SettingsPage::setColorPanelVisible(bool visible)
+{
+    BitBtn30->setVisible(!visible);
+    BitBtn40->setVisible(visible);
+    BitBtn41->setVisible(visible);
+    for (QLineEdit *swatch : m_swatches)
+        swatch->setVisible(visible);
+}
+
+void SettingsPage::BitBtn21Click()
+{
+    if (!ComboBox1->isHidden()) {
+        setOptionsPanelVisible(false);
+        return;
+    }
+    ComboBox1->setVisible(true);
+    ComboBox1->setEditText(shell::LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
+                                                                         : QStringLiteral("English"));
+    setOptionsPanelVisible(true);
+}
+
+void SettingsPage::BitBtn42Click()
+{
+    using namespace shell;
+    const QString language = languageFromBoxText(ComboBox1->currentText());
+    LanguageSetting = language;
+    LanguageCode = language.at(0);
+    settings::AppPathsKey key;
+    Options o;
+    o.backup = CheckBox2->isChecked();
+    o.picture1AsIcon = CheckBox3->isChecked();
+    o.skin = CheckBox4->isChecked();
+    o.language = LanguageSetting;
+    writeOptions(key, o);
+    emit languageSaved();
+    setOptionsPanelVisible(false);
+}
+
+void SettingsPage::CheckBox4Click()
+{
+    const bool on = CheckBox4->isChecked();
+    shell::setSkinActive(on);
+    shell::SkinEnabled = on ? 1 : 0;
+}
+
+void SettingsPage::BitBtn30Click()
+{
+    setColorPanelVisible(true);
+    paintSwatch(swatch(55), shell::WindowColor);
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        paintSwatch(m_swatches[s], shell::LabelColors[s]);
+        ui::setHint(m_swatches[s], m_form.masterCaption(s));
+    }
+}
+
+void SettingsPage::Edit55_79DblClick(int edit)
+{
+    if (edit < 55 || edit > 79)
+        return;
+    quint32 &working = workingColor(edit);
+    shell::presetCustomColors();
+    const QColor chosen = prompts::current().chooseColor(ui::fromBgr(working));
+    if (chosen.isValid())
+        working = ui::toBgr(chosen);
+    paintSwatch(swatch(edit), working);
+}
+
+void SettingsPage::BitBtn40Click()
+{
+    emit colorsAccepted();
+    settings::AppPathsKey key;
+    shell::writeColors(key);
+    setColorPanelVisible(false);
+}
+
+void SettingsPage::BitBtn41Click()
+{
+    settings::AppPathsKey key;
+    shell::readColors(key);
+    setColorPanelVisible(false);
+}
+
+void SettingsPage::BitBtn20Click()
+{
+    using namespace shell;
+    Edit43->setVisible(true);
+    Edit43->setText(PicturesPath);
+    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), PicturesPath);
+    if (!chosen.isEmpty()) {
+        PicturesPath = withTrailingSeparator(chosen);
+        Edit43->setText(PicturesPath);
+        settings::AppPathsKey key;
+        const int n = bases::CurrentBase;
+        if (n >= 1 && n <= 7)
+            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), PicturesPath);
+        else
+            prompts::message(QStringLiteral("Base inconnue.  Erreur 31"));
+    }
+    Edit43->setVisible(false);
+}
+
+void SettingsPage::BitBtn70Click()
+{
+    using namespace shell;
+    Edit19->setVisible(true);
+    Edit19->setText(DatabasePath);
+    const QString chosen = prompts::current().chooseFolder(BitBtn70->text().trimmed(), QString());
+    if (!chosen.isEmpty()) {
+        const QString folder = withTrailingSeparator(chosen);
+        if (!missingBaseFile(folder).isEmpty()) {
+            prompts::error(tr2(
+                QStringLiteral("Les fichiers suivants doivent être copiés dans le repertoire choisi :\n\n"
+                               "- COLLECT1.DB + COLLECT1.MB \n- COLLECT2.DB + COLLECT2.MB \n"
+                               "- COLLECT3.DB + COLLECT3.MB \n- COLLECT4.DB + COLLECT4.MB \n"
+                               "- COLLECT5.DB + COLLECT5.MB \n- COLLECT6.DB + COLLECT6.MB \n"
+                               "- COLLECT7.DB + COLLECT7.MB"),
+                QStringLiteral("The following files must be copied in the selected directory :\n\n"
+                               "- COLLECT1.DB + COLLECT1.MB \n- COLLECT2.DB + COLLECT2.MB \n"
+                               "- COLLECT3.DB + COLLECT3.MB \n- COLLECT4.DB + COLLECT4.MB \n"
+                               "- COLLECT5.DB + COLLECT5.MB \n- COLLECT6.DB + COLLECT6.MB \n"
+                               "- COLLECT7.DB + COLLECT7.MB")));
+        } else {
+            settings::AppPathsKey key;
+            key.writeString(QStringLiteral("PathDatabase"), folder);
+            Edit19->setText(folder);
+            prompts::current().message(
+                tr2(QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
+                                   "Cette modification prendra effet au prochain lancement de Vitrorama"),
+                    QStringLiteral("The directory for databases has been modified.\n"
+                                   "This modification will be active when Vitrorama will be restarted")),
+                prompts::Icon::Information);
+        }
+    }
+    Edit19->setVisible(false);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The settings page: the options panel, the colour panel and the two folder
+// choices. It owns its controls and their handlers; the window learns of a
+// change that reaches beyond the page through its signals.
+//
+// The page also carries the caption editor's controls, whose handlers belong
+// to the bases: the window ties them to those handlers.
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TForm1;
+
+class SettingsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The page starts empty, so that the window's pages keep their place in
+    // the focus chain; build() puts the controls on it.
+    explicit SettingsPage(TForm1 &form);
+    void build();
+
+    void BitBtn21Click();
+    void BitBtn42Click();
+    void CheckBox4Click();
+    void BitBtn30Click();
+    void Edit55_79DblClick(int edit); // the swatch Edit55 (window) .. Edit79
+    void BitBtn40Click();
+    void BitBtn41Click();
+    void BitBtn20Click();
+    void BitBtn70Click();
+
+    // The caption editor's controls.
+    QPushButton *BitBtn27 = nullptr;
+    QPushButton *BitBtn28 = nullptr;
+    QPushButton *BitBtn29 = nullptr;
+
+signals:
+    // The saved options changed the interface language.
+    void languageSaved();
+    // The colours being chosen are to be applied to the window.
+    void colorsAccepted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setOptionsPanelVisible(bool visible);
+    void setColorPanelVisible(bool visible);
+    QLineEdit *swatch(int edit) const { return m_swatches[edit - 55]; }
+
+    TForm1 &m_form;
+    QPushButton *BitBtn21 = nullptr;
+    QLabel *Label144 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QCheckBox *CheckBox4 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QPushButton *BitBtn42 = nullptr;
+    QTableWidget *SG1 = nullptr;
+    QLabel *Label143 = nullptr;
+    QLineEdit *Edit54 = nullptr;
+    QPushButton *BitBtn30 = nullptr;
+    // Edit55 (the window) then Edit56 .. Edit79 (the 24 labels).
+    std::array<QLineEdit *, 25> m_swatches{};
+    QPushButton *BitBtn40 = nullptr;
+    QPushButton *BitBtn41 = nullptr;
+    QPushButton *BitBtn20 = nullptr;
+    QLineEdit *Edit43 = nullptr;
+    QPushButton *BitBtn70 = nullptr;
+    QLineEdit *Edit19 = nullptr;
+    QLabel *Label145 = nullptr;
+};
