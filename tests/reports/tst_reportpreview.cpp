@@ -4,6 +4,7 @@
 // drawing shows a progress window whose cancel button stops it and leaves
 // any older file as it was.
 
+#include "reportfiles.h"
 #include "testenv.h"
 
 #include "bases/datamodule.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
@@ -30,6 +30,8 @@
 #include <QTimer>
 
 using namespace testenv;
+using reportfiles::pdfPages;
+using reportfiles::pdfText;
 using reports::PageView;
 using reports::ReportPreview;
 
@@ -56,24 +58,6 @@ public:
 private:
     int m_pages;
 };
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString &pdf)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    for (const QString &line : info.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 QAction *action(QWidget &window, const char *name)
 {
@@ -310,7 +294,7 @@ private slots:
         QVERIFY(prompter.errors.isEmpty());
         QCOMPARE(pdfPages(saved), 3);
         QCOMPARE(pdfPages(printed), 3);
-        QVERIFY(run("pdftotext", {printed, "-"}).contains("Page 3"));
+        QVERIFY(pdfText(printed).contains("Page 3"));
     }
 
     // A PDF that cannot be written says why, above the preview.
