@@ -57,6 +57,29 @@ qsizetype findBreak(const char16_t *d, qsizetype from, qsizetype to)
     return to;
 }
 
+// How many line break characters there are, at least as many as paragraphs
+// less one: the lines are given their room at once.
+qsizetype countBreaks(const char16_t *d, qsizetype size)
+{
+    qsizetype count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i separators = _mm_set1_epi16(short(0x2028));
+    const __m128i low = _mm_set1_epi16(short(0xFFFE));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, lf), _mm_cmpeq_epi16(c, cr)),
+                                         _mm_cmpeq_epi16(_mm_and_si128(c, low), separators));
+        count += __builtin_popcount(unsigned(_mm_movemask_epi8(hit))) / 2;
+    }
+#endif
+    for (; i < size; ++i)
+        count += isBreak(d[i]) ? 1 : 0;
+    return count;
+}
+
 qsizetype breakLength(const QString &text, qsizetype at)
 {
     return text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
@@ -279,6 +302,7 @@ void NoteEdit::ensureLines()
     m_lines.clear();
     const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
     const qsizetype size = m_text.size();
+    m_lines.reserve(size_t(countBreaks(d, size) + 1));
     for (qsizetype p = 0;;) {
         m_lines.push_back(p);
         const qsizetype end = findBreak(d, p, size);
@@ -691,7 +715,7 @@ void NoteEdit::timerEvent(QTimerEvent *e)
         // A batch of paragraphs at a time, made room for at once.
         qsizetype last = first;
         qsizetype length = 0;
-        while (last < size && length < 50000) {
+        while (last < size && length < 16000) {
             length += (last + 1 < size ? m_lines[size_t(last) + 1] : m_text.size()) - m_lines[size_t(last)];
             ++last;
         }
@@ -749,21 +773,28 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
     const qsizetype first = std::max<qsizetype>(0, lineOf(position) - 1);
     m_text.replace(position, removed, inserted);
     const qsizetype delta = inserted.size() - removed;
-    std::vector<qsizetype> lines(m_lines.begin(), m_lines.begin() + first);
-    LineSink sink{lines, &m_lines, position + inserted.size(), delta};
+    std::vector<qsizetype> wrapped;
+    LineSink sink{wrapped, &m_lines, position + inserted.size(), delta};
     sink.matched = size_t(first);
-    wrapRange(m_lines[first], m_text.size(), sink);
-    // The lines wrapped here are done; those met again keep their state.
-    std::vector<bool> pending(m_pending.begin(), m_pending.begin() + first);
-    pending.resize(lines.size(), false);
-    if (sink.stopped) {
-        lines.reserve(lines.size() + (m_lines.size() - sink.matched));
-        for (size_t i = sink.matched; i < m_lines.size(); ++i)
-            lines.push_back(m_lines[i] + delta);
-        pending.insert(pending.end(), m_pending.begin() + qsizetype(sink.matched), m_pending.end());
+    wrapRange(m_lines[size_t(first)], m_text.size(), sink);
+    // The lines wrapped here take the place of the old ones up to those met
+    // again, which move by the edit and keep their state; in place, so that
+    // a keystroke in a note of a million lines copies none of them.
+    const auto from = m_lines.begin() + first;
+    const auto to = sink.stopped ? m_lines.begin() + qsizetype(sink.matched) : m_lines.end();
+    for (auto it = to; it != m_lines.end(); ++it)
+        *it += delta;
+    const qsizetype grown = qsizetype(wrapped.size()) - (to - from);
+    const qsizetype at = first + qsizetype(wrapped.size());
+    if (grown > 0) {
+        m_lines.insert(to, size_t(grown), 0);
+        m_pending.insert(m_pending.begin() + (at - grown), size_t(grown), false);
+    } else if (grown < 0) {
+        m_lines.erase(m_lines.begin() + at, m_lines.begin() + (at - grown));
+        m_pending.erase(m_pending.begin() + at, m_pending.begin() + (at - grown));
     }
-    m_lines.swap(lines);
-    m_pending.swap(pending);
+    std::copy(wrapped.begin(), wrapped.end(), m_lines.begin() + first);
+    std::fill(m_pending.begin() + first, m_pending.begin() + at, false);
     updateScrollBars();
 }
 
