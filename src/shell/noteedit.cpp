@@ -31,23 +31,26 @@ bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
 }
 
+#ifdef __SSE2__
+// Opening a note reads it all through, eight characters at a time: two
+// bits of the mask for each of them that breaks a line.
+unsigned breakMask(const char16_t *eight)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(eight));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(u'\n')), _mm_cmpeq_epi16(c, _mm_set1_epi16(u'\r'))),
+        _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFFFE))), _mm_set1_epi16(short(0x2028))));
+    return unsigned(_mm_movemask_epi8(hit));
+}
+#endif
+
 // Where the paragraph from `from` ends: at the next line break, or at `to`.
-// Opening a note reads it all through here, eight characters at a time.
 qsizetype findBreak(const char16_t *d, qsizetype from, qsizetype to)
 {
     qsizetype i = from;
 #ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i separators = _mm_set1_epi16(short(0x2028));
-    const __m128i low = _mm_set1_epi16(short(0xFFFE));
-    for (; i + 8 <= to; i += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, lf), _mm_cmpeq_epi16(c, cr)),
-                                         _mm_cmpeq_epi16(_mm_and_si128(c, low), separators));
-        if (_mm_movemask_epi8(hit))
-            break;
-    }
+    while (i + 8 <= to && !breakMask(d + i))
+        i += 8;
 #endif
     for (; i < to; ++i) {
         const char16_t c = d[i];
@@ -64,16 +67,8 @@ qsizetype countBreaks(const char16_t *d, qsizetype size)
     qsizetype count = 0;
     qsizetype i = 0;
 #ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i separators = _mm_set1_epi16(short(0x2028));
-    const __m128i low = _mm_set1_epi16(short(0xFFFE));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, lf), _mm_cmpeq_epi16(c, cr)),
-                                         _mm_cmpeq_epi16(_mm_and_si128(c, low), separators));
-        count += __builtin_popcount(unsigned(_mm_movemask_epi8(hit))) / 2;
-    }
+    for (; i + 8 <= size; i += 8)
+        count += __builtin_popcount(breakMask(d + i)) / 2;
 #endif
     for (; i < size; ++i)
         count += isBreak(d[i]) ? 1 : 0;
