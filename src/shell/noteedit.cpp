@@ -136,6 +136,7 @@ void NoteEdit::measureFont()
     m_lineHeight = std::max<qreal>(1, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
     m_charWidths.assign(0x10000, -1.0f);
     m_wordWidths.clear();
+    m_layouts.clear();
     m_linesValid = false;
 }
 
@@ -156,6 +157,7 @@ void NoteEdit::setPlainText(const QString &text)
     m_goalX = -1;
     m_lines.assign(1, 0);
     m_pending.assign(1, false);
+    m_layouts.clear();
     m_linesValid = false;
     verticalScrollBar()->setValue(0);
     if (isVisible())
@@ -293,6 +295,7 @@ void NoteEdit::ensureLines()
     const qsizetype top = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, qsizetype(m_lines.size()) - 1);
     const qsizetype topPosition = std::min(m_lines[size_t(top)], m_text.size());
     m_linesWidth = width;
+    m_layouts.clear();
     // Every paragraph pending: one pass over the text finds them.
     m_lines.clear();
     const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
@@ -477,10 +480,18 @@ bool NoteEdit::wrapParagraph(qsizetype from, qsizetype to, LineSink &sink) const
     return true;
 }
 
-std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
+const QTextLayout *NoteEdit::layoutLine(qsizetype line) const
 {
+    // The lines on screen are laid out once for all the times they are
+    // painted (the cursor blinks) and walked by the keys.
     const qsizetype start = m_lines[line];
-    auto layout = std::make_unique<QTextLayout>(m_text.mid(start, lineEnd(line) - start), font());
+    const qsizetype end = lineEnd(line);
+    const auto cached = m_layouts.find(start);
+    if (cached != m_layouts.end() && cached->second.end == end)
+        return cached->second.layout.get();
+    if (m_layouts.size() >= 512)
+        m_layouts.clear();
+    auto layout = std::make_unique<QTextLayout>(m_text.mid(start, end - start), font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(m_tabStop);
@@ -491,7 +502,9 @@ std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
     l.setLineWidth(std::max<qreal>(m_linesWidth, 1));
     l.setPosition(QPointF(0, 0));
     layout->endLayout();
-    return layout;
+    const QTextLayout *laidOut = layout.get();
+    m_layouts[start] = CachedLayout{end, std::move(layout)};
+    return laidOut;
 }
 
 void NoteEdit::setScrollRange() const
@@ -538,7 +551,7 @@ void NoteEdit::paintEvent(QPaintEvent *)
     for (qsizetype i = verticalScrollBar()->value(); i < qsizetype(m_lines.size()) && y < viewport()->height();
          ++i, y += m_lineHeight) {
         ready(i);
-        const std::unique_ptr<QTextLayout> layout = layoutLine(i);
+        const QTextLayout *layout = layoutLine(i);
         const qsizetype start = m_lines[i];
         const qsizetype end = lineEnd(i);
         QList<QTextLayout::FormatRange> selection;
@@ -710,7 +723,7 @@ void NoteEdit::timerEvent(QTimerEvent *e)
         // A batch of paragraphs at a time, made room for at once.
         qsizetype last = first;
         qsizetype length = 0;
-        while (last < size && length < 16000) {
+        while (last < size && length < 8000) {
             length += (last + 1 < size ? m_lines[size_t(last) + 1] : m_text.size()) - m_lines[size_t(last)];
             ++last;
         }
@@ -758,6 +771,7 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
             QAccessible::updateAccessibility(&added);
         }
     }
+    m_layouts.clear();
     if (!m_linesValid) {
         m_text.replace(position, removed, inserted);
         return;
