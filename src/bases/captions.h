@@ -15,8 +15,9 @@ namespace bases {
 // error.
 QStringList readBaseCaptions(const settings::AppPathsKey &key, int n);
 
-// Writes the 24 captions "<n>L01".."<n>L24" (slot order) and "NameBase<n>".
-// A failed write throws the store's error; what was written before it stays.
+// Writes the 24 captions "<n>L01".."<n>L24" (slot order) and "NameBase<n>"
+// by one write of the settings file. A failed write throws the store's
+// error and changes none of them.
 void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name);
 
 } // namespace bases
