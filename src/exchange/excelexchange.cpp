@@ -1,7 +1,9 @@
 #include "exchange/excelexchange.h"
 #include "bases/basereplace.h"
 #include "bases/fields.h"
+#include "exchange/readerfailure.h"
 #include "platform/basestore.h"
+#include "platform/childreader.h"
 #include "platform/errors.h"
 #include "search/resultquery.h"
 #include "shell/questionform.h"
@@ -287,10 +289,19 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     while (identity.captions.size() < fields::SlotCount)
         identity.captions << QString();
     identity.name = sheet.sheetName();
+    // While the next row is awaited, the window goes on and Abort is heard.
+    WhileWaiting waiting(sheet, bool(step), [&] { return step(sheet.progressDone(), sheet.progressTotal()); });
     // With column A empty in row 1 no row is a record.
     bool go = !cells.value(0).isEmpty();
     int expected = 2;
-    while (go && sheet.nextRow(row, cells)) {
+    for (;;) {
+        try {
+            if (!go || !sheet.nextRow(row, cells))
+                break;
+        } catch (const childreader::Stopped &) {
+            result.aborted = true;
+            return result;
+        }
         if (row != expected || cells.value(0).isEmpty())
             break;
         // The new base cuts each text to its field's width.

@@ -6,7 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+namespace childreader {
+class FrameWriter;
+}
 
 namespace workbook {
 
@@ -70,10 +75,23 @@ public:
     // How far the reading is, in some unit, and the whole of it.
     virtual qint64 progressDone() const = 0;
     virtual qint64 progressTotal() const = 0;
+    // Asked a few times a second while nextRow() waits for a workbook read
+    // in the helper process; true stops the reading (childreader::Stopped).
+    virtual void whileWaiting(std::function<bool()> stop) { (void)stop; }
 };
 
-// Opens a workbook, .xlsx or .xls by its content. Throws WorkbookError.
+// Opens a workbook, .xlsx or .xls by its content. An .xls is read in the
+// helper process (FreeXL reads past its buffers on some damaged files): a
+// helper that gives no answer is a WorkbookError too. Throws WorkbookError.
 std::unique_ptr<SheetReader> openSheet(const QString &path);
+
+// The helper's side: the first sheet of an .xls read here, in this
+// process, and written as frames. The exit code of the helper.
+int serveXls(const QString &path, childreader::FrameWriter &out);
+
+// True when an .xls file is encrypted: its workbook stream begins with a
+// BOF record directly followed by a FILEPASS record.
+bool hasFilePass(const QByteArray &file);
 
 // "A".."Z", "AA"... for a column number from 0, and back (-1 when not a
 // column reference).

@@ -46,9 +46,10 @@ public:
         QMessageBox box(toIcon(icon), Title, text, QMessageBox::Ok, g_parent);
         box.exec();
     }
-    void error(const QString &text) override
+    void error(const QString &text) override { titledError(Title, text); }
+    void titledError(const QString &title, const QString &text) override
     {
-        QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok, g_parent);
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, g_parent);
         box.exec();
     }
     Answer ask(const QString &text, Icon icon, Answer affirmative, Answer negative) override
