@@ -173,7 +173,10 @@ bool ChildRun::next(QByteArray &payload, const std::function<bool()> &stop)
         }
         if (silence.elapsed() > g_limits.silenceMs)
             fail(ChildFailure::Silent, int((g_limits.silenceMs + 999) / 1000));
-        m_process.waitForReadyRead(20);
+        // A child that closed its output but lives on must not make this
+        // loop spin.
+        if (!m_process.waitForReadyRead(20) && m_process.state() != QProcess::NotRunning)
+            m_process.waitForFinished(20);
         const qsizetype before = m_buffer.size();
         readOutput();
         if (m_buffer.size() != before)
