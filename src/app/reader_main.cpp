@@ -6,7 +6,7 @@
 //
 //   vitrorama-reader access-tables FILE
 //   vitrorama-reader access-table FILE TABLE COLUMNS
-//   vitrorama-reader xls FILE LANGUAGE   (the messages' language: F or E)
+//   vitrorama-reader xls FILE LANGUAGE COLUMNS   (the messages' language: F or E)
 
 #include "exchange/workbook.h"
 #include "platform/accessdb.h"
@@ -37,10 +37,14 @@ int main(int argc, char **argv)
         const int columns = arg(4).toInt(&ok);
         return ok ? accessdb::serveTable(arg(2), arg(3), columns, out) : 2;
     }
-    if (command == QLatin1String("xls") && argc == 4 && !arg(3).isEmpty()) {
+    if (command == QLatin1String("xls") && argc == 5 && !arg(3).isEmpty()) {
+        bool ok = false;
+        const int columns = arg(4).toInt(&ok);
+        if (!ok)
+            return 2;
         shell::LanguageCode = arg(3).at(0);
-        return workbook::serveXls(arg(2), out);
+        return workbook::serveXls(arg(2), columns, out);
     }
-    std::fprintf(stderr, "usage: vitrorama-reader access-tables FILE | access-table FILE TABLE COLUMNS | xls FILE LANGUAGE\n");
+    std::fprintf(stderr, "usage: vitrorama-reader access-tables FILE | access-table FILE TABLE COLUMNS | xls FILE LANGUAGE COLUMNS\n");
     return 2;
 }
