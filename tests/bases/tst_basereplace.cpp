@@ -9,6 +9,7 @@
 #include "exchange/progress.h"
 #include "platform/errors.h"
 #include "shell/shellstate.h"
+#include "shell/widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ private slots:
     void unusableTrashKeepsTheOldBaseBesideIt();
     void abortButtonStopsABuildHalfWay();
     void fullDiskLeavesTheOldBaseAndSaysSo();
+    void oldBasePlaceIsSaidAsItIs_data();
+    void oldBasePlaceIsSaidAsItIs();
 };
 
 namespace {
@@ -309,6 +312,56 @@ void BaseReplaceTest::fullDiskLeavesTheOldBaseAndSaysSo()
     QVERIFY(env.app().dm->Table1.isOpen());
     QCOMPARE(env.app().dm->Query2.rowCount(), 2);
     QCOMPARE(strayFiles(env.install), QStringList());
+}
+
+void BaseReplaceTest::oldBasePlaceIsSaidAsItIs_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::newRow("with a trash") << true;
+    QTest::newRow("without a trash") << false;
+}
+
+void BaseReplaceTest::oldBasePlaceIsSaidAsItIs()
+{
+    QFETCH(bool, trash);
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    env.insert(1, OldRecords);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (!trash)
+        qputenv("XDG_DATA_HOME", (env.install.root() + QStringLiteral("/missing/data")).toLocal8Bit());
+    TForm1 &f = env.start();
+
+    const QString hint = ui::hint(f.control(QStringLiteral("BitBtn22")));
+    QVERIFY2(hint.endsWith(trash ? QStringLiteral("ATTENTION : La base actuelle sera remplacée ; l'ancienne va dans la corbeille.")
+                                 : QStringLiteral("ATTENTION : La base actuelle sera remplacée ; l'ancienne est gardée à côté "
+                                                  "d'elle, sous le nom COLLECT<n>.DB.<date>.bak.")),
+             qPrintable(hint));
+
+    QString note;
+    for (int i = 0; i < 2; ++i) {
+        const bases::ReplaceResult r = bases::replaceActiveBase(f, [i](bases::NewBaseFile &out, bases::BaseIdentity &) {
+            out.add(record(QStringLiteral("Neuf %1").arg(i)));
+            return true;
+        });
+        note = bases::oldBaseNote(env.install.databaseFolder(), 1, r.oldBaseWentTo);
+        QVERIFY2(note.contains(QFileInfo(r.oldBaseWentTo).fileName()), qPrintable(note));
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    // The file is named on a line of its own sentence, whole; kept copies
+    // beside the bases are counted once there is more than one.
+    const QStringList lines = note.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 2), (QStringList{QString(), QString()}));
+    if (trash) {
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[2].startsWith(QStringLiteral("L'ancienne base est dans la corbeille : COLLECT1.DB.")), qPrintable(note));
+    } else {
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[2].startsWith(QStringLiteral("L'ancienne base est gardée dans le dossier des bases : COLLECT1.DB.")),
+                 qPrintable(note));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("Ce dossier garde 2 anciennes bases n° 1 (1 Mo)")), qPrintable(note));
+    }
 }
 
 QTEST_MAIN(BaseReplaceTest)
