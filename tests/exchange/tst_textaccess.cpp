@@ -201,6 +201,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     QCOMPARE(DM->Query2.recordCount(), 3);
     QVERIFY(f.control(QStringLiteral("BitBtn53"))->isVisibleTo(&f));
 
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("ASampleDatabase.accdb"));
     s.prompter.answers.enqueue(true);
     s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb")));
     mouseClick(f, "BitBtn67");
@@ -231,6 +232,7 @@ void TextAccessTest::accessTablesListedThenImported()
     QFETCH(int, records);
     QFETCH(QString, caption1);
     QFETCH(QString, name);
+    SKIP_WITHOUT_ACCESS_FIXTURE(fixture);
 
     Session s(QStringLiteral("F"), threeRecords());
     TForm1 &f = s.form();
@@ -273,14 +275,7 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
     TForm1 &f = s.form();
     showImportExport(f);
     const BaseSnapshot before = snapshot(s);
-    const QString text = s.install.root() + QStringLiteral("/notes.mdb");
-    writeFile(text, "this is a text file\r\n");
-    QFile original(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    const QString cut = s.install.root() + QStringLiteral("/cut.mdb");
-    writeFile(cut, original.readAll().left(100000));
-
-    for (const QString &path : {text, cut}) {
+    const auto refused = [&](const QString &path) {
         s.prompter.clear();
         s.prompter.answers.enqueue(true);
         s.prompter.files.enqueue(path);
@@ -292,13 +287,28 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
         QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
         QVERIFY(snapshot(s) == before);
         QCOMPARE(DM->Query2.recordCount(), 3);
-    }
+    };
+
+    const QString text = s.install.root() + QStringLiteral("/notes.mdb");
+    writeFile(text, "this is a text file\r\n");
+    refused(text);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A cut database needs a real one to cut.
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
+    QFile original(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QString cut = s.install.root() + QStringLiteral("/cut.mdb");
+    writeFile(cut, original.readAll().left(100000));
+    refused(cut);
 }
 
 void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
 {
     // The warning named base 1; a switch to base 2 while the list waits
     // must not let a click replace base 2 without one.
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
     Session s(QStringLiteral("E"), threeRecords());
     TForm1 &f = s.form();
     showImportExport(f);
