@@ -145,7 +145,7 @@ void NewBaseFile::fail()
 {
     const QString failure = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("SQLite");
     discard();
-    throw DatabaseError(failure);
+    throw DatabaseError::fromEngine(failure);
 }
 
 void NewBaseFile::discard()
@@ -210,12 +210,12 @@ void NewBaseFile::add(const CollectionRecord &record)
             rc = sqlite3_bind_text(m_insert, i + 1, m_texts[i].constData(), int(m_texts[i].size()), SQLITE_STATIC);
         }
         if (rc != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
     const int rc = sqlite3_step(m_insert);
     sqlite3_reset(m_insert);
     if (rc != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(m_db)));
     ++m_count;
 }
 

@@ -43,12 +43,12 @@ QString quoted(const QString &text)
 void runInTransaction(QSqlDatabase db, QSqlQuery &q)
 {
     if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError().text());
     if (!q.exec()) {
         const QString message = q.lastError().text();
         q.finish();
         db.rollback();
-        throw DatabaseError(message);
+        throw DatabaseError::fromEngine(message);
     }
     q.finish();
     basestore::commit(db);
@@ -93,7 +93,7 @@ void deleteAllRecords(QSqlDatabase db, const QString &table)
 {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table))))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
     runInTransaction(db, q);
 }
 
@@ -113,7 +113,7 @@ void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &
     QSqlQuery q(db);
     // Records that already hold the value are not written again.
     if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?").arg(quoteIdentifier(table), quoteIdentifier(field))))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
     q.addBindValue(emptiedValue(field));
     q.addBindValue(emptiedValue(field));
     runInTransaction(db, q);

@@ -246,7 +246,7 @@ void TForm1::BitBtn61Click()
     if (run.changedData)
         reloadMainList(*this);
     if (!run.error.isEmpty())
-        throw DatabaseError(run.error);
+        throw run.engineWords ? DatabaseError::fromEngine(run.error) : DatabaseError(run.error);
 }
 
 void TForm1::BitBtn62Click()
@@ -254,7 +254,7 @@ void TForm1::BitBtn62Click()
     // A query of its own: the query results stay as they are.
     QSqlQuery q(basestore::Connection::instance().database());
     if (!q.exec(query::statisticsStatement(basestore::tableName(bases::CurrentBase))) || !q.next())
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
     prompts::current().message(query::statisticsMessage(shell::french(), ctl<QLabel>(QStringLiteral("Label_20"))->text(),
                                                         resultText(q.value(0)), resultText(q.value(1)),
                                                         resultText(q.value(2)), resultText(q.value(3))),

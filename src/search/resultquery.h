@@ -84,6 +84,7 @@ public:
     struct FreeRun {
         bool changedData = false;  // a statement other than a query ran
         QString error;
+        bool engineWords = false; // the error is the engine's own text
     };
     FreeRun runFree(const QString &text);
 
