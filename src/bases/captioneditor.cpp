@@ -34,6 +34,19 @@ QStringList readBaseCaptions(const settings::AppPathsKey &key, int n)
     return captions;
 }
 
+QStringList importedCaptions(const QStringList &source)
+{
+    QStringList captions;
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const int width = fields::TableOrder[fields::slot(s).tableIndex].width;
+        QString caption = source.value(s - 1).left(width > 0 ? width : CaptionWidth);
+        if (!caption.isEmpty() && caption.back().isHighSurrogate())
+            caption.chop(1);
+        captions << caption;
+    }
+    return captions;
+}
+
 void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name)
 {
     for (int s = 1; s <= fields::SlotCount; ++s)

@@ -25,6 +25,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 
+#include <limits>
+
 using basestore::quoteIdentifier;
 
 namespace bases {
@@ -106,17 +108,59 @@ QVariant emptiedValue(const QString &field)
     return QString(QLatin1String("")); // the empty text, not NULL
 }
 
-void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &field)
+void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &field, const EmptyingStep &step, int part)
 {
     if (fields::tableIndexOf(field) <= 0)
         throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(field));
-    QSqlQuery q(db);
-    // Records that already hold the value are not written again.
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?").arg(quoteIdentifier(table), quoteIdentifier(field))))
-        throw DatabaseError::fromEngine(q.lastError().text());
-    q.addBindValue(emptiedValue(field));
-    q.addBindValue(emptiedValue(field));
-    runInTransaction(db, q);
+    const QString t = quoteIdentifier(table);
+    const QString f = quoteIdentifier(field);
+    QSqlQuery count(db);
+    if (!count.exec(QStringLiteral("SELECT count(*) FROM %1").arg(t)) || !count.next())
+        throw DatabaseError::fromEngine(count.lastError().text());
+    const qint64 total = count.value(0).toLongLong();
+    count.finish();
+
+    // The records go by parts of consecutive row ids, so that the progress
+    // can be shown between them; records that already hold the value are
+    // not written again.
+    const QString nextPart = QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(t);
+    QSqlQuery end(db);
+    QSqlQuery update(db);
+    if (!end.prepare(QStringLiteral("SELECT max(rowid), count(*) FROM (%1)").arg(nextPart))
+        || !update.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid > ? AND rowid <= ? AND %2 IS NOT ?").arg(t, f)))
+        throw DatabaseError::fromEngine(end.lastError().isValid() ? end.lastError().text() : update.lastError().text());
+    if (!db.transaction())
+        throw DatabaseError::fromEngine(db.lastError().text());
+    auto fail = [&db](const QSqlQuery &q) {
+        const QString message = q.lastError().text();
+        db.rollback();
+        throw DatabaseError::fromEngine(message);
+    };
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 done = 0;
+    while (done < total) {
+        end.addBindValue(after);
+        end.addBindValue(qMax(part, 1));
+        if (!end.exec() || !end.next())
+            fail(end);
+        const qint64 upTo = end.value(0).toLongLong();
+        const qint64 inPart = end.value(1).toLongLong();
+        end.finish();
+        if (inPart == 0)
+            break;
+        update.addBindValue(emptiedValue(field));
+        update.addBindValue(after);
+        update.addBindValue(upTo);
+        update.addBindValue(emptiedValue(field));
+        if (!update.exec())
+            fail(update);
+        update.finish();
+        after = upTo;
+        done += inPart;
+        if (step)
+            step(done - 1, total);
+    }
+    basestore::commit(db);
 }
 
 namespace {
@@ -303,9 +347,17 @@ void TForm1::SG6MouseUp(int row)
     };
     try {
         DM->Table1.open();
-        bases::emptyFieldEverywhere(basestore::Connection::instance().database(), DM->Table1.sqlName(), field);
-        bar->setValue(100);
-        bar->repaint();
+        // The bar moves as the records are emptied, i * 100 / n after record
+        // i as every long command's bar. Only the bar is drawn: no other
+        // command may act on the base while its transaction is open.
+        bases::emptyFieldEverywhere(basestore::Connection::instance().database(), DM->Table1.sqlName(), field,
+                                    [bar](qint64 last, qint64 total) {
+                                        const int position = int(last * 100 / qMax<qint64>(total, 1));
+                                        if (position != bar->value()) {
+                                            bar->setValue(position);
+                                            bar->repaint();
+                                        }
+                                    });
         followAgain();
     } catch (...) {
         if (!DM->DataSource3Enabled) {

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class TForm1;
 
@@ -25,10 +26,16 @@ void deleteAllRecords(QSqlDatabase db, const QString &table);
 // The value an emptied field holds: a single blank for Alias, 0 for
 // Quantity, the empty text for any other field.
 QVariant emptiedValue(const QString &field);
-// Empties a field in every record of a table with one statement in one
-// transaction; the other fields stay as they are. Throws DatabaseError
-// with the engine's message, leaving every record as it was.
-void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &field);
+// Called as the records are emptied, in the order of their row ids, with
+// the number (from 0) of the last record done and the number of records.
+using EmptyingStep = std::function<void(qint64 last, qint64 total)>;
+
+// Empties a field in every record of a table in one transaction, a part
+// of `part` records at a time, calling step after each part; the other
+// fields stay as they are. Throws DatabaseError with the engine's
+// message, leaving every record as it was.
+void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &field, const EmptyingStep &step = {},
+                          int part = 5000);
 
 // Ties the tools page's two emptying commands to their controls.
 void wireEmptying(TForm1 &form);

@@ -1,4 +1,5 @@
 #include "exchange/accessimport.h"
+#include "bases/captions.h"
 #include "bases/fields.h"
 #include "platform/accessdb.h"
 
@@ -6,10 +7,7 @@ namespace exchange {
 
 QStringList captionsFromColumns(const QStringList &columns)
 {
-    QStringList captions = columns.mid(0, fields::SlotCount);
-    while (captions.size() < fields::SlotCount)
-        captions << QString();
-    return captions;
+    return bases::importedCaptions(columns);
 }
 
 QString columnList(const QStringList &columns)

@@ -1,4 +1,5 @@
 #include "exchange/asciiexchange.h"
+#include "bases/captions.h"
 #include "exchange/asciifile.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -110,7 +111,7 @@ AsciiImport readAsciiFile(QIODevice &file, const AddRecord &add, const StopAfter
     ascii::Reader reader(&file);
     QStringList values;
     if (reader.readLine(values))
-        result.captions = values;
+        result.captions = bases::importedCaptions(values);
     else
         result.captions = QStringList(ascii::ValueCount);
     while (reader.readLine(values)) {

@@ -8,6 +8,7 @@
 #include "bases/datamodule.h"
 #include "exchange/excelexchange.h"
 #include "exchange/exchangewiring.h"
+#include "exchange/exportend.h"
 #include "exchange/progress.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <limits>
 
 using shell::tr2;
 
@@ -60,10 +63,12 @@ void reportExport(const QString &path, const exchange::SheetExport &r)
         prompts::Icon::Information);
 }
 
-// Runs one export; false when it did not end with a written file. A
-// failed write is reported, never shown as success.
-bool runExport(TForm1 &form, const QString &path, const exchange::RunControls &controls, qint64 total,
-               const exchange::RowSource &rows, exchange::SheetExport &result)
+enum class ExportEnd { Written, Aborted, Failed };
+
+// Runs one export. A failed write is reported, naming the file the user
+// chose, and never shown as success.
+ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunControls &controls, qint64 total,
+                    const exchange::RowSource &rows, exchange::SheetExport &result)
 {
     try {
         exchange::ExchangeRun run(&form, exchange::AbortFlag::Export, controls);
@@ -75,9 +80,13 @@ bool runExport(TForm1 &form, const QString &path, const exchange::RunControls &c
     } catch (const workbook::WorkbookError &e) {
         prompts::beep();
         prompts::message(e.message());
-        return false;
+        return ExportEnd::Failed;
+    } catch (const VitroError &e) {
+        prompts::beep();
+        prompts::message(e.message());
+        return ExportEnd::Failed;
     }
-    return !result.aborted;
+    return result.aborted ? ExportEnd::Aborted : ExportEnd::Written;
 }
 
 void exportResults(TForm1 &form, const ResultQuery &results, const QString &stem, const QString &code)
@@ -102,7 +111,7 @@ void exportResults(TForm1 &form, const ResultQuery &results, const QString &stem
     // the export cannot change them.
     const QSharedPointer<const ResultSet> set = results.results();
     exchange::SheetExport r;
-    if (runExport(form, path, controls, set->size(), exchange::resultRows(*set), r))
+    if (runExport(form, path, controls, set->size(), exchange::resultRows(*set), r) == ExportEnd::Written)
         reportExport(path, r);
 }
 
@@ -134,9 +143,17 @@ void TForm1::BitBtn17Click()
     controls.red = true;
     controls.wholeBase = true;
     exchange::SheetExport r;
-    if (!runExport(*this, path, controls, exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r))
+    const ExportEnd end = runExport(*this, path, controls, exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
+    // The main list follows the order of the workbook; after an abort it
+    // stands on the record after the last one written.
+    exchange::listByReference(end == ExportEnd::Aborted ? r.records
+                              : end == ExportEnd::Written ? r.records - 1
+                                                          : std::numeric_limits<qint64>::max());
+    if (end == ExportEnd::Aborted)
         return;
-    reportExport(path, r);
+    if (end == ExportEnd::Written)
+        reportExport(path, r);
+    // Written or not, the card shows the last record exported.
     setActivePage(QStringLiteral("_Fiche"));
 }
 
@@ -187,7 +204,7 @@ void TForm1::BitBtn22Click()
     exchange::SheetImport imported;
     bases::ReplaceResult r;
     try {
-        std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path);
+        std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path, fields::SlotCount);
         r = bases::replaceActiveBase(*this, [&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
             exchange::RunControls controls;
             controls.bar = QStringLiteral("ProgressBar2");

@@ -1,5 +1,6 @@
 #include "exchange/excelexchange.h"
 #include "bases/basereplace.h"
+#include "bases/captions.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -34,8 +35,8 @@ namespace {
 class BackgroundWriter
 {
 public:
-    BackgroundWriter(const QString &path, const QString &name)
-        : m_writer(path, name)
+    BackgroundWriter(const QString &path, const QString &name, const QString &shownPath)
+        : m_writer(path, name, shownPath)
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -149,7 +150,7 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
     SheetExport result;
     const QString written = shell::newFileBeside(path);
     {
-        BackgroundWriter writer(written, workbook::sheetName(sheetName));
+        BackgroundWriter writer(written, workbook::sheetName(sheetName), path);
         writer.add(0, QStringList(captions));
         QStringList cells;
         while (rows(cells)) {
@@ -159,8 +160,9 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
                                      .arg(1048575));
             writer.add(int(result.records + 1), std::move(cells));
             cells = QStringList();
-            ++result.records;
-            if (step && step(result.records, total)) {
+            // After record i (from 0) the bar shows i * 100 / total: it
+            // never reaches 100 before the file is complete.
+            if (step && step(result.records++, total)) {
                 result.aborted = true;
                 return result; // the writer's destruction drops the file
             }
@@ -168,7 +170,7 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
         // The compression of the file takes a while: the window stays alive
         // and an abort asked meanwhile drops the finished file.
         bool abort = false;
-        result.cutCells = writer.finish([&] { abort = abort || (step && step(result.records, total)); });
+        result.cutCells = writer.finish([&] { abort = abort || (step && step(qMax<qint64>(result.records - 1, 0), total)); });
         if (abort) {
             QFile::remove(written);
             result.aborted = true;
@@ -277,15 +279,21 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
                               const Step &step)
 {
     SheetImport result;
+    // While the workbook is unpacked the window stays alive and its abort
+    // button answers.
+    sheet.whileWaiting([&sheet, &step] { return step && step(sheet.progressDone(), sheet.progressTotal()); });
     int row = 0;
     QStringList cells;
-    if (!sheet.nextRow(row, cells) || row != 1 || cells.mid(0, fields::SlotCount).join(QString()).isEmpty())
+    const bool first = sheet.nextRow(row, cells);
+    if (sheet.stopped()) {
+        result.aborted = true;
+        return result;
+    }
+    if (!first || row != 1 || cells.mid(0, fields::SlotCount).join(QString()).isEmpty())
         throw workbook::WorkbookError(shell::tr2(
             QStringLiteral("La première ligne de la première feuille est vide : elle doit porter les libellés des champs.\nLa base n'a pas été modifiée."),
             QStringLiteral("The first row of the first sheet is empty: it must hold the field captions.\nThe database has not been changed.")));
-    identity.captions = cells.mid(0, fields::SlotCount);
-    while (identity.captions.size() < fields::SlotCount)
-        identity.captions << QString();
+    identity.captions = bases::importedCaptions(cells);
     identity.name = sheet.sheetName();
     // With column A empty in row 1 no row is a record.
     bool go = !cells.value(0).isEmpty();
@@ -314,6 +322,7 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
             return result;
         }
     }
+    result.aborted = sheet.stopped();
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "exchange/accessimport.h"
 #include "exchange/asciiexchange.h"
 #include "exchange/asciifile.h"
+#include "exchange/exportend.h"
 #include "exchange/progress.h"
 #include "exchange/textaccess.h"
 #include "platform/accessdb.h"
@@ -191,9 +192,13 @@ void TForm1::BitBtn52Click()
             prompts::error(shell::tr2(QStringLiteral("Le fichier n'a pas été écrit.\n%1"),
                                       QStringLiteral("The file was not written.\n%1"))
                                .arg(e.message()));
+            setActivePage(QStringLiteral("_Fiche"));
             return;
         }
     }
+    // The main list follows the order of the file; after an abort it
+    // stands on the record after the last one written, else on the last.
+    exchange::listByReference(result.aborted ? result.records : result.records - 1);
     if (result.aborted)
         return;
     QString text = shell::tr2(QStringLiteral("Fichier  %1 créè\n\nIl contient %2 entrées"),

@@ -1,4 +1,5 @@
 #include "exchange/workbook.h"
+#include "exchange/sheetdate.h"
 #include "shell/shellstate.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <atomic>
+#include <cmath>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -25,7 +29,33 @@ namespace workbook {
 
 namespace {
 
+std::mutex limitsMutex;
+ReadLimits currentLimits;
+
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20);
+}
+
+// A workbook that would cost more than any ordinary one: refused whole.
+[[noreturn]] void refused(const QString &path, const QString &why)
+{
+    throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" n'a pas été lu : %2"),
+                                   QStringLiteral("The workbook \"%1\" was not read: %2"))
+                            .arg(native(path), why));
+}
+
+[[noreturn]] void textTooLong(const QString &path, qint64 limit)
+{
+    refused(path, shell::tr2(QStringLiteral("un de ses textes dépasse %1 Mo."), QStringLiteral("one of its texts is longer than %1 MB."))
+                      .arg(mebibytes(limit)));
+}
+
+// Thrown inside the reading thread when its user no longer wants the rows.
+struct ReadingStopped {
+};
 
 [[noreturn]] void notAWorkbook(const QString &path)
 {
@@ -54,7 +84,11 @@ QString decodeEscapes(const QString &text)
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(text).mid(from, m.capturedStart() - from);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        // A NUL ends a text wherever it is stored: it is left out, so that
+        // nothing after it is lost.
+        const char16_t c = char16_t(m.captured(1).toUShort(nullptr, 16));
+        if (c != 0)
+            out += QChar(c);
         from = m.capturedEnd();
     }
     out += QStringView(text).mid(from);
@@ -73,6 +107,18 @@ QString protectEscapes(const QString &text)
 }
 
 } // namespace
+
+ReadLimits readLimits()
+{
+    const std::lock_guard<std::mutex> lock(limitsMutex);
+    return currentLimits;
+}
+
+void setReadLimits(const ReadLimits &limits)
+{
+    const std::lock_guard<std::mutex> lock(limitsMutex);
+    currentLimits = limits;
+}
 
 QString sheetName(const QString &wanted)
 {
@@ -133,12 +179,14 @@ struct SheetWriter::Impl {
     lxw_worksheet *sheet = nullptr;
     lxw_format *text = nullptr;
     QString path;
+    QString shownPath;
 };
 
-SheetWriter::SheetWriter(const QString &path, const QString &name)
+SheetWriter::SheetWriter(const QString &path, const QString &name, const QString &shownPath)
     : d(std::make_unique<Impl>())
 {
     d->path = path;
+    d->shownPath = shownPath.isEmpty() ? path : shownPath;
     lxw_workbook_options options{};
     // One row in memory at a time; the rows go to a temporary file.
     options.constant_memory = LXW_TRUE;
@@ -147,7 +195,7 @@ SheetWriter::SheetWriter(const QString &path, const QString &name)
     if (!d->book)
         throw WorkbookError(shell::tr2(QStringLiteral("Le fichier \"%1\" n'a pas pu être créé."),
                                        QStringLiteral("The file \"%1\" cannot be created."))
-                                .arg(native(path)));
+                                .arg(native(d->shownPath)));
     d->sheet = workbook_add_worksheet(d->book, sheetName(name).toUtf8().constData());
     if (!d->sheet)
         d->sheet = workbook_add_worksheet(d->book, nullptr);
@@ -194,7 +242,7 @@ void SheetWriter::close()
         QFile::remove(d->path);
         throw WorkbookError(shell::tr2(QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit : %2"),
                                        QStringLiteral("The file \"%1\" could not be written: %2"))
-                                .arg(native(d->path), QString::fromUtf8(lxw_strerror(e))));
+                                .arg(native(d->shownPath), QString::fromUtf8(lxw_strerror(e))));
     }
 }
 
@@ -244,13 +292,25 @@ public:
 class ZipXml
 {
 public:
-    ZipXml(zip_t *zip, zip_int64_t index, const QString &path, XmlHandler &handler)
-        : m_path(path), m_handler(handler)
+    // The unpacked size is counted as it comes, whatever the entry claims,
+    // and the reading stops as soon as it goes past the limits, or when
+    // *stop becomes true (ReadingStopped).
+    ZipXml(zip_t *zip, zip_int64_t index, const QString &path, XmlHandler &handler, const ReadLimits &limits,
+           const std::atomic<bool> *stop)
+        : m_path(path), m_handler(handler), m_limits(limits), m_stop(stop)
     {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            m_total = qint64(st.size);
+        if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) == 0) {
+            if (st.valid & ZIP_STAT_SIZE)
+                m_total = qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
+            if (st.valid & ZIP_STAT_COMP_SIZE)
+                m_packed = qint64(qMin<zip_uint64_t>(st.comp_size, zip_uint64_t(1) << 62));
+            if (st.valid & ZIP_STAT_NAME)
+                m_entry = QString::fromUtf8(st.name);
+        }
+        if (m_total > m_limits.entryBytes)
+            tooLarge();
         m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (!m_file)
             damaged(path, QString::fromUtf8(zip_strerror(zip)));
@@ -280,6 +340,8 @@ public:
         if (status.parsing == XML_SUSPENDED && !check(XML_ResumeParser(m_parser)))
             return true;
         while (!m_final) {
+            if (m_stop && m_stop->load(std::memory_order_relaxed))
+                throw ReadingStopped();
             void *buffer = XML_GetBuffer(m_parser, Block);
             if (!buffer)
                 failed();
@@ -288,6 +350,7 @@ public:
                 damaged(m_path, QString::fromUtf8(zip_file_strerror(m_file)));
             m_final = n == 0;
             m_done += n;
+            checkSize();
             if (!check(XML_ParseBuffer(m_parser, int(n), m_final)))
                 return true;
         }
@@ -301,6 +364,23 @@ public:
 
 private:
     static constexpr int Block = 1 << 16;
+
+    void checkSize() const
+    {
+        if (m_done > m_limits.entryBytes)
+            tooLarge();
+        if (m_done > m_limits.ratioFrom && m_done / qMax<qint64>(m_packed, 1) > m_limits.entryRatio)
+            refused(m_path, shell::tr2(QStringLiteral("sa partie %1 se décompresse à plus de %2 fois sa taille ; ce n'est pas une feuille ordinaire."),
+                                       QStringLiteral("its part %1 unpacks to more than %2 times its size; this is no ordinary sheet."))
+                                .arg(m_entry)
+                                .arg(m_limits.entryRatio));
+    }
+    [[noreturn]] void tooLarge() const
+    {
+        refused(m_path, shell::tr2(QStringLiteral("sa partie %1 dépasse %2 Mo une fois décompressée."),
+                                   QStringLiteral("its part %1 is larger than %2 MB once unpacked."))
+                            .arg(m_entry, mebibytes(m_limits.entryBytes)));
+    }
 
     // False when paused.
     bool check(XML_Status status)
@@ -331,11 +411,15 @@ private:
 
     QString m_path;
     XmlHandler &m_handler;
+    ReadLimits m_limits;
+    const std::atomic<bool> *m_stop;
+    QString m_entry;
     zip_file_t *m_file = nullptr;
     XML_Parser m_parser = nullptr;
     bool m_final = false;
     qint64 m_done = 0;
     qint64 m_total = 0;
+    qint64 m_packed = 0;
 };
 
 // The text of a shared or an inline string: its <t> elements, rich runs
@@ -343,6 +427,8 @@ private:
 class StringItem
 {
 public:
+    // A text past limit bytes refuses the workbook at path.
+    StringItem(const QString &path, qint64 limit) : m_path(path), m_limit(limit) {}
     void clear()
     {
         m_text.clear();
@@ -365,12 +451,18 @@ public:
     }
     void text(std::string_view chunk)
     {
-        if (m_inText && m_phonetic == 0)
+        if (m_inText && m_phonetic == 0) {
+            if (qint64(m_text.size() + chunk.size()) > m_limit)
+                textTooLong(m_path, m_limit);
             m_text.append(chunk);
+        }
     }
     QString value() const { return decodeEscapes(QString::fromUtf8(m_text.data(), qsizetype(m_text.size()))); }
+    qint64 bytes() const { return qint64(m_text.size()); }
 
 private:
+    QString m_path;
+    qint64 m_limit;
     std::string m_text;
     int m_phonetic = 0;
     bool m_inText = false;
@@ -383,9 +475,14 @@ public:
     ZipXml *in = nullptr;
     QString name, id;
     bool found = false;
+    bool date1904 = false;
 
     void start(std::string_view element, const char **attributes) override
     {
+        if (element == "workbookPr") {
+            const QString system = attributeText(attributes, "date1904").trimmed();
+            date1904 = system == QLatin1String("1") || system.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        }
         if (found || element != "sheet")
             return;
         name = attributeText(attributes, "name");
@@ -400,7 +497,7 @@ public:
 class Relationships : public XmlHandler
 {
 public:
-    QString sheetId, sheet, sharedStrings;
+    QString sheetId, sheet, sharedStrings, styles;
 
     void start(std::string_view element, const char **attributes) override
     {
@@ -409,8 +506,11 @@ public:
         const QString target = resolve(attributeText(attributes, "Target"));
         if (attributeText(attributes, "Id") == sheetId)
             sheet = target;
-        if (attributeText(attributes, "Type").endsWith(QLatin1String("/sharedStrings")))
+        const QString type = attributeText(attributes, "Type");
+        if (type.endsWith(QLatin1String("/sharedStrings")))
             sharedStrings = target;
+        else if (type.endsWith(QLatin1String("/styles")))
+            styles = target;
     }
     void end(std::string_view) override {}
 
@@ -424,10 +524,58 @@ private:
     }
 };
 
-// The shared strings, every <si> in turn.
+// The number formats of the cell styles: for each style (the "s" of a
+// cell) the format code when it shows a date or a time, else empty.
+class CellStyles : public XmlHandler
+{
+public:
+    QStringList dateFormats;
+
+    void start(std::string_view element, const char **attributes) override
+    {
+        if (element == "numFmt") {
+            bool ok = false;
+            const int id = attributeText(attributes, "numFmtId").toInt(&ok);
+            if (ok)
+                m_codes.insert(id, attributeText(attributes, "formatCode"));
+        } else if (element == "cellXfs") {
+            m_inCellXfs = true;
+        } else if (element == "xf" && m_inCellXfs) {
+            // A workbook of a hundred thousand styles is no ordinary one;
+            // the styles past that show their numbers as they are.
+            if (dateFormats.size() >= 100000)
+                return;
+            bool ok = false;
+            const int id = attributeText(attributes, "numFmtId").toInt(&ok);
+            QString code = ok ? builtinDateFormat(id) : QString();
+            if (ok && code.isEmpty()) {
+                const QString custom = m_codes.value(id);
+                if (isDateFormat(custom))
+                    code = custom;
+            }
+            dateFormats << code;
+        }
+    }
+    void end(std::string_view element) override
+    {
+        if (element == "cellXfs")
+            m_inCellXfs = false;
+    }
+
+private:
+    QHash<int, QString> m_codes;
+    bool m_inCellXfs = false;
+};
+
+// The shared strings, every <si> in turn. They are all held while the
+// sheet is read: their whole size is bounded.
 class SharedStrings : public XmlHandler
 {
 public:
+    SharedStrings(const QString &path, const ReadLimits &limits)
+        : m_path(path), m_limits(limits), m_item(path, limits.cellBytes)
+    {
+    }
     QStringList strings;
 
     void start(std::string_view element, const char **) override
@@ -442,6 +590,11 @@ public:
     void end(std::string_view element) override
     {
         if (element == "si") {
+            m_held += m_item.bytes();
+            if (m_held > m_limits.sharedTextBytes)
+                refused(m_path, shell::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."),
+                                           QStringLiteral("its shared texts are larger than %1 MB."))
+                                    .arg(mebibytes(m_limits.sharedTextBytes)));
             strings << m_item.value();
             m_inItem = false;
         } else if (m_inItem) {
@@ -455,8 +608,11 @@ public:
     }
 
 private:
+    QString m_path;
+    ReadLimits m_limits;
     StringItem m_item;
     bool m_inItem = false;
+    qint64 m_held = 0;
 };
 
 // A row or cell reference's leading number, or column letters: "B12" is
@@ -475,11 +631,21 @@ int columnOf(const char *reference)
     return letters == 0 || letters > 3 ? -1 : column - 1;
 }
 
+// The format of a date cell whose style shows no date: the date, with its
+// time when it has one, or the time alone.
+QString defaultFormatOf(double serial)
+{
+    if (serial < 1)
+        return QLatin1String(DefaultTimeFormat);
+    return serial == std::floor(serial) ? QLatin1String(DefaultDateFormat) : QLatin1String(DefaultDateTimeFormat);
+}
+
 class XlsxReader : public SheetReader, public XmlHandler
 {
 public:
-    explicit XlsxReader(const QString &path)
-        : m_path(path)
+    XlsxReader(const QString &path, const ReadLimits &limits, int columns, const std::atomic<bool> *stop)
+        : m_path(path), m_limits(limits), m_columns(qBound(1, columns, SheetColumns)), m_stop(stop),
+          m_item(path, limits.cellBytes)
     {
         int error = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
@@ -491,11 +657,12 @@ public:
             damaged(path, detail);
         }
         const QString sheetPath = findFirstSheet();
+        readStyles();
         readSharedStrings();
         const zip_int64_t index = locate(sheetPath);
         if (index < 0)
             damaged(path, sheetPath);
-        m_sheet = std::make_unique<ZipXml>(m_zip, index, path, *this);
+        m_sheet = std::make_unique<ZipXml>(m_zip, index, path, *this, m_limits, m_stop);
     }
     ~XlsxReader() override
     {
@@ -534,24 +701,39 @@ private:
             notAWorkbook(m_path);
         FirstSheet first;
         {
-            ZipXml in(m_zip, book, m_path, first);
+            ZipXml in(m_zip, book, m_path, first, m_limits, m_stop);
             first.in = &in;
             in.parse();
         }
         if (first.id.isEmpty())
             damaged(m_path, QStringLiteral("xl/workbook.xml"));
         m_name = first.name;
+        m_date1904 = first.date1904;
         Relationships rels;
         rels.sheetId = first.id;
         const zip_int64_t index = locate(QStringLiteral("xl/_rels/workbook.xml.rels"));
         if (index >= 0) {
-            ZipXml in(m_zip, index, m_path, rels);
+            ZipXml in(m_zip, index, m_path, rels, m_limits, m_stop);
             in.parse();
         }
         if (rels.sheet.isEmpty())
             damaged(m_path, QStringLiteral("xl/_rels/workbook.xml.rels"));
         m_sharedStringsPath = rels.sharedStrings;
+        m_stylesPath = rels.styles;
         return rels.sheet;
+    }
+
+    void readStyles()
+    {
+        const zip_int64_t index = locate(m_stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : m_stylesPath);
+        if (index < 0)
+            return;
+        CellStyles styles;
+        {
+            ZipXml in(m_zip, index, m_path, styles, m_limits, m_stop);
+            in.parse();
+        }
+        m_dateFormats = std::move(styles.dateFormats);
     }
 
     void readSharedStrings()
@@ -559,9 +741,9 @@ private:
         const zip_int64_t index = locate(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath);
         if (index < 0)
             return;
-        SharedStrings shared;
+        SharedStrings shared(m_path, m_limits);
         {
-            ZipXml in(m_zip, index, m_path, shared);
+            ZipXml in(m_zip, index, m_path, shared, m_limits, m_stop);
             in.parse();
         }
         m_shared = std::move(shared.strings);
@@ -581,21 +763,38 @@ private:
                 m_item.clear();
             }
         } else if (name == "c" && m_inRow) {
-            // A cell without a reference follows the one before it.
+            // A cell without a reference follows the one before it; a row
+            // has no cell past the sheet's last column.
             const char *reference = attributeOf(attributes, "r");
             const int at = reference ? columnOf(reference) : -1;
+            if (at < 0 && m_column + 1 >= SheetColumns)
+                damaged(m_path, shell::tr2(QStringLiteral("la ligne %1 a plus de %2 cellules"), QStringLiteral("row %1 has more than %2 cells"))
+                                    .arg(m_row)
+                                    .arg(SheetColumns));
             m_column = at >= 0 ? at : m_column + 1;
             const char *type = attributeOf(attributes, "t");
             m_type = type ? type : "";
+            const char *style = attributeOf(attributes, "s");
+            bool ok = false;
+            const int s = style ? QByteArray(style).toInt(&ok) : 0;
+            m_dateFormat = ok && s >= 0 && s < m_dateFormats.size() ? m_dateFormats.at(s)
+                           : !style && !m_dateFormats.isEmpty() ? m_dateFormats.at(0) : QString();
             m_value.clear();
             m_item.clear();
             m_inCell = true;
         } else if (name == "row") {
-            // A row without a number follows the one before it.
+            // A row without a number follows the one before it; none lies
+            // past the sheet's last row.
             const char *number = attributeOf(attributes, "r");
             bool ok = false;
-            const int r = number ? QByteArray(number).toInt(&ok) : 0;
-            m_row = ok && r > 0 ? r : m_row + 1;
+            const qint64 r = number ? QByteArray(number).toLongLong(&ok) : 0;
+            const qint64 row = ok && r > 0 ? r : qint64(m_row) + 1;
+            if (row > SheetRows)
+                damaged(m_path, shell::tr2(QStringLiteral("ligne %1 au-delà de la dernière d'une feuille (%2)"),
+                                           QStringLiteral("row %1 past the last row of a sheet (%2)"))
+                                    .arg(row)
+                                    .arg(SheetRows));
+            m_row = int(row);
             m_cells.clear();
             m_column = -1;
             m_inRow = true;
@@ -613,7 +812,7 @@ private:
                 m_inValue = false;
             } else if (name == "c") {
                 m_inCell = false;
-                if (m_column < 16384) {
+                if (m_column < m_columns) {
                     while (m_cells.size() <= m_column)
                         m_cells << QString();
                     m_cells[m_column] = cellText();
@@ -627,13 +826,17 @@ private:
     }
     void text(std::string_view chunk) override
     {
-        if (m_inInline)
+        if (m_inInline) {
             m_item.text(chunk);
-        else if (m_inValue)
+        } else if (m_inValue) {
+            if (qint64(m_value.size() + chunk.size()) > m_limits.cellBytes)
+                textTooLong(m_path, m_limits.cellBytes);
             m_value.append(chunk);
+        }
     }
 
-    // The text of the cell just read, by its type.
+    // The text of the cell just read, by its type. A date shows as the
+    // sheet shows it, not as its serial number.
     QString cellText() const
     {
         const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
@@ -648,20 +851,38 @@ private:
             return decodeEscapes(value);
         if (m_type == "b")
             return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (m_type == "e" || m_type == "d")
+        if (m_type == "e")
             return value;
+        if (m_type == "d") {
+            const double serial = serialOfIsoText(value);
+            const QString text = serial < 0 ? QString() : serialDateText(serial, m_dateFormat.isEmpty() ? defaultFormatOf(serial) : m_dateFormat);
+            return text.isEmpty() ? value : text;
+        }
         if (value.isEmpty())
             return value;
         bool ok = false;
         const double d = value.trimmed().toDouble(&ok);
-        return ok ? numberText(d) : value;
+        if (!ok)
+            return value;
+        if (!m_dateFormat.isEmpty()) {
+            const QString date = serialDateText(d, m_dateFormat, m_date1904);
+            if (!date.isEmpty())
+                return date;
+        }
+        return numberText(d);
     }
 
     QString m_path;
+    ReadLimits m_limits;
+    int m_columns;
+    const std::atomic<bool> *m_stop;
     zip_t *m_zip = nullptr;
     QString m_name;
     QString m_sharedStringsPath;
+    QString m_stylesPath;
     QStringList m_shared;
+    QStringList m_dateFormats;
+    bool m_date1904 = false;
     std::unique_ptr<ZipXml> m_sheet;
 
     // Where the reading of the worksheet is.
@@ -674,6 +895,7 @@ private:
     bool m_inValue = false;
     bool m_inInline = false;
     std::string m_type;
+    QString m_dateFormat;
     std::string m_value;
     StringItem m_item;
 };
@@ -683,8 +905,8 @@ private:
 class XlsReader : public SheetReader
 {
 public:
-    explicit XlsReader(const QString &path)
-        : m_path(path)
+    XlsReader(const QString &path, int columns)
+        : m_path(path), m_keep(qBound(1, columns, SheetColumns))
     {
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK)
@@ -721,7 +943,7 @@ public:
             const unsigned int row = m_next++;
             cells.clear();
             bool any = false;
-            for (unsigned short c = 0; c < m_columns; ++c) {
+            for (unsigned short c = 0; c < m_columns && c < m_keep; ++c) {
                 FreeXL_CellValue cell;
                 QString text;
                 if (freexl_get_cell_value(m_handle, row, c, &cell) == FREEXL_OK) {
@@ -734,11 +956,23 @@ public:
                         break;
                     case FREEXL_CELL_TEXT:
                     case FREEXL_CELL_SST_TEXT:
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME:
                         text = QString::fromUtf8(cell.value.text_value);
                         break;
+                    case FREEXL_CELL_DATE:
+                    case FREEXL_CELL_DATETIME:
+                    case FREEXL_CELL_TIME: {
+                        // FreeXL writes dates the ISO way; they show as
+                        // day/month/year.
+                        text = QString::fromUtf8(cell.value.text_value);
+                        const double serial = serialOfIsoText(text);
+                        const char *format = cell.type == FREEXL_CELL_DATE     ? DefaultDateFormat
+                                             : cell.type == FREEXL_CELL_TIME ? DefaultTimeFormat
+                                                                             : DefaultDateTimeFormat;
+                        const QString shown = serial < 0 ? QString() : serialDateText(serial, QLatin1String(format));
+                        if (!shown.isEmpty())
+                            text = shown;
+                        break;
+                    }
                     default:
                         break;
                     }
@@ -769,25 +1003,30 @@ private:
     QString m_name;
     unsigned int m_rows = 0;
     unsigned short m_columns = 0;
+    int m_keep;
     unsigned int m_next = 0;
 };
 
 // ---- Reading ahead
 
-// Reads the rows of another reader in a thread of its own, so that the
-// parsing of the workbook and the use of its rows (filling a base) go on
-// side by side. A few hundred rows at most wait between the two; an error
-// of the reading reaches the user of the rows after the rows before it.
+// Opens and reads another reader in a thread of its own, so that the
+// unpacking of the workbook (its shared strings above all) and the parsing
+// of its rows never hold up the thread that uses the rows, and go on side
+// by side with their use (filling a base). A few hundred rows at most wait
+// between the two; an error of the reading reaches the user of the rows
+// after the rows before it.
 class ReadAhead : public SheetReader
 {
 public:
-    explicit ReadAhead(std::unique_ptr<SheetReader> source)
-        : m_source(std::move(source)), m_name(m_source->sheetName()), m_total(m_source->progressTotal())
+    using Opener = std::function<std::unique_ptr<SheetReader>(const std::atomic<bool> *stop)>;
+
+    explicit ReadAhead(Opener open)
     {
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this, open = std::move(open)] { run(open); });
     }
     ~ReadAhead() override
     {
+        m_stop = true;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_cancelled = true;
@@ -796,14 +1035,27 @@ public:
         m_thread.join();
     }
 
-    QString sheetName() const override { return m_name; }
+    QString sheetName() const override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!waitFor(lock, [this] { return m_opened || m_ended; }))
+            return QString();
+        if (!m_opened && m_error)
+            std::rethrow_exception(m_error);
+        return m_name;
+    }
     qint64 progressDone() const override { return m_done; }
-    qint64 progressTotal() const override { return m_total; }
+    qint64 progressTotal() const override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_total;
+    }
 
     bool nextRow(int &rowNumber, QStringList &cells) override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_rows.empty() || m_ended; });
+        if (!waitFor(lock, [this] { return !m_rows.empty() || m_ended; }))
+            return false;
         if (m_rows.empty()) {
             if (m_error)
                 std::rethrow_exception(m_error);
@@ -831,13 +1083,43 @@ private:
         qint64 done = 0;
     };
 
-    void run()
+    // Waits until ready; meanwhile the idle handler runs every 50 ms, and
+    // when it asks to stop, the reading stops: false.
+    template<typename Ready>
+    bool waitFor(std::unique_lock<std::mutex> &lock, Ready ready) const
+    {
+        if (m_stopped)
+            return false;
+        while (!m_ready.wait_for(lock, std::chrono::milliseconds(50), ready)) {
+            if (!m_idle)
+                continue;
+            lock.unlock();
+            const bool stop = m_idle();
+            lock.lock();
+            if (stop) {
+                const_cast<ReadAhead *>(this)->m_stopped = true;
+                m_stop = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void run(const Opener &open)
     {
         // The rows are handed over a batch at a time, so that the two
         // threads seldom have to wake each other.
         std::deque<Row> batch;
         std::exception_ptr error;
         try {
+            m_source = open(&m_stop);
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_name = m_source->sheetName();
+                m_total = m_source->progressTotal();
+                m_opened = true;
+            }
+            m_ready.notify_all();
             Row row;
             while (m_source->nextRow(row.number, row.cells)) {
                 row.done = m_source->progressDone();
@@ -846,6 +1128,8 @@ private:
                 if (batch.size() == Batch && !handOver(batch))
                     return;
             }
+        } catch (const ReadingStopped &) {
+            return;
         } catch (...) {
             error = std::current_exception();
         }
@@ -872,18 +1156,20 @@ private:
         batch.clear();
         lock.unlock();
         if (wasEmpty)
-            m_ready.notify_one();
+            m_ready.notify_all();
         return true;
     }
 
-    std::unique_ptr<SheetReader> m_source;
+    std::unique_ptr<SheetReader> m_source;  // the reading thread's
+    mutable std::atomic<bool> m_stop{false}; // tells the source to give up
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_ready; // the opening, rows or the end for the user of the rows
+    std::condition_variable m_room;          // room or a cancel for the reading
     QString m_name;
     qint64 m_total = 0;
     qint64 m_done = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;  // rows or the end for the user of the rows
-    std::condition_variable m_room;   // room or a cancel for the reading
     std::deque<Row> m_rows;
+    bool m_opened = false;
     bool m_ended = false;
     bool m_cancelled = false;
     std::exception_ptr m_error;
@@ -892,7 +1178,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<SheetReader> openSheet(const QString &path)
+std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -901,10 +1187,15 @@ std::unique_ptr<SheetReader> openSheet(const QString &path)
                                 .arg(native(path), file.errorString()));
     const QByteArray head = file.read(8);
     file.close();
+    const ReadLimits limits = readLimits();
     if (head.startsWith("PK\x03\x04"))
-        return std::make_unique<ReadAhead>(std::make_unique<XlsxReader>(path));
+        return std::make_unique<ReadAhead>([path, limits, columns](const std::atomic<bool> *stop) {
+            return std::make_unique<XlsxReader>(path, limits, columns, stop);
+        });
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return std::make_unique<ReadAhead>(std::make_unique<XlsReader>(path));
+        return std::make_unique<ReadAhead>([path, columns](const std::atomic<bool> *) {
+            return std::make_unique<XlsReader>(path, columns);
+        });
     notAWorkbook(path);
 }
 

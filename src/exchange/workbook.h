@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace workbook {
@@ -36,8 +37,10 @@ class SheetWriter
 {
 public:
     // Creates the workbook at path with one worksheet named name (already
-    // made acceptable by sheetName). Throws WorkbookError.
-    SheetWriter(const QString &path, const QString &name);
+    // made acceptable by sheetName). Its messages name the file shownPath
+    // (the file the user chose, when path is a temporary one beside it).
+    // Throws WorkbookError.
+    SheetWriter(const QString &path, const QString &name, const QString &shownPath = QString());
     ~SheetWriter();
     SheetWriter(const SheetWriter &) = delete;
     SheetWriter &operator=(const SheetWriter &) = delete;
@@ -57,11 +60,31 @@ private:
     int m_cut = 0;
 };
 
+// What a workbook may make its reader do. A small file can unpack into
+// gigabytes (a zip bomb), hold one text of a gigabyte, or a row of
+// billions of cells; a workbook past any of these is refused with a
+// message before it costs the machine its memory or the user minutes.
+struct ReadLimits {
+    qint64 entryBytes = qint64(2) << 30;     // one part of an .xlsx, unpacked
+    qint64 entryRatio = 250;                 // unpacked / packed size of one part...
+    qint64 ratioFrom = qint64(16) << 20;     // ...once this much of it is unpacked
+    qint64 sharedTextBytes = qint64(256) << 20; // the shared strings held, in all
+    qint64 cellBytes = qint64(1) << 20;      // one text (UTF-8 bytes)
+};
+ReadLimits readLimits();
+void setReadLimits(const ReadLimits &limits);
+
+// The columns and rows a worksheet can have.
+constexpr int SheetColumns = 16384;
+constexpr int SheetRows = 1048576;
+
 // Reads the first worksheet of a workbook.
 class SheetReader
 {
 public:
     virtual ~SheetReader() = default;
+    // Waits, when need be, for the workbook to be opened. Throws
+    // WorkbookError when it cannot be.
     virtual QString sheetName() const = 0;
     // The next row that holds anything, its number (1-based) and its cells
     // from column A (a missing cell is an empty text; trailing empty cells
@@ -70,10 +93,25 @@ public:
     // How far the reading is, in some unit, and the whole of it.
     virtual qint64 progressDone() const = 0;
     virtual qint64 progressTotal() const = 0;
+
+    // While the user of the rows waits for the next one, idle is called
+    // every few tens of milliseconds (to keep a window alive); when it
+    // returns true the reading stops, nextRow returns false and stopped()
+    // tells why.
+    void whileWaiting(std::function<bool()> idle) { m_idle = std::move(idle); }
+    bool stopped() const { return m_stopped; }
+
+protected:
+    std::function<bool()> m_idle;
+    bool m_stopped = false;
 };
 
-// Opens a workbook, .xlsx or .xls by its content. Throws WorkbookError.
-std::unique_ptr<SheetReader> openSheet(const QString &path);
+// Opens a workbook, .xlsx or .xls by its content, and reads it in a thread
+// of its own: the unpacking and parsing never hold up the caller's thread.
+// Only cells of the first `columns` columns are kept. Throws WorkbookError
+// at once when the file is no workbook; any other failure of the opening
+// comes with the first row or the sheet's name.
+std::unique_ptr<SheetReader> openSheet(const QString &path, int columns = SheetColumns);
 
 // "A".."Z", "AA"... for a column number from 0, and back (-1 when not a
 // column reference).

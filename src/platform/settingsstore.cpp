@@ -112,12 +112,101 @@ QString decodeExpandable(const QString &hexList)
     return out;
 }
 
+// The name of the value a line sets: its quoted name, "" for "@".
+QString nameOfLine(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char('@')))
+        return QStringLiteral("@");
+    QString name;
+    int pos = 0;
+    if (t.startsWith(QLatin1Char('"')) && readQuoted(t, pos, name))
+        return name;
+    return t.left(40);
+}
+
+// The bytes of a file, read a block at a time, without the lines longer
+// than MaxLineBytes; only the head of such a line is kept, to name it.
+// Lines are told by the file's own units: bytes, or the 16-bit units of a
+// file that begins with a UTF-16 byte-order mark.
+QByteArray withoutLongLines(QIODevice &in, QStringList &dropped)
+{
+    const QByteArray bom = in.peek(2);
+    const bool utf16 = bom == QByteArray("\xFF\xFE", 2) || bom == QByteArray("\xFE\xFF", 2);
+    const bool bigEndian = bom == QByteArray("\xFE\xFF", 2);
+    const int unit = utf16 ? 2 : 1;
+    QByteArray out;
+    QByteArray line;
+    bool tooLong = false;
+    QByteArray head;
+    auto endLine = [&](const QByteArray &end) {
+        if (!tooLong) {
+            out += line;
+            out += end;
+        } else {
+            QString text;
+            if (utf16)
+                text = QStringDecoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE)(head);
+            else
+                text = QString::fromUtf8(head);
+            dropped << nameOfLine(text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text);
+        }
+        line.clear();
+        head.clear();
+        tooLong = false;
+    };
+    QByteArray carry; // an odd byte of a 16-bit unit split between blocks
+    while (!in.atEnd()) {
+        QByteArray block = carry + in.read(1 << 16);
+        carry.clear();
+        if (block.isEmpty())
+            break;
+        if (block.size() % unit) {
+            carry = block.right(1);
+            block.chop(1);
+        }
+        qsizetype from = 0;
+        while (from < block.size()) {
+            qsizetype nl = -1;
+            if (unit == 1) {
+                nl = block.indexOf('\n', from);
+            } else {
+                for (qsizetype i = from; i + 1 < block.size(); i += 2) {
+                    const char lo = bigEndian ? block[i + 1] : block[i];
+                    const char hi = bigEndian ? block[i] : block[i + 1];
+                    if (lo == '\n' && hi == 0) {
+                        nl = i;
+                        break;
+                    }
+                }
+            }
+            const qsizetype stop = nl < 0 ? block.size() : nl;
+            if (!tooLong) {
+                line.append(block.constData() + from, stop - from);
+                if (line.size() > MaxLineBytes) {
+                    tooLong = true;
+                    head = line.left(1024);
+                    line.clear();
+                }
+            }
+            if (nl < 0)
+                break;
+            endLine(block.mid(nl, unit));
+            from = nl + unit;
+        }
+    }
+    if (!line.isEmpty() || tooLong)
+        endLine(QByteArray());
+    return out;
+}
+
 } // namespace
 
 bool RegFile::parse(const QString &text)
 {
     m_values.clear();
     m_order.clear();
+    m_dropped.clear();
     // Join continuation lines (a hex list may run over several lines).
     QStringList lines;
     QString pending;
@@ -147,6 +236,11 @@ bool RegFile::parse(const QString &text)
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
+        // A value spread over many lines is bounded as one.
+        if (line.size() > MaxLineBytes) {
+            m_dropped << nameOfLine(line);
+            continue;
+        }
         if (!header) {
             if (line != QLatin1String("Windows Registry Editor Version 5.00") && line != QLatin1String("REGEDIT4"))
                 return false;
@@ -267,7 +361,23 @@ AppPathsKey::AppPathsKey(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    m_open = m_file.parse(decodeFile(f.readAll()));
+    QStringList dropped;
+    const QByteArray kept = withoutLongLines(f, dropped);
+    m_open = m_file.parse(decodeFile(kept));
+    m_dropped = dropped + m_file.dropped();
+}
+
+QString AppPathsKey::droppedMessage(bool french) const
+{
+    if (m_dropped.isEmpty())
+        return QString();
+    return (french ? QStringLiteral("Le fichier des réglages %1 contient des valeurs trop longues pour être lues (plus de %2 Ko) : %3.\n"
+                                     "Elles sont ignorées et seront retirées du fichier à son prochain enregistrement.")
+                   : QStringLiteral("The settings file %1 holds values too long to be read (more than %2 KB): %3.\n"
+                                     "They are ignored and will be left out of the file when it is next saved."))
+        .arg(QDir::toNativeSeparators(m_path))
+        .arg(MaxLineBytes >> 10)
+        .arg(m_dropped.join(QStringLiteral(", ")));
 }
 
 QString AppPathsKey::readFailedMessage(const QString &name)

@@ -23,12 +23,21 @@ struct Value {
     QString raw;      // Other: the text after '=' as found
 };
 
+// The longest line of the settings file that is read, in bytes; a longer
+// one (a value no command writes, such as a caption of a gigabyte) is
+// left out, so that it can cost neither the memory nor the time of every
+// start. Its value then reads as missing, and the next write of the file
+// leaves it out for good.
+constexpr qint64 MaxLineBytes = qint64(256) << 10;
+
 // The parsed file: values by name ("" is the default value "@").
 class RegFile
 {
 public:
     // Parses the text of a .reg file; returns false when it is not one.
+    // Values longer than MaxLineBytes are left out and named in dropped().
     bool parse(const QString &text);
+    QStringList dropped() const { return m_dropped; }
     QString serialize() const;
 
     const Value *find(const QString &name) const;
@@ -39,6 +48,7 @@ public:
 private:
     QMap<QString, Value> m_values; // key: lower-case name
     QStringList m_order;           // names as first seen or written
+    QStringList m_dropped;
 };
 
 // One opening of the settings key. Reads follow the registry's rules: a
@@ -52,6 +62,10 @@ public:
 
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
+    // The values of the file left out for their length, by name.
+    QStringList droppedValues() const { return m_dropped; }
+    // The message that names them for the user; empty when there are none.
+    QString droppedMessage(bool french) const;
 
     QString readString(const QString &name) const;
     qint32 readInteger(const QString &name) const;
@@ -70,6 +84,7 @@ private:
     QString m_path;
     bool m_open = false;
     RegFile m_file;
+    QStringList m_dropped;
 };
 
 // Writes a whole file at once (the installer); returns false on failure.

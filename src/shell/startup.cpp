@@ -117,6 +117,8 @@ void TForm1::FormCreate()
     if (!LanguageSetting.isEmpty())
         LanguageCode = LanguageSetting.at(0);
     useQtTranslation(french());
+    if (!key.droppedValues().isEmpty())
+        prompts::message(key.droppedMessage(french()));
 
     UpdatePrivateFields();
     for (const fields::Slot &s : fields::SlotOrder) {

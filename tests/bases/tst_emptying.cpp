@@ -7,6 +7,7 @@
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
+#include "platform/basestore.h"
 #include "shell/shellstate.h"
 
 #include <QFile>
@@ -34,6 +35,7 @@ private slots:
     void fieldListFollowsTheLanguageAndToggles();
     void emptyOneField_data();
     void emptyOneField();
+    void emptyingGoesByPartsOfRecords();
     void rowsThatNameNoFieldDoNothing();
     void abortHidesTheList();
     void failedUpdateLeavesEveryRecord();
@@ -305,6 +307,8 @@ void EmptyingTest::emptyOneField()
     mouseClick(f, "BitBtn69");
     env.prompter.clear();
     env.prompter.answers.enqueue(true);
+    QList<int> positions;
+    QObject::connect(f.ctl<QProgressBar>("ProgressBar8"), &QProgressBar::valueChanged, [&positions](int v) { positions << v; });
     // A real click on the row, as the user makes it.
     QTableWidget *list = fieldList(f);
     list->scrollToItem(list->item(row, 1));
@@ -324,10 +328,31 @@ void EmptyingTest::emptyOneField()
     // The list, the card and the bar once it is over.
     QVERIFY(list->isHidden());
     QVERIFY(f.control("ProgressBar8")->isHidden());
+    // The bar shows i * 100 / n after record i: 66 after the last of three, never 100.
+    QCOMPARE(positions.value(positions.size() - 1), 66);
+    QVERIFY(!positions.contains(100));
     QVERIFY(DM->DataSource3Enabled);
     QCOMPARE(DM->Query2.currentRow(), 0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), DM->Query2.currentRecord().text(QStringLiteral("Reference")));
     QCOMPARE(DM->Query2.currentRecord().value(field), emptied);
+}
+
+void EmptyingTest::emptyingGoesByPartsOfRecords()
+{
+    QList<Record> records;
+    for (int i = 1; i <= 5; ++i)
+        records << Record{{"IndexUn", double(i)}, {"Reference", QStringLiteral("R%1").arg(i)}, {"Alias", QStringLiteral("A%1").arg(i)}};
+    Session env(QStringLiteral("F"), records);
+    const QList<Record> before = readRecords(env.install.baseFile(1), 1);
+    QList<QPair<qint64, qint64>> steps;
+    bases::emptyFieldEverywhere(basestore::Connection::instance().database(), DM->Table1.sqlName(), QStringLiteral("Alias"),
+                                [&steps](qint64 last, qint64 total) { steps.append({last, total}); }, 2);
+    QCOMPARE(steps, (QList<QPair<qint64, qint64>>{{1, 5}, {3, 5}, {4, 5}}));
+    const QList<Record> after = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(after.size(), 5);
+    for (const Record &r : after)
+        QCOMPARE(r.value("Alias").toString(), QStringLiteral(" "));
+    QCOMPARE(without(after, QStringLiteral("Alias")), without(before, QStringLiteral("Alias")));
 }
 
 void EmptyingTest::rowsThatNameNoFieldDoNothing()

@@ -7,6 +7,7 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "exchange/excelexchange.h"
+#include "exchange/progress.h"
 #include "exchange/workbook.h"
 #include "shell/shellstate.h"
 
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <zip.h>
+
 using namespace testenv;
 
 class ExcelTest : public QObject
@@ -28,6 +31,11 @@ private slots:
     void sheetNames();
     void readsWorkbooksOfOtherPrograms_data();
     void readsWorkbooksOfOtherPrograms();
+    void cellsShowAsTheSheetShowsThem_data();
+    void cellsShowAsTheSheetShowsThem();
+    void abortAnswersWhileTheWorkbookIsUnpacked();
+    void countersCannotRunPastTheSheet_data();
+    void countersCannotRunPastTheSheet();
     void roundTripKeepsEveryText();
     void importStopsAtTheFirstEmptyColumnA_data();
     void importStopsAtTheFirstEmptyColumnA();
@@ -35,6 +43,9 @@ private slots:
     void badWorkbookChangesNothing();
     void largeSheetIsImportedWhole();
     void abortedExportLeavesTheOlderFile();
+    void failedSaveNamesTheChosenFile_data();
+    void failedSaveNamesTheChosenFile();
+    void exportBarFollowsTheRecords();
     void resultExports();
 };
 
@@ -61,6 +72,74 @@ QMap<int, QStringList> readAll(const QString &path, QString *name = nullptr)
         rows.insert(row, cells);
     return rows;
 }
+
+// A workbook of one sheet named "S", built part by part: sheetData is what
+// lies inside <sheetData>; numFmtId and formatCode give the style "s=1"
+// (formatCode empty for a built-in format); shared is what lies inside
+// <sst>. Parts may be padded with blanks, which pack to almost nothing.
+struct HandBook {
+    QByteArray sheetData;
+    int numFmtId = 0;
+    QString formatCode;
+    QByteArray shared;
+    bool date1904 = false;
+    qint64 sheetPadding = 0;
+    qint64 sharedPadding = 0;
+};
+
+void addPart(zip_t *zip, const char *name, const QByteArray &content)
+{
+    // The buffer must outlive the zip until it is closed: it is copied.
+    void *copy = malloc(std::size_t(qMax<qsizetype>(content.size(), 1)));
+    memcpy(copy, content.constData(), std::size_t(content.size()));
+    zip_source_t *src = zip_source_buffer(zip, copy, zip_uint64_t(content.size()), 1);
+    QVERIFY(src);
+    QVERIFY(zip_file_add(zip, name, src, ZIP_FL_OVERWRITE) >= 0);
+}
+
+QString makeWorkbook(const QString &path, const HandBook &b)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return QString();
+    addPart(zip, "xl/workbook.xml",
+            "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                + (b.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    addPart(zip, "xl/_rels/workbook.xml.rels",
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
+            "<Relationship Id=\"rId3\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    QByteArray numFmts;
+    if (!b.formatCode.isEmpty())
+        numFmts = "<numFmts count=\"1\"><numFmt numFmtId=\"" + QByteArray::number(b.numFmtId) + "\" formatCode=\""
+                  + b.formatCode.toHtmlEscaped().toUtf8() + "\"/></numFmts>";
+    addPart(zip, "xl/styles.xml",
+            "<styleSheet " + ns + ">" + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
+                + QByteArray::number(b.numFmtId) + "\"/></cellXfs></styleSheet>");
+    addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
+    addPart(zip, "xl/worksheets/sheet1.xml",
+            "<worksheet " + ns + "><sheetData>" + QByteArray(b.sheetPadding, ' ') + b.sheetData + "</sheetData></worksheet>");
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        return QString();
+    }
+    return path;
+}
+
+// Sets the workbook reader's limits for the length of a test.
+class LimitsForTest
+{
+public:
+    explicit LimitsForTest(const workbook::ReadLimits &limits) { workbook::setReadLimits(limits); }
+    ~LimitsForTest() { workbook::setReadLimits(m_saved); }
+
+private:
+    workbook::ReadLimits m_saved = workbook::readLimits();
+};
 
 // The import command with its warning accepted and the file chosen.
 void runImport(Session &env, const QString &file)
@@ -117,6 +196,10 @@ void ExcelTest::readsWorkbooksOfOtherPrograms_data()
         QTest::addRow("%s: long text", f) << file << "Postes à lampes" << 4 << 1 << QString(160, QLatin1Char('x'));
         QTest::addRow("%s: 0.1", f) << file << "Postes à lampes" << 4 << 3 << "0.1";
     }
+    // A date cell shows as its format shows it; .xls gives no format: day/month/year.
+    QTest::addRow("other_program.xlsx: date") << "other_program.xlsx" << "Postes à lampes" << 3 << 3 << "1951-03-02";
+    QTest::addRow("calc.xlsx: date") << "calc.xlsx" << "Postes à lampes" << 3 << 3 << "1951-03-02";
+    QTest::addRow("calc.xls: date") << "calc.xls" << "Postes à lampes" << 3 << 3 << "02/03/1951";
     QTest::addRow("calc.xlsx: cached formula") << "calc.xlsx" << "Postes à lampes" << 3 << 19 << "42";
     QTest::addRow("calc.xlsx: boolean") << "calc.xlsx" << "Postes à lampes" << 3 << 16 << "TRUE";
     const QString hand = QStringLiteral("handmade.xlsx");
@@ -153,6 +236,122 @@ void ExcelTest::readsWorkbooksOfOtherPrograms()
     QCOMPARE(rows.value(row).value(column), text);
 }
 
+void ExcelTest::cellsShowAsTheSheetShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<int>("numFmtId");
+    QTest::addColumn<QString>("formatCode");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("text");
+    const QByteArray year = "<c r=\"A1\" s=\"1\"><v>12544</v></c>"; // 5 May 1934
+    QTest::newRow("built-in short date") << year << 14 << "" << false << "05/05/1934";
+    QTest::newRow("day/month/year") << year << 164 << "dd/mm/yyyy" << false << "05/05/1934";
+    QTest::newRow("locale and second section") << year << 164 << "[$-40C]d/m/yy;@" << false << "5/5/34";
+    QTest::newRow("month name") << year << 164 << "d mmmm yyyy" << false << "5 mai 1934";
+    QTest::newRow("escaped and quoted text") << year << 164 << "yyyy\\-mm\\-dd \"(j)\"" << false << "1934-05-05 (j)";
+    QTest::newRow("1904 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>11082</v></c>") << 14 << "" << true << "05/05/1934";
+    QTest::newRow("date and time") << QByteArray("<c r=\"A1\" s=\"1\"><v>12544.75</v></c>") << 22 << "" << false << "05/05/1934 18:00";
+    QTest::newRow("time rounds to the second") << QByteArray("<c r=\"A1\" s=\"1\"><v>12544.999999999</v></c>") << 164
+                                               << "dd/mm/yyyy hh:mm:ss" << false << "06/05/1934 00:00:00";
+    QTest::newRow("minutes, not months") << QByteArray("<c r=\"A1\" s=\"1\"><v>0.5208333333333334</v></c>") << 164 << "h:mm AM/PM"
+                                         << false << "12:30 PM";
+    QTest::newRow("elapsed hours") << QByteArray("<c r=\"A1\" s=\"1\"><v>1.5</v></c>") << 46 << "" << false << "36:00:00";
+    QTest::newRow("29 February 1900 of the 1900 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>60</v></c>") << 14 << "" << false << "29/02/1900";
+    QTest::newRow("the day before it") << QByteArray("<c r=\"A1\" s=\"1\"><v>59</v></c>") << 14 << "" << false << "28/02/1900";
+    QTest::newRow("the day after it") << QByteArray("<c r=\"A1\" s=\"1\"><v>61</v></c>") << 14 << "" << false << "01/03/1900";
+    QTest::newRow("negative: no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << "" << false << "-1";
+    QTest::newRow("past 9999: no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>2958466</v></c>") << 14 << "" << false << "2958466";
+    QTest::newRow("general: a number") << year << 0 << "" << false << "12544";
+    QTest::newRow("decimals: a number") << year << 2 << "" << false << "12544";
+    QTest::newRow("quoted letters: a number") << year << 164 << "#,##0 \"m\"" << false << "12544";
+    QTest::newRow("scientific: a number") << year << 164 << "0.00E+00" << false << "12544";
+    QTest::newRow("ISO date cell") << QByteArray("<c r=\"A1\" t=\"d\"><v>1934-05-05T00:00:00</v></c>") << 0 << "" << false << "05/05/1934";
+    QTest::newRow("ISO date cell with its format") << QByteArray("<c r=\"A1\" s=\"1\" t=\"d\"><v>1934-05-05T00:00:00</v></c>") << 164
+                                                   << "mmm yyyy" << false << "mai 1934";
+    // A NUL cannot be stored in a field: the escape is read, the NUL left out.
+    QTest::newRow("NUL escape in an inline string") << QByteArray("<c r=\"A1\" t=\"inlineStr\"><is><t>a_x0000_b_x0041_</t></is></c>") << 0
+                                                    << "" << false << "abA";
+    QTest::newRow("NUL escape in a formula text") << QByteArray("<c r=\"A1\" t=\"str\"><f>X</f><v>_x0000_z</v></c>") << 0 << "" << false << "z";
+}
+
+void ExcelTest::cellsShowAsTheSheetShowsThem()
+{
+    QFETCH(QByteArray, cell);
+    QFETCH(int, numFmtId);
+    QFETCH(QString, formatCode);
+    QFETCH(bool, date1904);
+    QFETCH(QString, text);
+    shell::LanguageCode = QLatin1Char('F');
+    QTemporaryDir dir;
+    HandBook b;
+    b.sheetData = "<row r=\"1\">" + cell + "</row>";
+    b.numFmtId = numFmtId;
+    b.formatCode = formatCode;
+    b.date1904 = date1904;
+    const QString path = makeWorkbook(dir.filePath(QStringLiteral("dates.xlsx")), b);
+    QVERIFY(!path.isEmpty());
+    const QMap<int, QStringList> rows = readAll(path);
+    QCOMPARE(rows.value(1).value(0), text);
+}
+
+void ExcelTest::abortAnswersWhileTheWorkbookIsUnpacked()
+{
+    // Shared strings that take a while to unpack: the abort asked at the
+    // first step, before any row is read, ends the import with no record.
+    workbook::ReadLimits roomy;
+    roomy.entryRatio = 1 << 20;
+    LimitsForTest limits(roomy);
+    TempInstall install;
+    HandBook b;
+    b.shared = "<si><t>R1</t></si>";
+    b.sharedPadding = qint64(128) << 20;
+    b.sheetData = "<row r=\"1\"><c t=\"s\"><v>0</v></c></row><row r=\"2\"><c t=\"s\"><v>0</v></c></row>";
+    const QString path = makeWorkbook(install.root() + QStringLiteral("/slow.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    bases::NewBaseFile out(install.databaseFolder(), 2);
+    bases::BaseIdentity id;
+    auto sheet = workbook::openSheet(path, 24);
+    int steps = 0;
+    const exchange::SheetImport r = exchange::readSheetIntoBase(*sheet, out, id, [&](qint64, qint64) {
+        ++steps;
+        return true;
+    });
+    QVERIFY(r.aborted);
+    QCOMPARE(r.records, 0);
+    QCOMPARE(out.count(), 0);
+    QCOMPARE(steps, 1);
+}
+
+void ExcelTest::countersCannotRunPastTheSheet_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("row without number after the last row") << QByteArray("<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>")
+                                                           << "ligne 1048577 au-delà de la dernière d'une feuille";
+    QTest::newRow("largest row number") << QByteArray("<row r=\"2147483647\"><c><v>1</v></c></row><row><c><v>2</v></c></row>")
+                                        << "ligne 2147483647 au-delà";
+    QTest::newRow("cell without reference after column XFD") << QByteArray("<row r=\"3\"><c r=\"XFD3\"><v>1</v></c><c><v>2</v></c></row>")
+                                                             << "la ligne 3 a plus de 16384 cellules";
+}
+
+void ExcelTest::countersCannotRunPastTheSheet()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QString, message);
+    shell::LanguageCode = QLatin1Char('F');
+    QTemporaryDir dir;
+    HandBook b;
+    b.sheetData = sheetData;
+    const QString path = makeWorkbook(dir.filePath(QStringLiteral("rows.xlsx")), b);
+    QVERIFY(!path.isEmpty());
+    try {
+        readAll(path);
+        QFAIL("read without an error");
+    } catch (const workbook::WorkbookError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
 void ExcelTest::roundTripKeepsEveryText()
 {
     Record full{{"IndexUn", 5.0}};
@@ -180,6 +379,10 @@ void ExcelTest::roundTripKeepsEveryText()
     QCOMPARE(env.prompter.fileRequests.last().fileName, QStringLiteral("Vitrorama_1.xlsx"));
     QCOMPARE(env.prompter.messages.last(), QStringLiteral("Fichier  %1 créè\n\nIl contient 2 entrées").arg(path));
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
+    // The main list in the workbook's order, by Reference alone; the card on the last record written.
+    QCOMPARE(env.app().dm->Query2.orderBy(), QStringLiteral("Reference"));
+    QCOMPARE(env.app().dm->Query2.currentRow(), 1);
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Àé€ Reference"));
 
     QString name;
     const QMap<int, QStringList> rows = readAll(path, &name);
@@ -267,6 +470,13 @@ void ExcelTest::badWorkbookChangesNothing_data()
     QTest::newRow("empty first sheet") << "empty" << "La première ligne de la première feuille est vide";
     QTest::newRow("password-protected xls") << "protected" << "est protégé par un mot de passe ; il ne peut pas être lu";
     QTest::newRow("file that does not exist") << "missing" << "n'existe pas";
+    // Bombs: each is refused with a message, without the time or memory it asks for.
+    QTest::newRow("part unpacking past the size cap") << "huge" << "sa partie xl/worksheets/sheet1.xml dépasse 4 Mo une fois décompressée";
+    QTest::newRow("part unpacking at a bomb's ratio") << "ratio" << "se décompresse à plus de 100 fois sa taille";
+    QTest::newRow("shared text of more than 1 MB") << "long shared" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("inline text of more than 1 MB") << "long inline" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("shared texts past their cap") << "many shared" << "ses textes partagés dépassent 1 Mo";
+    QTest::newRow("row of cells without references") << "wide row" << "la ligne 1 a plus de 16384 cellules";
 }
 
 void ExcelTest::badWorkbookChangesNothing()
@@ -279,7 +489,33 @@ void ExcelTest::badWorkbookChangesNothing()
     TForm1 &f = env.restart();
     const QByteArray old = bytes(env.install.baseFile(1));
     QString file = env.install.root() + QStringLiteral("/bad.xlsx");
-    if (kind == QLatin1String("text")) {
+    workbook::ReadLimits limits;
+    HandBook b;
+    b.sheetData = "<row r=\"1\"><c t=\"s\"><v>0</v></c></row><row r=\"2\"><c t=\"s\"><v>0</v></c></row>";
+    b.shared = "<si><t>Ref</t></si>";
+    const QByteArray overMega((1 << 20) + 10, 'x');
+    if (kind == QLatin1String("huge")) {
+        limits.entryBytes = qint64(4) << 20;
+        limits.entryRatio = 1 << 20;
+        b.sheetPadding = qint64(6) << 20;
+    } else if (kind == QLatin1String("ratio")) {
+        limits.ratioFrom = qint64(1) << 20;
+        limits.entryRatio = 100;
+        b.sheetPadding = qint64(8) << 20;
+    } else if (kind == QLatin1String("long shared")) {
+        b.shared = "<si><t>" + overMega + "</t></si>";
+    } else if (kind == QLatin1String("long inline")) {
+        b.sheetData = "<row r=\"1\"><c t=\"inlineStr\"><is><t>" + overMega + "</t></is></c></row>";
+    } else if (kind == QLatin1String("many shared")) {
+        limits.sharedTextBytes = qint64(1) << 20;
+        b.shared = "<si><t>" + QByteArray(600000, 'a') + "</t></si><si><t>" + QByteArray(600000, 'b') + "</t></si>";
+    } else if (kind == QLatin1String("wide row")) {
+        b.sheetData = "<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row>";
+    }
+    LimitsForTest limitsForTest(limits);
+    if (b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>") {
+        QVERIFY(!makeWorkbook(file, b).isEmpty());
+    } else if (kind == QLatin1String("text")) {
         QFile t(file);
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write("Reference|Alias\n007|x\n");
@@ -367,6 +603,63 @@ void ExcelTest::abortedExportLeavesTheOlderFile()
     env.prompter.answers.enqueue(true);
     click(f, "BitBtn17");
     QCOMPARE(readAll(path).size(), 51);
+}
+
+void ExcelTest::failedSaveNamesTheChosenFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("folder that does not exist") << "missing/out.xlsx" << "n'a pas pu être écrit";
+    QTest::newRow("a folder of that name") << "folder.xlsx" << "Impossible de remplacer le fichier";
+}
+
+void ExcelTest::failedSaveNamesTheChosenFile()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "B"}}, {{"IndexUn", 2.0}, {"Reference", "A"}}});
+    TForm1 &f = env.form();
+    f.setActivePage(QStringLiteral("_Gestion"));
+    QVERIFY(QDir(env.install.root()).mkpath(QStringLiteral("folder.xlsx")));
+    const QString path = env.install.root() + QLatin1Char('/') + target;
+    env.prompter.files.enqueue(path);
+    env.prompter.answers.enqueue(true); // replace what is there
+    click(f, "BitBtn17");
+    const QString shown = env.prompter.all().join(QLatin1Char('\n'));
+    QVERIFY2(shown.contains(message) && shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String(".new")), qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("créè")));
+    QVERIFY(env.prompter.beeps > 0);
+    QVERIFY(!QFileInfo(path).isFile());
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
+    // The window back, on the card page, as after any save.
+    QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
+    QVERIFY(!f.control(QStringLiteral("BitBtn17"))->isHidden());
+    QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
+}
+
+void ExcelTest::exportBarFollowsTheRecords()
+{
+    QTemporaryDir dir;
+    const QStringList references{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    int next = 0;
+    QList<int> positions;
+    const exchange::SheetExport r = exchange::writeSheetFile(
+        dir.filePath(QStringLiteral("bar.xlsx")), QStringLiteral("Bar"), QStringList(24), references.size(),
+        [&](QStringList &cells) {
+            if (next >= references.size())
+                return false;
+            cells = QStringList{references.at(next++)};
+            return true;
+        },
+        [&](qint64 done, qint64 total) {
+            positions << exchange::percentOf(done, total);
+            return false;
+        });
+    QCOMPARE(r.records, 4);
+    // i * 100 / n after record i, from 0: the bar never reaches 100.
+    QCOMPARE(positions.mid(0, 4), (QList<int>{0, 25, 50, 75}));
+    QVERIFY(!positions.contains(100));
 }
 
 void ExcelTest::resultExports()

@@ -111,6 +111,10 @@ void TextAccessTest::exportWritesTheBaseAndReports()
     QVERIFY(lines[3].endsWith("|Cath\xE9" "drale\r"));
     QCOMPARE(s.prompter.messages.last(), QStringLiteral("Fichier  %1 créè\n\nIl contient 3 entrées").arg(target));
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
+    // The main list in the file's order, by Reference alone; the card on the last record written.
+    QCOMPARE(DM->Query2.orderBy(), QStringLiteral("Reference"));
+    QCOMPARE(DM->Query2.currentRow(), 2);
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 930A"));
     QVERIFY(!f.control(QStringLiteral("BitBtn52"))->isHidden());
     QVERIFY(f.control(QStringLiteral("ProgressBar5"))->isHidden());
 }

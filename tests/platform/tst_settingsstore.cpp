@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,8 @@ private slots:
     void textWithLineBreaksSurvives();
     void fileEncodings_data();
     void fileEncodings();
+    void overlongValuesAreLeftOut_data();
+    void overlongValuesAreLeftOut();
     void missingFileIsAClosedKey();
     void failedWriteNamesTheValue();
     void writeCutShortLeavesTheFileUntouched_data();
@@ -167,6 +170,62 @@ void SettingsStoreTest::fileEncodings()
     AppPathsKey key(path);
     QVERIFY(key.isOpen());
     QCOMPARE(key.readString(QStringLiteral("NameBase2")), QStringLiteral("Lampes à vide"));
+}
+
+namespace {
+
+QByteArray utf16le(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+void SettingsStoreTest::overlongValuesAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("dropped");
+    const QString huge = QString(settings::MaxLineBytes + 10, QLatin1Char('x'));
+    const QString before = QString::fromLatin1(Header) + QStringLiteral("\"NameBase1\"=\"Postes\"\r\n");
+    const QString after = QStringLiteral("\"Backup\"=dword:00000001\r\n");
+    QTest::newRow("utf-8 caption") << (before + QStringLiteral("\"1L01\"=\"") + huge + QStringLiteral("\"\r\n") + after).toUtf8() << "1L01";
+    QTest::newRow("utf-16 caption") << utf16le(before + QStringLiteral("\"1L01\"=\"") + huge + QStringLiteral("\"\r\n") + after) << "1L01";
+    QTest::newRow("last line, no line end") << (before + after + QStringLiteral("\"1L01\"=\"") + huge + QStringLiteral("\"")).toUtf8()
+                                            << "1L01";
+    // Short lines that join into one value past the bound.
+    QString hex = QStringLiteral("\"1L02\"=hex(2):");
+    for (qint64 i = 0; i < settings::MaxLineBytes / 60 + 10; ++i)
+        hex += QStringLiteral("78,00,78,00,78,00,78,00,78,00,78,00,78,00,78,00,78,00,78,00,\\\r\n  ");
+    hex += QStringLiteral("00,00\r\n");
+    QTest::newRow("expandable text over many lines") << (before + hex + after).toUtf8() << "1L02";
+}
+
+void SettingsStoreTest::overlongValuesAreLeftOut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, dropped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.reg"));
+    writeBytes(path, bytes);
+    AppPathsKey key(path);
+    QVERIFY(key.isOpen());
+    QCOMPARE(key.droppedValues(), QStringList{dropped});
+    QCOMPARE(key.readString(dropped), QString());
+    QCOMPARE(key.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes"));
+    QCOMPARE(key.readInteger(QStringLiteral("Backup")), 1);
+    QVERIFY(key.droppedMessage(true).contains(dropped));
+    // The next write leaves the value out of the file for good.
+    key.writeString(QStringLiteral("NameBase2"), QStringLiteral("Lampes"));
+    QVERIFY(QFileInfo(path).size() < 4096);
+    AppPathsKey again(path);
+    QCOMPARE(again.droppedValues(), QStringList());
+    QCOMPARE(again.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes"));
+    QCOMPARE(again.readInteger(QStringLiteral("Backup")), 1);
 }
 
 void SettingsStoreTest::missingFileIsAClosedKey()
