@@ -37,25 +37,58 @@ QMessageBox::Icon toIcon(Icon i)
 }
 
 QPointer<QWidget> g_parent;
+// The window the last box or dialog opened above, or went back to when it
+// closed.
+QPointer<QWidget> g_inUse;
+
+// While a box or dialog of this program is open, and once it closes, the
+// window in use is the one it opened above: under X the focus comes back
+// to that window only a moment after the box has gone, and a box asked in
+// that moment belongs above it too.
+class OpenAbove
+{
+public:
+    explicit OpenAbove(QWidget *over) : m_over(over) { g_inUse = over; }
+    ~OpenAbove() { g_inUse = m_over; }
+    OpenAbove(const OpenAbove &) = delete;
+    OpenAbove &operator=(const OpenAbove &) = delete;
+
+private:
+    QPointer<QWidget> m_over;
+};
+
+// A window that floats above the others makes a box of its own float as
+// well: a window manager stacks a box above its parent, but a box in the
+// normal layer may still go under a parent kept on top.
+void keepAboveParent(QWidget &dialog)
+{
+    QWidget *parent = dialog.parentWidget();
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+// Runs a message box above the window in use.
+int runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton escape = QMessageBox::NoButton)
+{
+    OpenAbove above(dialogParent());
+    QMessageBox box(icon, Title, text, buttons, g_inUse);
+    if (escape != QMessageBox::NoButton)
+        box.setEscapeButton(escape);
+    keepAboveParent(box);
+    return box.exec();
+}
 
 class DesktopPrompter : public Prompter
 {
 public:
-    void message(const QString &text, Icon icon) override
-    {
-        QMessageBox box(toIcon(icon), Title, text, QMessageBox::Ok, g_parent);
-        box.exec();
-    }
-    void error(const QString &text) override
-    {
-        QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok, g_parent);
-        box.exec();
-    }
+    void message(const QString &text, Icon icon) override { runBox(toIcon(icon), text, QMessageBox::Ok); }
+    void error(const QString &text) override { runBox(QMessageBox::Critical, text, QMessageBox::Ok); }
     Answer ask(const QString &text, Icon icon, Answer affirmative, Answer negative) override
     {
-        QMessageBox box(toIcon(icon), Title, text, toButton(affirmative) | toButton(negative), g_parent);
-        box.setEscapeButton(toButton(negative));
-        return box.exec() == toButton(affirmative) ? affirmative : negative;
+        const int pressed =
+            runBox(toIcon(icon), text, toButton(affirmative) | toButton(negative), toButton(negative));
+        return pressed == toButton(affirmative) ? affirmative : negative;
     }
     void beep() override { QApplication::beep(); }
     QString openFile(const FileDialogRequest &r) override
@@ -63,11 +96,19 @@ public:
         QString start = r.folder;
         if (!r.fileName.isEmpty())
             start = r.folder.isEmpty() ? r.fileName : QDir(r.folder).filePath(r.fileName);
-        return QFileDialog::getOpenFileName(g_parent, r.title, start, qtFilter(r.filter));
+        OpenAbove above(dialogParent());
+        QFileDialog dialog(g_inUse, r.title, start, qtFilter(r.filter));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        keepAboveParent(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     }
     QString saveFile(const FileDialogRequest &r) override
     {
-        QFileDialog dialog(g_parent, r.title, r.folder, qtFilter(r.filter));
+        OpenAbove above(dialogParent());
+        QFileDialog dialog(g_inUse, r.title, r.folder, qtFilter(r.filter));
+        keepAboveParent(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(r.defaultExtension);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -79,11 +120,21 @@ public:
     }
     QString chooseFolder(const QString &title, const QString &folder) override
     {
-        return QFileDialog::getExistingDirectory(g_parent, title, folder);
+        OpenAbove above(dialogParent());
+        QFileDialog dialog(g_inUse, title, folder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        keepAboveParent(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     }
     QColor chooseColor(const QColor &initial) override
     {
-        return QColorDialog::getColor(initial, g_parent);
+        OpenAbove above(dialogParent());
+        QColorDialog dialog(initial, g_inUse);
+        keepAboveParent(dialog);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
     }
 };
 
@@ -94,12 +145,36 @@ Prompter *g_current = nullptr;
 
 int Prompter::showModal(QDialog &dialog)
 {
+    QWidget *over = dialogParent();
+    // A window made without a parent takes the window in use, so that it
+    // opens above it rather than anywhere.
+    if (!dialog.parentWidget() && over && over != &dialog) {
+        dialog.setParent(over, dialog.windowFlags() | Qt::Dialog);
+        keepAboveParent(dialog);
+    }
+    OpenAbove above(dialog.parentWidget() ? dialog.parentWidget()->window() : over);
     return dialog.exec();
 }
 
 Prompter &current() { return g_current ? *g_current : g_desktop; }
 void install(Prompter *prompter) { g_current = prompter; }
 void setParentWindow(QWidget *window) { g_parent = window; }
+
+QWidget *dialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return g_inUse = modal;
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible() && active->windowType() != Qt::Popup && active->windowType() != Qt::ToolTip)
+        return g_inUse = active;
+    // No window has the focus: it is on its way back from a box that just
+    // closed. The window last in use still is, unless it has been hidden
+    // meanwhile; then its owner is.
+    for (QWidget *w = g_inUse; w; w = w->parentWidget())
+        if (w->isVisible())
+            return w->window();
+    return g_parent;
+}
 
 QString qtFilter(const QString &pairs)
 {

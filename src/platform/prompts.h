@@ -49,8 +49,15 @@ public:
 Prompter &current();
 // Installs a prompter (not owned); nullptr puts the desktop one back.
 void install(Prompter *prompter);
-// The parent window for the desktop's dialogs.
+// The main window: the parent of the desktop's dialogs when no other window
+// of the program is in use.
 void setParentWindow(QWidget *window);
+// The window a box or dialog opens above at this moment: the modal dialog
+// in use, else the window the user is working in (a tool window floating
+// over the main window, for instance), else the main window. A box given
+// another parent may open behind the window the user acted in, and that
+// window, blocked by the box, then looks frozen.
+QWidget *dialogParent();
 
 // Shortcuts for the common cases.
 inline void message(const QString &text) { current().message(text); }

@@ -35,18 +35,21 @@ void ScriptedPrompter::clear()
     messages.clear();
     errors.clear();
     questions.clear();
+    parents.clear();
     m_all.clear();
     beeps = 0;
 }
 
 void ScriptedPrompter::message(const QString &text, prompts::Icon)
 {
+    parents << prompts::dialogParent();
     messages << text;
     m_all << text;
 }
 
 void ScriptedPrompter::error(const QString &text)
 {
+    parents << prompts::dialogParent();
     errors << text;
     m_all << text;
 }
@@ -54,6 +57,7 @@ void ScriptedPrompter::error(const QString &text)
 prompts::Answer ScriptedPrompter::ask(const QString &text, prompts::Icon, prompts::Answer affirmative,
                                       prompts::Answer negative)
 {
+    parents << prompts::dialogParent();
     questions << text;
     m_all << text;
     return !answers.isEmpty() && answers.dequeue() ? affirmative : negative;
@@ -61,28 +65,33 @@ prompts::Answer ScriptedPrompter::ask(const QString &text, prompts::Icon, prompt
 
 QString ScriptedPrompter::openFile(const prompts::FileDialogRequest &request)
 {
+    parents << prompts::dialogParent();
     fileRequests << request;
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedPrompter::saveFile(const prompts::FileDialogRequest &request)
 {
+    parents << prompts::dialogParent();
     fileRequests << request;
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedPrompter::chooseFolder(const QString &, const QString &)
 {
+    parents << prompts::dialogParent();
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QColor ScriptedPrompter::chooseColor(const QColor &)
 {
+    parents << prompts::dialogParent();
     return colors.isEmpty() ? QColor() : colors.dequeue();
 }
 
 int ScriptedPrompter::showModal(QDialog &dialog)
 {
+    parents << prompts::dialogParent();
     dialogs << dialog.objectName();
     m_all << dialog.objectName();
     if (!dialogAnswers.isEmpty())

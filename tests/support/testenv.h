@@ -7,6 +7,7 @@
 #include "shell/appwindows.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,6 +37,9 @@ public:
     QQueue<QColor> colors;  // answers of the colour dialog
     QList<prompts::FileDialogRequest> fileRequests;
     QStringList dialogs;    // the program's windows shown modally, by name
+    // The window each box, question or dialog would open above, in the
+    // order they were shown: the desktop's choice at that moment.
+    QList<QPointer<QWidget>> parents;
     // Answers of those windows: each is given the window and returns its
     // result. With none queued the window is closed as by its close button.
     QQueue<std::function<int(QDialog &)>> dialogAnswers;

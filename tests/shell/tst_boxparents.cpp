@@ -1,0 +1,134 @@
+// Boxes and dialogs open above the window the user acted in: a box under a
+// window kept on top is out of sight, and the window it blocks looks frozen.
+
+#include "testenv.h"
+
+#include "bases/datamodule.h"
+#include "reports/missingpictures.h"
+#include "reports/printdialog.h"
+#include "shell/shellstate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+QList<Record> radios()
+{
+    return {{{"IndexUn", 1.0}, {"Reference", "Alpha"}, {"Picture1", "perdue.jpg"}},
+            {{"IndexUn", 2.0}, {"Reference", "Bravo"}, {"Picture1", "absente.jpg"}}};
+}
+
+// Brings a window to the front as a click in it does on the desktop.
+void actIn(QWidget *window)
+{
+    window->activateWindow();
+    // A tool window counts as active while its owner is: wait for the
+    // window itself.
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+}
+
+void pressHtml()
+{
+    qobject_cast<QPushButton *>(Form6->control(QStringLiteral("BitBtn_3")))->click();
+}
+
+void openPictureList(TForm1 &f)
+{
+    f.setActivePage(QStringLiteral("_Gestion"));
+    f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
+    mouseClick(f, "BitBtn63");
+    QVERIFY(Form10->isVisible());
+}
+
+} // namespace
+
+class BoxParentsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void questionOfThePrintDialogOpensAboveIt();
+    void boxesOfThePictureListOpenAboveIt();
+    void focusOnItsWayBackKeepsTheWindowInUse();
+};
+
+void BoxParentsTest::questionOfThePrintDialogOpensAboveIt()
+{
+    Session s(radios());
+    TForm1 &f = s.form();
+    actIn(&f);
+    QVERIFY(DM->Query2.locate(1.0));
+    click(f, "BitBtn46");
+    actIn(Form6);
+    pressHtml(); // writes the file; the dialog hides before it does
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QVERIFY(Form6->isHidden());
+    QCOMPARE(s.prompter.parents.value(0).data(), &f);
+
+    s.prompter.clear();
+    actIn(&f);
+    click(f, "BitBtn46");
+    actIn(Form6);
+    pressHtml(); // the file exists now: the question opens above the dialog
+    QCOMPARE(s.prompter.questions.size(), 1);
+    QCOMPARE(s.prompter.parents.size(), 1);
+    QCOMPARE(s.prompter.parents[0].data(), Form6);
+    QVERIFY(Form6->isVisible());
+}
+
+void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
+{
+    Session s(radios());
+    TForm1 &f = s.form();
+    openPictureList(f);
+    actIn(Form10);
+    const QString path = shell::DatabasePath + QStringLiteral("liste.txt");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+    }
+    s.prompter.files << path;
+    s.prompter.answers << true;
+    Form10->BitBtn3->click();
+    // The save dialog, the overwrite question and the report of the file.
+    QCOMPARE(s.prompter.fileRequests.size(), 1);
+    QCOMPARE(s.prompter.questions.size(), 1);
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.parents.size(), 3);
+    for (const QPointer<QWidget> &parent : s.prompter.parents)
+        QCOMPARE(parent.data(), Form10);
+    // Once the window is closed the main window is the one in use.
+    s.prompter.clear();
+    Form10->BitBtn2->click();
+    actIn(&f);
+    s.prompter.files << path;
+    s.prompter.answers << false;
+    Form10->BitBtn3->click();
+    QCOMPARE(s.prompter.parents.value(0).data(), &f);
+}
+
+// Under X a closed dialog hands the focus back only a moment later: a box
+// asked meanwhile belongs above the window that was in use, not behind it.
+void BoxParentsTest::focusOnItsWayBackKeepsTheWindowInUse()
+{
+    Session s(radios());
+    TForm1 &f = s.form();
+    openPictureList(f);
+    actIn(Form10);
+    QCOMPARE(prompts::dialogParent(), Form10);
+    QApplication::setActiveWindow(nullptr);
+    QCOMPARE(QApplication::activeWindow(), nullptr);
+    QCOMPARE(prompts::dialogParent(), Form10);
+    // A window hidden meanwhile gives way to its owner.
+    Form10->hide();
+    QCOMPARE(prompts::dialogParent(), &f);
+}
+
+QTEST_MAIN(BoxParentsTest)
+#include "tst_boxparents.moc"
