@@ -104,7 +104,8 @@ struct Lap {
 // The steps of the window on one kind of control alone: the card's note
 // and the Modification page's note get the text (the page hidden), the
 // card is painted; the page is shown; both scroll to their end; a "!"
-// typed at the end and the text read back, as saving does.
+// typed at the end (the first edit, which copies the text given); the
+// text read back, as saving does.
 template <class Control>
 int timeControl(const QString &shape, qsizetype megabytes)
 {
@@ -138,15 +139,18 @@ int timeControl(const QString &shape, qsizetype megabytes)
     editor.setFocus();
     QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(&editor, &toEnd);
+    lap.restart();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
     QApplication::sendEvent(&editor, &press);
-    lap.restart();
+    editor.viewport()->grab();
+    const QString type = lap.restart();
     const QString saved = editor.toPlainText();
     const QString save = lap.restart();
     const qint64 peak = benchsupport::statusKb("VmHWM:");
     const bool stored = saved == text + QLatin1Char('!');
-    out << QStringLiteral("open %1, Modification page %2, scroll %3, save %4, peak memory %5 MB over the text%6\n")
-               .arg(open, page, scroll, save)
+    out << QStringLiteral("open %1, Modification page %2, scroll %3, type a character %4, save %5, "
+                          "peak memory %6 MB over the text%7\n")
+               .arg(open, page, scroll, type, save)
                .arg((peak - before) / 1024)
                .arg(stored ? QString() : QStringLiteral("  (EDIT LOST)"));
     return stored ? 0 : 1;

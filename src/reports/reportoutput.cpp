@@ -313,8 +313,8 @@ bool drawDocument(const ReportDocument &document, QPagedPaintDevice &device, con
         drawPage(painter, ahead.front(), dpi, &cache);
         ahead.pop_front();
         if (progress && !progress(i + 1, pages)) {
-            // A print stopped must not reach the printer: only an abandoned
-            // job is dropped, an ended one is sent.
+            // The job is withdrawn where the printing system can; Qt's
+            // printing on Linux cannot, and sends the pages drawn so far.
             if (auto *printer = dynamic_cast<QPrinter *>(&device))
                 printer->abort();
             return false;

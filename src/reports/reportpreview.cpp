@@ -361,9 +361,7 @@ void ReportPreview::printReport()
     if (prompts::current().showModal(dialog) != QDialog::Accepted)
         return;
     DrawingProgress progress(shell::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), this);
-    // A print the user stops is withdrawn from the printer's queue whole.
-    if (!drawDocument(m_document, printer, progress.callback()))
-        printer.abort();
+    drawDocument(m_document, printer, progress.callback());
 }
 
 void ReportPreview::savePdf()

@@ -31,23 +31,26 @@ bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
 }
 
+#ifdef __SSE2__
+// Opening a note reads it all through, eight characters at a time: two
+// bits of the mask for each of them that breaks a line.
+unsigned breakMask(const char16_t *eight)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(eight));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(u'\n')), _mm_cmpeq_epi16(c, _mm_set1_epi16(u'\r'))),
+        _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFFFE))), _mm_set1_epi16(short(0x2028))));
+    return unsigned(_mm_movemask_epi8(hit));
+}
+#endif
+
 // Where the paragraph from `from` ends: at the next line break, or at `to`.
-// Opening a note reads it all through here, eight characters at a time.
 qsizetype findBreak(const char16_t *d, qsizetype from, qsizetype to)
 {
     qsizetype i = from;
 #ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i separators = _mm_set1_epi16(short(0x2028));
-    const __m128i low = _mm_set1_epi16(short(0xFFFE));
-    for (; i + 8 <= to; i += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, lf), _mm_cmpeq_epi16(c, cr)),
-                                         _mm_cmpeq_epi16(_mm_and_si128(c, low), separators));
-        if (_mm_movemask_epi8(hit))
-            break;
-    }
+    while (i + 8 <= to && !breakMask(d + i))
+        i += 8;
 #endif
     for (; i < to; ++i) {
         const char16_t c = d[i];
@@ -55,6 +58,21 @@ qsizetype findBreak(const char16_t *d, qsizetype from, qsizetype to)
             return i;
     }
     return to;
+}
+
+// How many line break characters there are, at least as many as paragraphs
+// less one: the lines are given their room at once.
+qsizetype countBreaks(const char16_t *d, qsizetype size)
+{
+    qsizetype count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 8 <= size; i += 8)
+        count += __builtin_popcount(breakMask(d + i)) / 2;
+#endif
+    for (; i < size; ++i)
+        count += isBreak(d[i]) ? 1 : 0;
+    return count;
 }
 
 qsizetype breakLength(const QString &text, qsizetype at)
@@ -118,6 +136,7 @@ void NoteEdit::measureFont()
     m_lineHeight = std::max<qreal>(1, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
     m_charWidths.assign(0x10000, -1.0f);
     m_wordWidths.clear();
+    m_layouts.clear();
     m_linesValid = false;
 }
 
@@ -138,6 +157,7 @@ void NoteEdit::setPlainText(const QString &text)
     m_goalX = -1;
     m_lines.assign(1, 0);
     m_pending.assign(1, false);
+    m_layouts.clear();
     m_linesValid = false;
     verticalScrollBar()->setValue(0);
     if (isVisible())
@@ -275,10 +295,12 @@ void NoteEdit::ensureLines()
     const qsizetype top = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, qsizetype(m_lines.size()) - 1);
     const qsizetype topPosition = std::min(m_lines[size_t(top)], m_text.size());
     m_linesWidth = width;
+    m_layouts.clear();
     // Every paragraph pending: one pass over the text finds them.
     m_lines.clear();
     const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
     const qsizetype size = m_text.size();
+    m_lines.reserve(size_t(countBreaks(d, size) + 1));
     for (qsizetype p = 0;;) {
         m_lines.push_back(p);
         const qsizetype end = findBreak(d, p, size);
@@ -458,10 +480,18 @@ bool NoteEdit::wrapParagraph(qsizetype from, qsizetype to, LineSink &sink) const
     return true;
 }
 
-std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
+const QTextLayout *NoteEdit::layoutLine(qsizetype line) const
 {
+    // The lines on screen are laid out once for all the times they are
+    // painted (the cursor blinks) and walked by the keys.
     const qsizetype start = m_lines[line];
-    auto layout = std::make_unique<QTextLayout>(m_text.mid(start, lineEnd(line) - start), font());
+    const qsizetype end = lineEnd(line);
+    const auto cached = m_layouts.find(start);
+    if (cached != m_layouts.end() && cached->second.end == end)
+        return cached->second.layout.get();
+    if (m_layouts.size() >= 512)
+        m_layouts.clear();
+    auto layout = std::make_unique<QTextLayout>(m_text.mid(start, end - start), font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(m_tabStop);
@@ -472,7 +502,9 @@ std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
     l.setLineWidth(std::max<qreal>(m_linesWidth, 1));
     l.setPosition(QPointF(0, 0));
     layout->endLayout();
-    return layout;
+    const QTextLayout *laidOut = layout.get();
+    m_layouts[start] = CachedLayout{end, std::move(layout)};
+    return laidOut;
 }
 
 void NoteEdit::setScrollRange() const
@@ -519,7 +551,7 @@ void NoteEdit::paintEvent(QPaintEvent *)
     for (qsizetype i = verticalScrollBar()->value(); i < qsizetype(m_lines.size()) && y < viewport()->height();
          ++i, y += m_lineHeight) {
         ready(i);
-        const std::unique_ptr<QTextLayout> layout = layoutLine(i);
+        const QTextLayout *layout = layoutLine(i);
         const qsizetype start = m_lines[i];
         const qsizetype end = lineEnd(i);
         QList<QTextLayout::FormatRange> selection;
@@ -691,7 +723,7 @@ void NoteEdit::timerEvent(QTimerEvent *e)
         // A batch of paragraphs at a time, made room for at once.
         qsizetype last = first;
         qsizetype length = 0;
-        while (last < size && length < 50000) {
+        while (last < size && length < 8000) {
             length += (last + 1 < size ? m_lines[size_t(last) + 1] : m_text.size()) - m_lines[size_t(last)];
             ++last;
         }
@@ -739,6 +771,7 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
             QAccessible::updateAccessibility(&added);
         }
     }
+    m_layouts.clear();
     if (!m_linesValid) {
         m_text.replace(position, removed, inserted);
         return;
@@ -749,21 +782,28 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
     const qsizetype first = std::max<qsizetype>(0, lineOf(position) - 1);
     m_text.replace(position, removed, inserted);
     const qsizetype delta = inserted.size() - removed;
-    std::vector<qsizetype> lines(m_lines.begin(), m_lines.begin() + first);
-    LineSink sink{lines, &m_lines, position + inserted.size(), delta};
+    std::vector<qsizetype> wrapped;
+    LineSink sink{wrapped, &m_lines, position + inserted.size(), delta};
     sink.matched = size_t(first);
-    wrapRange(m_lines[first], m_text.size(), sink);
-    // The lines wrapped here are done; those met again keep their state.
-    std::vector<bool> pending(m_pending.begin(), m_pending.begin() + first);
-    pending.resize(lines.size(), false);
-    if (sink.stopped) {
-        lines.reserve(lines.size() + (m_lines.size() - sink.matched));
-        for (size_t i = sink.matched; i < m_lines.size(); ++i)
-            lines.push_back(m_lines[i] + delta);
-        pending.insert(pending.end(), m_pending.begin() + qsizetype(sink.matched), m_pending.end());
+    wrapRange(m_lines[size_t(first)], m_text.size(), sink);
+    // The lines wrapped here take the place of the old ones up to those met
+    // again, which move by the edit and keep their state; in place, so that
+    // a keystroke in a note of a million lines copies none of them.
+    const auto from = m_lines.begin() + first;
+    const auto to = sink.stopped ? m_lines.begin() + qsizetype(sink.matched) : m_lines.end();
+    for (auto it = to; it != m_lines.end(); ++it)
+        *it += delta;
+    const qsizetype grown = qsizetype(wrapped.size()) - (to - from);
+    const qsizetype at = first + qsizetype(wrapped.size());
+    if (grown > 0) {
+        m_lines.insert(to, size_t(grown), 0);
+        m_pending.insert(m_pending.begin() + (at - grown), size_t(grown), false);
+    } else if (grown < 0) {
+        m_lines.erase(m_lines.begin() + at, m_lines.begin() + (at - grown));
+        m_pending.erase(m_pending.begin() + at, m_pending.begin() + (at - grown));
     }
-    m_lines.swap(lines);
-    m_pending.swap(pending);
+    std::copy(wrapped.begin(), wrapped.end(), m_lines.begin() + first);
+    std::fill(m_pending.begin() + first, m_pending.begin() + at, false);
     updateScrollBars();
 }
 

@@ -19,9 +19,11 @@
 #include <QTextLine>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QFontMetricsF;
+class QTextLayout;
 
 namespace ui {
 
@@ -144,7 +146,8 @@ private:
     // The line of a position, its paragraph wrapped.
     qsizetype lineOf(qsizetype position) const;
     qsizetype lineEnd(qsizetype line) const;
-    std::unique_ptr<QTextLayout> layoutLine(qsizetype line) const;
+    // The line laid out; valid until the next call.
+    const QTextLayout *layoutLine(qsizetype line) const;
     qreal wrapWidth() const;
     void updateScrollBars();
     void ensureCursorVisible() { ensurePositionVisible(m_cursor); }
@@ -183,6 +186,11 @@ private:
     qsizetype m_idleFrom = 0;
     static constexpr int IdleDelay = 150; // ms
     mutable QHash<QString, qreal> m_wordWidths;
+    struct CachedLayout {
+        qsizetype end = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    mutable std::unordered_map<qsizetype, CachedLayout> m_layouts; // by where the line starts
     mutable std::vector<float> m_charWidths; // by UTF-16 unit, negative until measured
     std::unique_ptr<QFontMetricsF> m_metrics;
     qreal m_lineHeight = 1;

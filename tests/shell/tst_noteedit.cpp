@@ -32,6 +32,18 @@ QImage shown(QAbstractScrollArea *w)
     return w->viewport()->grab().toImage();
 }
 
+// The same long note in a control as it comes and in one wrapped whole.
+void showBeside(NoteEdit *asItComes, NoteEdit *whole, const QString &text)
+{
+    for (NoteEdit *w : {asItComes, whole}) {
+        w->resize(400, 300);
+        w->show();
+        w->setPlainText(text);
+    }
+    QApplication::processEvents(); // the scroll bar has come, the width is settled
+    whole->lineCount();
+}
+
 // Paragraphs of a few thousand characters, each many lines on screen.
 QString longParagraphs(int count)
 {
@@ -283,13 +295,7 @@ void NoteEditTest::aLongNoteIsWrappedWhereItIsReached()
     const QString text = longParagraphs(40);
     NoteEdit reached;
     NoteEdit whole;
-    for (NoteEdit *w : {&reached, &whole}) {
-        w->resize(400, 300);
-        w->show();
-        w->setPlainText(text);
-    }
-    QApplication::processEvents(); // the scroll bar has come, the width is settled
-    whole.lineCount();
+    showBeside(&reached, &whole, text);
     keys.simulate(&reached);
     keys.simulate(&whole);
     QCOMPARE(reached.cursorPosition(), whole.cursorPosition());
@@ -306,13 +312,7 @@ void NoteEditTest::idleTimeWrapsTheWholeNote()
     const QString text = longParagraphs(200);
     NoteEdit idle;
     NoteEdit whole;
-    for (NoteEdit *w : {&idle, &whole}) {
-        w->resize(400, 300);
-        w->show();
-        w->setPlainText(text);
-    }
-    QApplication::processEvents(); // the scroll bar has come, the width is settled
-    whole.lineCount();
+    showBeside(&idle, &whole, text);
     idle.verticalScrollBar()->setValue(100);
     QApplication::processEvents();
     const QImage before = shown(&idle);
