@@ -57,13 +57,11 @@ private:
     QPointer<QWidget> m_over;
 };
 
-// A window that floats above the others makes a box of its own float as
-// well: a window manager stacks a box above its parent, but a box in the
-// normal layer may still go under a parent kept on top.
-void keepAboveParent(QWidget &dialog)
+// A box of the desktop's own, shown while a window of the program floats
+// on top, floats as well.
+void keepAboveFloatingWindows(QWidget &dialog)
 {
-    QWidget *parent = dialog.parentWidget();
-    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (floatingWindowShown(&dialog))
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
@@ -75,7 +73,7 @@ int runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardBut
     QMessageBox box(icon, Title, text, buttons, g_inUse);
     if (escape != QMessageBox::NoButton)
         box.setEscapeButton(escape);
-    keepAboveParent(box);
+    keepAboveFloatingWindows(box);
     return box.exec();
 }
 
@@ -99,7 +97,7 @@ public:
         OpenAbove above(dialogParent());
         QFileDialog dialog(g_inUse, r.title, start, qtFilter(r.filter));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        keepAboveParent(dialog);
+        keepAboveFloatingWindows(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();
@@ -108,7 +106,7 @@ public:
     {
         OpenAbove above(dialogParent());
         QFileDialog dialog(g_inUse, r.title, r.folder, qtFilter(r.filter));
-        keepAboveParent(dialog);
+        keepAboveFloatingWindows(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(r.defaultExtension);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -124,7 +122,7 @@ public:
         QFileDialog dialog(g_inUse, title, folder);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        keepAboveParent(dialog);
+        keepAboveFloatingWindows(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();
@@ -133,7 +131,7 @@ public:
     {
         OpenAbove above(dialogParent());
         QColorDialog dialog(initial, g_inUse);
-        keepAboveParent(dialog);
+        keepAboveFloatingWindows(dialog);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
     }
 };
@@ -148,17 +146,32 @@ int Prompter::showModal(QDialog &dialog)
     QWidget *over = dialogParent();
     // A window made without a parent takes the window in use, so that it
     // opens above it rather than anywhere.
-    if (!dialog.parentWidget() && over && over != &dialog) {
+    if (!dialog.parentWidget() && over && over != &dialog)
         dialog.setParent(over, dialog.windowFlags() | Qt::Dialog);
-        keepAboveParent(dialog);
-    }
+    // The program's own windows float only while they are shown over a
+    // floating one, so that they never hide the user's other programs.
+    const bool floats = !dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && floatingWindowShown(&dialog);
+    if (floats)
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     OpenAbove above(dialog.parentWidget() ? dialog.parentWidget()->window() : over);
-    return dialog.exec();
+    const int result = dialog.exec();
+    if (floats)
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    return result;
 }
 
 Prompter &current() { return g_current ? *g_current : g_desktop; }
 void install(Prompter *prompter) { g_current = prompter; }
 void setParentWindow(QWidget *window) { g_parent = window; }
+
+bool floatingWindowShown(const QWidget *except)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows)
+        if (w != except && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
 
 QWidget *dialogParent()
 {
