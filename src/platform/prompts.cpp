@@ -65,6 +65,21 @@ void keepAboveFloatingWindows(QWidget &dialog)
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
+// Runs a dialog of the desktop's made over the window in use.
+int run(QDialog &dialog)
+{
+    keepAboveFloatingWindows(dialog);
+    return dialog.exec();
+}
+
+// Runs a file dialog; an empty result when the user cancelled.
+QString chosenFile(QFileDialog &dialog)
+{
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 // Runs a message box above the window in use.
 int runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton escape = QMessageBox::NoButton)
@@ -73,8 +88,7 @@ int runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardBut
     QMessageBox box(icon, Title, text, buttons, g_inUse);
     if (escape != QMessageBox::NoButton)
         box.setEscapeButton(escape);
-    keepAboveFloatingWindows(box);
-    return box.exec();
+    return run(box);
 }
 
 class DesktopPrompter : public Prompter
@@ -97,24 +111,18 @@ public:
         OpenAbove above(dialogParent());
         QFileDialog dialog(g_inUse, r.title, start, qtFilter(r.filter));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        keepAboveFloatingWindows(dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
+        return chosenFile(dialog);
     }
     QString saveFile(const FileDialogRequest &r) override
     {
         OpenAbove above(dialogParent());
         QFileDialog dialog(g_inUse, r.title, r.folder, qtFilter(r.filter));
-        keepAboveFloatingWindows(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(r.defaultExtension);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (!r.fileName.isEmpty())
             dialog.selectFile(r.fileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
+        return chosenFile(dialog);
     }
     QString chooseFolder(const QString &title, const QString &folder) override
     {
@@ -122,17 +130,13 @@ public:
         QFileDialog dialog(g_inUse, title, folder);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        keepAboveFloatingWindows(dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
+        return chosenFile(dialog);
     }
     QColor chooseColor(const QColor &initial) override
     {
         OpenAbove above(dialogParent());
         QColorDialog dialog(initial, g_inUse);
-        keepAboveFloatingWindows(dialog);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
+        return run(dialog) == QDialog::Accepted ? dialog.selectedColor() : QColor();
     }
 };
 
