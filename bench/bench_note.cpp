@@ -4,7 +4,14 @@
 // record on the card, showing the Modification page, scrolling both notes
 // to their end, and saving an edit of the note; and the peak memory.
 //
-//   bench_note [--megabytes N]
+// Then the same steps on the two note controls alone, ours and Qt's
+// QPlainTextEdit, each shape and control in a process of its own (run by
+// this one, so the peaks of memory are the control's alone), one after the
+// other on the same machine: the card's read-only note and the Modification
+// page's editor at their sizes in the window. Clock and processor times are
+// both given: on a loaded machine the processor time tells more.
+//
+//   bench_note [--megabytes N] [--controls-only]
 
 #include "benchsupport.h"
 
@@ -19,12 +26,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,11 +80,99 @@ void fillBase(const QString &baseFile, const QString &text)
 }
 
 // Scrolls a note to its end and paints it there.
-void scrollToEnd(ui::NoteEdit *memo)
+void scrollToEnd(QAbstractScrollArea *memo)
 {
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     memo->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->maximum());
     memo->viewport()->grab();
+}
+
+const QStringList Shapes = {QStringLiteral("long lines"), QStringLiteral("short lines"), QStringLiteral("no break")};
+
+struct Lap {
+    QElapsedTimer clock;
+    double cpu = 0;
+    Lap() { restart(); }
+    QString restart()
+    {
+        const QString figure = QStringLiteral("%1 ms (cpu %2)").arg(clock.restart()).arg(qRound(benchsupport::processCpuMs() - cpu));
+        cpu = benchsupport::processCpuMs();
+        return figure;
+    }
+};
+
+// The steps of the window on one kind of control alone: the card's note
+// and the Modification page's note get the text (the page hidden), the
+// card is painted; the page is shown; both scroll to their end; a "!"
+// typed at the end (the first edit, which copies the text given); the
+// text read back, as saving does.
+template <class Control>
+int timeControl(const QString &shape, qsizetype megabytes)
+{
+    QTextStream out(stdout);
+    const QString text = note(shape, megabytes * 1000 * 1000);
+    const qint64 before = benchsupport::statusKb("VmRSS:");
+    benchsupport::resetPeak();
+    Control card;
+    Control editor;
+    card.setReadOnly(true);
+    card.resize(400, 590);
+    editor.resize(712, 300);
+    editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    card.show();
+    QApplication::processEvents();
+
+    Lap lap;
+    card.setPlainText(text);
+    editor.setPlainText(text);
+    card.viewport()->grab();
+    QApplication::processEvents();
+    const QString open = lap.restart();
+    editor.show();
+    editor.viewport()->grab();
+    QApplication::processEvents();
+    const QString page = lap.restart();
+    scrollToEnd(&editor);
+    scrollToEnd(&card);
+    QApplication::processEvents();
+    const QString scroll = lap.restart();
+    editor.setFocus();
+    QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&editor, &toEnd);
+    lap.restart();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
+    QApplication::sendEvent(&editor, &press);
+    editor.viewport()->grab();
+    const QString type = lap.restart();
+    const QString saved = editor.toPlainText();
+    const QString save = lap.restart();
+    const qint64 peak = benchsupport::statusKb("VmHWM:");
+    const bool stored = saved == text + QLatin1Char('!');
+    out << QStringLiteral("open %1, Modification page %2, scroll %3, type a character %4, save %5, "
+                          "peak memory %6 MB over the text%7\n")
+               .arg(open, page, scroll, type, save)
+               .arg((peak - before) / 1024)
+               .arg(stored ? QString() : QStringLiteral("  (EDIT LOST)"));
+    return stored ? 0 : 1;
+}
+
+void compareControls(qsizetype megabytes)
+{
+    QTextStream out(stdout);
+    out << "\nThe note controls alone, ours beside Qt's QPlainTextEdit:\n";
+    for (int s = 0; s < Shapes.size(); ++s) {
+        for (const char *control : {"ours", "qt"}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QApplication::applicationFilePath(),
+                        {QStringLiteral("--control"), QLatin1String(control), QStringLiteral("--shape"), QString::number(s),
+                         QStringLiteral("--megabytes"), QString::number(megabytes)});
+            child.waitForFinished(-1);
+            out << QStringLiteral("%1, %2: ").arg(Shapes[s], QLatin1String(control == QLatin1String("ours") ? "ours" : "Qt's"))
+                << QString::fromUtf8(child.readAllStandardOutput());
+            out.flush();
+        }
+    }
 }
 
 } // namespace
@@ -84,13 +183,27 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qsizetype megabytes = 5;
+    QString control;
+    int shapeIndex = 0;
+    bool controlsOnly = false;
     const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i)
+    for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--megabytes") && i + 1 < args.size())
             megabytes = args[++i].toInt();
+        else if (args[i] == QLatin1String("--control") && i + 1 < args.size())
+            control = args[++i];
+        else if (args[i] == QLatin1String("--shape") && i + 1 < args.size())
+            shapeIndex = std::clamp(args[++i].toInt(), 0, int(Shapes.size()) - 1);
+        else if (args[i] == QLatin1String("--controls-only"))
+            controlsOnly = true;
+    }
+    if (control == QLatin1String("ours"))
+        return timeControl<ui::NoteEdit>(Shapes[shapeIndex], megabytes);
+    if (control == QLatin1String("qt"))
+        return timeControl<QPlainTextEdit>(Shapes[shapeIndex], megabytes);
     QTextStream out(stdout);
 
-    for (const QString shape : {QStringLiteral("long lines"), QStringLiteral("short lines"), QStringLiteral("no break")}) {
+    for (const QString &shape : controlsOnly ? QStringList() : Shapes) {
         QTemporaryDir temp;
         installer::Options o;
         o.settingsFile = temp.path() + QStringLiteral("/Vitrorama.reg");
@@ -152,6 +265,9 @@ int main(int argc, char **argv)
         out.flush();
         form.hide();
     }
-    out << "peak memory (VmHWM): " << benchsupport::statusKb("VmHWM:") / 1024 << " MB\n";
+    if (!controlsOnly)
+        out << "peak memory (VmHWM): " << benchsupport::statusKb("VmHWM:") / 1024 << " MB\n";
+    out.flush();
+    compareControls(megabytes);
     return 0;
 }

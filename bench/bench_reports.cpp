@@ -1,7 +1,14 @@
 // Times the PDF of the one-column list of 10,000 search results and the PDF
 // of 1,000 cards with two photos each, and reports the peak memory.
 //
-//   bench_reports [list|cards] [records] [folder] [photos]
+//   bench_reports [list|cards|preview-list|preview-cards] [records] [folder] [photos]
+//
+// The two preview runs open the report's preview window (offscreen) over
+// every record: the one-column list of all the search results, or the card
+// of every record with two photos. They report the time until the window's
+// first page is drawn, the peak memory meanwhile, and the memory the
+// process still holds once the window has closed. With a folder, a picture
+// of the window as first shown is written there (preview.png).
 //
 // With a folder (or "-" for none), the PDFs written are copied there to be
 // looked at. The records share 100 photos unless another number is given:
@@ -10,6 +17,8 @@
 //
 // Run one report per process for its own peak memory; with no argument both
 // run, one after the other.
+
+#include "benchsupport.h"
 
 #include "platform/basestore.h"
 #include "reports/cardrange.h"
@@ -23,7 +32,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -122,43 +132,92 @@ void report(const char *label, const QString &pdf, qint64 ms, int pages)
                 QFileInfo(pdf).size() / 1048576.0, peakMiB());
 }
 
-void listPdf(const QString &folder, const QString &out)
+// Every record of the base as search results, in the one-column list.
+reports::ListReport oneColumnList(const QString &folder)
 {
     search::SavedSearch s;
     ResultQuery query;
     query.setStatement(search::searchStatement(QStringLiteral("COLLECT1"), s, true, 1));
-    QElapsedTimer t;
-    t.start();
     query.open();
     const QSharedPointer<const ResultSet> rows = query.results();
     reports::ListSettings settings;
     settings.captions = designCaptions();
     settings.picturesPath = folder;
     settings.printedAt = QDateTime::currentDateTime();
-    reports::ListReport list(rows->size(), [rows](int i) { return rows->row(i); }, settings);
+    return reports::ListReport(rows->size(), [rows](int i) { return rows->row(i); }, settings);
+}
+
+// The cards of the records with serial numbers 1 to `last`, both photos
+// and the note printed.
+reports::CardReport cardReport(const QString &folder, int last)
+{
+    reports::RangeRequest r;
+    r.table = QStringLiteral("COLLECT1");
+    r.field = QStringLiteral("NumSerie");
+    r.first = QStringLiteral("SN000001");
+    r.last = QStringLiteral("SN%1").arg(last, 6, 10, QLatin1Char('0'));
+    r.startReference = QString(); // every card of the first value
+    const reports::CardRange range = reports::selectCardRange(r);
+    std::array<bool, fields::SlotCount + 1> none{};
+    return reports::CardReport(range, reports::cardSetup(designCaptions(), none, true), {true, true}, folder);
+}
+
+void listPdf(const QString &folder, const QString &out)
+{
+    QElapsedTimer t;
+    t.start();
+    const reports::ListReport list = oneColumnList(folder);
+    const int rows = list.pageCount() * reports::recordsPerPage(reports::ListKind::OneColumn);
     if (!reports::writePdf(list, out))
         qFatal("list PDF not written");
-    report(qPrintable(QStringLiteral("one-column list, %1 results").arg(rows->size())), out, t.elapsed(),
-           list.pageCount());
+    report(qPrintable(QStringLiteral("one-column list, ~%1 results").arg(rows)), out, t.elapsed(), list.pageCount());
 }
 
 void cardsPdf(const QString &folder, const QString &out)
 {
     QElapsedTimer t;
     t.start();
-    reports::RangeRequest r;
-    r.table = QStringLiteral("COLLECT1");
-    r.field = QStringLiteral("NumSerie");
-    r.first = QStringLiteral("SN000001");
-    r.last = QStringLiteral("SN001000");
-    r.startReference = QString(); // every card of the first value
-    const reports::CardRange range = reports::selectCardRange(r);
-    std::array<bool, fields::SlotCount + 1> none{};
-    reports::CardReport cards(range, reports::cardSetup(designCaptions(), none, true), {true, true}, folder);
+    const reports::CardReport cards = cardReport(folder, 1000);
     if (!reports::writePdf(cards, out))
         qFatal("card PDF not written");
-    report(qPrintable(QStringLiteral("%1 cards with two photos").arg(range.size())), out, t.elapsed(),
+    report(qPrintable(QStringLiteral("%1 cards with two photos").arg(cards.pageCount())), out, t.elapsed(),
            cards.pageCount());
+}
+
+// Catches the preview window when it opens: shows it, waits for its first
+// page to be drawn, then closes it.
+class PreviewCatcher : public benchsupport::QuietPrompter
+{
+public:
+    QElapsedTimer clock;
+    qint64 firstPageMs = -1;
+    QString picture; // where to save the window as first drawn
+    int showModal(QDialog &dialog) override
+    {
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QPixmap shown = dialog.grab();
+        firstPageMs = clock.elapsed();
+        if (!picture.isEmpty())
+            shown.save(picture);
+        dialog.reject();
+        return dialog.result();
+    }
+};
+
+void previewReport(const char *label, const reports::ReportDocument &document, const QString &picture)
+{
+    PreviewCatcher catcher;
+    prompts::install(&catcher);
+    catcher.picture = picture;
+    benchsupport::resetPeak();
+    catcher.clock.start();
+    reports::preview(document);
+    const qint64 closedMs = catcher.clock.elapsed();
+    prompts::install(nullptr);
+    std::printf("%-34s first page %7lld ms  closed %7lld ms  %5d pages  peak %7.1f MiB  after close %7.1f MiB\n",
+                label, catcher.firstPageMs, closedMs, document.pageCount(),
+                benchsupport::statusKb("VmHWM:") / 1024.0, benchsupport::statusKb("VmRSS:") / 1024.0);
 }
 
 } // namespace
@@ -166,7 +225,7 @@ void cardsPdf(const QString &folder, const QString &out)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
     if (argc > 4)
@@ -184,10 +243,19 @@ int main(int argc, char **argv)
         listPdf(folder, folder + QStringLiteral("list.pdf"));
     if (mode.isEmpty() || mode == QLatin1String("cards"))
         cardsPdf(folder, folder + QStringLiteral("cards.pdf"));
+    const QString picture = argc > 3 && qstrcmp(argv[3], "-") != 0
+                                ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/preview.png")
+                                : QString();
+    if (mode == QLatin1String("preview-list"))
+        previewReport("preview of the one-column list", oneColumnList(folder), picture);
+    if (mode == QLatin1String("preview-cards"))
+        previewReport("preview of every card", cardReport(folder, records), picture);
     basestore::Connection::instance().close();
     if (argc > 3 && qstrcmp(argv[3], "-") != 0) {
         const QString keep = QString::fromLocal8Bit(argv[3]) + QLatin1Char('/');
         for (const QString name : {QStringLiteral("list.pdf"), QStringLiteral("cards.pdf")}) {
+            if (!QFile::exists(folder + name))
+                continue;
             QFile::remove(keep + name);
             QFile::copy(folder + name, keep + name);
         }

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <limits>
@@ -227,6 +228,26 @@ QStringList blankCaptions()
     return QStringList(fields::SlotCount, QString());
 }
 
+QAbstractItemModel *gridModel(const TForm1 &form, const char *grid)
+{
+    return form.ctl<QTableView>(QLatin1String(grid))->model();
+}
+
+// Blanks the captions on the window as the caption save does, except for
+// the hidden note columns: the main list's loses its title with the other
+// captions, while the result grids' keep theirs.
+void applyBlankCaptions(TForm1 &form)
+{
+    const int note = fields::SlotCount - 1;
+    QStringList kept;
+    for (const char *grid : {"DBGrid2", "DBGrid3"})
+        kept << gridModel(form, grid)->headerData(note, Qt::Horizontal).toString();
+    form.ApplyFieldLabels(blankCaptions(), false);
+    gridModel(form, "DBGrid2")->setHeaderData(note, Qt::Horizontal, kept[0]);
+    gridModel(form, "DBGrid3")->setHeaderData(note, Qt::Horizontal, kept[1]);
+    DM->Query2.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
+}
+
 } // namespace
 
 void TForm1::BitBtn44Click()
@@ -270,7 +291,7 @@ void TForm1::BitBtn44Click()
             nameBox->setText(shown);
         }
     }
-    ApplyFieldLabels(blankCaptions(), false);
+    applyBlankCaptions(*this);
     BitBtn29Click();
     // Results found before would name records that are gone; what the user
     // asked for stays.

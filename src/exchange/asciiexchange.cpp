@@ -97,7 +97,7 @@ CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index)
         const QString text = s.number <= slotTexts.size() ? slotTexts.at(s.number - 1) : QString();
         const fields::TableField &f = fields::TableOrder[s.tableIndex];
         if (f.kind == fields::Kind::Float)
-            r.values[s.tableIndex] = ascii::wholeNumber(text);
+            r.values[s.tableIndex] = ascii::importedQuantity(text);
         else
             r.values[s.tableIndex] = f.width > 0 && text.size() > f.width ? text.left(f.width) : text;
     }

@@ -33,8 +33,8 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
                            const QString &path, const StopAfter &stop);
 
 // A record of the 24 texts of a line or a row, in slot order: text fields
-// cut to their width, Note whole, Quantity a whole number or 0, IndexUn the
-// given number.
+// cut to their width, Note whole, Quantity the number its text holds or 0,
+// IndexUn the given number.
 CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index);
 
 struct AsciiImport {

@@ -1,4 +1,6 @@
 #include "exchange/asciifile.h"
+
+#include "card/editrules.h"
 #include "platform/rtfreader.h"
 
 #include <QBuffer>
@@ -287,11 +289,10 @@ ParsedFile parse(const QByteArray &bytes)
     return file;
 }
 
-double wholeNumber(const QString &text)
+double importedQuantity(const QString &text)
 {
-    bool ok = false;
-    const qlonglong n = text.toLongLong(&ok);
-    return ok ? double(n) : 0.0;
+    const editing::ParsedQuantity q = editing::parseQuantity(text);
+    return q.kind == editing::ParsedQuantity::Number ? q.value : 0.0;
 }
 
 } // namespace ascii

@@ -86,8 +86,9 @@ struct ParsedFile {
 };
 ParsedFile parse(const QByteArray &bytes);
 
-// A quantity as the imports store it: a whole number, 0 for anything else
-// (empty, fractional, a word).
-double wholeNumber(const QString &text);
+// A quantity as the imports store it: the number the text holds, read as
+// the card reads a typed quantity (a comma stands for the decimal point);
+// 0 for a text that is no number (empty, a word).
+double importedQuantity(const QString &text);
 
 } // namespace ascii

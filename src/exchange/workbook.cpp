@@ -640,6 +640,20 @@ QString defaultFormatOf(double serial)
     return serial == std::floor(serial) ? QLatin1String(DefaultDateFormat) : QLatin1String(DefaultDateTimeFormat);
 }
 
+// A style index written in decimal; -1 when it is none.
+qsizetype indexOf(const char *text)
+{
+    qsizetype n = 0;
+    if (!*text)
+        return -1;
+    for (const char *c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || n > 10000000)
+            return -1;
+        n = n * 10 + (*c - '0');
+    }
+    return n;
+}
+
 class XlsxReader : public SheetReader, public XmlHandler
 {
 public:
@@ -774,11 +788,10 @@ private:
             m_column = at >= 0 ? at : m_column + 1;
             const char *type = attributeOf(attributes, "t");
             m_type = type ? type : "";
+            // Style 0 when the cell names none.
             const char *style = attributeOf(attributes, "s");
-            bool ok = false;
-            const int s = style ? QByteArray(style).toInt(&ok) : 0;
-            m_dateFormat = ok && s >= 0 && s < m_dateFormats.size() ? m_dateFormats.at(s)
-                           : !style && !m_dateFormats.isEmpty() ? m_dateFormats.at(0) : QString();
+            const qsizetype s = style ? indexOf(style) : 0;
+            m_dateStyle = s >= 0 && s < m_dateFormats.size() && !m_dateFormats.at(s).isEmpty() ? s : -1;
             m_value.clear();
             m_item.clear();
             m_inCell = true;
@@ -855,7 +868,8 @@ private:
             return value;
         if (m_type == "d") {
             const double serial = serialOfIsoText(value);
-            const QString text = serial < 0 ? QString() : serialDateText(serial, m_dateFormat.isEmpty() ? defaultFormatOf(serial) : m_dateFormat);
+            const QString text = serial < 0 ? QString()
+                                            : serialDateText(serial, m_dateStyle < 0 ? defaultFormatOf(serial) : m_dateFormats.at(m_dateStyle));
             return text.isEmpty() ? value : text;
         }
         if (value.isEmpty())
@@ -864,8 +878,8 @@ private:
         const double d = value.trimmed().toDouble(&ok);
         if (!ok)
             return value;
-        if (!m_dateFormat.isEmpty()) {
-            const QString date = serialDateText(d, m_dateFormat, m_date1904);
+        if (m_dateStyle >= 0) {
+            const QString date = serialDateText(d, m_dateFormats.at(m_dateStyle), m_date1904);
             if (!date.isEmpty())
                 return date;
         }
@@ -895,7 +909,7 @@ private:
     bool m_inValue = false;
     bool m_inInline = false;
     std::string m_type;
-    QString m_dateFormat;
+    qsizetype m_dateStyle = -1; // the cell's style when it shows a date
     std::string m_value;
     StringItem m_item;
 };

@@ -124,6 +124,10 @@ void TForm6::BitBtn_3Click()
         reportNotWritten(path, e.message());
         return;
     }
+    // The table went through the list from its first record to its last:
+    // the list and the card are left there, as after a walk of the list.
+    if (DM->Query2.recordCount() > 0)
+        DM->Query2.setCurrentRow(DM->Query2.recordCount() - 1);
     reportCreated(path, written);
 }
 
@@ -146,8 +150,7 @@ void TForm1::BitBtn47Click()
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << masterCaption(s);
     setup.titles = reports::htmlTableTitles(captions);
-    // The base's own reading, in the main list's order: the list and the
-    // card stay where they are.
+    // The base's own reading, in the main list's order.
     const QString table = DM->Query2.isActive() ? DM->Query2.table() : DM->Table1.sqlName();
     qint64 written = 0;
     try {
@@ -157,5 +160,9 @@ void TForm1::BitBtn47Click()
         reportNotWritten(path, e.message());
         return;
     }
+    // The table went through the list from its first record to its last:
+    // the list and the card are left there, as after a walk of the list.
+    if (DM->Query2.recordCount() > 0)
+        DM->Query2.setCurrentRow(DM->Query2.recordCount() - 1);
     reportCreated(path, written);
 }

@@ -2,9 +2,11 @@
 #include "card/pictures.h"
 #include "platform/prompts.h"
 #include "platform/wholefile.h"
+#include "reports/drawingprogress.h"
+#include "reports/reportpreview.h"
 #include "shell/shellstate.h"
 
-#include <QAction>
+#include <QApplication>
 #include <QCache>
 #include <QFileInfo>
 #include <QFont>
@@ -14,12 +16,10 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextLayout>
 #include <QThreadPool>
-#include <QToolBar>
 #include <deque>
 #include <future>
 #include <memory>
@@ -35,6 +35,8 @@ namespace {
 // Pictures are decoded at no more than this resolution: enough for print,
 // and a PDF of a thousand photos stays small.
 constexpr qreal PictureDotsPerInch = 200;
+// The resolution the pages are laid out at for the screen: the PDF's.
+constexpr qreal ScreenDotsPerInch = 300;
 
 QFont reportFont(const ReportText &t)
 {
@@ -260,6 +262,13 @@ void setUpPage(QPagedPaintDevice &device)
 
 namespace {
 
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // The PDF engine takes two buffers of ten megabytes for each page it
 // compresses. With the allocator's own thresholds these go back to the
 // system after every page and come back for the next, and the page-table
@@ -276,19 +285,14 @@ public:
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
     }
-    ~KeepFreedMemory()
-    {
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-    }
+    ~KeepFreedMemory() { giveBackFreedMemory(); }
     KeepFreedMemory(const KeepFreedMemory &) = delete;
     KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
 };
 
 } // namespace
 
-void drawDocument(const ReportDocument &document, QPagedPaintDevice &device)
+bool drawDocument(const ReportDocument &document, QPagedPaintDevice &device, const DrawProgress &progress)
 {
     const KeepFreedMemory keep;
     QPainter painter(&device);
@@ -308,11 +312,19 @@ void drawDocument(const ReportDocument &document, QPagedPaintDevice &device)
             device.newPage();
         drawPage(painter, ahead.front(), dpi, &cache);
         ahead.pop_front();
+        if (progress && !progress(i + 1, pages)) {
+            // The job is withdrawn where the printing system can; Qt's
+            // printing on Linux cannot, and sends the pages drawn so far.
+            if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                printer->abort();
+            return false;
+        }
     }
     painter.end();
+    return true;
 }
 
-bool writePdf(const ReportDocument &document, const QString &path, QString *error)
+bool writePdf(const ReportDocument &document, const QString &path, QString *error, const DrawProgress &progress)
 {
     wholefile::WriterDevice file(path);
     if (!file.open()) {
@@ -326,7 +338,12 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
         writer.setTitle(document.title());
         writer.setCreator(QStringLiteral("Vitrorama"));
         setUpPage(writer);
-        drawDocument(document, writer);
+        if (!drawDocument(document, writer, progress)) {
+            // The older file, if any, stays; the part written goes.
+            if (error)
+                error->clear();
+            return false;
+        }
     }
     if (!file.commit()) {
         if (error)
@@ -336,43 +353,59 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
     return true;
 }
 
+namespace {
+
+// The window a report's windows open above: the one the user acted in, or,
+// when that has just hidden itself (the print dialog does), its owner.
+QWidget *ownerWindow()
+{
+    QWidget *window = QApplication::activeWindow();
+    while (window && !window->isVisible())
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
+
+} // namespace
+
+ScreenPages::ScreenPages() : m_cache(std::make_unique<DrawCache>()) {}
+
+ScreenPages::~ScreenPages() = default;
+
+int ScreenPages::sheetHeight(int pixelWidth)
+{
+    return qMax(1, qRound(pixelWidth * 297.0 / 210.0));
+}
+
+QImage ScreenPages::sheet(const ReportPage &page, int pixelWidth)
+{
+    QImage image(qMax(1, pixelWidth), sheetHeight(pixelWidth), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // The page is laid out at the PDF's resolution and scaled to the sheet,
+    // so that its lines break where they break on paper whatever the zoom.
+    const int dotsPerMeter = qRound(ScreenDotsPerInch / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    const qreal pixelsPerMm = image.width() / 210.0;
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.translate(10 * pixelsPerMm, 10 * pixelsPerMm);
+    painter.scale(pixelsPerMm * 25.4 / ScreenDotsPerInch, pixelsPerMm * 25.4 / ScreenDotsPerInch);
+    drawPage(painter, page, ScreenDotsPerInch, m_cache.get());
+    return image;
+}
+
 void preview(const ReportDocument &document)
 {
     if (reportHooks().preview) {
         reportHooks().preview(document);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPage(printer);
-    printer.setDocName(document.title());
-    QPrintPreviewDialog dialog(&printer);
-    dialog.setObjectName(QStringLiteral("ReportPreview"));
-    dialog.setWindowTitle(document.title());
-    dialog.resize(900, 1000);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter *p) { drawDocument(document, *p); });
-    if (QToolBar *bar = dialog.findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *save = bar->addAction(shell::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF")));
-        save->setObjectName(QStringLiteral("SavePdf"));
-        QObject::connect(save, &QAction::triggered, &dialog, [&document] {
-            prompts::FileDialogRequest request;
-            request.title = shell::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF"));
-            request.folder = shell::DatabasePath;
-            request.fileName = document.title() + QStringLiteral(".pdf");
-            request.filter = QStringLiteral("PDF|*.pdf");
-            request.defaultExtension = QStringLiteral("pdf");
-            const QString path = prompts::current().saveFile(request);
-            if (path.isEmpty())
-                return;
-            QString why;
-            if (!writePdf(document, path, &why))
-                prompts::error(shell::tr2(QStringLiteral("Impossible d'écrire le fichier %1 : %2"),
-                                          QStringLiteral("Cannot write file %1: %2"))
-                                   .arg(QFileInfo(path).fileName(), why));
-        });
+    {
+        ReportPreview window(document, ownerWindow());
+        prompts::current().showModal(window);
     }
-    prompts::current().showModal(dialog);
+    // The sheets the window kept drawn go back to the system with it.
+    giveBackFreedMemory();
 }
 
 void print(const ReportDocument &document)
@@ -389,7 +422,8 @@ void print(const ReportDocument &document)
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     setUpPage(printer);
     printer.setDocName(document.title());
-    drawDocument(document, printer);
+    DrawingProgress progress(shell::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), ownerWindow());
+    drawDocument(document, printer, progress.callback());
 }
 
 ReportHooks &reportHooks()

@@ -1,6 +1,6 @@
 // The tools page's field statistics (shown, summed by a row click and
 // printed) and the missing-picture check. Both read the base through
-// statements of their own: the main list and the card stay where they are.
+// statements of their own.
 
 #include "reports/toolcommands.h"
 
@@ -162,6 +162,10 @@ void TForm1::SG2MouseUp(int row)
         sum = reports::fieldSum(baseDatabase(), DM->Table1.sqlName(), QLatin1String(fields::slot(slot).field));
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, shell::french()), prompts::Icon::Information);
+    // The sum went through every record of the list: the list and the card
+    // come back to its first one.
+    if (DM->Query2.recordCount() > 0)
+        DM->Query2.setCurrentRow(0);
 }
 
 void TForm1::BitBtn45Click()

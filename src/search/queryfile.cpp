@@ -12,6 +12,7 @@ constexpr int ValueOffset = 4;
 constexpr int ValueField = 246;
 constexpr int PriorityOffset = 250;
 constexpr int LineEndOffset = 254;
+static_assert(LineEndOffset + 2 == RecordSize);
 
 // The byte of a character in the Windows code page; false when it has none.
 bool windows1252Byte(QChar c, char &byte)
@@ -71,11 +72,8 @@ EncodedFile encodeFile(const FormRows &rows)
 
 std::optional<FormRows> decodeFile(const QByteArray &bytes)
 {
-    if (bytes.size() != FileSize)
+    if (bytes.size() < ReadableSize)
         return std::nullopt;
-    for (int r = 0; r < RowCount; ++r)
-        if (bytes.mid(r * RecordSize + LineEndOffset, 2) != QByteArrayLiteral("\r\n"))
-            return std::nullopt;
     FormRows rows;
     for (int r = 0; r < RowCount; ++r) {
         const int at = r * RecordSize;
@@ -84,8 +82,7 @@ std::optional<FormRows> decodeFile(const QByteArray &bytes)
         row.op = op >= 0 && op < operators(r + 1).size() ? op : -1;
         const QByteArray field = bytes.mid(at + ValueOffset, ValueField);
         const int end = field.indexOf('\0');
-        if (end >= 0)
-            row.value = rtf::fromWindows1252(field.left(end));
+        row.value = rtf::fromWindows1252(end >= 0 ? field.left(end) : field);
         const qint32 priority = getInt(bytes, at + PriorityOffset);
         row.priority = priority == 0 ? QString() : QString::number(priority);
     }

@@ -31,12 +31,17 @@ struct EncodedFile {
 };
 EncodedFile encodeFile(const FormRows &rows);
 
-// The rows of a file's bytes; nothing when the bytes are not a query form
-// file (not 6144 bytes, a record not ending in CR LF). Within a readable
-// file, an operator index outside the row's list gives no operator, and a
-// value that fills its 246 bytes without its closing NUL is not taken: the
-// row's value stays empty. A priority of 0 gives an empty caption, any
-// other number its decimal text.
+// The smallest file whose 24 rows can all be read: the line end of the
+// last record, which the reader never looks at, may be missing.
+constexpr int ReadableSize = FileSize - 2;
+
+// The rows of a file's bytes, read record by record at their fixed places;
+// nothing when the bytes are too few to hold every row (fewer than
+// ReadableSize). Neither the line ends nor anything past the 24th record
+// is looked at. An operator index outside the row's list gives no
+// operator; a value is the bytes of its field up to the first NUL, the
+// whole field when there is none. A priority of 0 gives an empty caption,
+// any other number its decimal text.
 std::optional<FormRows> decodeFile(const QByteArray &bytes);
 
 } // namespace query

@@ -108,7 +108,7 @@ void writeQueryForm(TForm1 &f, const query::FormRows &rows)
         const query::FormRow &row = rows[r - 1];
         auto *op = f.ctl<QComboBox>(rowName("ComboBox_", r));
         op->setCurrentIndex(row.op >= 0 && row.op < op->count() ? row.op : -1);
-        f.ctl<QLineEdit>(rowName("Edit_", r))->setText(row.value.left(query::ValueLength));
+        f.ctl<QLineEdit>(rowName("Edit_", r))->setText(row.value);
         f.ctl<QPushButton>(rowName("BitBt_", r))->setText(row.priority);
     }
 }
@@ -225,13 +225,18 @@ void TForm1::BitBtn58Click()
         throw VitroError(tr2(QStringLiteral("Impossible de lire le fichier %1 : %2"),
                              QStringLiteral("Cannot read the file %1 : %2"))
                              .arg(path, in.errorString()));
-    // One byte past the size tells a longer file from a whole one.
-    const std::optional<query::FormRows> rows = query::decodeFile(in.read(query::FileSize + 1));
+    // Whatever follows the 24th record is not part of the form.
+    const QByteArray bytes = in.read(query::FileSize);
+    const std::optional<query::FormRows> rows = query::decodeFile(bytes);
     if (!rows) {
         prompts::current().message(
-            tr2(QStringLiteral("Le fichier %1 n'est pas un fichier de requète Sql.\nLa requète reste inchangée."),
-                QStringLiteral("The file %1 is not an Sql request file.\nThe request stays unchanged."))
-                .arg(path),
+            tr2(QStringLiteral("Le fichier %1 est trop court pour un fichier de requète Sql : %2 octets au lieu de %3.\n"
+                               "La requète reste inchangée."),
+                QStringLiteral("The file %1 is too short for an Sql request file: %2 bytes instead of %3.\n"
+                               "The request stays unchanged."))
+                .arg(path)
+                .arg(bytes.size())
+                .arg(query::FileSize),
             prompts::Icon::Warning);
         return;
     }
@@ -240,13 +245,44 @@ void TForm1::BitBtn58Click()
 
 void TForm1::BitBtn61Click()
 {
-    const ResultQuery::FreeRun run = DM->Query6.runFree(ctl<QTextEdit>(QStringLiteral("RichEdit1"))->toPlainText());
-    if (run.error.isEmpty())
+    using Outcome = ResultQuery::FreeRun::Outcome;
+    // Dropping or reshaping a base's table takes every record, or the
+    // program's hold on them, with it: the user says so first.
+    const auto mayChange = [](const QString &table, ResultQuery::TableChange change) {
+        const QString text =
+            change == ResultQuery::TableChange::Drop
+                ? tr2(QStringLiteral("Le texte SQL supprime la table %1 et toutes ses fiches.\n\nContinuer ?"),
+                      QStringLiteral("The SQL text drops the table %1 and all its records.\n\nDo you want to go on ?"))
+                : tr2(QStringLiteral("Le texte SQL modifie la structure de la table %1.\n\nContinuer ?"),
+                      QStringLiteral("The SQL text alters the structure of the table %1.\n\nDo you want to go on ?"));
+        return prompts::current().ask(text.arg(table), prompts::Icon::Warning, prompts::Answer::Ok,
+                                      prompts::Answer::Abort)
+               == prompts::Answer::Ok;
+    };
+    const ResultQuery::FreeRun run =
+        DM->Query6.runFree(ctl<QTextEdit>(QStringLiteral("RichEdit1"))->toPlainText(), mayChange);
+    const QString nothingDone = tr2(QStringLiteral("\n\nRien n'a été exécuté : la base reste telle qu'elle était."),
+                                    QStringLiteral("\n\nNothing has been run: the database stays as it was."));
+    switch (run.outcome) {
+    case Outcome::Done:
         attachQueryResults(*this);
-    if (run.changedData)
-        reloadMainList(*this);
-    if (!run.error.isEmpty())
-        throw DatabaseError(run.error);
+        if (run.changedData)
+            reloadMainList(*this);
+        return;
+    case Outcome::Declined:
+        return;
+    case Outcome::NoStatement:
+        throw DatabaseError(tr2(QStringLiteral("Aucune instruction SQL"), QStringLiteral("No SQL statement")));
+    case Outcome::TransactionStatement:
+        throw DatabaseError(tr2(QStringLiteral("Le texte s'exécute en entier ou pas du tout : BEGIN, COMMIT, ROLLBACK, "
+                                               "SAVEPOINT et RELEASE n'y ont pas leur place."),
+                                QStringLiteral("The text runs whole or not at all: BEGIN, COMMIT, ROLLBACK, SAVEPOINT and "
+                                               "RELEASE have no place in it."))
+                            + nothingDone);
+    case Outcome::EngineError:
+        break;
+    }
+    throw DatabaseError(run.error + nothingDone);
 }
 
 void TForm1::BitBtn62Click()
@@ -255,9 +291,13 @@ void TForm1::BitBtn62Click()
     QSqlQuery q(basestore::Connection::instance().database());
     if (!q.exec(query::statisticsStatement(basestore::tableName(bases::CurrentBase))) || !q.next())
         throw DatabaseError(q.lastError().text());
-    prompts::current().message(query::statisticsMessage(shell::french(), ctl<QLabel>(QStringLiteral("Label_20"))->text(),
-                                                        resultText(q.value(0)), resultText(q.value(1)),
-                                                        resultText(q.value(2)), resultText(q.value(3))),
+    const bool french = shell::french();
+    const auto figure = [&q, french](int column, int decimals) {
+        return query::statisticsFigure(q.value(column), french, decimals);
+    };
+    prompts::current().message(query::statisticsMessage(french, ctl<QLabel>(QStringLiteral("Label_20"))->text(),
+                                                        figure(0, query::ValueDecimals), figure(1, query::MeanDecimals),
+                                                        figure(2, query::ValueDecimals), figure(3, query::ValueDecimals)),
                                prompts::Icon::Information);
 }
 

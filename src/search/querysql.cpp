@@ -5,6 +5,9 @@
 #include "platform/basestore.h"
 #include "search/searchsql.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace query {
 
 namespace {
@@ -123,6 +126,30 @@ QString statisticsStatement(const QString &table)
     return QStringLiteral("select SUM(Quantity) as sum1, AVG(Quantity) as avg1, MIN(Quantity) as min1, "
                           "MAX(Quantity) as max1 from ")
            + table;
+}
+
+QString statisticsFigure(const QVariant &value, bool french, int decimals)
+{
+    if (value.isNull())
+        return QString();
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return value.toString();
+    QLocale locale(french ? QLocale::French : QLocale::English);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(d, 'f', decimals);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    // A small negative mean rounded away leaves "-0".
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
 }
 
 QString statisticsMessage(bool french, const QString &caption, const QString &sum, const QString &avg,

@@ -5,6 +5,7 @@
 #include "search/likematch.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QSqlDriver>
 #include <memory>
 #include <sqlite3.h>
@@ -198,33 +199,114 @@ void ResultQuery::open()
     m_set->row(0);
 }
 
-ResultQuery::FreeRun ResultQuery::runFree(const QString &text)
+namespace {
+
+// What the engine showed of one statement of a free text while it was
+// prepared: statements that would end or split the text's transaction, and
+// the program's tables it drops or alters.
+struct FreeTextWatch {
+    bool transactionStatement = false;
+    QList<QPair<QString, ResultQuery::TableChange>> changes;
+};
+
+bool isProgramTable(const char *name)
 {
-    FreeRun run;
-    sqlite3 *db = connectionHandle();
-    if (!db) {
-        run.error = QStringLiteral("Base non ouverte");
-        return run;
+    if (!name)
+        return false;
+    const QString table = QString::fromUtf8(name);
+    for (int base = 1; base <= 7; ++base)
+        if (table.compare(basestore::tableName(base), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int watchFreeText(void *data, int action, const char *arg1, const char *arg2, const char *, const char *)
+{
+    auto *watch = static_cast<FreeTextWatch *>(data);
+    switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        watch->transactionStatement = true;
+        return SQLITE_DENY;
+    case SQLITE_DROP_TABLE:
+        if (isProgramTable(arg1))
+            watch->changes.append({QString::fromUtf8(arg1), ResultQuery::TableChange::Drop});
+        break;
+    case SQLITE_ALTER_TABLE:
+        if (isProgramTable(arg2))
+            watch->changes.append({QString::fromUtf8(arg2), ResultQuery::TableChange::Alter});
+        break;
+    default:
+        break;
     }
+    return SQLITE_OK;
+}
+
+// Watches the statements prepared while it lives.
+class WatchedPreparing
+{
+public:
+    WatchedPreparing(sqlite3 *db, FreeTextWatch &watch) : m_db(db) { sqlite3_set_authorizer(db, watchFreeText, &watch); }
+    ~WatchedPreparing() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+    WatchedPreparing(const WatchedPreparing &) = delete;
+    WatchedPreparing &operator=(const WatchedPreparing &) = delete;
+
+private:
+    sqlite3 *m_db;
+};
+
+bool execQuietly(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Runs the statements of a free text one after the other inside the
+// transaction the caller opened. Returns false as soon as one fails or is
+// refused (run tells why); found then holds the rows of the last statement
+// that returned columns.
+bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayChangeTable &mayChange,
+                       ResultQuery::FreeRun &run, QSharedPointer<ResultSet> &found, bool &hasStatement,
+                       bool &changedData)
+{
+    using Outcome = ResultQuery::FreeRun::Outcome;
+    FreeTextWatch watch;
+    WatchedPreparing watching(db, watch);
+    QSet<QString> allowed;
     const QByteArray utf8 = text.toUtf8();
     const char *next = utf8.constData();
     const char *end = next + utf8.size();
-    bool hasStatement = false;
-    QSharedPointer<ResultSet> rows;
     while (next < end) {
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, next, int(end - next), &raw, &tail) != SQLITE_OK) {
+        watch.changes.clear();
+        const int prepared = sqlite3_prepare_v2(db, next, int(end - next), &raw, &tail);
+        if (watch.transactionStatement) {
+            sqlite3_finalize(raw);
+            run.outcome = Outcome::TransactionStatement;
+            return false;
+        }
+        if (prepared != SQLITE_OK) {
+            run.outcome = Outcome::EngineError;
             run.error = QString::fromUtf8(sqlite3_errmsg(db));
-            return run;
+            return false;
         }
         next = tail;
         if (!raw) // only blanks or comments left
             continue;
         Statement stmt(raw);
         hasStatement = true;
+        for (const auto &change : std::as_const(watch.changes)) {
+            const QString key = change.first.toUpper();
+            if (allowed.contains(key))
+                continue;
+            if (!mayChange || !mayChange(change.first, change.second)) {
+                run.outcome = Outcome::Declined;
+                return false;
+            }
+            allowed.insert(key);
+        }
         if (!sqlite3_stmt_readonly(raw))
-            run.changedData = true;
+            changedData = true;
         // The cell of each column: 0 for IndexUn, the slot for a field.
         const int columns = sqlite3_column_count(raw);
         QVector<int> cellOfColumn(columns, -1);
@@ -235,36 +317,77 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text)
             else if (const fields::Slot *s = fields::slotByField(name))
                 cellOfColumn[c] = s->number;
         }
-        auto found = QSharedPointer<ResultSet>::create();
+        auto rows = QSharedPointer<ResultSet>::create();
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            found->appendHeldRow();
+            rows->appendHeldRow();
             for (int c = 0; c < columns; ++c) {
                 if (cellOfColumn[c] < 0)
                     continue;
                 if (sqlite3_column_type(raw, c) == SQLITE_TEXT) {
                     const char *value = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
-                    found->setHeldCell(cellOfColumn[c], value, sqlite3_column_bytes(raw, c));
+                    rows->setHeldCell(cellOfColumn[c], value, sqlite3_column_bytes(raw, c));
                 } else {
                     const QByteArray value = columnText(raw, c).toUtf8();
-                    found->setHeldCell(cellOfColumn[c], value.constData(), int(value.size()));
+                    rows->setHeldCell(cellOfColumn[c], value.constData(), int(value.size()));
                 }
             }
         }
         if (rc != SQLITE_DONE) {
+            run.outcome = Outcome::EngineError;
             run.error = QString::fromUtf8(sqlite3_errmsg(db));
-            return run;
+            return false;
         }
         if (columns > 0)
-            rows = found;
+            found = rows;
     }
-    if (!hasStatement) {
-        run.error = QStringLiteral("Aucune instruction SQL / No SQL statement");
+    return true;
+}
+
+} // namespace
+
+ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTable &mayChange)
+{
+    FreeRun run;
+    sqlite3 *db = connectionHandle();
+    if (!db) {
+        run.outcome = FreeRun::Outcome::EngineError;
+        run.error = QStringLiteral("Base non ouverte");
         return run;
     }
+    // A savepoint is a transaction of its own when none is open, and nests
+    // in one the program has open.
+    const bool outermost = sqlite3_get_autocommit(db) != 0;
+    if (!execQuietly(db, "SAVEPOINT vitrorama_free_text")) {
+        run.outcome = FreeRun::Outcome::EngineError;
+        run.error = QString::fromUtf8(sqlite3_errmsg(db));
+        return run;
+    }
+    QSharedPointer<ResultSet> found;
+    bool hasStatement = false;
+    bool changedData = false;
+    bool ok = runFreeStatements(db, text, mayChange, run, found, hasStatement, changedData);
+    if (ok && !hasStatement) {
+        run.outcome = FreeRun::Outcome::NoStatement;
+        ok = false;
+    }
+    if (ok && !execQuietly(db, "RELEASE vitrorama_free_text")) {
+        run.outcome = FreeRun::Outcome::EngineError;
+        run.error = QString::fromUtf8(sqlite3_errmsg(db));
+        ok = false;
+    }
+    if (!ok) {
+        execQuietly(db, "ROLLBACK TO vitrorama_free_text");
+        execQuietly(db, "RELEASE vitrorama_free_text");
+        // A commit that failed leaves the transaction open: it goes too.
+        if (outermost && !sqlite3_get_autocommit(db))
+            execQuietly(db, "ROLLBACK");
+        return run;
+    }
+    run.changedData = changedData;
     m_statement = search::Statement();
     m_statement.lines << text;
-    m_set = rows ? rows : QSharedPointer<ResultSet>::create();
+    m_set = found ? found : QSharedPointer<ResultSet>::create();
     m_current = m_set->size() > 0 ? 0 : -1;
     return run;
 }

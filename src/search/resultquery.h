@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSharedPointer>
+#include <functional>
 
 class ResultSet
 {
@@ -76,16 +77,25 @@ public:
     void setCurrentRow(int row);
 
     // Runs every statement of a text the user wrote, one after the other, on
-    // the open base. When they all succeed, the rows of the last one that
-    // returns columns become the results (each column named after a field
-    // fills that field; no rows when none returns columns). On a failure the
-    // previous results stay and error holds the engine's message; the
-    // statements before the failing one stay done.
+    // the open base, as one transaction: either the whole text takes effect
+    // or none of it does. When it all succeeds, the rows of the last
+    // statement that returns columns become the results (each column named
+    // after a field fills that field; no rows when none returns columns).
+    // Otherwise everything is rolled back and the previous results stay.
+    //
+    // The text may not hold statements of its own that end or split the
+    // transaction (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE). Before a
+    // statement that drops or alters one of the program's tables runs,
+    // mayChange is asked with the table's name; false rolls everything back.
+    enum class TableChange { Drop, Alter };
+    using MayChangeTable = std::function<bool(const QString &table, TableChange change)>;
     struct FreeRun {
-        bool changedData = false;  // a statement other than a query ran
-        QString error;
+        enum class Outcome { Done, NoStatement, EngineError, TransactionStatement, Declined };
+        Outcome outcome = Outcome::Done;
+        bool changedData = false;  // a statement other than a query ran and was kept
+        QString error;             // the engine's message for EngineError
     };
-    FreeRun runFree(const QString &text);
+    FreeRun runFree(const QString &text, const MayChangeTable &mayChange);
 
 private:
     search::Statement m_statement;

@@ -15,13 +15,15 @@ namespace pages {
 
 namespace {
 
-void boldRed(QWidget *w)
+void boldColoured(QWidget *w, const QColor &colour)
 {
     QFont f = w->font();
     f.setBold(true);
     w->setFont(f);
-    ui::setTextColor(w, Qt::red);
+    ui::setTextColor(w, colour);
 }
+
+void boldRed(QWidget *w) { boldColoured(w, Qt::red); }
 
 void buildParametres(TForm1 &f)
 {
@@ -128,7 +130,10 @@ void buildImportExport(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn65"), QRect(475, 204, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
     auto *access = ui::button(f, page, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
     ui::setHint(access, QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
-    ui::label(f, page, QStringLiteral("Label116"), QRect(25, 268, 500, 16))->setVisible(false);
+    // The listed database's path, above its tables.
+    auto *accessPath = ui::label(f, page, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
+    boldColoured(accessPath, QColor(0, 0, 0x80));
+    accessPath->setVisible(false);
     auto *sg5 = ui::stringGrid(f, page, QStringLiteral("SG5"), QRect(25, 286, 385, 110), 3, 6);
     sg5->setColumnWidth(0, 64);
     sg5->setColumnWidth(1, 253);

@@ -1,5 +1,8 @@
 #include "shell/noteedit.h"
 
+#include "shell/noteeditaccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -15,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ui {
 
@@ -25,15 +31,48 @@ bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
 }
 
+#ifdef __SSE2__
+// Opening a note reads it all through, eight characters at a time: two
+// bits of the mask for each of them that breaks a line.
+unsigned breakMask(const char16_t *eight)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(eight));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(u'\n')), _mm_cmpeq_epi16(c, _mm_set1_epi16(u'\r'))),
+        _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFFFE))), _mm_set1_epi16(short(0x2028))));
+    return unsigned(_mm_movemask_epi8(hit));
+}
+#endif
+
 // Where the paragraph from `from` ends: at the next line break, or at `to`.
 qsizetype findBreak(const char16_t *d, qsizetype from, qsizetype to)
 {
-    for (qsizetype i = from; i < to; ++i) {
+    qsizetype i = from;
+#ifdef __SSE2__
+    while (i + 8 <= to && !breakMask(d + i))
+        i += 8;
+#endif
+    for (; i < to; ++i) {
         const char16_t c = d[i];
         if ((c <= u'\r' && (c == u'\n' || c == u'\r')) || (c & 0xFFFE) == 0x2028)
             return i;
     }
     return to;
+}
+
+// How many line break characters there are, at least as many as paragraphs
+// less one: the lines are given their room at once.
+qsizetype countBreaks(const char16_t *d, qsizetype size)
+{
+    qsizetype count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 8 <= size; i += 8)
+        count += __builtin_popcount(breakMask(d + i)) / 2;
+#endif
+    for (; i < size; ++i)
+        count += isBreak(d[i]) ? 1 : 0;
+    return count;
 }
 
 qsizetype breakLength(const QString &text, qsizetype at)
@@ -77,7 +116,9 @@ NoteEdit::NoteEdit(QWidget *parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_KeyCompression);
     verticalScrollBar()->setSingleStep(1);
     m_lines.push_back(0);
+    m_pending.push_back(false);
     measureFont();
+    NoteEditAccessible::install();
 }
 
 NoteEdit::~NoteEdit() = default;
@@ -95,6 +136,7 @@ void NoteEdit::measureFont()
     m_lineHeight = std::max<qreal>(1, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
     m_charWidths.assign(0x10000, -1.0f);
     m_wordWidths.clear();
+    m_layouts.clear();
     m_linesValid = false;
 }
 
@@ -107,17 +149,24 @@ void NoteEdit::setPlainText(const QString &text)
         return;
     const bool undoWas = isUndoAvailable();
     const bool modifiedWas = isModified();
+    const QString old = QAccessible::isActive() ? m_text : QString();
     m_text = text;
     m_edits.clear();
     m_done = m_clean = 0;
     m_cursor = m_anchor = 0;
     m_goalX = -1;
     m_lines.assign(1, 0);
+    m_pending.assign(1, false);
+    m_layouts.clear();
     m_linesValid = false;
     verticalScrollBar()->setValue(0);
     if (isVisible())
         ensureLines();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent changed(this, 0, old, m_text);
+        QAccessible::updateAccessibility(&changed);
+    }
     emit textChanged();
     if (undoWas)
         emit undoAvailable(false);
@@ -141,6 +190,8 @@ QString NoteEdit::selectedText() const
 qsizetype NoteEdit::lineCount()
 {
     ensureLines();
+    for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i)
+        ready(i);
     return qsizetype(m_lines.size());
 }
 
@@ -168,8 +219,63 @@ bool NoteEdit::paragraphStartsAt(qsizetype position) const
 
 qsizetype NoteEdit::lineOf(qsizetype position) const
 {
-    const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), position);
-    return std::max<qsizetype>(0, (it - m_lines.begin()) - 1);
+    const auto find = [&] {
+        const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), position);
+        return std::max<qsizetype>(0, (it - m_lines.begin()) - 1);
+    };
+    const qsizetype line = find();
+    if (!m_pending[size_t(line)])
+        return line;
+    wrapAt(line);
+    return find();
+}
+
+qsizetype NoteEdit::wrapAt(qsizetype line) const
+{
+    return m_pending[size_t(line)] ? wrapEntries(line, line + 1) : 0;
+}
+
+qsizetype NoteEdit::wrapEntries(qsizetype first, qsizetype last) const
+{
+    QScrollBar *bar = verticalScrollBar();
+    const qsizetype top = bar->value();
+    std::vector<qsizetype> lines;
+    qsizetype addedAboveTop = 0;
+    for (qsizetype i = first; i < last; ++i) {
+        const qsizetype before = qsizetype(lines.size());
+        if (m_pending[size_t(i)]) {
+            LineSink sink{lines};
+            wrapParagraph(m_lines[size_t(i)], lineEnd(i), sink);
+        } else {
+            lines.push_back(m_lines[size_t(i)]);
+        }
+        if (i < top)
+            addedAboveTop += qsizetype(lines.size()) - before - 1;
+    }
+    // Wrapping only ever adds lines: the entries make room once for all.
+    const qsizetype added = qsizetype(lines.size()) - (last - first);
+    if (added > 0) {
+        m_lines.insert(m_lines.begin() + last, size_t(added), 0);
+        m_pending.insert(m_pending.begin() + last, size_t(added), false);
+        std::copy(lines.begin(), lines.end(), m_lines.begin() + first);
+    }
+    std::fill(m_pending.begin() + first, m_pending.begin() + first + qsizetype(lines.size()), false);
+    if (added > 0) {
+        setScrollRange();
+        if (addedAboveTop > 0)
+            bar->setValue(int(top + addedAboveTop));
+    }
+    return added;
+}
+
+qsizetype NoteEdit::readyBefore(qsizetype line, qsizetype count) const
+{
+    for (qsizetype i = line - 1, seen = 0; i >= 0 && seen < count; --i, ++seen) {
+        const qsizetype added = wrapAt(i);
+        line += added;
+        i += added;
+    }
+    return line;
 }
 
 qsizetype NoteEdit::lineEnd(qsizetype line) const
@@ -187,14 +293,34 @@ void NoteEdit::ensureLines()
         return;
     // The line at the top stays at the top.
     const qsizetype top = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, qsizetype(m_lines.size()) - 1);
-    const qsizetype topPosition = std::min(m_lines[top], m_text.size());
+    const qsizetype topPosition = std::min(m_lines[size_t(top)], m_text.size());
     m_linesWidth = width;
+    m_layouts.clear();
+    // Every paragraph pending: one pass over the text finds them.
     m_lines.clear();
-    LineSink sink{m_lines};
-    wrapRange(0, m_text.size(), sink);
+    const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
+    const qsizetype size = m_text.size();
+    m_lines.reserve(size_t(countBreaks(d, size) + 1));
+    for (qsizetype p = 0;;) {
+        m_lines.push_back(p);
+        const qsizetype end = findBreak(d, p, size);
+        if (end >= size)
+            break;
+        p = end + breakLength(m_text, end);
+    }
+    m_pending.assign(m_lines.size(), true);
     m_linesValid = true;
     updateScrollBars();
     verticalScrollBar()->setValue(int(lineOf(topPosition)));
+    startIdleWrap();
+}
+
+void NoteEdit::startIdleWrap()
+{
+    // Once what is shown has been painted and the user had a moment.
+    m_idleFrom = 0;
+    if (isVisible())
+        m_idleWrap.start(IdleDelay, this);
 }
 
 bool NoteEdit::LineSink::add(qsizetype start)
@@ -211,7 +337,7 @@ bool NoteEdit::LineSink::add(qsizetype start)
     return true;
 }
 
-void NoteEdit::wrapRange(qsizetype from, qsizetype to, LineSink &sink)
+void NoteEdit::wrapRange(qsizetype from, qsizetype to, LineSink &sink) const
 {
     const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
     qsizetype p = from;
@@ -223,7 +349,7 @@ void NoteEdit::wrapRange(qsizetype from, qsizetype to, LineSink &sink)
     }
 }
 
-qreal NoteEdit::charWidth(qsizetype at, int *length)
+qreal NoteEdit::charWidth(qsizetype at, int *length) const
 {
     const char16_t c = m_text.at(at).unicode();
     if (QChar::isHighSurrogate(c) && at + 1 < m_text.size() && m_text.at(at + 1).isLowSurrogate()) {
@@ -237,7 +363,7 @@ qreal NoteEdit::charWidth(qsizetype at, int *length)
     return w;
 }
 
-qreal NoteEdit::wordWidth(qsizetype from, qsizetype to)
+qreal NoteEdit::wordWidth(qsizetype from, qsizetype to) const
 {
     // Words come back again and again; each is shaped once, kerning and all.
     const QString key = QString::fromRawData(m_text.constData() + from, to - from);
@@ -252,7 +378,7 @@ qreal NoteEdit::wordWidth(qsizetype from, qsizetype to)
     return w;
 }
 
-bool NoteEdit::wrapParagraph(qsizetype from, qsizetype to, LineSink &sink)
+bool NoteEdit::wrapParagraph(qsizetype from, qsizetype to, LineSink &sink) const
 {
     if (!sink.add(from))
         return false;
@@ -354,10 +480,18 @@ bool NoteEdit::wrapParagraph(qsizetype from, qsizetype to, LineSink &sink)
     return true;
 }
 
-std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
+const QTextLayout *NoteEdit::layoutLine(qsizetype line) const
 {
+    // The lines on screen are laid out once for all the times they are
+    // painted (the cursor blinks) and walked by the keys.
     const qsizetype start = m_lines[line];
-    auto layout = std::make_unique<QTextLayout>(m_text.mid(start, lineEnd(line) - start), font());
+    const qsizetype end = lineEnd(line);
+    const auto cached = m_layouts.find(start);
+    if (cached != m_layouts.end() && cached->second.end == end)
+        return cached->second.layout.get();
+    if (m_layouts.size() >= 512)
+        m_layouts.clear();
+    auto layout = std::make_unique<QTextLayout>(m_text.mid(start, end - start), font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(m_tabStop);
@@ -368,28 +502,40 @@ std::unique_ptr<QTextLayout> NoteEdit::layoutLine(qsizetype line) const
     l.setLineWidth(std::max<qreal>(m_linesWidth, 1));
     l.setPosition(QPointF(0, 0));
     layout->endLayout();
-    return layout;
+    const QTextLayout *laidOut = layout.get();
+    m_layouts[start] = CachedLayout{end, std::move(layout)};
+    return laidOut;
+}
+
+void NoteEdit::setScrollRange() const
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, int(std::max<qsizetype>(0, qsizetype(m_lines.size()) - bar->pageStep())));
 }
 
 void NoteEdit::updateScrollBars()
 {
     QScrollBar *bar = verticalScrollBar();
     const int visible = std::max(1, int((viewport()->height() - 2 * m_margin) / m_lineHeight));
-    const qsizetype lines = qsizetype(m_lines.size());
     bar->setPageStep(visible);
-    bar->setRange(0, int(std::max<qsizetype>(0, lines - visible)));
+    // The last page is wrapped, so that the end of the text is where the
+    // scroll bar's end shows it.
+    readyBefore(qsizetype(m_lines.size()), visible);
+    setScrollRange();
     horizontalScrollBar()->setRange(0, 0);
 }
 
-void NoteEdit::ensureCursorVisible()
+void NoteEdit::ensurePositionVisible(qsizetype position)
 {
     ensureLines();
     QScrollBar *bar = verticalScrollBar();
-    const qsizetype line = lineOf(m_cursor);
-    if (line < bar->value())
+    qsizetype line = lineOf(position);
+    if (line < bar->value()) {
         bar->setValue(int(line));
-    else if (line >= bar->value() + bar->pageStep())
+    } else if (line >= bar->value() + bar->pageStep()) {
+        line = readyBefore(line, bar->pageStep());
         bar->setValue(int(line - bar->pageStep() + 1));
+    }
 }
 
 // --- Painting --------------------------------------------------------------
@@ -399,13 +545,13 @@ void NoteEdit::paintEvent(QPaintEvent *)
     ensureLines();
     QPainter painter(viewport());
     painter.setPen(palette().text().color());
-    const qsizetype lines = qsizetype(m_lines.size());
-    const qsizetype cursorLine = lineOf(m_cursor);
     const qsizetype selStart = selectionStart();
     const qsizetype selEnd = selectionEnd();
     qreal y = m_margin;
-    for (qsizetype i = verticalScrollBar()->value(); i < lines && y < viewport()->height(); ++i, y += m_lineHeight) {
-        const std::unique_ptr<QTextLayout> layout = layoutLine(i);
+    for (qsizetype i = verticalScrollBar()->value(); i < qsizetype(m_lines.size()) && y < viewport()->height();
+         ++i, y += m_lineHeight) {
+        ready(i);
+        const QTextLayout *layout = layoutLine(i);
         const qsizetype start = m_lines[i];
         const qsizetype end = lineEnd(i);
         QList<QTextLayout::FormatRange> selection;
@@ -419,7 +565,7 @@ void NoteEdit::paintEvent(QPaintEvent *)
         }
         const QPointF at(m_margin, y);
         layout->draw(&painter, at, selection);
-        if (i == cursorLine && m_cursorShown && !m_readOnly)
+        if (m_cursorShown && !m_readOnly && m_cursor >= start && m_cursor <= end && lineOf(m_cursor) == i)
             layout->drawCursor(&painter, at, int(m_cursor - start), 1);
     }
 }
@@ -438,6 +584,7 @@ void NoteEdit::showEvent(QShowEvent *e)
     QAbstractScrollArea::showEvent(e);
     ensureLines();
     updateScrollBars();
+    startIdleWrap();
 }
 
 void NoteEdit::changeEvent(QEvent *e)
@@ -476,7 +623,7 @@ qsizetype NoteEdit::previousPosition(qsizetype position, bool word) const
     if (position == m_lines[line]) {
         if (line == 0)
             return 0;
-        --line;
+        line = lineOf(position - 1);
         // Across a line break, to the end of the paragraph before.
         if (lineEnd(line) < position)
             return lineEnd(line);
@@ -487,14 +634,16 @@ qsizetype NoteEdit::previousPosition(qsizetype position, bool word) const
                                                   word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
 }
 
-qsizetype NoteEdit::positionAt(const QPoint &point)
+qsizetype NoteEdit::positionAt(const QPoint &point, QTextLine::CursorPosition at)
 {
     ensureLines();
-    const qsizetype lines = qsizetype(m_lines.size());
-    const qsizetype line = std::clamp<qsizetype>(
-        verticalScrollBar()->value() + qsizetype(std::floor((point.y() - m_margin) / m_lineHeight)), 0, lines - 1);
+    const qsizetype top = verticalScrollBar()->value();
+    const qsizetype below = std::max<qsizetype>(0, qsizetype(std::floor((point.y() - m_margin) / m_lineHeight)));
+    for (qsizetype i = top; i <= top + below && i < qsizetype(m_lines.size()); ++i)
+        ready(i);
+    const qsizetype line = std::min(top + below, qsizetype(m_lines.size()) - 1);
     const auto layout = layoutLine(line);
-    return m_lines[line] + layout->lineAt(0).xToCursor(point.x() - m_margin);
+    return m_lines[line] + layout->lineAt(0).xToCursor(point.x() - m_margin, at);
 }
 
 qreal NoteEdit::cursorX(qsizetype position)
@@ -515,6 +664,18 @@ void NoteEdit::moveTo(qsizetype position, bool select)
     ensureCursorVisible();
     restartBlink();
     viewport()->update();
+    tellCursor();
+}
+
+void NoteEdit::tellCursor()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent moved(this, int(m_cursor));
+    QAccessible::updateAccessibility(&moved);
+    QAccessibleTextSelectionEvent selected(this, int(selectionStart()), int(selectionEnd()));
+    selected.setCursorPosition(int(m_cursor));
+    QAccessible::updateAccessibility(&selected);
 }
 
 void NoteEdit::setCursorPosition(qsizetype position, bool select)
@@ -536,6 +697,40 @@ void NoteEdit::restartBlink()
 
 void NoteEdit::timerEvent(QTimerEvent *e)
 {
+    if (e->timerId() == m_idleWrap.timerId()) {
+        // A few milliseconds of wrapping at a time, so that the scroll bar
+        // comes to measure the whole text while the control stays at hand.
+        if (!isVisible() || !m_linesValid) {
+            m_idleWrap.stop();
+            return;
+        }
+        // Picked up where the last batch stopped, the batches wrap the text
+        // once through, then once again from the start for what edits and
+        // width changes left pending.
+        const qsizetype size = qsizetype(m_lines.size());
+        qsizetype first = std::min(m_idleFrom, size);
+        while (first < size && !m_pending[size_t(first)])
+            ++first;
+        if (first >= size) {
+            first = 0;
+            while (first < size && !m_pending[size_t(first)])
+                ++first;
+            if (first >= size) {
+                m_idleWrap.stop();
+                return;
+            }
+        }
+        // A batch of paragraphs at a time, made room for at once.
+        qsizetype last = first;
+        qsizetype length = 0;
+        while (last < size && length < 8000) {
+            length += (last + 1 < size ? m_lines[size_t(last) + 1] : m_text.size()) - m_lines[size_t(last)];
+            ++last;
+        }
+        m_idleFrom = last + wrapEntries(first, last);
+        m_idleWrap.start(0, this);
+        return;
+    }
     if (e->timerId() != m_blink.timerId()) {
         QAbstractScrollArea::timerEvent(e);
         return;
@@ -563,6 +758,20 @@ void NoteEdit::focusOutEvent(QFocusEvent *e)
 
 void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inserted)
 {
+    if (QAccessible::isActive()) {
+        const QString old = m_text.mid(position, removed);
+        if (removed > 0 && !inserted.isEmpty()) {
+            QAccessibleTextUpdateEvent changed(this, int(position), old, inserted);
+            QAccessible::updateAccessibility(&changed);
+        } else if (removed > 0) {
+            QAccessibleTextRemoveEvent gone(this, int(position), old);
+            QAccessible::updateAccessibility(&gone);
+        } else {
+            QAccessibleTextInsertEvent added(this, int(position), inserted);
+            QAccessible::updateAccessibility(&added);
+        }
+    }
+    m_layouts.clear();
     if (!m_linesValid) {
         m_text.replace(position, removed, inserted);
         return;
@@ -573,16 +782,28 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
     const qsizetype first = std::max<qsizetype>(0, lineOf(position) - 1);
     m_text.replace(position, removed, inserted);
     const qsizetype delta = inserted.size() - removed;
-    std::vector<qsizetype> lines(m_lines.begin(), m_lines.begin() + first);
-    LineSink sink{lines, &m_lines, position + inserted.size(), delta};
+    std::vector<qsizetype> wrapped;
+    LineSink sink{wrapped, &m_lines, position + inserted.size(), delta};
     sink.matched = size_t(first);
-    wrapRange(m_lines[first], m_text.size(), sink);
-    if (sink.stopped) {
-        lines.reserve(lines.size() + (m_lines.size() - sink.matched));
-        for (size_t i = sink.matched; i < m_lines.size(); ++i)
-            lines.push_back(m_lines[i] + delta);
+    wrapRange(m_lines[size_t(first)], m_text.size(), sink);
+    // The lines wrapped here take the place of the old ones up to those met
+    // again, which move by the edit and keep their state; in place, so that
+    // a keystroke in a note of a million lines copies none of them.
+    const auto from = m_lines.begin() + first;
+    const auto to = sink.stopped ? m_lines.begin() + qsizetype(sink.matched) : m_lines.end();
+    for (auto it = to; it != m_lines.end(); ++it)
+        *it += delta;
+    const qsizetype grown = qsizetype(wrapped.size()) - (to - from);
+    const qsizetype at = first + qsizetype(wrapped.size());
+    if (grown > 0) {
+        m_lines.insert(to, size_t(grown), 0);
+        m_pending.insert(m_pending.begin() + (at - grown), size_t(grown), false);
+    } else if (grown < 0) {
+        m_lines.erase(m_lines.begin() + at, m_lines.begin() + (at - grown));
+        m_pending.erase(m_pending.begin() + at, m_pending.begin() + (at - grown));
     }
-    m_lines.swap(lines);
+    std::copy(wrapped.begin(), wrapped.end(), m_lines.begin() + first);
+    std::fill(m_pending.begin() + first, m_pending.begin() + at, false);
     updateScrollBars();
 }
 
@@ -682,6 +903,7 @@ void NoteEdit::selectAll()
     m_cursor = m_text.size();
     restartBlink();
     viewport()->update();
+    tellCursor();
 }
 
 void NoteEdit::deleteBackward()
@@ -836,8 +1058,7 @@ void NoteEdit::keyPressEvent(QKeyEvent *e)
         for (const Move &m : Moves) {
             if (!e->matches(m.key))
                 continue;
-            const qsizetype line = lineOf(m_cursor);
-            const qsizetype lines = qsizetype(m_lines.size());
+            qsizetype line = lineOf(m_cursor);
             qsizetype target = m_cursor;
             if (m.way == Way::NextLine || m.way == Way::PreviousLine || m.way == Way::NextPage || m.way == Way::PreviousPage) {
                 // Up and down keep to the column where they started.
@@ -846,7 +1067,14 @@ void NoteEdit::keyPressEvent(QKeyEvent *e)
                 const bool page = m.way == Way::NextPage || m.way == Way::PreviousPage;
                 const bool down = m.way == Way::NextLine || m.way == Way::NextPage;
                 const qsizetype step = (page ? bar->pageStep() : 1) * (down ? 1 : -1);
-                const qsizetype toLine = std::clamp<qsizetype>(line + step, 0, lines - 1);
+                // The lines crossed are wrapped first, so that they count as shown.
+                if (down) {
+                    for (qsizetype i = line + 1; i <= line + step && i < qsizetype(m_lines.size()); ++i)
+                        ready(i);
+                } else {
+                    line = readyBefore(line, -step);
+                }
+                const qsizetype toLine = std::clamp<qsizetype>(line + step, 0, qsizetype(m_lines.size()) - 1);
                 if (page)
                     bar->setValue(int(bar->value() + step));
                 if (toLine == line)
@@ -858,6 +1086,7 @@ void NoteEdit::keyPressEvent(QKeyEvent *e)
                 m_goalX = goal;
                 return;
             }
+            const qsizetype lines = qsizetype(m_lines.size());
             qsizetype l = line;
             switch (m.way) {
             case Way::NextChar:
@@ -926,12 +1155,8 @@ QVariant NoteEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     switch (query) {
     case Qt::ImEnabled:
         return !m_readOnly;
-    case Qt::ImCursorRectangle: {
-        const qsizetype line = lineOf(m_cursor);
-        const qreal x = layoutLine(line)->lineAt(0).cursorToX(int(m_cursor - m_lines[line]));
-        const qreal y = m_margin + (line - verticalScrollBar()->value()) * m_lineHeight;
-        return QRectF(m_margin + x, y, 1, m_lineHeight).toRect().translated(viewport()->pos());
-    }
+    case Qt::ImCursorRectangle:
+        return positionRect(m_cursor).toRect().translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
@@ -949,6 +1174,14 @@ QVariant NoteEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }
+}
+
+QRectF NoteEdit::positionRect(qsizetype position) const
+{
+    const qsizetype line = lineOf(position);
+    const qreal x = layoutLine(line)->lineAt(0).cursorToX(int(position - m_lines[line]));
+    const qreal y = m_margin + (line - verticalScrollBar()->value()) * m_lineHeight;
+    return QRectF(m_margin + x, y, 1, m_lineHeight);
 }
 
 // --- The mouse -------------------------------------------------------------
@@ -983,6 +1216,7 @@ void NoteEdit::mouseMoveEvent(QMouseEvent *e)
     m_cursor = position;
     restartBlink();
     viewport()->update();
+    tellCursor();
 }
 
 void NoteEdit::mouseReleaseEvent(QMouseEvent *e)
@@ -1014,6 +1248,7 @@ void NoteEdit::mouseDoubleClickEvent(QMouseEvent *e)
     m_selecting = false;
     restartBlink();
     viewport()->update();
+    tellCursor();
 }
 
 void NoteEdit::contextMenuEvent(QContextMenuEvent *e)

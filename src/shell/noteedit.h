@@ -3,7 +3,9 @@
 // exactly as it was given (its line breaks included), and only the lines on
 // screen are laid out, so a note of several megabytes opens, scrolls and
 // saves at once whatever its shape: thousands of long lines, a million short
-// ones, or one line without a break.
+// ones, or one line without a break. A paragraph is wrapped when it is first
+// needed (shown, reached by the cursor, or in idle time), so opening a note
+// costs one pass over it to find its paragraphs.
 //
 // It edits like a plain-text editor: typing, the arrows and page keys with
 // or without Shift and Ctrl, the mouse, the clipboard, undo and redo, and the
@@ -14,8 +16,10 @@
 #include <QBasicTimer>
 #include <QHash>
 #include <QString>
+#include <QTextLine>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QFontMetricsF;
@@ -26,6 +30,10 @@ namespace ui {
 class NoteEdit : public QAbstractScrollArea
 {
     Q_OBJECT
+    // The user property, as on Qt's text editors: item views and data
+    // mappers read and write the note through it.
+    Q_PROPERTY(QString plainText READ toPlainText WRITE setPlainText NOTIFY textChanged USER true)
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
 
 public:
     explicit NoteEdit(QWidget *parent = nullptr);
@@ -88,6 +96,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend class NoteEditAccessible;
+
     struct Edit {
         qsizetype position = 0;
         QString removed;
@@ -98,8 +108,25 @@ private:
     };
 
     // Lines: where each wrapped line starts. A line ends where the next one
-    // starts, less the line break that ends its paragraph, if any.
+    // starts, less the line break that ends its paragraph, if any. A
+    // paragraph not wrapped yet is a single entry, marked pending, that
+    // counts as one line until it is wrapped.
     void ensureLines();
+    // Wraps the pending paragraph of this entry, if any; returns how many
+    // entries it added. The lines before it keep their numbers, and the
+    // scroll bar keeps the line at the top.
+    qsizetype wrapAt(qsizetype line) const;
+    qsizetype wrapEntries(qsizetype first, qsizetype last) const;
+    void startIdleWrap();
+    void ready(qsizetype line) const
+    {
+        if (m_pending[size_t(line)])
+            wrapAt(line);
+    }
+    // Wraps what is pending among the `count` lines before `line`; returns
+    // the line's number afterwards.
+    qsizetype readyBefore(qsizetype line, qsizetype count) const;
+    void setScrollRange() const;
     // Where wrapped lines go as they are found. After an edit, the wrapping
     // stops at the first line past the edit that starts where an old line
     // did (moved by the edit): every later line is then the same.
@@ -112,16 +139,21 @@ private:
         bool stopped = false;
         bool add(qsizetype start);
     };
-    void wrapRange(qsizetype from, qsizetype to, LineSink &sink);
-    bool wrapParagraph(qsizetype from, qsizetype to, LineSink &sink);
-    qreal wordWidth(qsizetype from, qsizetype to);
-    qreal charWidth(qsizetype at, int *length);
+    void wrapRange(qsizetype from, qsizetype to, LineSink &sink) const;
+    bool wrapParagraph(qsizetype from, qsizetype to, LineSink &sink) const;
+    qreal wordWidth(qsizetype from, qsizetype to) const;
+    qreal charWidth(qsizetype at, int *length) const;
+    // The line of a position, its paragraph wrapped.
     qsizetype lineOf(qsizetype position) const;
     qsizetype lineEnd(qsizetype line) const;
-    std::unique_ptr<QTextLayout> layoutLine(qsizetype line) const;
+    // The line laid out; valid until the next call.
+    const QTextLayout *layoutLine(qsizetype line) const;
     qreal wrapWidth() const;
     void updateScrollBars();
-    void ensureCursorVisible();
+    void ensureCursorVisible() { ensurePositionVisible(m_cursor); }
+    void ensurePositionVisible(qsizetype position);
+    // Where the cursor stands at a position, in the viewport.
+    QRectF positionRect(qsizetype position) const;
 
     // Editing.
     void replace(qsizetype from, qsizetype to, const QString &text, bool typing);
@@ -131,22 +163,35 @@ private:
     qsizetype selectionEnd() const { return qMax(m_cursor, m_anchor); }
     qsizetype nextPosition(qsizetype position, bool word) const;
     qsizetype previousPosition(qsizetype position, bool word) const;
-    qsizetype positionAt(const QPoint &point);
+    // The place of a point in the viewport: between the characters, as
+    // a click puts the cursor, or on the character under it.
+    qsizetype positionAt(const QPoint &point, QTextLine::CursorPosition at = QTextLine::CursorBetweenCharacters);
     qreal cursorX(qsizetype position);
     void moveTo(qsizetype position, bool select);
     void deleteBackward();
     void deleteForward();
     void restartBlink();
+    void tellCursor(); // to assistive tools
     void measureFont();
     bool paragraphStartsAt(qsizetype position) const;
     qsizetype breakLengthBefore(qsizetype position) const;
 
     QString m_text;
-    std::vector<qsizetype> m_lines;
+    // The wrapping is a cache filled as the lines are asked for.
+    mutable std::vector<qsizetype> m_lines;
+    mutable std::vector<bool> m_pending; // by entry of m_lines
     bool m_linesValid = false;
     qreal m_linesWidth = -1;
-    QHash<QString, qreal> m_wordWidths;
-    std::vector<float> m_charWidths; // by UTF-16 unit, negative until measured
+    QBasicTimer m_idleWrap; // wraps what is pending while nothing else happens
+    qsizetype m_idleFrom = 0;
+    static constexpr int IdleDelay = 150; // ms
+    mutable QHash<QString, qreal> m_wordWidths;
+    struct CachedLayout {
+        qsizetype end = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    mutable std::unordered_map<qsizetype, CachedLayout> m_layouts; // by where the line starts
+    mutable std::vector<float> m_charWidths; // by UTF-16 unit, negative until measured
     std::unique_ptr<QFontMetricsF> m_metrics;
     qreal m_lineHeight = 1;
     int m_margin = 4;

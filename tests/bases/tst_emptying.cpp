@@ -175,6 +175,10 @@ void EmptyingTest::emptyBase()
     f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Parametres"));
     mouseClick(f, "BitBtn27"); // the caption editor open, with an edit not saved
     f.ctl<QTableWidget>("SG1")->item(3, 2)->setText(QStringLiteral("pas gardé"));
+    const QString noteResults = title(f, "DBGrid2", 23);
+    const QString noteQuery = title(f, "DBGrid3", 23);
+    QVERIFY(!noteResults.isEmpty());
+    QVERIFY(!noteQuery.isEmpty());
     env.prompter.clear();
     env.prompter.answers.enqueue(true);
     mouseClick(f, "BitBtn44");
@@ -198,10 +202,15 @@ void EmptyingTest::emptyBase()
     QVERIFY(f.control("SG1")->isHidden());
     QVERIFY(!f.control("BitBtn27")->isHidden());
     QCOMPARE(f.ctl<QTableWidget>("SG1")->item(3, 2)->text(), QString());
-    // Grid titles: the slots' columns blank, IndexUn's kept.
+    // Grid titles: the slots' columns blank, the note's in the main list
+    // too; IndexUn's and the result grids' hidden note columns kept.
     QCOMPARE(title(f, "DBGrid1", 1), QString());
+    QCOMPARE(title(f, "DBGrid1", 5), QString());
     QVERIFY(!title(f, "DBGrid1", 0).isEmpty());
     QCOMPARE(title(f, "DBGrid2", 0), QString());
+    QCOMPARE(title(f, "DBGrid3", 22), QString());
+    QCOMPARE(title(f, "DBGrid2", 23), noteResults);
+    QCOMPARE(title(f, "DBGrid3", 23), noteQuery);
     // The other bases and the next start.
     QCOMPARE(env.readString(QStringLiteral("NameBase%1").arg(base == 1 ? 2 : 1)).isEmpty(), false);
     TForm1 &again = env.restart();

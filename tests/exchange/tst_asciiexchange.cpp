@@ -74,6 +74,7 @@ class AsciiExchangeTest : public QObject
 private slots:
     void exportIsByteExact();
     void exportThenImportGivesTheRecordsBack();
+    void longCaptionsAreCutToTheirFieldWidth();
     void abortOrFailureLeavesTheOldFile();
 };
 
@@ -99,9 +100,11 @@ void AsciiExchangeTest::exportIsByteExact()
 
 void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
 {
+    const auto quantityOf = [](int i) { return i % 2 ? i + 0.5 : double(i); };
     QList<Record> records;
     for (int i = 0; i < 5; ++i) {
-        Record r{{"IndexUn", 10 + i}, {"Quantity", double(i)}};
+        // Every other quantity is a decimal one: it comes back whole.
+        Record r{{"IndexUn", 10 + i}, {"Quantity", quantityOf(i)}};
         for (const fields::Slot &s : fields::SlotOrder)
             if (QLatin1String(s.field) != QLatin1String("Quantity"))
                 r.insert(QLatin1String(s.field), QStringLiteral("%1 %2 à l'œil").arg(QLatin1String(s.field)).arg(i));
@@ -120,12 +123,33 @@ void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
         QCOMPARE(back[i].indexUn(), double(i + 1));
         for (const fields::Slot &s : fields::SlotOrder) {
             const QString field = QLatin1String(s.field);
-            QString want = field == QLatin1String("Quantity") ? QString::number(i) : records[i].value(field).toString();
+            QString want =
+                field == QLatin1String("Quantity") ? QString::number(quantityOf(i)) : records[i].value(field).toString();
             if (want == QLatin1String("one\r\ntwo"))
                 want = QStringLiteral("one two"); // the file's note rule
             QCOMPARE(back[i].text(field), want);
         }
     }
+}
+
+void AsciiExchangeTest::longCaptionsAreCutToTheirFieldWidth()
+{
+    // A first line of megabytes would become captions that every start
+    // puts on the window: each is cut to its field's width.
+    QStringList line = captions();
+    line[0] = QString(2 << 20, QLatin1Char('r'));  // Reference, 150
+    line[20] = QString(300, QLatin1Char('p'));     // Picture1, 200
+    line[19] = QString(300, QLatin1Char('q'));     // Quantity, a number: 150
+    line[23] = QString(300, QLatin1Char('n'));     // Note, a memo: 150
+    exchange::AsciiImport result;
+    importBytes(line.join(QLatin1Char('|')).toLatin1() + "\r\nR1|a\r\n", &result);
+    QCOMPARE(result.captions.size(), 24);
+    QCOMPARE(result.captions[0], QString(150, QLatin1Char('r')));
+    QCOMPARE(result.captions[20], QString(200, QLatin1Char('p')));
+    QCOMPARE(result.captions[19], QString(150, QLatin1Char('q')));
+    QCOMPARE(result.captions[23], QString(150, QLatin1Char('n')));
+    QCOMPARE(result.captions[1], QStringLiteral("C2"));
+    QCOMPARE(result.records, 1);
 }
 
 void AsciiExchangeTest::abortOrFailureLeavesTheOldFile()

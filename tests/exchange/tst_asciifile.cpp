@@ -42,8 +42,8 @@ private slots:
     void reader();
     void lineEndAcrossReadChunks();
     void classifyRefusesEmptyAndBinaryFiles();
-    void quantityIsAWholeNumber_data();
-    void quantityIsAWholeNumber();
+    void quantityKeepsItsDecimals_data();
+    void quantityKeepsItsDecimals();
 };
 
 void AsciiFileTest::lineBytes_data()
@@ -205,23 +205,27 @@ void AsciiFileTest::classifyRefusesEmptyAndBinaryFiles()
     }
 }
 
-void AsciiFileTest::quantityIsAWholeNumber_data()
+void AsciiFileTest::quantityKeepsItsDecimals_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("quantity");
     QTest::newRow("12") << "12" << 12.0;
     QTest::newRow("negative") << "-3" << -3.0;
-    QTest::newRow("fraction") << "12.5" << 0.0;
-    QTest::newRow("comma") << "2,5" << 0.0;
+    QTest::newRow("decimal point") << "12.5" << 12.5;
+    QTest::newRow("decimal comma") << "2,5" << 2.5;
+    QTest::newRow("blanks around") << " 7,25 " << 7.25;
+    QTest::newRow("comma and point") << "1,234.5" << 0.0;
     QTest::newRow("word") << "douze" << 0.0;
+    QTest::newRow("number then word") << "12 tubes" << 0.0;
+    QTest::newRow("infinite") << "inf" << 0.0;
     QTest::newRow("empty") << "" << 0.0;
 }
 
-void AsciiFileTest::quantityIsAWholeNumber()
+void AsciiFileTest::quantityKeepsItsDecimals()
 {
     QFETCH(QString, text);
     QFETCH(double, quantity);
-    QCOMPARE(ascii::wholeNumber(text), quantity);
+    QCOMPARE(ascii::importedQuantity(text), quantity);
 }
 
 QTEST_GUILESS_MAIN(AsciiFileTest)

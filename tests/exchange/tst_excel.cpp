@@ -39,6 +39,7 @@ private slots:
     void roundTripKeepsEveryText();
     void importStopsAtTheFirstEmptyColumnA_data();
     void importStopsAtTheFirstEmptyColumnA();
+    void longHeaderCellsAreCutToTheirFieldWidth();
     void badWorkbookChangesNothing_data();
     void badWorkbookChangesNothing();
     void largeSheetIsImportedWhole();
@@ -459,6 +460,25 @@ void ExcelTest::importStopsAtTheFirstEmptyColumnA()
         QCOMPARE(rows[2].value("Alias").toString(), QString(150, QLatin1Char('x')));
         QVERIFY(env.prompter.messages.last().contains(QStringLiteral("1 texte(s) plus long(s) que leur champ ont été coupés")));
     }
+}
+
+void ExcelTest::longHeaderCellsAreCutToTheirFieldWidth()
+{
+    // A header cell of a megabyte would become a caption that every start
+    // puts on the window: it is cut to its field's width.
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    HandBook b;
+    b.shared = "<si><t>" + QByteArray(1 << 20, 'r') + "</t></si><si><t>" + QByteArray(300, 'p') + "</t></si><si><t>R1</t></si>";
+    b.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"U1\" t=\"s\"><v>1</v></c></row>"
+                  "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c></row>";
+    const QString path = makeWorkbook(env.install.root() + QStringLiteral("/long.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    runImport(env, path);
+    QCOMPARE(env.prompter.errors, QStringList());
+    QCOMPARE(env.readString(QStringLiteral("1L01")), QString(150, QLatin1Char('r')));
+    QCOMPARE(env.readString(QStringLiteral("1L21")), QString(200, QLatin1Char('p')));
+    QCOMPARE(env.form().masterCaption(1), QString(150, QLatin1Char('r')));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 1);
 }
 
 void ExcelTest::badWorkbookChangesNothing_data()

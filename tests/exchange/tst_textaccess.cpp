@@ -247,7 +247,10 @@ void TextAccessTest::accessTablesListedThenImported()
     auto *grid = f.ctl<QTableWidget>(QStringLiteral("SG5"));
     QVERIFY(grid->isVisibleTo(&f));
     QVERIFY(!f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
-    QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label116"))->text(), path);
+    auto *pathLabel = f.ctl<QLabel>(QStringLiteral("Label116"));
+    QCOMPARE(pathLabel->text(), path);
+    QVERIFY(pathLabel->font().bold());
+    QCOMPARE(pathLabel->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->item(1, 1)->text(), table);
     QCOMPARE(grid->item(1, 2)->text(), QString::number(records));

@@ -90,18 +90,19 @@ private slots:
     }
 
     // Two records through the real command, in French, the main list in its
-    // own order (by Reference) standing on its second record.
+    // own order (by Reference) standing on its first record.
     void goldenTwoRecords()
     {
         Session s(QStringLiteral("F"), twoRadios());
         s.form().setWindowTitle(QStringLiteral("Ma base & moi"));
-        QVERIFY(DM->Query2.locate(2.0));
+        QVERIFY(DM->Query2.locate(1.0));
         const QString path = s.install.databaseFolder() + QStringLiteral("table.htm");
         s.prompter.files << path;
         click(s.form(), "BitBtn47");
         QCOMPARE(readFile(path), goldenFrench());
-        // The list and the card were not moved.
+        // The list and the card are left on the list's last record.
         QCOMPARE(DM->Query2.currentRecord().indexUn(), 2.0);
+        QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 830A"));
         const prompts::FileDialogRequest &r = s.prompter.fileRequests.last();
         QCOMPARE(r.folder, shell::DatabasePath);
         QCOMPARE(r.fileName, QStringLiteral("Vitrorama_ManualSave1.htm"));

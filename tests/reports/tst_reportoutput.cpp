@@ -2,6 +2,7 @@
 // print of a range of cards, the search page's two list previews, and PDF
 // files read back with poppler's tools.
 
+#include "reportfiles.h"
 #include "testenv.h"
 
 #include "bases/datamodule.h"
@@ -19,12 +20,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace testenv;
+using reportfiles::pdfPages;
+using reportfiles::pdfText;
 
 namespace {
 
@@ -69,28 +71,6 @@ struct Caught {
     }
 };
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString &pdf)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    for (const QString &line : info.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-QString pdfText(const QString &pdf)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
 
 } // namespace
 

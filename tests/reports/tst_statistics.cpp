@@ -181,9 +181,10 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     env.insert(1, collection());
     TForm1 &f = env.start();
     openTools(f);
-    // The main list stands on a record in its middle, and stays there.
+    // The main list stands on a record in its middle; the sum brings it
+    // and the card back to its first record.
     QVERIFY(DM->Query2.locate(3.0));
-    const int current = DM->Query2.currentRow();
+    QVERIFY(DM->Query2.currentRow() > 0);
     mouseClick(f, "BitBtn24");
     QCOMPARE(grid(f)->rowCount(), 23);
     QCOMPARE(row(f, 2).first(), QStringLiteral("Pays"));
@@ -193,7 +194,8 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     const QString blanks(20, QLatin1Char(' '));
     QCOMPARE(env.prompter.messages,
              QStringList{"La somme des valeurs numériques contenues \ndans le champ \"Pays\"  est :  \n\n" + blanks + "12"});
-    QCOMPARE(DM->Query2.currentRow(), current);
+    QCOMPARE(DM->Query2.currentRow(), 0);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), DM->Query2.currentRecord().text(QStringLiteral("Reference")));
 
     // The quantity row sums the stored numbers that are whole.
     env.prompter.clear();

@@ -87,6 +87,8 @@ private slots:
     void cellPressShowsPopupAndMovesTheCard();
     void queryFileSaveAskLoadAndRefuse();
     void hiddenBoxShowsEditorWhoseRunChangesTheBase();
+    void freeTextRunsWholeOrNotAtAll_data();
+    void freeTextRunsWholeOrNotAtAll();
     void statisticsKeepTheResults();
     void clearingAndBaseSwitch();
     void windowTakenApartAfterGridInput();
@@ -326,7 +328,25 @@ void QueryPageTest::queryFileSaveAskLoadAndRefuse()
     env.prompter.files << shortFile;
     click(f, "BitBtn58");
     QCOMPARE(env.prompter.messages.size(), 1);
+    QVERIFY(env.prompter.messages.first().contains(QLatin1String("6000")));
     QCOMPARE(value(f, 1)->text(), QStringLiteral("abcdefgh"));
+
+    // A longer file whose records end in LF alone loads all the same.
+    QByteArray lfEnded = second;
+    for (int r = 0; r < 24; ++r)
+        lfEnded.replace(r * 256 + 254, 2, QByteArray("\n\0", 2));
+    lfEnded += "tail\n";
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(lfEnded);
+    out.close();
+    click(f, "BitBtn57");
+    env.prompter.files << shortFile;
+    click(f, "BitBtn58");
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QCOMPARE(value(f, 1)->text(), QStringLiteral("abcdefgh"));
+    QCOMPARE(value(f, 2)->text(), QStringLiteral("new"));
+    QCOMPARE(value(f, 24)->text(), QStringLiteral("%Radio%"));
+    QCOMPARE(priority(f, 1)->text(), QStringLiteral("1"));
 
     // A file that cannot be written is reported.
     env.prompter.files << env.install.databaseFolder() + "no/such/folder/x.sql";
@@ -403,6 +423,83 @@ void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
     QCOMPARE(env.prompter.messages.size(), 3);
 }
 
+void QueryPageTest::freeTextRunsWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("failed");   // an error box
+    QTest::addColumn<int>("records");   // left in the base afterwards
+
+    // A later statement that cannot be prepared, or fails while it runs,
+    // takes back the ones before it.
+    QTest::newRow("syntax error after a delete")
+        << "DELETE FROM COLLECT1 WHERE IndexUn = 1; SELEC oops" << QList<bool>() << 0 << true << 4;
+    QTest::newRow("error while running after a delete")
+        << "delete from COLLECT1 where IndexUn = 1;\nselect abs(-9223372036854775807 - 1) from COLLECT1"
+        << QList<bool>() << 0 << true << 4;
+    // The user's own transaction statements would split the text.
+    QTest::newRow("commit inside the text")
+        << "delete from COLLECT1 where IndexUn = 1; commit; select oops" << QList<bool>() << 0 << true << 4;
+    QTest::newRow("savepoint inside the text")
+        << "savepoint a; delete from COLLECT1; release a" << QList<bool>() << 0 << true << 4;
+    // Dropping or altering a table of the program asks, once per table.
+    QTest::newRow("drop declined") << "delete from COLLECT1 where IndexUn = 1; drop table collect1"
+                                   << QList<bool>{false} << 1 << false << 4;
+    QTest::newRow("alter declined") << "alter table COLLECT1 add column Extra text" << QList<bool>{false} << 1
+                                    << false << 4;
+    QTest::newRow("alter accepted")
+        << "alter table COLLECT1 add column Extra text; alter table COLLECT1 add column More text;"
+           "delete from COLLECT1 where IndexUn = 1"
+        << QList<bool>{true} << 1 << false << 3;
+    // A table of the user's own is the user's business.
+    QTest::newRow("own table") << "create table Mine (a); alter table Mine add column b; drop table Mine"
+                               << QList<bool>() << 0 << false << 4;
+    QTest::newRow("plain change") << "delete from COLLECT1 where IndexUn = 1" << QList<bool>() << 0 << false << 3;
+}
+
+void QueryPageTest::freeTextRunsWholeOrNotAtAll()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, failed);
+    QFETCH(int, records);
+    Session env("F", sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    typeInBox(f, "vekdorn");
+    env.prompter.clear();
+    fill(f, 3, "=", "france");
+    click(f, "BitBtn61"); // nothing in the editor yet
+    QCOMPARE(env.prompter.errors.size(), 1);
+    env.prompter.clear();
+    run(f);
+    click(f, "BitBtn61");
+    QCOMPARE(count(f), QStringLiteral("2"));
+
+    for (bool answer : answers)
+        env.prompter.answers << answer;
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText(text);
+    click(f, "BitBtn61");
+    QCOMPARE(env.prompter.questions.size(), questions);
+    QCOMPARE(env.prompter.errors.size(), failed ? 1 : 0);
+    if (failed)
+        QVERIFY2(env.prompter.errors.first().contains(QStringLiteral("Rien n'a été exécuté")), qPrintable(env.prompter.errors.first()));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
+    QCOMPARE(DM->Query2.recordCount(), records);
+    if (failed || answers.contains(false)) // nothing ran: the results are the earlier ones
+        QCOMPARE(count(f), QStringLiteral("2"));
+
+    // The connection is left out of any transaction: the next text commits.
+    env.prompter.clear();
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText("update COLLECT1 set Country = 'Italie' where IndexUn = 3");
+    click(f, "BitBtn61");
+    QVERIFY(env.prompter.all().isEmpty());
+    QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where Country = 'Italie'"));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
+}
+
 void QueryPageTest::statisticsKeepTheResults()
 {
     Session env(sampleRecords());
@@ -427,6 +524,17 @@ void QueryPageTest::statisticsKeepTheResults()
     QCOMPARE(env.prompter.messages.size(), 1);
     QVERIFY(env.prompter.messages.first().endsWith(
         "Somme totale = \nValeur moyenne = \nValeur minimum = \nValeur maximum = "));
+
+    // Decimal quantities and a mean that does not come out even, written
+    // as French writes numbers.
+    QVERIFY(execOnFile(env.install.baseFile(2),
+                       "insert into COLLECT2 (IndexUn, Quantity) values (1, 1), (2, 2.5), (3, 2)"));
+    env.prompter.clear();
+    click(f, "BitBtn62");
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QVERIFY2(env.prompter.messages.first().endsWith(
+                 "Somme totale = 5,5\nValeur moyenne = 1,83\nValeur minimum = 1\nValeur maximum = 2,5"),
+             qPrintable(env.prompter.messages.first()));
 }
 
 void QueryPageTest::clearingAndBaseSwitch()

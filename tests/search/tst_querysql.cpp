@@ -61,7 +61,11 @@ private slots:
     void fileRoundTrip();
     void fileRefused_data();
     void fileRefused();
+    void fileReadWhateverItsLineEnds_data();
+    void fileReadWhateverItsLineEnds();
     void fileOddValues();
+    void statisticsFigures_data();
+    void statisticsFigures();
     void statisticsMessages();
 };
 
@@ -235,18 +239,49 @@ void QuerySqlTest::fileRefused_data()
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray good = encodeFile(FormRows()).bytes;
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("short") << good.left(6143);
-    QTest::newRow("long") << good + "x";
-    QByteArray noLineEnd = good;
-    noLineEnd[10 * 256 + 255] = 'x';
-    QTest::newRow("a record without CR LF") << noLineEnd;
-    QTest::newRow("text") << QByteArray(6144, 'a');
+    // The last record's priority is cut.
+    QTest::newRow("short") << good.left(6141);
+    QTest::newRow("half a file") << good.left(3000);
 }
 
 void QuerySqlTest::fileRefused()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(!decodeFile(bytes).has_value());
+}
+
+// The reader takes each record at its fixed place and never looks at the
+// line ends nor past the 24th record.
+void QuerySqlTest::fileReadWhateverItsLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    FormRows rows;
+    rows[0] = {7, QStringLiteral("abcdefgh"), QStringLiteral("1")};
+    rows[19] = {3, QStringLiteral("12"), QStringLiteral("2")};
+    rows[23] = {1, QStringLiteral("%Radio%"), QStringLiteral("3")};
+    const QByteArray good = encodeFile(rows).bytes;
+    QTest::newRow("as written") << good;
+    QTest::newRow("longer") << good + "trailing bytes\r\n";
+    QByteArray lf = good;
+    for (int r = 0; r < RowCount; ++r)
+        lf.replace(r * 256 + 254, 2, QByteArray("\n\0", 2));
+    QTest::newRow("records ended by LF alone") << lf;
+    QTest::newRow("last line end LF alone") << good.left(6143).replace(6142, 1, "\n");
+    QTest::newRow("last line end missing") << good.left(6142);
+    QByteArray other = good;
+    other.replace(10 * 256 + 254, 2, "xy");
+    QTest::newRow("a line end of other bytes") << other;
+}
+
+void QuerySqlTest::fileReadWhateverItsLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    const std::optional<FormRows> rows = decodeFile(bytes);
+    QVERIFY(rows.has_value());
+    QCOMPARE(rows->at(0), (FormRow{7, QStringLiteral("abcdefgh"), QStringLiteral("1")}));
+    QCOMPARE(rows->at(19), (FormRow{3, QStringLiteral("12"), QStringLiteral("2")}));
+    QCOMPARE(rows->at(23), (FormRow{1, QStringLiteral("%Radio%"), QStringLiteral("3")}));
+    QCOMPARE(rows->at(10), FormRow());
 }
 
 void QuerySqlTest::fileOddValues()
@@ -267,10 +302,38 @@ void QuerySqlTest::fileOddValues()
     QCOMPARE(rows->at(0).op, -1);
     QCOMPARE(rows->at(19).op, -1);
     QCOMPARE(rows->at(23).op, 1);
-    QCOMPARE(rows->at(1).value, QString());
+    QCOMPARE(rows->at(1).value, QString(246, QLatin1Char('v')));
     QCOMPARE(rows->at(1).priority, QStringLiteral("7"));
     QCOMPARE(rows->at(2).value, QString(245, QLatin1Char('w')));
     QCOMPARE(rows->at(2).priority, QStringLiteral("-2"));
+}
+
+void QuerySqlTest::statisticsFigures_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("french");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("mean in French") << QVariant(2.9310344827586206) << true << MeanDecimals << "2,93";
+    QTest::newRow("mean in English") << QVariant(2.9310344827586206) << false << MeanDecimals << "2.93";
+    QTest::newRow("whole mean") << QVariant(4.0) << true << MeanDecimals << "4";
+    QTest::newRow("rounded up to whole") << QVariant(3.999) << false << MeanDecimals << "4";
+    QTest::newRow("tiny negative mean") << QVariant(-0.001) << true << MeanDecimals << "0";
+    QTest::newRow("whole sum") << QVariant(qint64(12)) << true << ValueDecimals << "12";
+    QTest::newRow("decimal sum") << QVariant(14.75) << true << ValueDecimals << "14,75";
+    QTest::newRow("binary noise") << QVariant(0.1 + 0.2) << false << ValueDecimals << "0.3";
+    QTest::newRow("no group separator") << QVariant(1234567.5) << true << ValueDecimals << "1234567,5";
+    QTest::newRow("negative") << QVariant(-2.5) << true << ValueDecimals << "-2,5";
+    QTest::newRow("null") << QVariant() << true << ValueDecimals << "";
+}
+
+void QuerySqlTest::statisticsFigures()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, french);
+    QFETCH(int, decimals);
+    QFETCH(QString, shown);
+    QCOMPARE(statisticsFigure(value, french, decimals), shown);
 }
 
 void QuerySqlTest::statisticsMessages()

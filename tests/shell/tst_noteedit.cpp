@@ -5,11 +5,16 @@
 
 #include "shell/noteedit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDataWidgetMapper>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTestEventList>
 
@@ -27,6 +32,29 @@ QImage shown(QAbstractScrollArea *w)
     return w->viewport()->grab().toImage();
 }
 
+// The same long note in a control as it comes and in one wrapped whole.
+void showBeside(NoteEdit *asItComes, NoteEdit *whole, const QString &text)
+{
+    for (NoteEdit *w : {asItComes, whole}) {
+        w->resize(400, 300);
+        w->show();
+        w->setPlainText(text);
+    }
+    QApplication::processEvents(); // the scroll bar has come, the width is settled
+    whole->lineCount();
+}
+
+// Paragraphs of a few thousand characters, each many lines on screen.
+QString longParagraphs(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("%1 ").arg(i, 4, 10, QLatin1Char('0'))
+                + QStringLiteral("Restauré en 1987, condensateurs changés, ébénisterie revernie. ").repeated(40)
+                + QLatin1Char('\n');
+    return text;
+}
+
 } // namespace
 
 class NoteEditTest : public QObject
@@ -39,6 +67,15 @@ private slots:
     void keysEditThePlainText();
     void anEditLeavesTheLinesOfTheEditedText_data();
     void anEditLeavesTheLinesOfTheEditedText();
+    void aLongNoteIsWrappedWhereItIsReached_data();
+    void aLongNoteIsWrappedWhereItIsReached();
+    void idleTimeWrapsTheWholeNote();
+    void viewsAndMappersUseTheTextProperty_data();
+    void viewsAndMappersUseTheTextProperty();
+    void aScreenReaderReadsTheNote();
+    void aScreenReaderEditsTheNote_data();
+    void aScreenReaderEditsTheNote();
+    void aScreenReaderCannotEditAShownNote();
 };
 
 void NoteEditTest::showsANoteAsThePlainTextEditorDid_data()
@@ -171,6 +208,15 @@ void NoteEditTest::anEditLeavesTheLinesOfTheEditedText_data()
     QTest::newRow("short lines joined into one") << shortLines << 60000 << 30000 << "" << false;
     QTest::newRow("a paragraph pasted among short lines") << shortLines << 60003 << 0 << oneLine.left(5000) + "\n" << false;
     QTest::newRow("a CR before an LF makes one break") << QStringLiteral("ab\rc\nd").repeated(3000) << 3003 << 1 << "" << false;
+    // Among paragraphs not wrapped yet: the edit reaches into them.
+    const QString paragraphs = longParagraphs(60);
+    const int paragraph = int(paragraphs.indexOf(QLatin1Char('\n')) + 1);
+    QTest::newRow("a paragraph split among paragraphs not wrapped yet")
+        << paragraphs << 30 * paragraph + 1000 << 0 << "\n" << false;
+    QTest::newRow("paragraphs not wrapped yet deleted whole")
+        << paragraphs << 30 * paragraph + 1000 << 5 * paragraph << "" << false;
+    QTest::newRow("a paragraph joined to the one before, not wrapped yet")
+        << paragraphs << 40 * paragraph - 1 << 1 << "" << false;
 }
 
 void NoteEditTest::anEditLeavesTheLinesOfTheEditedText()
@@ -205,6 +251,230 @@ void NoteEditTest::anEditLeavesTheLinesOfTheEditedText()
     for (NoteEdit *w : {&edited, &fresh})
         w->verticalScrollBar()->setValue(w->verticalScrollBar()->maximum());
     QCOMPARE(shown(&edited), shown(&fresh));
+}
+
+void NoteEditTest::aLongNoteIsWrappedWhereItIsReached_data()
+{
+    // Keys given to the note, then whether the view is compared too (a page
+    // key moves the view by the lines known, which may differ from the
+    // lines found later; the cursor lands on the same place anyway).
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<bool>("sameView");
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+    };
+    const auto keys = [](std::initializer_list<Press> presses) {
+        QTestEventList events;
+        for (const Press &p : presses)
+            for (int i = 0; i < p.times; ++i)
+                events.addKeyClick(p.key, p.modifiers);
+        return events;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Press toEnd{Qt::Key_End, Qt::ControlModifier, 1};
+    QTest::newRow("to the end") << keys({toEnd}) << true;
+    QTest::newRow("up from the end") << keys({toEnd, {Qt::Key_Up, none, 1}}) << true;
+    QTest::newRow("lines up across paragraphs") << keys({toEnd, {Qt::Key_Up, none, 90}}) << true;
+    QTest::newRow("lines down across paragraphs") << keys({{Qt::Key_Down, none, 90}}) << true;
+    QTest::newRow("pages up") << keys({toEnd, {Qt::Key_PageUp, none, 7}}) << false;
+    QTest::newRow("pages down") << keys({{Qt::Key_PageDown, none, 7}}) << false;
+    QTest::newRow("selecting up to the start of a paragraph")
+        << keys({toEnd, {Qt::Key_Up, Qt::ShiftModifier, 50}, {Qt::Key_Left, Qt::ControlModifier, 3},
+                 {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, 1}})
+        << true;
+}
+
+void NoteEditTest::aLongNoteIsWrappedWhereItIsReached()
+{
+    // A note wrapped bit by bit as the keys reach its lines goes where one
+    // wrapped whole beforehand goes.
+    QFETCH(QTestEventList, keys);
+    QFETCH(bool, sameView);
+    const QString text = longParagraphs(40);
+    NoteEdit reached;
+    NoteEdit whole;
+    showBeside(&reached, &whole, text);
+    keys.simulate(&reached);
+    keys.simulate(&whole);
+    QCOMPARE(reached.cursorPosition(), whole.cursorPosition());
+    QCOMPARE(reached.selectedText(), whole.selectedText());
+    if (sameView)
+        QCOMPARE(shown(&reached), shown(&whole));
+    QCOMPARE(reached.lineCount(), whole.lineCount());
+}
+
+void NoteEditTest::idleTimeWrapsTheWholeNote()
+{
+    // Left alone, the note comes to know all its lines: the scroll bar then
+    // measures the text, and the line at the top stays there meanwhile.
+    const QString text = longParagraphs(200);
+    NoteEdit idle;
+    NoteEdit whole;
+    showBeside(&idle, &whole, text);
+    idle.verticalScrollBar()->setValue(100);
+    QApplication::processEvents();
+    const QImage before = shown(&idle);
+    QTRY_COMPARE(idle.verticalScrollBar()->maximum(), whole.verticalScrollBar()->maximum());
+    QCOMPARE(shown(&idle), before);
+}
+
+void NoteEditTest::viewsAndMappersUseTheTextProperty_data()
+{
+    QTest::addColumn<bool>("mapper"); // or an item delegate
+    QTest::newRow("a data widget mapper") << true;
+    QTest::newRow("an item delegate") << false;
+}
+
+void NoteEditTest::viewsAndMappersUseTheTextProperty()
+{
+    // As with Qt's text editors, the note is read and written through its
+    // user property, line breaks as they are.
+    QFETCH(bool, mapper);
+    const QString stored = QStringLiteral("Poste Philips\r\nLampes :\tEL84\u2028fin");
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), stored);
+    NoteEdit note;
+    note.resize(300, 200);
+    note.show();
+    QDataWidgetMapper map;
+    QStyledItemDelegate delegate;
+    if (mapper) {
+        map.setModel(&model);
+        map.addMapping(&note, 0);
+        map.toFirst();
+    } else {
+        delegate.setEditorData(&note, model.index(0, 0));
+    }
+    QCOMPARE(note.toPlainText(), stored);
+    QVERIFY(!note.isModified());
+
+    const QMetaProperty user = note.metaObject()->userProperty();
+    QSignalSpy notified(&note, user.notifySignal());
+    note.setCursorPosition(note.toPlainText().size());
+    QTest::keyClicks(&note, QStringLiteral(" ok"));
+    QVERIFY(!notified.isEmpty());
+    if (mapper)
+        QVERIFY(map.submit());
+    else
+        delegate.setModelData(&note, &model, model.index(0, 0));
+    QCOMPARE(model.data(model.index(0, 0)).toString(), stored + QStringLiteral(" ok"));
+}
+
+void NoteEditTest::aScreenReaderReadsTheNote()
+{
+    const QString text = QStringLiteral("Restauré en 1987, condensateurs changés. ").repeated(12) + QStringLiteral("\r\nLampes : EL84");
+    NoteEdit note;
+    note.resize(300, 200);
+    note.show();
+    note.setPlainText(text);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&note);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::EditableText);
+    QVERIFY(reader->state().multiLine);
+    QCOMPARE(reader->text(QAccessible::Value), text);
+    QAccessibleTextInterface *reading = reader->textInterface();
+    QVERIFY(reading);
+    QCOMPARE(reading->characterCount(), int(text.size()));
+    QCOMPARE(reading->text(0, 8), QStringLiteral("Restauré"));
+
+    // Lines are the lines on screen: read one after the other, they give
+    // the whole text back, the first paragraph in several lines.
+    QString again;
+    int lines = 0;
+    for (int offset = 0; offset < text.size(); ++lines) {
+        int start = -1;
+        int end = -1;
+        again += reading->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(start, offset);
+        QVERIFY(end > offset);
+        offset = end;
+    }
+    QCOMPARE(again, text);
+    QCOMPARE(lines, int(note.lineCount()));
+    QVERIFY(lines > 2);
+
+    int start = -1;
+    int end = -1;
+    const int inWord = int(text.indexOf(QStringLiteral("condensateurs"))) + 4;
+    QCOMPARE(reading->textAtOffset(inWord, QAccessible::WordBoundary, &start, &end), QStringLiteral("condensateurs"));
+    QCOMPARE(reading->textAfterOffset(inWord, QAccessible::WordBoundary, &start, &end), QStringLiteral(" "));
+    QCOMPARE(reading->textAtOffset(int(text.size()) - 2, QAccessible::ParagraphBoundary, &start, &end),
+             QStringLiteral("Lampes : EL84"));
+    QCOMPARE(reading->textBeforeOffset(int(text.size()) - 2, QAccessible::ParagraphBoundary, &start, &end),
+             text.left(text.indexOf(QStringLiteral("Lampes"))));
+
+    // A character's place on screen leads back to it.
+    for (const int offset : {0, 5, inWord, int(text.indexOf(QStringLiteral("Lampes")))}) {
+        const QRect place = reading->characterRect(offset);
+        QVERIFY2(place.isValid(), qPrintable(QString::number(offset)));
+        QCOMPARE(reading->offsetAtPoint(place.center()), offset);
+    }
+
+    reading->setSelection(0, 9, 18);
+    int selStart = -1;
+    int selEnd = -1;
+    reading->selection(0, &selStart, &selEnd);
+    QCOMPARE(QPair(selStart, selEnd), QPair(9, 18));
+    QCOMPARE(note.selectedText(), text.mid(9, 9));
+    QCOMPARE(reading->cursorPosition(), 18);
+    reading->removeSelection(0);
+    QCOMPARE(reading->selectionCount(), 0);
+}
+
+void NoteEditTest::aScreenReaderEditsTheNote_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("insert") << "insert" << "Poste Philips BX998A\r\nLampes";
+    QTest::newRow("delete") << "delete" << "Poste\r\nLampes";
+    QTest::newRow("replace") << "replace" << "Poste Radiola\r\nLampes";
+    QTest::newRow("the whole value") << "value" << "Poste Radiola";
+}
+
+void NoteEditTest::aScreenReaderEditsTheNote()
+{
+    // An edit made by a reader is an edit like any: it can be undone.
+    QFETCH(QString, edit);
+    QFETCH(QString, expected);
+    const QString text = QStringLiteral("Poste Philips\r\nLampes");
+    NoteEdit note;
+    note.resize(300, 200);
+    note.show();
+    note.setPlainText(text);
+    QSignalSpy changed(&note, &NoteEdit::textChanged);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&note);
+    QAccessibleEditableTextInterface *editing = reader->editableTextInterface();
+    QVERIFY(editing);
+    if (edit == QLatin1String("insert"))
+        editing->insertText(13, QStringLiteral(" BX998A"));
+    else if (edit == QLatin1String("delete"))
+        editing->deleteText(5, 13);
+    else if (edit == QLatin1String("replace"))
+        editing->replaceText(6, 13, QStringLiteral("Radiola"));
+    else
+        reader->setText(QAccessible::Value, QStringLiteral("Poste Radiola"));
+    QCOMPARE(note.toPlainText(), expected);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(note.isModified());
+    note.undo();
+    QCOMPARE(note.toPlainText(), text);
+}
+
+void NoteEditTest::aScreenReaderCannotEditAShownNote()
+{
+    const QString text = QStringLiteral("Poste Philips");
+    NoteEdit note;
+    note.setReadOnly(true);
+    note.setPlainText(text);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&note);
+    QVERIFY(reader->state().readOnly);
+    QVERIFY(!reader->state().editable);
+    QVERIFY(!reader->editableTextInterface());
+    reader->setText(QAccessible::Value, QStringLiteral("autre"));
+    QCOMPARE(note.toPlainText(), text);
+    QCOMPARE(reader->textInterface()->text(0, 5), QStringLiteral("Poste"));
 }
 
 QTEST_MAIN(NoteEditTest)
