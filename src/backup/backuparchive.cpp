@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <functional>
 #include <sqlite3.h>
 
@@ -114,23 +115,57 @@ void writeBaseArchive(const QString &baseFile, int n, const QByteArray &labels, 
 
 void checkCollectionBase(const QString &file, int n)
 {
-    ReadOnlyBase base(file);
-    QStringList problems;
-    base.run("PRAGMA quick_check", QString(), [&](const QString &line) {
-        if (line != QLatin1String("ok"))
-            problems << line;
-    });
-    if (!problems.isEmpty())
-        throw DatabaseError(problems.first());
-    QSet<QString> columns;
-    base.run("SELECT name FROM pragma_table_info(?1)", basestore::tableName(n),
-             [&](const QString &name) { columns.insert(name.toLower()); });
-    if (columns.isEmpty())
-        throw DatabaseError(QStringLiteral("no table %1").arg(basestore::tableName(n)));
-    for (const fields::TableField &f : fields::TableOrder)
-        if (!columns.contains(QString::fromLatin1(f.name).toLower()))
-            throw DatabaseError(QStringLiteral("no field %1").arg(QLatin1String(f.name)));
+    basestore::checkBaseFile(file, n);
 }
+
+namespace {
+
+// Deflate packs at most about 1032 bytes into one: an entry said to grow
+// more than that is not what its archive can hold.
+constexpr qint64 MaxDeflateRatio = 1032;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+QString unchanged()
+{
+    return tr2("La base n'a pas été modifiée.", "The database has not been changed.");
+}
+
+// Refuses, before anything is written, a base entry that cannot be what it
+// says or that the disk has no room for: it is extracted, then its rows are
+// copied into a fresh base, so it needs room twice.
+void checkEntrySize(const ziparchive::Reader &reader, int index, const QString &workFolder)
+{
+    const qint64 stated = reader.size(index);
+    const qint64 stored = reader.storedSize(index);
+    if (stated > stored * MaxDeflateRatio + (1 << 16))
+        throw VitroError(tr2("La base de l'archive se dit de %1 Mo une fois décompressée, plus que ses %2 octets "
+                             "compressés ne peuvent contenir : l'archive est endommagée. %3",
+                             "The database in the archive claims %1 MB once uncompressed, more than its %2 "
+                             "compressed bytes can hold: the archive is damaged. %3")
+                             .arg(megabytes(stated))
+                             .arg(stored)
+                             .arg(unchanged()));
+    const qint64 room = QStorageInfo(workFolder).bytesAvailable();
+    if (room >= 0 && stated > room / 2)
+        throw VitroError(tr2("Place insuffisante sur le disque : la base de l'archive demande %1 Mo (deux fois "
+                             "%2 Mo), le disque n'a que %3 Mo de libre. %4",
+                             "Not enough room on the disk: the database in the archive needs %1 MB (twice %2 MB), "
+                             "the disk has only %3 MB free. %4")
+                             .arg(megabytes(2 * stated), megabytes(stated), megabytes(room), unchanged()));
+}
+
+QString diskFull(const QString &reason)
+{
+    return tr2("Le disque est plein : la sauvegarde n'a pas été restaurée. %1\n%2",
+               "The disk is full: the backup was not restored. %1\n%2")
+        .arg(unchanged(), reason);
+}
+
+} // namespace
 
 RestoreSource readRestoreArchive(const QString &archive, int n, const QString &workFolder)
 {
@@ -140,6 +175,9 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
         throw VitroError(source.folder->errorString());
     const QString baseName = baseEntryName(n);
     const QString labelsName = QLatin1String(LabelsFileName);
+    // The archive's base is taken apart under a name of its own; what is
+    // put in place is a fresh base holding only its rows.
+    const QString extracted = source.folder->filePath(QStringLiteral("archived.db"));
     try {
         const ziparchive::Reader reader(archive);
         const int base = reader.indexOf(baseName);
@@ -148,20 +186,26 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
             throw VitroError(tr2("L'archive ne contient pas exactement les fichiers « %1 » et « %2 ».",
                                  "The archive does not hold exactly the files \"%1\" and \"%2\".")
                                  .arg(baseName, labelsName));
-        source.baseFile = source.folder->filePath(baseName);
-        reader.extract(base, source.baseFile);
+        checkEntrySize(reader, base, source.folder->path());
+        reader.extract(base, extracted);
         source.labels = readLabelsRecord(reader.read(labels, LabelsReadLimit), n);
+    } catch (const DiskFullError &e) {
+        throw VitroError(diskFull(e.message()));
     } catch (const ziparchive::ZipError &e) {
         throw VitroError(tr2("L'archive est absente ou endommagée.\n%1", "The archive is missing or damaged.\n%1")
                              .arg(e.message()));
     }
+    source.baseFile = source.folder->filePath(baseName);
     try {
-        checkCollectionBase(source.baseFile, n);
+        basestore::copyBaseRows(extracted, n, source.baseFile);
+    } catch (const DiskFullError &e) {
+        throw VitroError(diskFull(e.message()));
     } catch (const DatabaseError &e) {
         throw VitroError(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.\n%2",
                              "The file \"%1\" of the archive is not a Vitrorama base.\n%2")
                              .arg(baseName, e.message()));
     }
+    QFile::remove(extracted);
     return source;
 }
 

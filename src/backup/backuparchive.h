@@ -35,7 +35,7 @@ void copyBase(const QString &baseFile, const QString &copy);
 void writeBaseArchive(const QString &baseFile, int n, const QByteArray &labels, const QString &archive);
 
 // Checks that a file is a sound base of base n: an SQLite file that passes
-// its quick check and holds the table "COLLECT<n>" with the 25 fields.
+// its quick check and holds the plain table "COLLECT<n>" with the 25 fields.
 // Throws DatabaseError with the reason.
 void checkCollectionBase(const QString &file, int n);
 
@@ -48,9 +48,13 @@ struct RestoreSource {
 
 // Takes base n out of an archive into a temporary folder inside workFolder:
 // the archive must hold exactly the base entry and the labels file, both
-// reading back with good checksums, and the base must pass
-// checkCollectionBase. Throws VitroError with the reason in the interface
-// language; nothing outside the temporary folder is written.
+// reading back with good checksums; a base entry larger than deflate can
+// make of its stored bytes, or than the disk has room for, is refused
+// before it is written. The base must pass checkCollectionBase, and only
+// its rows come out, into a fresh base (basestore::copyBaseRows): nothing
+// else the archived file holds is ever installed. Throws VitroError with
+// the reason in the interface language (a full disk said as such); nothing
+// outside the temporary folder is written.
 RestoreSource readRestoreArchive(const QString &archive, int n, const QString &workFolder);
 
 } // namespace backup

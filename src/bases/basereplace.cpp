@@ -1,4 +1,5 @@
 #include "bases/basereplace.h"
+#include "bases/baserecovery.h"
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
 #include "bases/captions.h"
@@ -19,7 +20,11 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -39,6 +44,20 @@ void syncToDisk(const QString &path)
 }
 
 QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// A second name for a file: a hard link, or where the file system has
+// none, a flushed copy. False when neither could be made.
+bool linkOrCopy(const QString &file, const QString &second)
+{
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()) == 0)
+        return true;
+    if (!QFile::copy(file, second)) {
+        QFile::remove(second);
+        return false;
+    }
+    syncToDisk(second);
+    return true;
+}
 
 // A name beside the old file that no file has yet: "COLLECT3.DB.2026-12-14_13-38-00.bak".
 QString datedBackupName(const QString &file)
@@ -144,7 +163,18 @@ NewBaseFile::~NewBaseFile()
 void NewBaseFile::fail()
 {
     const QString failure = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("SQLite");
+    const bool full = m_db && basestore::isDiskFull(sqlite3_extended_errcode(m_db));
     discard();
+    if (full)
+        throw DiskFullError(failure);
+    throw DatabaseError(failure);
+}
+
+void NewBaseFile::failStep() const
+{
+    const QString failure = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (basestore::isDiskFull(sqlite3_extended_errcode(m_db)))
+        throw DiskFullError(failure);
     throw DatabaseError(failure);
 }
 
@@ -210,12 +240,12 @@ void NewBaseFile::add(const CollectionRecord &record)
             rc = sqlite3_bind_text(m_insert, i + 1, m_texts[i].constData(), int(m_texts[i].size()), SQLITE_STATIC);
         }
         if (rc != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            failStep();
     }
     const int rc = sqlite3_step(m_insert);
     sqlite3_reset(m_insert);
     if (rc != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        failStep();
     ++m_count;
 }
 
@@ -236,7 +266,17 @@ void NewBaseFile::finish()
     m_finished = true;
 }
 
-QString swapBaseFile(const QString &databaseFolder, int base, const QString &newFile, bool useTrash)
+namespace {
+
+void reach(const StepHook &atStep, ReplaceStep step)
+{
+    if (atStep)
+        atStep(step);
+}
+
+// Gives the old base its dated second name and the new file the base's
+// name. Returns the second name (empty when there was no old base).
+QString renameNewFileIn(const QString &databaseFolder, int base, const QString &newFile, const StepHook &atStep)
 {
     const QString target = basestore::baseFilePath(databaseFolder, basestore::tableName(base));
     if (!QFileInfo(newFile).isFile())
@@ -250,30 +290,91 @@ QString swapBaseFile(const QString &databaseFolder, int base, const QString &new
                                         QStringLiteral("The database %1 is still in use; it was not replaced."))
                                  .arg(nativePath(target)));
 
-    QString wentTo;
+    // The old base gets a second name first, so that the new one can then
+    // take the base's name by one rename over it: whenever the program
+    // stops, the base's name holds the old base or the new one, whole.
+    QString aside;
     if (QFileInfo::exists(target)) {
-        QString inTrash;
-        if (useTrash && QFile::moveToTrash(target, &inTrash))
-            wentTo = checkedTrashPlace(target, inTrash);
-        if (wentTo.isEmpty()) {
-            // No trash for this folder: the old base is kept beside the new
-            // one under a dated name. It is never deleted.
-            const QString backup = datedBackupName(target);
-            if (!QFile::rename(target, backup))
-                throw VitroError(shell::tr2(QStringLiteral("La base %1 n'a pas pu être mise de côté ; elle n'a pas été remplacée."),
-                                            QStringLiteral("The database %1 could not be set aside; it was not replaced."))
-                                     .arg(nativePath(target)));
-            wentTo = backup;
-        }
+        aside = datedBackupName(target);
+        if (!linkOrCopy(target, aside))
+            throw VitroError(shell::tr2(QStringLiteral("La base %1 n'a pas pu être mise de côté ; elle n'a pas été remplacée."),
+                                        QStringLiteral("The database %1 could not be set aside; it was not replaced."))
+                                 .arg(nativePath(target)));
+        syncToDisk(databaseFolder);
+        reach(atStep, ReplaceStep::OldSetAside);
     }
-    if (!QFile::rename(newFile, target)) {
-        if (!wentTo.isEmpty())
-            QFile::rename(wentTo, target);
-        throw VitroError(shell::tr2(QStringLiteral("La nouvelle base n'a pas pu prendre le nom %1 ; l'ancienne est restée en place."),
-                                    QStringLiteral("The new database could not be named %1; the old one stayed in place."))
-                             .arg(nativePath(target)));
+    if (::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        // The old base never left its name: its second one goes.
+        if (!aside.isEmpty())
+            QFile::remove(aside);
+        throw VitroError(shell::tr2(QStringLiteral("La nouvelle base n'a pas pu prendre le nom %1 ; l'ancienne est restée en place.\n%2"),
+                                    QStringLiteral("The new database could not be named %1; the old one stayed in place.\n%2"))
+                             .arg(nativePath(target), reason));
     }
-    syncToDisk(QFileInfo(target).absolutePath());
+    syncToDisk(databaseFolder);
+    reach(atStep, ReplaceStep::NewInPlace);
+    return aside;
+}
+
+// Sends the old base under its dated name to the trash, where there is
+// one it can be trusted with. Returns where it is now.
+QString putOldBaseAway(const QString &aside, bool useTrash)
+{
+    QString inTrash;
+    if (!aside.isEmpty() && useTrash && QFile::moveToTrash(aside, &inTrash)) {
+        const QString place = checkedTrashPlace(aside, inTrash);
+        if (!place.isEmpty())
+            return place;
+    }
+    return aside;
+}
+
+BaseIdentity completeIdentity(const BaseIdentity &identity)
+{
+    QStringList captions = identity.captions;
+    while (captions.size() < fields::SlotCount)
+        captions << QString();
+    return {captions.mid(0, fields::SlotCount), identity.name};
+}
+
+} // namespace
+
+QString swapBaseFile(const QString &databaseFolder, int base, const QString &newFile, bool useTrash,
+                     const StepHook &atStep)
+{
+    const QString aside = renameNewFileIn(databaseFolder, base, newFile, atStep);
+    const QString wentTo = putOldBaseAway(aside, useTrash);
+    reach(atStep, ReplaceStep::OldPutAway);
+    return wentTo;
+}
+
+void writeBaseIdentity(int base, const BaseIdentity &identity)
+{
+    const BaseIdentity complete = completeIdentity(identity);
+    settings::AppPathsKey key;
+    writeBaseCaptions(key, base, complete.captions, complete.name);
+}
+
+QString replaceBaseFiles(const QString &databaseFolder, int base, const QString &newFile, const BaseIdentity &identity,
+                         const StepHook &atStep)
+{
+    // The captions wait beside the new file until the settings hold them:
+    // a stop between the rename and their write is finished at the next
+    // start, so the new records never show under the old captions.
+    notePendingIdentity(databaseFolder, base, newFile, completeIdentity(identity));
+    QString aside;
+    try {
+        aside = renameNewFileIn(databaseFolder, base, newFile, atStep);
+    } catch (...) {
+        dropPendingIdentity(databaseFolder, base);
+        throw;
+    }
+    writeBaseIdentity(base, identity);
+    dropPendingIdentity(databaseFolder, base);
+    reach(atStep, ReplaceStep::IdentityWritten);
+    const QString wentTo = putOldBaseAway(aside, true);
+    reach(atStep, ReplaceStep::OldPutAway);
     return wentTo;
 }
 
@@ -307,31 +408,23 @@ QString installBaseFile(TForm1 &form, int base, const QString &newFile, const Ba
 {
     DM->Query2.close();
     DM->Table1.close();
-    QString wentTo;
+    const BaseIdentity complete = completeIdentity(identity);
+    const QString target = basestore::baseFilePath(shell::DatabasePath, basestore::tableName(base));
+    const QByteArray before = fileIdentity(target);
     try {
-        wentTo = swapBaseFile(shell::DatabasePath, base, newFile);
+        const QString wentTo = replaceBaseFiles(shell::DatabasePath, base, newFile, complete);
+        reopenBase(form, base, &complete);
+        return wentTo;
     } catch (...) {
+        // Before the rename the old base is still in place and comes back as
+        // it was; after it the new content is in place and is shown, and the
+        // store's own message tells the user its captions were not saved.
         try {
-            reopenBase(form, base, nullptr);
+            reopenBase(form, base, fileIdentity(target) == before ? nullptr : &complete);
         } catch (const VitroError &) {
         }
         throw;
     }
-    QStringList captions = identity.captions;
-    while (captions.size() < fields::SlotCount)
-        captions << QString();
-    const BaseIdentity complete{captions.mid(0, fields::SlotCount), identity.name};
-    try {
-        settings::AppPathsKey key;
-        writeBaseCaptions(key, base, complete.captions, complete.name);
-    } catch (const VitroError &) {
-        // The new content is in place: it is shown, and the store's own
-        // message tells the user that its captions were not all saved.
-        reopenBase(form, base, &complete);
-        throw;
-    }
-    reopenBase(form, base, &complete);
-    return wentTo;
 }
 
 ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce)
@@ -339,14 +432,25 @@ ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFi
     const int n = CurrentBase;
     if (n < 1 || n > 7)
         throw VitroError(QStringLiteral("Base inconnue."));
-    NewBaseFile file(shell::DatabasePath, n);
     BaseIdentity identity;
     ReplaceResult result;
-    if (!produce(file, identity))
-        return result;
-    file.finish();
-    result.records = file.count();
-    result.oldBaseWentTo = installBaseFile(form, n, file.path(), identity);
+    std::optional<NewBaseFile> file;
+    try {
+        file.emplace(shell::DatabasePath, n);
+        if (!produce(*file, identity))
+            return result;
+        file->finish();
+    } catch (const DiskFullError &e) {
+        // Nothing of the base was touched yet: the user is told so first,
+        // the engine's reason after.
+        throw DiskFullError(shell::tr2(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
+                                                      "La base n'a pas été modifiée.\n%1"),
+                                       QStringLiteral("The disk is full: the new database could not be written. "
+                                                      "The database has not been changed.\n%1"))
+                                .arg(e.message()));
+    }
+    result.records = file->count();
+    result.oldBaseWentTo = installBaseFile(form, n, file->path(), identity);
     result.outcome = ReplaceOutcome::Replaced;
     return result;
 }

@@ -2,12 +2,16 @@
 // Replacing the whole content of a base (the imports, the restore) without
 // ever losing the old one. The new base is built in a temporary file of the
 // database folder, in one transaction, while the old base stays open and
-// untouched. Only once the new file is complete and closed is the old file
-// moved to the desktop trash (where there is none, renamed to a dated
-// backup beside it; it is never deleted), the new file renamed into its
-// place, the captions and the name written to the settings and the base
-// reopened. An abort or a failure before that leaves the old base open and
-// byte-identical, its captions and name unchanged.
+// untouched. Only once the new file is complete and closed does the old
+// file get a second, dated name beside it (a hard link), the new file take
+// the base's name by one rename over the old, the captions and the name go
+// to the settings in one write, and the old base under its dated name move
+// to the desktop trash (where there is none it stays beside the new one;
+// it is never deleted). A stop at any point leaves the base's name holding
+// the old base or the new one, whole; what a stop leaves behind is put
+// right at the next start (bases/baserecovery.h). An abort or a failure
+// before the rename leaves the old base open and byte-identical, its
+// captions and name unchanged.
 
 #include "bases/record.h"
 
@@ -22,6 +26,12 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace bases {
+
+// The captions (24, slot order) and the name a new base takes.
+struct BaseIdentity {
+    QStringList captions;
+    QString name;
+};
 
 // A new base file being filled, beside the base it will replace.
 class NewBaseFile
@@ -49,6 +59,7 @@ public:
 private:
     void discard();
     [[noreturn]] void fail();
+    [[noreturn]] void failStep() const;
 
     QString m_path;
     int m_base;
@@ -62,21 +73,39 @@ private:
     std::array<QByteArray, fields::TableFieldCount> m_texts;
 };
 
-// The captions (24, slot order) and the name a new base takes.
-struct BaseIdentity {
-    QStringList captions;
-    QString name;
+// The points a replacement passes, in order, once the new file is complete.
+enum class ReplaceStep {
+    OldSetAside = 1, // the old base has its dated second name too
+    NewInPlace,      // the new base bears the base's name
+    OldPutAway,      // the old base is in the trash, or stays under its dated name
+    IdentityWritten, // the captions and the name are in the settings
 };
+// Called as each step is passed; the tests stop the process there.
+using StepHook = std::function<void(ReplaceStep)>;
 
 // Swaps a complete base file in for base n's file in the folder: the old
-// file goes to the trash or to a dated backup beside it, then the new file
-// takes its name by one rename. Needs the base closed. Returns where the old
-// file went (empty when there was none). Throws VitroError and leaves the
-// old file in place when any step fails; the new file is then left where
-// it was.
+// file gets a dated second name beside it, the new file takes the base's
+// name by one rename over the old one, then the old one under its dated
+// name goes to the trash. Needs the base closed. Returns where the old file
+// went (empty when there was none). Throws VitroError and leaves the old
+// file in place when any step before the rename fails; the new file is
+// then left where it was.
 // useTrash false skips the trash and keeps the dated backup (also what
 // happens when the trash refuses the file).
-QString swapBaseFile(const QString &databaseFolder, int base, const QString &newFile, bool useTrash = true);
+QString swapBaseFile(const QString &databaseFolder, int base, const QString &newFile, bool useTrash = true,
+                     const StepHook &atStep = {});
+
+// Writes the 24 captions and the name of base n to the settings, by one
+// write of the file. Throws the store's error and changes nothing then.
+void writeBaseIdentity(int base, const BaseIdentity &identity);
+
+// The whole replacement on disk, without the window: notes the captions
+// beside the bases, swaps the file in (swapBaseFile), writes the captions
+// and the name, then puts the old base away. Throws as swapBaseFile does;
+// a failed write of the captions throws the store's error with the new
+// base in place. Returns where the old file went.
+QString replaceBaseFiles(const QString &databaseFolder, int base, const QString &newFile, const BaseIdentity &identity,
+                         const StepHook &atStep = {});
 
 // The whole installation on the window: closes the open base, swaps the
 // file in (swapBaseFile), writes the captions and the name to the settings,

@@ -49,9 +49,12 @@ QStringList importedCaptions(const QStringList &source)
 
 void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name)
 {
+    // One write of the file: the captions never go half old, half new.
+    QList<QPair<QString, QString>> values;
     for (int s = 1; s <= fields::SlotCount; ++s)
-        key.writeString(captionValueName(n, s), captions.value(s - 1));
-    key.writeString(QStringLiteral("NameBase%1").arg(n), name);
+        values.append({captionValueName(n, s), captions.value(s - 1)});
+    values.append({QStringLiteral("NameBase%1").arg(n), name});
+    key.writeStrings(values);
 }
 
 } // namespace bases

@@ -23,8 +23,9 @@ QStringList readBaseCaptions(const settings::AppPathsKey &key, int n);
 constexpr int CaptionWidth = 150;
 QStringList importedCaptions(const QStringList &source);
 
-// Writes the 24 captions "<n>L01".."<n>L24" (slot order) and "NameBase<n>".
-// A failed write throws the store's error; what was written before it stays.
+// Writes the 24 captions "<n>L01".."<n>L24" (slot order) and "NameBase<n>"
+// by one write of the settings file. A failed write throws the store's
+// error and changes none of them.
 void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name);
 
 } // namespace bases

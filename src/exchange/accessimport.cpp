@@ -1,7 +1,9 @@
 #include "exchange/accessimport.h"
 #include "bases/captions.h"
 #include "bases/fields.h"
+#include "exchange/readerfailure.h"
 #include "platform/accessdb.h"
+#include "platform/childreader.h"
 
 namespace exchange {
 
@@ -23,14 +25,20 @@ AccessImport readAccessTable(accessdb::TableReader &source, const AddRecord &add
     AccessImport result;
     result.captions = captionsFromColumns(source.columns());
     const qint64 total = source.recordCount();
+    // While the next row is awaited, the window goes on and Abort is heard.
+    WhileWaiting waiting(source, bool(stop), [&] { return stop(qMax<qint64>(result.records - 1, 0), total); });
     QStringList row;
-    while (source.next(row)) {
-        ++result.records;
-        add(recordFromSlots(row, result.records));
-        if (stop && stop(result.records - 1, total)) {
-            result.aborted = true;
-            break;
+    try {
+        while (source.next(row)) {
+            ++result.records;
+            add(recordFromSlots(row, result.records));
+            if (stop && stop(result.records - 1, total)) {
+                result.aborted = true;
+                break;
+            }
         }
+    } catch (const childreader::Stopped &) {
+        result.aborted = true;
     }
     result.valuesWithoutText = source.valuesWithoutText();
     return result;

@@ -29,7 +29,8 @@ struct AccessImport {
 };
 
 // Reads every row of the source (opened on at least its first 24 columns).
-// Throws accessdb::AccessError when the table cannot be read to its end.
+// stop is also asked while a row is awaited. Throws accessdb::AccessError
+// or childreader::ChildFailure when the table cannot be read to its end.
 AccessImport readAccessTable(accessdb::TableReader &source, const AddRecord &add, const StopAfter &stop);
 
 } // namespace exchange

@@ -14,9 +14,11 @@
 #include "exchange/asciifile.h"
 #include "exchange/exportend.h"
 #include "exchange/progress.h"
+#include "exchange/readerfailure.h"
 #include "exchange/textaccess.h"
 #include "platform/accessdb.h"
 #include "platform/basestore.h"
+#include "platform/childreader.h"
 #include "platform/prompts.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -100,6 +102,19 @@ QString accessFailure(const accessdb::AccessError &e)
         break;
     }
     return tr2(QStringLiteral("La base Access %1 est endommagée."), QStringLiteral("The Access database %1 is damaged.")).arg(native(e.subject()));
+}
+
+// The database gave no answer: a damaged file that the reading could not
+// get through.
+QString accessFailure(const childreader::ChildFailure &e)
+{
+    return tr2(QStringLiteral("La base Access %1 ne peut pas être lue : %2."), QStringLiteral("The Access database %1 cannot be read: %2."))
+        .arg(native(AccessFileName), readerFailureText(e));
+}
+
+QString baseUnchanged()
+{
+    return tr2(QStringLiteral("\nLa base n'a pas été modifiée."), QStringLiteral("\nThe database was not changed."));
 }
 
 void hideTableList(TForm1 &form)
@@ -295,10 +310,15 @@ void TForm1::BitBtn67Click()
     grid->setRowCount(1);
 
     QList<accessdb::TableEntry> tables;
+    const QString openError = QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n");
+    const QString openErrorTitle = QStringLiteral("Avertissement");
     try {
         tables = accessdb::listTables(path);
     } catch (const accessdb::AccessError &e) {
-        prompts::error(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n") + exchange::accessFailure(e));
+        prompts::current().titledError(openErrorTitle, openError + exchange::accessFailure(e));
+        return;
+    } catch (const childreader::ChildFailure &e) {
+        prompts::current().titledError(openErrorTitle, openError + exchange::accessFailure(e));
         return;
     }
     if (tables.isEmpty()) {
@@ -341,6 +361,9 @@ void TForm1::SG5MouseUp(int row)
     } catch (const accessdb::AccessError &e) {
         prompts::error(exchange::accessFailure(e));
         return;
+    } catch (const childreader::ChildFailure &e) {
+        prompts::error(exchange::accessFailure(e));
+        return;
     }
     const QString question = shell::tr2(QStringLiteral("La table sélectionnée contient les champs suivants :\n\n%1\n\nContinuer ?"),
                                         QStringLiteral("The selected table has the following fields\n\n%1\n\nProceed ?"))
@@ -364,8 +387,10 @@ void TForm1::SG5MouseUp(int row)
             return !read.aborted;
         });
     } catch (const accessdb::AccessError &e) {
-        prompts::error(exchange::accessFailure(e) + shell::tr2(QStringLiteral("\nLa base n'a pas été modifiée."),
-                                                               QStringLiteral("\nThe database was not changed.")));
+        prompts::error(exchange::accessFailure(e) + exchange::baseUnchanged());
+        return;
+    } catch (const childreader::ChildFailure &e) {
+        prompts::error(exchange::accessFailure(e) + exchange::baseUnchanged());
         return;
     }
     // The database file is not kept in use once its table is read.

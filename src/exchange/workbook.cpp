@@ -1,5 +1,7 @@
 #include "exchange/workbook.h"
+#include "exchange/readerfailure.h"
 #include "exchange/sheetdate.h"
+#include "platform/childreader.h"
 #include "shell/shellstate.h"
 
 #include <QDir>
@@ -925,9 +927,14 @@ public:
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK)
             damaged(path, QStringLiteral("FreeXL %1").arg(rc));
-        // FreeXL opens a password-protected workbook without giving it back.
-        if (!m_handle)
-            protectedFile();
+        // FreeXL gives no workbook back, without an error, both for an
+        // encrypted one and for many a damaged one: only the file tells.
+        if (!m_handle) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && hasFilePass(file.readAll()))
+                protectedFile();
+            damaged(path, QStringLiteral("FreeXL"));
+        }
         unsigned int info = 0;
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
             protectedFile();
@@ -1019,6 +1026,143 @@ private:
     unsigned short m_columns = 0;
     int m_keep;
     unsigned int m_next = 0;
+};
+
+// ---- Reading .xls in the helper process
+
+// The frames between the helper and the program.
+enum XlsFrame : quint8 {
+    SheetFrame = 'S', // sheet name, total
+    RowFrame = 'R',   // row number, cells, progress
+    EndFrame = 'Z',
+    ErrorFrame = 'E', // the message for the user
+};
+
+class ChildXlsReader : public SheetReader
+{
+public:
+    // The helper starts at once; its first answer is awaited with the
+    // first row or the sheet's name, so that the opening too can be
+    // stopped.
+    ChildXlsReader(const QString &path, int columns)
+        : m_path(path)
+    {
+        // The helper writes its messages in the user's language.
+        guarded([&] {
+            m_run = std::make_unique<childreader::ChildRun>(
+                QStringList{QStringLiteral("xls"), path, QString(shell::LanguageCode), QString::number(columns)});
+        });
+    }
+
+    QString sheetName() const override
+    {
+        const_cast<ChildXlsReader *>(this)->open();
+        return m_name;
+    }
+    qint64 progressDone() const override { return m_done; }
+    qint64 progressTotal() const override { return m_total; }
+
+    bool nextRow(int &rowNumber, QStringList &cells) override
+    {
+        if (!open() || m_ended)
+            return false;
+        QByteArray payload;
+        if (!next(payload))
+            return false;
+        childreader::FrameReader in(payload);
+        quint8 kind = 0;
+        in >> kind;
+        switch (kind) {
+        case RowFrame:
+            in >> rowNumber >> cells >> m_done;
+            if (!in.complete())
+                badAnswer();
+            return true;
+        case EndFrame:
+            if (!in.complete())
+                badAnswer();
+            m_ended = true;
+            m_run.reset();
+            return false;
+        case ErrorFrame:
+            throwError(in);
+        default:
+            badAnswer();
+        }
+    }
+
+private:
+    // Reads the sheet frame once; false when the reading was stopped.
+    bool open()
+    {
+        if (m_opened)
+            return true;
+        QByteArray payload;
+        if (!next(payload))
+            return false;
+        childreader::FrameReader in(payload);
+        quint8 kind = 0;
+        in >> kind;
+        if (kind == ErrorFrame)
+            throwError(in);
+        in >> m_name >> m_total;
+        if (kind != SheetFrame || !in.complete())
+            badAnswer();
+        m_opened = true;
+        return true;
+    }
+
+    // The next frame; false when the user's idle test stopped the reading.
+    bool next(QByteArray &payload)
+    {
+        if (m_stopped)
+            return false;
+        try {
+            if (!m_run->next(payload, m_idle))
+                failed(childreader::ChildFailure(childreader::ChildFailure::Stopped));
+            return true;
+        } catch (const childreader::Stopped &) {
+            m_stopped = true;
+            m_run.reset();
+            return false;
+        } catch (const childreader::ChildFailure &e) {
+            failed(e);
+        }
+    }
+
+    template <typename F>
+    void guarded(F &&f)
+    {
+        try {
+            f();
+        } catch (const childreader::ChildFailure &e) {
+            failed(e);
+        }
+    }
+
+    [[noreturn]] void failed(const childreader::ChildFailure &e)
+    {
+        throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" ne peut pas être lu : %2"),
+                                       QStringLiteral("The workbook \"%1\" cannot be read: %2"))
+                                .arg(native(m_path), exchange::readerFailureText(e)));
+    }
+    [[noreturn]] void badAnswer() { failed(childreader::ChildFailure(childreader::ChildFailure::BadOutput)); }
+    [[noreturn]] void throwError(childreader::FrameReader &in)
+    {
+        QString message;
+        in >> message;
+        if (!in.complete())
+            badAnswer();
+        throw WorkbookError(message);
+    }
+
+    QString m_path;
+    std::unique_ptr<childreader::ChildRun> m_run;
+    QString m_name;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+    bool m_opened = false;
+    bool m_ended = false;
 };
 
 // ---- Reading ahead
@@ -1206,11 +1350,46 @@ std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)
         return std::make_unique<ReadAhead>([path, limits, columns](const std::atomic<bool> *stop) {
             return std::make_unique<XlsxReader>(path, limits, columns, stop);
         });
+    // The helper already reads ahead while the rows are used.
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return std::make_unique<ReadAhead>([path, columns](const std::atomic<bool> *) {
-            return std::make_unique<XlsReader>(path, columns);
-        });
+        return std::make_unique<ChildXlsReader>(path, columns);
     notAWorkbook(path);
+}
+
+int serveXls(const QString &path, int columns, childreader::FrameWriter &out)
+{
+    try {
+        XlsReader reader(path, columns);
+        if (!out.send(quint8(SheetFrame), reader.sheetName(), reader.progressTotal()))
+            return 1;
+        int number = 0;
+        QStringList cells;
+        while (reader.nextRow(number, cells))
+            if (!out.send(quint8(RowFrame), number, cells, reader.progressDone()))
+                return 1;
+        out.send(quint8(EndFrame));
+    } catch (const WorkbookError &e) {
+        out.send(quint8(ErrorFrame), e.message());
+    }
+    return 0;
+}
+
+bool hasFilePass(const QByteArray &file)
+{
+    // Every stream of the compound file starts on a boundary of 64 bytes
+    // (a sector, or a sector of the small-stream area), after the header.
+    auto word = [&](qsizetype at) { return quint16(uchar(file[at])) | quint16(uchar(file[at + 1])) << 8; };
+    for (qsizetype at = 512; at + 8 <= file.size(); at += 64) {
+        if (word(at) != 0x0809)
+            continue;
+        const qsizetype length = word(at + 2);
+        const quint16 version = word(at + 4);
+        if (length < 4 || length > 20 || (version != 0x0600 && version != 0x0500))
+            continue;
+        const qsizetype next = at + 4 + length;
+        return next + 2 <= file.size() && word(next) == 0x002F;
+    }
+    return false;
 }
 
 } // namespace workbook

@@ -9,6 +9,10 @@
 #include <functional>
 #include <memory>
 
+namespace childreader {
+class FrameWriter;
+}
+
 namespace workbook {
 
 // The most characters a cell holds.
@@ -107,11 +111,21 @@ protected:
 };
 
 // Opens a workbook, .xlsx or .xls by its content, and reads it in a thread
-// of its own: the unpacking and parsing never hold up the caller's thread.
+// of its own, an .xls in the helper process (FreeXL reads past its buffers
+// on some damaged files; a helper that gives no answer is a WorkbookError
+// too): the unpacking and parsing never hold up the caller's thread.
 // Only cells of the first `columns` columns are kept. Throws WorkbookError
 // at once when the file is no workbook; any other failure of the opening
 // comes with the first row or the sheet's name.
 std::unique_ptr<SheetReader> openSheet(const QString &path, int columns = SheetColumns);
+
+// The helper's side: the first sheet of an .xls read here, in this
+// process, and written as frames. The exit code of the helper.
+int serveXls(const QString &path, int columns, childreader::FrameWriter &out);
+
+// True when an .xls file is encrypted: its workbook stream begins with a
+// BOF record directly followed by a FILEPASS record.
+bool hasFilePass(const QByteArray &file);
 
 // "A".."Z", "AA"... for a column number from 0, and back (-1 when not a
 // column reference).

@@ -1,4 +1,5 @@
 #include "platform/accessdb.h"
+#include "platform/childreader.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -64,7 +65,8 @@ QList<MdbCatalogEntry *> userTables(MdbHandle *mdb)
 }
 
 // A stored date: days since 30 December 1899, the fraction the time of day
-// (also for days before, counted backwards).
+// (also for days before, counted backwards). A date without a time of day
+// is written alone, as it was typed.
 QString dateText(double stored)
 {
     if (!std::isfinite(stored) || std::fabs(stored) > 3.0e6)
@@ -78,12 +80,26 @@ QString dateText(double stored)
     }
     if (!date.isValid())
         return QString();
-    const QTime time = QTime(0, 0).addSecs(int(seconds));
-    return QStringLiteral("%1-%2-%3 %4")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(time.toString(QStringLiteral("HH:mm:ss")));
+    const QString day = QStringLiteral("%1-%2-%3")
+                            .arg(date.year(), 4, 10, QLatin1Char('0'))
+                            .arg(date.month(), 2, 10, QLatin1Char('0'))
+                            .arg(date.day(), 2, 10, QLatin1Char('0'));
+    if (seconds == 0)
+        return day;
+    return day + QLatin1Char(' ') + QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
+}
+
+// Currency is stored with four decimals and written with all of them
+// ("1995.5000"); a user types "1995.5".
+QString currencyText(QString text)
+{
+    if (!text.contains(QLatin1Char('.')))
+        return text;
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 class MdbTableReader : public TableReader
@@ -159,6 +175,9 @@ public:
                                ? QString()
                                : dateText(mdb_get_double(m_handle.mdb->pg_buf, col->cur_value_start)));
                 break;
+            case MDB_MONEY:
+                values << (null ? QString() : currencyText(QString::fromUtf8(m_buffers[c], m_lengths[c])));
+                break;
             default:
                 values << (null ? QString() : QString::fromUtf8(m_buffers[c], m_lengths[c]));
                 break;
@@ -192,7 +211,9 @@ AccessError::AccessError(Reason reason, const QString &subject)
 {
 }
 
-QList<TableEntry> listTables(const QString &path)
+namespace {
+
+QList<TableEntry> listTablesHere(const QString &path)
 {
     Handle h;
     openDatabase(h, path);
@@ -207,9 +228,159 @@ QList<TableEntry> listTables(const QString &path)
     return list;
 }
 
+// The frames between the helper and the program.
+enum Frame : quint8 {
+    TableFrame = 'T',   // name, record count
+    ColumnsFrame = 'C', // columns, record count
+    RowFrame = 'R',     // values
+    EndFrame = 'Z',     // values without text form (after the rows)
+    ErrorFrame = 'E',   // reason, subject
+};
+
+int sendError(childreader::FrameWriter &out, const AccessError &e)
+{
+    out.send(quint8(ErrorFrame), qint32(e.reason()), e.subject());
+    return 0;
+}
+
+[[noreturn]] void badAnswer()
+{
+    throw childreader::ChildFailure(childreader::ChildFailure::BadOutput);
+}
+
+// An error frame read back: the reason the helper met.
+[[noreturn]] void throwError(childreader::FrameReader &in)
+{
+    qint32 reason = 0;
+    QString subject;
+    in >> reason >> subject;
+    if (!in.complete() || reason < AccessError::Missing || reason > AccessError::NoTable)
+        badAnswer();
+    throw AccessError(AccessError::Reason(reason), subject);
+}
+
+class ChildTableReader : public TableReader
+{
+public:
+    ChildTableReader(const QString &path, const QString &table, int columnLimit)
+        : m_run({QStringLiteral("access-table"), path, table, QString::number(columnLimit)})
+    {
+        QByteArray payload;
+        if (!m_run.next(payload))
+            badAnswer();
+        childreader::FrameReader in(payload);
+        quint8 kind = 0;
+        in >> kind;
+        if (kind == ErrorFrame)
+            throwError(in);
+        in >> m_columns >> m_records;
+        if (kind != ColumnsFrame || !in.complete())
+            badAnswer();
+    }
+
+    QStringList columns() const override { return m_columns; }
+    qint64 recordCount() const override { return m_records; }
+    int valuesWithoutText() const override { return m_withoutText; }
+    void whileWaiting(std::function<bool()> stop) override { m_stop = std::move(stop); }
+
+    bool next(QStringList &values) override
+    {
+        if (m_ended)
+            return false;
+        QByteArray payload;
+        if (!m_run.next(payload, m_stop))
+            throw childreader::ChildFailure(childreader::ChildFailure::Stopped);
+        childreader::FrameReader in(payload);
+        quint8 kind = 0;
+        in >> kind;
+        switch (kind) {
+        case RowFrame:
+            in >> values;
+            if (!in.complete())
+                badAnswer();
+            return true;
+        case EndFrame:
+            in >> m_withoutText;
+            if (!in.complete())
+                badAnswer();
+            m_ended = true;
+            return false;
+        case ErrorFrame:
+            throwError(in);
+        default:
+            badAnswer();
+        }
+    }
+
+private:
+    childreader::ChildRun m_run;
+    QStringList m_columns;
+    qint64 m_records = 0;
+    qint32 m_withoutText = 0;
+    bool m_ended = false;
+    std::function<bool()> m_stop;
+};
+
+} // namespace
+
+QList<TableEntry> listTables(const QString &path)
+{
+    childreader::ChildRun run({QStringLiteral("access-tables"), path});
+    QList<TableEntry> list;
+    QByteArray payload;
+    for (;;) {
+        // The end frame is the sign of a whole list; a child that stops
+        // before it gave no answer.
+        if (!run.next(payload))
+            throw childreader::ChildFailure(childreader::ChildFailure::Stopped);
+        childreader::FrameReader in(payload);
+        quint8 kind = 0;
+        in >> kind;
+        if (kind == ErrorFrame)
+            throwError(in);
+        if (kind == EndFrame)
+            return list;
+        TableEntry entry;
+        in >> entry.name >> entry.records;
+        if (kind != TableFrame || !in.complete())
+            badAnswer();
+        list << entry;
+    }
+}
+
 std::unique_ptr<TableReader> openTable(const QString &path, const QString &table, int columnLimit)
 {
-    return std::make_unique<MdbTableReader>(path, table, columnLimit);
+    return std::make_unique<ChildTableReader>(path, table, columnLimit);
+}
+
+int serveTables(const QString &path, childreader::FrameWriter &out)
+{
+    try {
+        for (const TableEntry &entry : listTablesHere(path))
+            if (!out.send(quint8(TableFrame), entry.name, entry.records))
+                return 1;
+        out.send(quint8(EndFrame), qint32(0));
+    } catch (const AccessError &e) {
+        return sendError(out, e);
+    }
+    return 0;
+}
+
+int serveTable(const QString &path, const QString &table, int columnLimit, childreader::FrameWriter &out)
+{
+    try {
+        MdbTableReader reader(path, table, columnLimit);
+        if (!out.send(quint8(ColumnsFrame), reader.columns(), reader.recordCount()))
+            return 1;
+        QStringList values;
+        while (reader.next(values))
+            if (!out.send(quint8(RowFrame), values))
+                return 1;
+        out.send(quint8(EndFrame), qint32(reader.valuesWithoutText()));
+    } catch (const AccessError &e) {
+        return sendError(out, e);
+    }
+    return 0;
 }
 
 } // namespace accessdb

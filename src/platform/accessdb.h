@@ -3,13 +3,23 @@
 // the user tables with their record counts, and a table's columns and rows
 // as text. A database is open only while one of these calls or readers
 // lives; nothing keeps the file in use afterwards.
+//
+// libmdb can loop forever or crash on a damaged file, so the reading runs
+// in the helper process (childreader.h): besides AccessError, the calls and
+// readers below throw childreader::ChildFailure when the helper gives no
+// answer, and childreader::Stopped when the caller's stop test said so.
 
 #include "platform/errors.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+namespace childreader {
+class FrameWriter;
+}
 
 namespace accessdb {
 
@@ -37,10 +47,12 @@ struct TableEntry {
 // database lists them. Throws AccessError.
 QList<TableEntry> listTables(const QString &path);
 
-// One table's rows, read forward. Every value comes as text: numbers in the
-// C locale, dates as "2021-12-02 00:00:00", yes/no as "1" and "0", memos
-// whole. A null value is an empty text. A value that has no text form (an
-// OLE object, binary data) is an empty text and is counted.
+// One table's rows, read forward. Every value comes as text as a user would
+// type it: numbers in the C locale, currency without the zeros of its fixed
+// four decimals ("1995.5"), dates as "2021-12-02" and, with a time of day,
+// "2021-12-02 14:30:00", yes/no as "1" and "0", memos whole. A null value is
+// an empty text. A value that has no text form (an OLE object, binary data)
+// is an empty text and is counted.
 class TableReader
 {
 public:
@@ -54,10 +66,19 @@ public:
     virtual bool next(QStringList &values) = 0;
     // Values read so far that had no text form.
     virtual int valuesWithoutText() const = 0;
+    // Asked a few times a second while next() waits for the database;
+    // true stops the reading (childreader::Stopped). Without it the
+    // window only repaints meanwhile.
+    virtual void whileWaiting(std::function<bool()> stop) { (void)stop; }
 };
 
 // Opens a table of a database for reading its first columnLimit columns.
 // Throws AccessError when the file or the table cannot be read.
 std::unique_ptr<TableReader> openTable(const QString &path, const QString &table, int columnLimit);
+
+// The helper's side: the same answers read here, in this process, and
+// written as frames. The exit code of the helper.
+int serveTables(const QString &path, childreader::FrameWriter &out);
+int serveTable(const QString &path, const QString &table, int columnLimit, childreader::FrameWriter &out);
 
 } // namespace accessdb

@@ -4,7 +4,10 @@
 #include "platform/collation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <functional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,6 +91,161 @@ bool createBaseFile(const QString &path, const QString &table, QString *error)
     if (!ok)
         QFile::remove(path);
     return ok;
+}
+
+namespace {
+
+// A connection of its own to a file taken from outside, read only and with
+// no trust in its schema: nothing stored in the file runs as it is read.
+class OutsideFile
+{
+public:
+    explicit OutsideFile(const QString &file)
+    {
+        if (!QFileInfo(file).isFile())
+            throw DatabaseError(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(file)));
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            fail();
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    }
+    ~OutsideFile() { sqlite3_close(m_db); }
+    OutsideFile(const OutsideFile &) = delete;
+    OutsideFile &operator=(const OutsideFile &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+
+    // Runs a statement with one bound text (when not null), handing each
+    // row's first column to row.
+    void run(const char *sql, const QString &bound, const std::function<void(const QString &)> &row = {}) const
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            fail();
+        const QByteArray text = bound.toUtf8();
+        if (!bound.isNull())
+            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (row)
+                row(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+    [[noreturn]] void fail() const
+    {
+        throw DatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"));
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+void checkOpenBase(const OutsideFile &base, int n)
+{
+    QStringList problems;
+    base.run("PRAGMA quick_check", QString(), [&](const QString &line) {
+        if (line != QLatin1String("ok"))
+            problems << line;
+    });
+    if (!problems.isEmpty())
+        throw DatabaseError(problems.first());
+    QString kind, sql;
+    base.run("SELECT type || ' ' || coalesce(sql, '') FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE",
+             tableName(n), [&](const QString &line) {
+                 kind = line.section(QLatin1Char(' '), 0, 0);
+                 sql = line.section(QLatin1Char(' '), 1).simplified();
+             });
+    if (kind.isEmpty())
+        throw DatabaseError(QStringLiteral("no table %1").arg(tableName(n)));
+    if (kind != QLatin1String("table") || !sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("%1 is no plain table (%2)").arg(tableName(n), kind));
+    QSet<QString> columns;
+    base.run("SELECT name FROM pragma_table_info(?1)", tableName(n),
+             [&](const QString &name) { columns.insert(name.toLower()); });
+    for (const fields::TableField &f : fields::TableOrder)
+        if (!columns.contains(QString::fromLatin1(f.name).toLower()))
+            throw DatabaseError(QStringLiteral("no field %1").arg(QLatin1String(f.name)));
+}
+
+} // namespace
+
+void checkBaseFile(const QString &file, int base)
+{
+    const OutsideFile source(file);
+    checkOpenBase(source, base);
+}
+
+bool isDiskFull(int sqliteCode)
+{
+    return (sqliteCode & 0xFF) == SQLITE_FULL;
+}
+
+void copyBaseRows(const QString &sourceFile, int base, const QString &target)
+{
+    const OutsideFile source(sourceFile);
+    checkOpenBase(source, base);
+    QString error;
+    if (!createBaseFile(target, tableName(base), &error))
+        throw DatabaseError(error);
+    sqlite3 *out = nullptr;
+    sqlite3_stmt *read = nullptr;
+    sqlite3_stmt *write = nullptr;
+    auto failWith = [&](sqlite3 *db) {
+        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
+        sqlite3_close(out);
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+        if (isDiskFull(code))
+            throw DiskFullError(why);
+        throw DatabaseError(why);
+    };
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &out, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        failWith(out);
+    QStringList names, marks{QStringLiteral("?")};
+    for (const fields::TableField &f : fields::TableOrder) {
+        names << quoteIdentifier(QLatin1String(f.name));
+        marks << QStringLiteral("?");
+    }
+    const QString table = quoteIdentifier(tableName(base));
+    const QByteArray select =
+        QStringLiteral("SELECT rowid, %1 FROM %2").arg(names.join(QStringLiteral(", ")), table).toUtf8();
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
+                                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                                  .toUtf8();
+    if (sqlite3_prepare_v2(source.db(), select.constData(), -1, &read, nullptr) != SQLITE_OK)
+        failWith(source.db());
+    if (sqlite3_exec(out, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || sqlite3_prepare_v2(out, insert.constData(), -1, &write, nullptr) != SQLITE_OK)
+        failWith(out);
+    const int columns = fields::TableFieldCount + 1;
+    int rc;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            if (sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c)) != SQLITE_OK)
+                failWith(out);
+        if (sqlite3_step(write) != SQLITE_DONE)
+            failWith(out);
+        sqlite3_reset(write);
+    }
+    if (rc != SQLITE_DONE)
+        failWith(source.db());
+    sqlite3_finalize(read);
+    read = nullptr;
+    sqlite3_finalize(write);
+    write = nullptr;
+    if (sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failWith(out);
+    if (sqlite3_close(out) != SQLITE_OK)
+        failWith(out);
 }
 
 sqlite3 *rawHandle(const QSqlDatabase &db)

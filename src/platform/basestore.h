@@ -22,6 +22,24 @@ QString baseFilePath(const QString &folder, const QString &table);
 // (returns false) when the file exists.
 bool createBaseFile(const QString &path, const QString &table, QString *error = nullptr);
 
+// Checks that a file is a sound base of base n: an SQLite file that passes
+// its quick check and holds "COLLECT<n>" as a plain table with the 25
+// fields (a view or a virtual table of that name is no base). Throws
+// DatabaseError with the reason.
+void checkBaseFile(const QString &file, int base);
+
+// Makes a new base file at target (which must not exist) holding the rows
+// of base n's table in source, each value and row id as stored. Only the
+// rows come over: whatever else source holds (triggers, views, other
+// tables or indexes) stays behind, so a base taken from outside can never
+// bring statements that run on the collector's later edits. source is
+// checked with checkBaseFile first. Throws DatabaseError; target is then
+// removed.
+void copyBaseRows(const QString &source, int base, const QString &target);
+
+// True when an engine error code or a system error means the disk is full.
+bool isDiskFull(int sqliteCode);
+
 // SQLite's own handle of an open connection, for the work done straight
 // through SQLite; null when the connection is not SQLite's.
 sqlite3 *rawHandle(const QSqlDatabase &db);

@@ -29,6 +29,15 @@ public:
     using VitroError::VitroError;
 };
 
+// A write that the disk refused for want of room (SQLite's "database or
+// disk is full", or the system's "no space left on device"): nothing was
+// lost, there is just no room for what was being written.
+class DiskFullError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The text of the error box: the message with a "." appended when its last
 // character sorts after ".".
 QString errorBoxText(const QString &message);

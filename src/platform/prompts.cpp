@@ -82,10 +82,10 @@ QString chosenFile(QFileDialog &dialog)
 
 // Runs a message box above the window in use.
 int runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-           QMessageBox::StandardButton escape = QMessageBox::NoButton)
+           QMessageBox::StandardButton escape = QMessageBox::NoButton, const QString &title = Title)
 {
     OpenAbove above(dialogParent());
-    QMessageBox box(icon, Title, text, buttons, g_inUse);
+    QMessageBox box(icon, title, text, buttons, g_inUse);
     if (escape != QMessageBox::NoButton)
         box.setEscapeButton(escape);
     return run(box);
@@ -96,6 +96,10 @@ class DesktopPrompter : public Prompter
 public:
     void message(const QString &text, Icon icon) override { runBox(toIcon(icon), text, QMessageBox::Ok); }
     void error(const QString &text) override { runBox(QMessageBox::Critical, text, QMessageBox::Ok); }
+    void titledError(const QString &title, const QString &text) override
+    {
+        runBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::NoButton, title);
+    }
     Answer ask(const QString &text, Icon icon, Answer affirmative, Answer negative) override
     {
         const int pressed =

@@ -31,6 +31,13 @@ public:
     virtual void message(const QString &text, Icon icon = Icon::None) = 0;
     // The error box: stop icon, OK button.
     virtual void error(const QString &text) = 0;
+    // The error box under a title of its own instead of the program's
+    // (a prompter that shows no titles shows it as error()).
+    virtual void titledError(const QString &title, const QString &text)
+    {
+        (void)title;
+        error(text);
+    }
     // A question with the given buttons (two of Ok/Abort/Yes/Cancel/No); the
     // first is the affirmative one. Closing the box counts as the second.
     virtual Answer ask(const QString &text, Icon icon, Answer affirmative, Answer negative) = 0;

@@ -426,10 +426,19 @@ qint32 AppPathsKey::readInteger(const QString &name) const
 
 void AppPathsKey::writeString(const QString &name, const QString &text)
 {
-    Value v;
-    v.kind = Value::String;
-    v.text = text;
-    write(name, v);
+    writeStrings({{name, text}});
+}
+
+void AppPathsKey::writeStrings(const QList<QPair<QString, QString>> &values)
+{
+    QList<QPair<QString, Value>> written;
+    for (const auto &[name, text] : values) {
+        Value v;
+        v.kind = Value::String;
+        v.text = text;
+        written.append({name, v});
+    }
+    write(written);
 }
 
 void AppPathsKey::writeInteger(const QString &name, qint32 number)
@@ -437,18 +446,21 @@ void AppPathsKey::writeInteger(const QString &name, qint32 number)
     Value v;
     v.kind = Value::Dword;
     v.number = number;
-    write(name, v);
+    write({{name, v}});
 }
 
-void AppPathsKey::write(const QString &name, const Value &value)
+void AppPathsKey::write(const QList<QPair<QString, Value>> &values)
 {
+    if (values.isEmpty())
+        return;
     if (!m_open)
-        throw StoreError(writeFailedMessage(name));
-    // The value is kept only once the file holds it, as the file is.
+        throw StoreError(writeFailedMessage(values.first().first));
+    // The values are kept only once the file holds them, as the file is.
     RegFile changed = m_file;
-    changed.set(name, value);
+    for (const auto &[name, value] : values)
+        changed.set(name, value);
     if (!writeRegFile(m_path, changed))
-        throw StoreError(writeFailedMessage(name));
+        throw StoreError(writeFailedMessage(values.first().first));
     m_file = changed;
 }
 

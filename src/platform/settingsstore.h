@@ -3,7 +3,9 @@
 // export. Each value keeps its kind (string or dword), so a value of the
 // wrong kind is still an error, as it would be in the registry.
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -72,6 +74,9 @@ public:
     bool valueExists(const QString &name) const;
     void writeString(const QString &name, const QString &text);
     void writeInteger(const QString &name, qint32 number);
+    // Writes several strings by one replace of the file: a failure or a
+    // kill leaves all of them as they were or all of them written.
+    void writeStrings(const QList<QPair<QString, QString>> &values);
 
     // The messages of the store, with the value's name.
     static QString readFailedMessage(const QString &name);
@@ -79,7 +84,7 @@ public:
     static QString writeFailedMessage(const QString &name);
 
 private:
-    void write(const QString &name, const Value &value);
+    void write(const QList<QPair<QString, Value>> &values);
 
     QString m_path;
     bool m_open = false;

@@ -166,6 +166,15 @@ qint64 Reader::size(int index) const
     return qint64(st.size);
 }
 
+qint64 Reader::storedSize(int index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        fail(m_path, QString::fromLocal8Bit(zip_strerror(m_zip)));
+    return qint64(st.comp_size);
+}
+
 QByteArray Reader::read(int index, qint64 maxSize) const
 {
     QByteArray content;
@@ -176,15 +185,22 @@ QByteArray Reader::read(int index, qint64 maxSize) const
 void Reader::extract(int index, const QString &target) const
 {
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(target, out.errorString());
+    // Qt reports a write the disk refused for want of room as a resource
+    // error; that is no fault of the archive.
+    const auto writeFailed = [&]() {
+        if (out.error() == QFileDevice::ResourceError)
+            throw DiskFullError(QStringLiteral("%1: %2").arg(target, out.errorString()));
+        fail(target, out.errorString());
+    };
     try {
-        readEntry(m_zip, m_path, index, std::numeric_limits<qint64>::max(), [&](const char *data, qint64 n) {
+        readEntry(m_zip, m_path, index, size(index), [&](const char *data, qint64 n) {
             if (out.write(data, n) != n)
-                fail(target, out.errorString());
+                writeFailed();
         });
         if (!out.flush())
-            fail(target, out.errorString());
+            writeFailed();
     } catch (...) {
         out.close();
         QFile::remove(target);

@@ -55,13 +55,16 @@ public:
     // The index of the entry of that name, compared without regard to case;
     // -1 when there is none.
     int indexOf(const QString &name) const;
-    // The size of an entry once uncompressed.
+    // The size of an entry once uncompressed, as the archive states it.
     qint64 size(int index) const;
+    // The size of an entry as stored in the archive.
+    qint64 storedSize(int index) const;
     // The whole content of an entry; throws ZipError when it is larger than
     // maxSize or does not read back with a good checksum.
     QByteArray read(int index, qint64 maxSize) const;
     // Writes the content of an entry into the file target (created or
-    // emptied); throws ZipError when it does not read back whole.
+    // emptied); throws ZipError when it does not read back whole or runs
+    // past its stated size, DiskFullError when the disk has no room for it.
     void extract(int index, const QString &target) const;
 
 private:

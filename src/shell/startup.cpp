@@ -1,6 +1,7 @@
 // Start-up of the main window: reading the settings before the first show,
 // and the first show itself.
 
+#include "bases/baserecovery.h"
 #include "bases/basestate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
@@ -72,6 +73,11 @@ void TForm1::FormCreate()
         ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(Picture1AsIcon != 0);
         bases::CurrentBase = readStartupInteger(key, QStringLiteral("LastUsed"));
         DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
+        // A replacement stopped half-way is put right before any base is
+        // read; what that wrote to the settings is read afresh.
+        for (const QString &recovered : bases::recoverBaseFiles(DatabasePath))
+            prompts::message(recovered);
+        key = settings::AppPathsKey();
         const int n = bases::CurrentBase;
         if (n >= 1 && n <= 7)
             PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testenv;
@@ -72,12 +75,15 @@ private slots:
     void badArchiveLeavesBaseOpenAndUnchanged_data();
     void badArchiveLeavesBaseOpenAndUnchanged();
     void shortLabelsKeepCurrentCaptions();
+    void craftedBaseIsNeverInstalledAsIs_data();
+    void craftedBaseIsNeverInstalledAsIs();
 };
 
 void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
 {
     Restorable s;
     QCOMPARE(DM->Query2.rowCount(), 5);
+    const QByteArray before = readFile(s.install.baseFile(3));
     // The name box as the user left it, not yet saved.
     s.form().ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(QStringLiteral("tapé à l'instant"));
     s.prompter.answers << true;
@@ -102,8 +108,12 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
     QCOMPARE(s.form().activePageName(), QStringLiteral("_Fiche"));
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(s.form().ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 3);
-    // The replaced base went to the trash; the folder holds no leftover.
-    QVERIFY(QFileInfo::exists(s.install.root() + QStringLiteral("/xdg-data/Trash/files/COLLECT3.DB")));
+    // The replaced base went whole to the trash, under its dated name; the
+    // folder holds no leftover.
+    const QDir trash(s.install.root() + QStringLiteral("/xdg-data/Trash/files"));
+    const QStringList trashed = trash.entryList({QStringLiteral("COLLECT3.DB.*.bak")}, QDir::Files);
+    QCOMPARE(trashed.size(), 1);
+    QCOMPARE(readFile(trash.filePath(trashed.first())), before);
     QStringList expected;
     for (int n = 1; n <= 7; ++n)
         expected << QStringLiteral("COLLECT%1.DB").arg(n) << QStringLiteral("Vitrorama_AutoSave%1.zip").arg(n);
@@ -186,6 +196,114 @@ void RestoreTest::shortLabelsKeepCurrentCaptions()
     QCOMPARE(s.readString(QStringLiteral("NameBase3")), QStringLiteral("Nom changé"));
     QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Autre"));
     QCOMPARE(s.form().windowTitle(), QStringLiteral("Nom changé"));
+}
+
+namespace {
+
+// The archived base changed by statements run on a copy of it, one a line.
+QByteArray alteredBase(const QByteArray &base, const QString &sql)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("crafted.db"));
+    writeFile(file, base);
+    for (const QString &statement : sql.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!execOnFile(file, statement))
+            qWarning("statement refused: %s", qPrintable(statement));
+    return readFile(file);
+}
+
+// Sets the uncompressed size that an archive states for one entry, in its
+// local header and in its central directory.
+void stateSize(const QString &archive, const QString &entry, quint32 size)
+{
+    QByteArray zip = readFile(archive);
+    const QByteArray name = entry.toUtf8();
+    auto put = [&zip](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    for (int at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
+        if (zip.mid(at + 30, name.size()) == name)
+            put(at + 22, size);
+    for (int at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        if (zip.mid(at + 46, name.size()) == name)
+            put(at + 24, size);
+    writeFile(archive, zip);
+}
+
+QStringList schemaTypes(const QString &baseFile)
+{
+    QStringList out;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema"));
+    db.setDatabaseName(baseFile);
+    if (db.open()) {
+        QSqlQuery q(QStringLiteral("SELECT type || ' ' || name FROM sqlite_schema ORDER BY 1"), db);
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+    return out;
+}
+
+} // namespace
+
+void RestoreTest::craftedBaseIsNeverInstalledAsIs_data()
+{
+    // What an archive's base may carry besides its rows, and whether the
+    // restore goes on with the rows alone or refuses it (with the reason).
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<quint32>("statedSize");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("trigger emptying the table on any edit")
+        << "CREATE TRIGGER wipe AFTER UPDATE ON COLLECT3 BEGIN DELETE FROM COLLECT3; END" << 0u << "";
+    QTest::newRow("another table, a view and an index")
+        << "CREATE TABLE spy (x)\nCREATE VIEW peek AS SELECT * FROM COLLECT3\nCREATE INDEX byref ON COLLECT3 (Reference)"
+        << 0u << "";
+    QTest::newRow("the table is a view")
+        << "ALTER TABLE COLLECT3 RENAME TO hidden\nCREATE VIEW COLLECT3 AS SELECT * FROM hidden" << 0u
+        << "COLLECT3 is no plain table";
+    QTest::newRow("4 GB stated for a few kilobytes") << "" << 0xF0000000u << "3840 Mo";
+}
+
+void RestoreTest::craftedBaseIsNeverInstalledAsIs()
+{
+    QFETCH(QString, sql);
+    QFETCH(quint32, statedSize);
+    QFETCH(QString, refusal);
+    Restorable s;
+    const auto good = entries(s.archive);
+    makeZip(s.archive, {{good[0].first, sql.isEmpty() ? good[0].second : alteredBase(good[0].second, sql)}, good[1]});
+    if (statedSize)
+        stateSize(s.archive, good[0].first, statedSize);
+    const QByteArray before = readFile(s.install.baseFile(3));
+    const QStringList folder = listing(s.install.databaseFolder());
+    s.prompter.answers << true;
+    click(s.form(), "BitBtn19");
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(s.prompter.messages, QStringList());
+        QCOMPARE(s.prompter.errors.size(), 1);
+        QVERIFY2(s.prompter.errors[0].contains(refusal), qPrintable(s.prompter.errors[0]));
+        QCOMPARE(readFile(s.install.baseFile(3)), before);
+        QCOMPARE(listing(s.install.databaseFolder()), folder);
+        QCOMPARE(DM->Query2.rowCount(), 5);
+        return;
+    }
+    QCOMPARE(s.prompter.errors, QStringList());
+    QCOMPARE(s.prompter.messages.size(), 1);
+    // Only the table and the program's own index came over, with every row.
+    QCOMPARE(schemaTypes(s.install.baseFile(3)),
+             (QStringList{QStringLiteral("index COLLECT3_IndexUn"), QStringLiteral("table COLLECT3")}));
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("archived.db")), good[0].second);
+    const QList<RawRow> archived = rawRows(dir.filePath(QStringLiteral("archived.db")), 3);
+    QCOMPARE(archived.size(), 4);
+    QCOMPARE(rawRows(s.install.baseFile(3), 3), archived);
+    // An edit of a record leaves every other one in place.
+    DM->closeBaseDatasets();
+    QVERIFY(execOnFile(s.install.baseFile(3), QStringLiteral("UPDATE COLLECT3 SET Alias = 'x' WHERE IndexUn = 1")));
+    QCOMPARE(references(s.install.baseFile(3), 3).size(), 4);
 }
 
 QTEST_MAIN(RestoreTest)

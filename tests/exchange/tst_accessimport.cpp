@@ -1,12 +1,15 @@
-// Access databases read through libmdb, and a table's columns and rows as
-// the captions and records of a base.
+// Access databases read through libmdb in the helper process, the helper's
+// answers and failures, and a table's columns and rows as the captions and
+// records of a base.
 
 #include "testenv.h"
 
 #include "bases/fields.h"
 #include "exchange/accessimport.h"
 #include "platform/accessdb.h"
+#include "platform/childreader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +122,35 @@ QString slotText(const CollectionRecord &r, int slot)
     return r.text(QLatin1String(fields::slot(slot).field));
 }
 
+QString writeBytes(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+QByteArray fixtureBytes(const QTemporaryDir &dir, const QString &name)
+{
+    QFile in(fixture(dir, name));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// Frames as the helper writes them, in a file.
+QString framesFile(const QTemporaryDir &dir, const QList<QByteArray> &payloads)
+{
+    const QString path = dir.filePath(QStringLiteral("frames.bin"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    childreader::FrameWriter writer(out.handle());
+    for (const QByteArray &p : payloads)
+        if (!writer.write(p))
+            return QString();
+    return path;
+}
+
 } // namespace
 
 class AccessImportTest : public QObject
@@ -133,6 +165,15 @@ private slots:
     void columnsMapToSlots_data();
     void columnsMapToSlots();
     void stopsWhenAsked();
+    void valuesComeAsTyped_data();
+    void valuesComeAsTyped();
+    void damagedDatabasesEndWithAnAnswer_data();
+    void damagedDatabasesEndWithAnAnswer();
+    void helperFailuresAreReported_data();
+    void helperFailuresAreReported();
+    void framesCarryAnyBytes();
+    void aStopEndsTheWait();
+    void abortWhileARowIsAwaited();
 };
 
 void AccessImportTest::listsUserTablesWithTheirCounts()
@@ -162,10 +203,10 @@ void AccessImportTest::readsTheJetDatabase()
     QCOMPARE(in.records.size(), 6);
     QCOMPARE(in.result.records, 6);
     // Dates in one form, also those the library itself cannot write.
-    QCOMPARE(slotText(in.records[0], 2), QStringLiteral("2021-12-02 00:00:00"));
-    QCOMPARE(slotText(in.records[1], 2), QStringLiteral("9999-01-01 00:00:00"));
-    QCOMPARE(slotText(in.records[2], 2), QStringLiteral("1898-01-01 00:00:00"));
-    QCOMPARE(slotText(in.records[3], 4), QStringLiteral("0634-01-01 00:00:00"));
+    QCOMPARE(slotText(in.records[0], 2), QStringLiteral("2021-12-02"));
+    QCOMPARE(slotText(in.records[1], 2), QStringLiteral("9999-01-01"));
+    QCOMPARE(slotText(in.records[2], 2), QStringLiteral("1898-01-01"));
+    QCOMPARE(slotText(in.records[3], 4), QStringLiteral("0634-01-01"));
     // A memo with a line break, numbered rows, the empty slots beyond.
     QCOMPARE(slotText(in.records[5], 5), QStringLiteral("New line\r\nin field"));
     QCOMPARE(in.records[5].indexUn(), 6.0);
@@ -186,8 +227,8 @@ void AccessImportTest::readsTheAceDatabase()
     const CollectionRecord &first = in.records.first();
     QCOMPARE(slotText(first, 1), QStringLiteral("30050"));
     QCOMPARE(slotText(first, 3), QStringLiteral("GEO Rocket"));
-    QCOMPARE(slotText(first, 8), QStringLiteral("1997-09-02 00:00:00")); // a date
-    QCOMPARE(slotText(first, 9), QStringLiteral("1995.5000"));           // currency
+    QCOMPARE(slotText(first, 8), QStringLiteral("1997-09-02")); // a date
+    QCOMPARE(slotText(first, 9), QStringLiteral("1995.5"));     // currency
     QCOMPARE(slotText(first, 13), QString());                            // a NULL memo
     QCOMPARE(in.result.valuesWithoutText, 0);
 }
@@ -297,6 +338,208 @@ void AccessImportTest::stopsWhenAsked()
     QVERIFY(in.result.aborted);
     QCOMPARE(in.records.size(), 4); // the record in hand is complete
     QCOMPARE(seen, (QList<qint64>{0, 10, 20, 30}));
+}
+
+void AccessImportTest::valuesComeAsTyped_data()
+{
+    // Dates without a time of day and currency without its padding zeros,
+    // as a user types them.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    const QString jet = QStringLiteral("DateTestDatabase.mdb");
+    const QString ace = QStringLiteral("ASampleDatabase.accdb");
+    QTest::newRow("date at midnight") << jet << "DateTest" << 0 << 1 << "2021-12-02";
+    QTest::newRow("whole currency") << ace << "Asset Items" << 1 << 8 << "2450";
+    QTest::newRow("currency of a row further") << ace << "Asset Items" << 2 << 8 << "244";
+}
+
+void AccessImportTest::valuesComeAsTyped()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    auto reader = accessdb::openTable(fixture(dir, file), table, 24);
+    QStringList values;
+    for (int r = 0; r <= row; ++r)
+        QVERIFY(reader->next(values));
+    QCOMPARE(values.value(column), text);
+}
+
+void AccessImportTest::damagedDatabasesEndWithAnAnswer_data()
+{
+    // Cut or changed copies of the fixtures, on which libmdb loops or
+    // crashes: the reading ends with an error instead of hanging.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qsizetype>("keep");
+    QTest::addColumn<qsizetype>("spoilAt");
+    QTest::newRow("ACE cut at a page end") << "ASampleDatabase.accdb" << qsizetype(438272) << qsizetype(-1);
+    QTest::newRow("Jet cut in half") << "DateTestDatabase.mdb" << qsizetype(137216) << qsizetype(-1);
+}
+
+void AccessImportTest::damagedDatabasesEndWithAnAnswer()
+{
+    QFETCH(QString, file);
+    QFETCH(qsizetype, keep);
+    QFETCH(qsizetype, spoilAt);
+    QTemporaryDir dir;
+    QByteArray bytes = fixtureBytes(dir, file).left(keep);
+    if (spoilAt >= 0)
+        bytes.replace(spoilAt, 4096, QByteArray(4096, '\xFF'));
+    const QString path = writeBytes(dir, QStringLiteral("damaged") + file.mid(file.lastIndexOf(QLatin1Char('.'))), bytes);
+    testenv::ReaderLimits limits(10000);
+
+    bool answered = false;
+    try {
+        const QList<accessdb::TableEntry> tables = accessdb::listTables(path);
+        // A list that could be read: its tables end with an answer too.
+        for (const accessdb::TableEntry &t : tables) {
+            auto reader = accessdb::openTable(path, t.name, 24);
+            QStringList values;
+            while (reader->next(values)) {
+            }
+        }
+        answered = true;
+    } catch (const accessdb::AccessError &e) {
+        answered = e.reason() == accessdb::AccessError::Damaged || e.reason() == accessdb::AccessError::NotAccess;
+    } catch (const childreader::ChildFailure &e) {
+        answered = e.reason() == childreader::ChildFailure::Silent || e.reason() == childreader::ChildFailure::Stopped;
+    }
+    QVERIFY(answered);
+    QCOMPARE(fixtureBytes(dir, file).left(keep).size(), keep); // the copy read is the one damaged
+}
+
+void AccessImportTest::helperFailuresAreReported_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("detail"); // -1: any
+    // The wait for a frame: short where the helper says nothing, long
+    // where it ends by itself.
+    using F = childreader::ChildFailure;
+    QTest::newRow("silent") << QByteArray("exec sleep 60") << int(F::Silent) << 2;
+    QTest::newRow("flooding its error output")
+        << QByteArray("while :; do echo 'page 12 beyond the end of the file' >&2; done") << int(F::Silent) << 2;
+    QTest::newRow("crashing") << QByteArray("kill -SEGV $$") << int(F::Stopped) << 11;
+    QTest::newRow("failing") << QByteArray("exit 3") << int(F::Stopped) << 3;
+    QTest::newRow("taking memory without bound")
+        << QByteArray("exec tail /dev/zero") << int(F::Stopped) << -1;
+    QTest::newRow("garbled length") << QByteArray("printf '\\377\\377\\377\\377abcd'; exec sleep 60") << int(F::BadOutput) << 0;
+    QTest::newRow("cut frame") << QByteArray("printf '\\010\\000\\000\\000abc'") << int(F::BadOutput) << 0;
+    QTest::newRow("no end frame") << QByteArray("exit 0") << int(F::Stopped) << 0;
+}
+
+void AccessImportTest::helperFailuresAreReported()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, reason);
+    QFETCH(int, detail);
+    QTemporaryDir dir;
+    const QString path = fixture(dir, QStringLiteral("DateTestDatabase.mdb"));
+    const QByteArray before = fixtureBytes(dir, QStringLiteral("DateTestDatabase.mdb"));
+    testenv::FakeReader helper(dir.path(), script);
+    testenv::ReaderLimits limits(reason == childreader::ChildFailure::Silent ? 2000 : 60000, qint64(64) << 20);
+    try {
+        accessdb::listTables(path);
+        QFAIL("the helper's failure was taken for a list");
+    } catch (const childreader::ChildFailure &e) {
+        QCOMPARE(int(e.reason()), reason);
+        if (detail >= 0)
+            QCOMPARE(e.detail(), detail);
+    }
+    QCOMPARE(fixtureBytes(dir, QStringLiteral("DateTestDatabase.mdb")), before);
+
+    // The error output kept is short, however much the child wrote.
+    childreader::ChildRun run({});
+    try {
+        QByteArray payload;
+        while (run.next(payload)) {
+        }
+    } catch (const childreader::ChildFailure &) {
+    }
+    QVERIFY(run.errorOutput().size() <= 4096);
+}
+
+void AccessImportTest::framesCarryAnyBytes()
+{
+    QTemporaryDir dir;
+    const QStringList values = {
+        QString(),
+        QStringLiteral("a|b;c\tdone"),
+        QStringLiteral("line\r\nbreak\n"),
+        QString(QChar(0)) + QStringLiteral("after a NUL"),
+        QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x93\xBB \xC3\xA9"),
+        QString(QChar(0xFFFF)) + QChar(0xD800), // not even valid UTF-16
+        QString::fromLatin1(QByteArray("\x04\x00\x00\x00ZZZZ", 8)), // what looks like a frame
+        QStringLiteral("x").repeated(3 << 20),
+    };
+    QList<QByteArray> payloads;
+    for (const QString &v : values) {
+        QByteArray p;
+        QDataStream out(&p, QIODevice::WriteOnly);
+        out << quint8('R') << QStringList{v, v};
+        payloads << p;
+    }
+    payloads << QByteArray(); // an empty frame
+    const QString file = framesFile(dir, payloads);
+    QVERIFY(!file.isEmpty());
+    testenv::FakeReader helper(dir.path(), "exec cat '" + QFile::encodeName(file) + "'");
+
+    childreader::ChildRun run({});
+    QByteArray payload;
+    for (const QString &v : values) {
+        QVERIFY(run.next(payload));
+        childreader::FrameReader in(payload);
+        quint8 kind = 0;
+        QStringList got;
+        in >> kind >> got;
+        QVERIFY(in.complete());
+        QCOMPARE(got, (QStringList{v, v}));
+    }
+    QVERIFY(run.next(payload));
+    QVERIFY(payload.isEmpty());
+    QVERIFY(!run.next(payload));
+}
+
+void AccessImportTest::aStopEndsTheWait()
+{
+    QTemporaryDir dir;
+    testenv::FakeReader helper(dir.path(), "exec sleep 60");
+    testenv::ReaderLimits limits(60000);
+    childreader::ChildRun run({});
+    int asked = 0;
+    QByteArray payload;
+    // Without the stop the wait would end only with the silence limit.
+    QVERIFY_THROWS_EXCEPTION(childreader::Stopped, run.next(payload, [&] { return ++asked == 3; }));
+    QCOMPARE(asked, 3);
+}
+
+void AccessImportTest::abortWhileARowIsAwaited()
+{
+    // The helper gives the columns and one row, then nothing: the stop test
+    // of the import is heard while the next row is awaited.
+    QTemporaryDir dir;
+    auto frame = [](auto... values) {
+        QByteArray p;
+        QDataStream out(&p, QIODevice::WriteOnly);
+        (out << ... << values);
+        return p;
+    };
+    const QString file = framesFile(dir, {frame(quint8('C'), QStringList{"A", "B"}, qint64(5)),
+                                          frame(quint8('R'), QStringList{"1", "2"})});
+    testenv::FakeReader helper(dir.path(), "cat '" + QFile::encodeName(file) + "'; exec sleep 60");
+    testenv::ReaderLimits limits(60000);
+    auto table = accessdb::openTable(dir.filePath(QStringLiteral("any.mdb")), QStringLiteral("T"), 24);
+    QCOMPARE(table->columns(), (QStringList{"A", "B"}));
+    int asked = 0;
+    const Imported in = importAll(*table, [&](qint64, qint64) { return ++asked > 5; });
+    QVERIFY(in.result.aborted);
+    QCOMPARE(in.records.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(AccessImportTest)

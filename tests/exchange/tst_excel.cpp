@@ -489,6 +489,11 @@ void ExcelTest::badWorkbookChangesNothing_data()
     QTest::newRow("truncated xlsx") << "truncated" << "endommagé ou incomplet";
     QTest::newRow("empty first sheet") << "empty" << "La première ligne de la première feuille est vide";
     QTest::newRow("password-protected xls") << "protected" << "est protégé par un mot de passe ; il ne peut pas être lu";
+    // FreeXL gives no workbook back for these either, as for an encrypted one.
+    QTest::newRow("xls with one byte changed") << "spoiled xls" << "endommagé ou incomplet";
+    QTest::newRow("truncated xls") << "truncated xls" << "endommagé ou incomplet";
+    QTest::newRow("xls whose reading crashes") << "crashing reader" << "ne peut pas être lu : sa lecture s'est arrêtée en route";
+    QTest::newRow("xls whose reading hangs") << "hanging reader" << "ne peut pas être lu : sa lecture n'avançait plus depuis 2 secondes";
     QTest::newRow("file that does not exist") << "missing" << "n'existe pas";
     // Bombs: each is refused with a message, without the time or memory it asks for.
     QTest::newRow("part unpacking past the size cap") << "huge" << "sa partie xl/worksheets/sheet1.xml dépasse 4 Mo une fois décompressée";
@@ -547,10 +552,28 @@ void ExcelTest::badWorkbookChangesNothing()
         file = Fixtures + QStringLiteral("empty_first_sheet.xlsx");
     } else if (kind == QLatin1String("protected")) {
         file = Fixtures + QStringLiteral("protected.xls");
+    } else if (kind.endsWith(QLatin1String("xls")) || kind.endsWith(QLatin1String("reader"))) {
+        QByteArray xls = bytes(Fixtures + QStringLiteral("calc.xls"));
+        if (kind == QLatin1String("spoiled xls"))
+            xls[3309] = char(~xls[3309]);
+        if (kind == QLatin1String("truncated xls"))
+            xls = xls.left(5000);
+        file = env.install.root() + QStringLiteral("/bad.xls");
+        QFile t(file);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(xls);
     } else {
         file = env.install.root() + QStringLiteral("/none.xlsx");
     }
-    runImport(env, file);
+    {
+        std::unique_ptr<FakeReader> reader;
+        if (kind == QLatin1String("crashing reader"))
+            reader = std::make_unique<FakeReader>(env.install.root(), "kill -SEGV $$");
+        if (kind == QLatin1String("hanging reader"))
+            reader = std::make_unique<FakeReader>(env.install.root(), "exec sleep 60");
+        ReaderLimits limits(2000);
+        runImport(env, file);
+    }
     QVERIFY2(env.prompter.all().join(QLatin1Char('\n')).contains(message), qPrintable(env.prompter.all().join(QLatin1Char('\n'))));
     QCOMPARE(bytes(env.install.baseFile(1)), old);
     QVERIFY(env.app().dm->Table1.isOpen());

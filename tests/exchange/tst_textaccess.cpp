@@ -7,9 +7,11 @@
 #include "bases/datamodule.h"
 #include "exchange/exchangestate.h"
 #include "exchange/textaccess.h"
+#include "platform/childreader.h"
 #include "shell/mainwindow.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +78,22 @@ void abortSoon(TForm1 &f, const char *button)
     QTimer::singleShot(0, &f, [&f, button] { f.ctl<QPushButton>(QLatin1String(button))->click(); });
 }
 
+// Clicks an abort button once it is shown: the window also handles its
+// timers while a file is being opened, before the records are copied.
+void abortWhenShown(TForm1 &f, const char *button)
+{
+    auto *timer = new QTimer(&f);
+    QObject::connect(timer, &QTimer::timeout, &f, [&f, button, timer] {
+        auto *b = f.ctl<QPushButton>(QLatin1String(button));
+        if (b->isVisibleTo(&f)) {
+            timer->deleteLater();
+            timer->stop();
+            b->click();
+        }
+    });
+    timer->start(0);
+}
+
 } // namespace
 
 class TextAccessTest : public QObject
@@ -91,6 +109,7 @@ private slots:
     void accessTablesListedThenImported();
     void accessListRefusesFilesThatAreNotAccess();
     void accessListIsForTheBaseItWasMadeFor();
+    void accessImportThatBreaksOffChangesNothing();
 };
 
 void TextAccessTest::exportWritesTheBaseAndReports()
@@ -209,7 +228,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb")));
     mouseClick(f, "BitBtn67");
     s.prompter.answers.enqueue(true); // the column list
-    abortSoon(f, "BitBtn68");
+    abortWhenShown(f, "BitBtn68");
     f.SG5MouseUp(1);
     QVERIFY(snapshot(s) == before);
     QCOMPARE(DM->Query2.recordCount(), 3);
@@ -286,14 +305,21 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QString cut = s.install.root() + QStringLiteral("/cut.mdb");
     writeFile(cut, original.readAll().left(100000));
+    // Cut at the end of a page: libmdb loops on it for good, writing
+    // warnings without end.
+    const QString looping = s.install.root() + QStringLiteral("/looping.accdb");
+    writeFile(looping, fileBytes(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb"))).left(438272));
+    ReaderLimits limits(10000);
 
-    for (const QString &path : {text, cut}) {
+    for (const QString &path : {text, cut, looping}) {
         s.prompter.clear();
         s.prompter.answers.enqueue(true);
         s.prompter.files.enqueue(path);
         mouseClick(f, "BitBtn67");
         QCOMPARE(s.prompter.errors.size(), 1);
-        QVERIFY(s.prompter.errors[0].startsWith(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!")));
+        // The box's own title, its first line, then the reason.
+        QCOMPARE(s.prompter.errorTitles[0], QStringLiteral("Avertissement"));
+        QVERIFY(s.prompter.errors[0].startsWith(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n")));
         QVERIFY2(s.prompter.errors[0].contains(path), qPrintable(s.prompter.errors[0]));
         QVERIFY(!f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
         QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
@@ -321,6 +347,48 @@ void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
     QCOMPARE(fileBytes(s.install.baseFile(2)), base2);
     QVERIFY(f.control(QStringLiteral("SG5"))->isHidden());
     QVERIFY(!f.control(QStringLiteral("BitBtn67"))->isHidden());
+}
+
+void TextAccessTest::accessImportThatBreaksOffChangesNothing()
+{
+    // The table is listed, then its reading breaks off after the column
+    // names and a row: a crash, a helper that says nothing more.
+    const QList<QByteArray> endings = {"kill -SEGV $$", "exec sleep 60"};
+    for (const QByteArray &ending : endings) {
+        Session s(QStringLiteral("F"), threeRecords());
+        TForm1 &f = s.form();
+        showImportExport(f);
+        const BaseSnapshot before = snapshot(s);
+        s.prompter.answers.enqueue(true);
+        s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
+        mouseClick(f, "BitBtn67");
+        QVERIFY(f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
+
+        const QString frames = s.install.root() + QStringLiteral("/frames.bin");
+        {
+            QFile out(frames);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            childreader::FrameWriter writer(out.handle());
+            QByteArray columns, row;
+            QDataStream(&columns, QIODevice::WriteOnly) << quint8('C') << QStringList{"Ref", "Alias"} << qint64(2);
+            QDataStream(&row, QIODevice::WriteOnly) << quint8('R') << QStringList{"New 1", "x"};
+            QVERIFY(writer.write(columns) && writer.write(row));
+        }
+        FakeReader reader(s.install.root(), "cat '" + QFile::encodeName(frames) + "'\n" + ending);
+        ReaderLimits limits(3000);
+        s.prompter.answers.enqueue(true); // the column list
+        f.SG5MouseUp(1);
+
+        QCOMPARE(s.prompter.errors.size(), 1);
+        QVERIFY2(s.prompter.errors[0].contains(QStringLiteral("ne peut pas être lue"))
+                     && s.prompter.errors[0].endsWith(QStringLiteral("La base n'a pas été modifiée.")),
+                 qPrintable(s.prompter.errors[0]));
+        QVERIFY(snapshot(s) == before);
+        QCOMPARE(DM->Query2.recordCount(), 3);
+        QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
+        QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
+        QVERIFY(f.control(QStringLiteral("BitBtn53"))->isEnabled());
+    }
 }
 
 QTEST_MAIN(TextAccessTest)

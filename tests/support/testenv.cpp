@@ -1,4 +1,5 @@
 #include "testenv.h"
+#include "platform/childreader.h"
 
 #include "backup/backupstate.h"
 #include "bases/basestate.h"
@@ -27,12 +28,21 @@
 #include <csignal>
 #include <sys/resource.h>
 
+namespace {
+// The tests run from their own folder: the helper is where it was built.
+const bool readerFound = [] {
+    childreader::setHelperProgram(QStringLiteral(VITRO_READER));
+    return true;
+}();
+} // namespace
+
 namespace testenv {
 
 void ScriptedPrompter::clear()
 {
     messages.clear();
     errors.clear();
+    errorTitles.clear();
     questions.clear();
     parents.clear();
     floating.clear();
@@ -55,8 +65,14 @@ void ScriptedPrompter::message(const QString &text, prompts::Icon)
 
 void ScriptedPrompter::error(const QString &text)
 {
+    titledError(QStringLiteral("Vitrorama"), text);
+}
+
+void ScriptedPrompter::titledError(const QString &title, const QString &text)
+{
     noteParent();
     errors << text;
+    errorTitles << title;
     m_all << text;
 }
 
@@ -234,6 +250,43 @@ QString copyAccessFixture(const QString &folder, const QString &name)
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
     return target;
+}
+
+ReaderLimits::ReaderLimits(int silenceMs, qint64 memoryBytes)
+{
+    childreader::Limits l = childreader::limits();
+    m_oldSilence = l.silenceMs;
+    m_oldMemory = l.memoryBytes;
+    l.silenceMs = silenceMs;
+    if (memoryBytes > 0)
+        l.memoryBytes = memoryBytes;
+    childreader::setLimits(l);
+}
+
+ReaderLimits::~ReaderLimits()
+{
+    childreader::Limits l = childreader::limits();
+    l.silenceMs = m_oldSilence;
+    l.memoryBytes = m_oldMemory;
+    childreader::setLimits(l);
+}
+
+FakeReader::FakeReader(const QString &folder, const QByteArray &script)
+    : m_old(childreader::helperProgram())
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("fake-reader.sh"));
+    QFile out(path);
+    const QByteArray text = "#!/bin/sh\n" + script + "\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    out.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    childreader::setHelperProgram(path);
+}
+
+FakeReader::~FakeReader()
+{
+    childreader::setHelperProgram(m_old);
 }
 
 bool execOnFile(const QString &file, const QString &sql)

@@ -30,6 +30,7 @@ public:
 
     QStringList messages;   // plain boxes, in order
     QStringList errors;     // error boxes, in order
+    QStringList errorTitles; // their titles ("Vitrorama" unless one of their own)
     QStringList questions;  // questions asked, in order
     int beeps = 0;
     QQueue<bool> answers;   // true: the affirmative button
@@ -52,6 +53,7 @@ public:
 
     void message(const QString &text, prompts::Icon) override;
     void error(const QString &text) override;
+    void titledError(const QString &title, const QString &text) override;
     prompts::Answer ask(const QString &text, prompts::Icon, prompts::Answer affirmative, prompts::Answer negative) override;
     void beep() override { ++beeps; }
     QString openFile(const prompts::FileDialogRequest &request) override;
@@ -116,6 +118,34 @@ bool execOnFile(const QString &file, const QString &sql);
 // (made once; the same path again afterwards). Stops the test when the
 // fixture is missing.
 QString copyAccessFixture(const QString &folder, const QString &name);
+
+// Other limits for the helper process that reads outside files while it
+// lives, for the length of a test: the wait for its next answer, its memory.
+class ReaderLimits
+{
+public:
+    explicit ReaderLimits(int silenceMs, qint64 memoryBytes = 0);
+    ~ReaderLimits();
+    ReaderLimits(const ReaderLimits &) = delete;
+    ReaderLimits &operator=(const ReaderLimits &) = delete;
+
+private:
+    int m_oldSilence;
+    qint64 m_oldMemory;
+};
+
+// A shell script (in folder) standing in for that helper while it lives.
+class FakeReader
+{
+public:
+    FakeReader(const QString &folder, const QByteArray &script);
+    ~FakeReader();
+    FakeReader(const FakeReader &) = delete;
+    FakeReader &operator=(const FakeReader &) = delete;
+
+private:
+    QString m_old;
+};
 
 // Limits the size of the files this process writes while it lives, as a
 // nearly full disk does: a write beyond the limit fails (SIGXFSZ is

@@ -1,0 +1,38 @@
+#pragma once
+// Putting right at start what a replacement stopped half-way (the program
+// killed, the machine switched off) left in the database folder: a base
+// missing under its own name, captions not yet written, the temporary files
+// and folders of the stopped run.
+
+#include "bases/basereplace.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace bases {
+
+// The device and inode of a file ("<dev>:<ino>"); empty when it is missing.
+// A rename keeps it, so it tells which file a name holds.
+QByteArray fileIdentity(const QString &path);
+
+// Notes beside the bases the captions and the name that newFile brings, so
+// that a start after a stop can finish writing them once newFile bears the
+// base's name. Throws VitroError when the note cannot be written.
+void notePendingIdentity(const QString &databaseFolder, int base, const QString &newFile, const BaseIdentity &identity);
+void dropPendingIdentity(const QString &databaseFolder, int base);
+
+// Puts right what a stopped replacement left in databaseFolder, for the
+// seven bases:
+// - a base missing under its own name comes back from the newest copy set
+//   aside by a replacement ("COLLECT<n>.DB.<date>.bak" beside it, or the
+//   desktop trash), else from a complete new base file of a stopped run;
+// - captions noted for a new base that bears the base's name are written;
+// - the unfinished new base files ("COLLECT<n>.new-*"), a dated name that
+//   is only a second name of the base itself, and the temporary folders of
+//   a stopped restore or backup are removed.
+// Returns one sentence per base put back, in the interface language, for
+// the user; settings that cannot be written are reported the same way.
+QStringList recoverBaseFiles(const QString &databaseFolder);
+
+} // namespace bases

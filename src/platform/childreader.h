@@ -1,0 +1,134 @@
+#pragma once
+// Reading outside files in a child process. The libraries that parse
+// Access databases and .xls workbooks can loop forever, take memory without
+// bound or crash on a damaged file; run in the program's own helper
+// executable ("vitrorama-reader", beside the program), they cost at most a
+// message. The helper answers in frames: a 4-byte little-endian length,
+// then that many bytes of payload (a QDataStream record), so any bytes in a
+// value travel as they are.
+//
+// The child gets a memory and a processor-time limit; the parent gives up
+// when no frame comes for a while, and keeps only the start of the child's
+// error output. While it waits, the window keeps repainting.
+
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace childreader {
+
+struct Limits {
+    int silenceMs = 30000;                  // the longest wait for the next frame
+    qint64 memoryBytes = qint64(2) << 30;   // the child's address space
+    int cpuSeconds = 600;                   // the child's processor time
+};
+Limits limits();
+void setLimits(const Limits &limits);
+
+// The helper executable: beside the program's own executable unless set.
+QString helperProgram();
+void setHelperProgram(const QString &path);
+
+// Why the child gave no answer. No file is ever changed by a child.
+class ChildFailure : public VitroError
+{
+public:
+    enum Reason {
+        NoHelper,   // the helper cannot be started
+        Silent,     // no frame came within the silence limit; the child was ended
+        Stopped,    // the child ended without its last frame (crash, a limit reached)
+        BadOutput,  // the frames cannot be read
+    };
+    ChildFailure(Reason reason, int detail = 0);
+    Reason reason() const { return m_reason; }
+    // The seconds waited (Silent), the signal or exit code (Stopped).
+    int detail() const { return m_detail; }
+
+private:
+    Reason m_reason;
+    int m_detail;
+};
+
+// Thrown when the caller's stop test asked to stop while waiting; the
+// child was ended.
+struct Stopped {
+};
+
+// The child's side: frames written to a file descriptor.
+class FrameWriter
+{
+public:
+    explicit FrameWriter(int fd) : m_fd(fd) {}
+    // Writes a whole frame; false when the reader is gone.
+    bool write(const QByteArray &payload);
+
+    template <typename... T>
+    bool send(const T &...values)
+    {
+        QByteArray payload;
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        (out << ... << values);
+        return write(payload);
+    }
+
+private:
+    int m_fd;
+};
+
+// The parent's side: one run of the helper.
+class ChildRun
+{
+public:
+    // Starts the helper with these arguments. Throws ChildFailure.
+    explicit ChildRun(const QStringList &arguments);
+    ~ChildRun();
+    ChildRun(const ChildRun &) = delete;
+    ChildRun &operator=(const ChildRun &) = delete;
+
+    // The next frame's payload. Waits, repainting the window, until one
+    // is complete. stop, when given, is asked a few times a second instead
+    // of the repaint (it handles the window's events itself); true ends the
+    // child and throws Stopped. False when the child ended cleanly with
+    // no frame left. Throws ChildFailure.
+    bool next(QByteArray &payload, const std::function<bool()> &stop = {});
+
+    // The start of the child's error output.
+    QByteArray errorOutput() const { return m_errors; }
+
+private:
+    bool takeFrame(QByteArray &payload);
+    void readOutput();
+    void end();
+    [[noreturn]] void fail(ChildFailure::Reason reason, int detail = 0);
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    qsizetype m_offset = 0;
+    QByteArray m_errors;
+};
+
+// A frame's payload read back; ok() is false when it does not hold what the
+// reader takes from it.
+class FrameReader
+{
+public:
+    explicit FrameReader(const QByteArray &payload) : m_in(payload) {}
+    template <typename T>
+    FrameReader &operator>>(T &value)
+    {
+        m_in >> value;
+        return *this;
+    }
+    bool ok() const { return m_in.status() == QDataStream::Ok; }
+    bool complete() const { return ok() && m_in.atEnd(); }
+
+private:
+    QDataStream m_in;
+};
+
+} // namespace childreader
