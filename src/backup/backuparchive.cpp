@@ -124,9 +124,12 @@ namespace {
 // more than that is not what its archive can hold.
 constexpr qint64 MaxDeflateRatio = 1032;
 
-QString megabytes(qint64 bytes)
+// "12 Ko" under a megabyte, "38 Mo" above, rounded up.
+QString sizeText(qint64 bytes)
 {
-    return QString::number((bytes + (1 << 20) - 1) >> 20);
+    if (bytes < (1 << 20))
+        return tr2("%1 Ko", "%1 KB").arg((bytes + 1023) >> 10);
+    return tr2("%1 Mo", "%1 MB").arg((bytes + (1 << 20) - 1) >> 20);
 }
 
 QString unchanged()
@@ -142,20 +145,20 @@ void checkEntrySize(const ziparchive::Reader &reader, int index, const QString &
     const qint64 stated = reader.size(index);
     const qint64 stored = reader.storedSize(index);
     if (stated > stored * MaxDeflateRatio + (1 << 16))
-        throw VitroError(tr2("La base de l'archive se dit de %1 Mo une fois décompressée, plus que ses %2 octets "
+        throw VitroError(tr2("La base de l'archive se dit de %1 une fois décompressée, plus que ses %2 octets "
                              "compressés ne peuvent contenir : l'archive est endommagée. %3",
-                             "The database in the archive claims %1 MB once uncompressed, more than its %2 "
+                             "The database in the archive claims %1 once uncompressed, more than its %2 "
                              "compressed bytes can hold: the archive is damaged. %3")
-                             .arg(megabytes(stated))
+                             .arg(sizeText(stated))
                              .arg(stored)
                              .arg(unchanged()));
     const qint64 room = QStorageInfo(workFolder).bytesAvailable();
     if (room >= 0 && stated > room / 2)
-        throw VitroError(tr2("Place insuffisante sur le disque : la base de l'archive demande %1 Mo (deux fois "
-                             "%2 Mo), le disque n'a que %3 Mo de libre. %4",
-                             "Not enough room on the disk: the database in the archive needs %1 MB (twice %2 MB), "
-                             "the disk has only %3 MB free. %4")
-                             .arg(megabytes(2 * stated), megabytes(stated), megabytes(room), unchanged()));
+        throw VitroError(tr2("Place insuffisante sur le disque : la base de l'archive demande %1 (deux fois "
+                             "%2), le disque n'a que %3 de libre. %4",
+                             "Not enough room on the disk: the database in the archive needs %1 (twice %2), "
+                             "the disk has only %3 free. %4")
+                             .arg(sizeText(2 * stated), sizeText(stated), sizeText(room), unchanged()));
 }
 
 QString diskFull(const QString &reason)

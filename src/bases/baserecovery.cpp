@@ -239,6 +239,14 @@ void removeLeftovers(const QString &databaseFolder, int base, const QString &tar
 
 } // namespace
 
+QStringList keptCopiesBeside(const QString &databaseFolder, int base)
+{
+    QStringList out;
+    for (const KeptCopy &copy : copiesBeside(databaseFolder, base))
+        out << copy.path;
+    return out;
+}
+
 QByteArray fileIdentity(const QString &path)
 {
     struct stat st;

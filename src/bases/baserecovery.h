@@ -16,6 +16,10 @@ namespace bases {
 // A rename keeps it, so it tells which file a name holds.
 QByteArray fileIdentity(const QString &path);
 
+// The old bases of base n kept beside the bases under their dated names
+// ("COLLECT<n>.DB.<date>.bak").
+QStringList keptCopiesBeside(const QString &databaseFolder, int base);
+
 // Notes beside the bases the captions and the name that newFile brings, so
 // that a start after a stop can finish writing them once newFile bears the
 // base's name. Throws VitroError when the note cannot be written.

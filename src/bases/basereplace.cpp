@@ -427,6 +427,55 @@ QString installBaseFile(TForm1 &form, int base, const QString &newFile, const Ba
     }
 }
 
+bool trashAvailableFor(const QString &databaseFolder)
+{
+    const QString top = QStorageInfo(databaseFolder).rootPath();
+    if (top != QStorageInfo(QDir::homePath()).rootPath()) {
+        // Another file system: its own trash at its top.
+        const QString uid = QString::number(::getuid());
+        return QFileInfo(QDir(top).filePath(QStringLiteral(".Trash/") + uid)).isDir()
+               || QFileInfo(QDir(top).filePath(QStringLiteral(".Trash-") + uid)).isDir()
+               || QFileInfo(top).isWritable();
+    }
+    const QFileInfo data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return data.isAbsolute() && data.isDir() && data.isWritable();
+}
+
+QString oldBaseGoesClause(const QString &databaseFolder)
+{
+    if (trashAvailableFor(databaseFolder))
+        return shell::tr2(QStringLiteral("l'ancienne va dans la corbeille."), QStringLiteral("the old one goes to the trash."));
+    return shell::tr2(QStringLiteral("l'ancienne est gardée à côté d'elle, sous le nom COLLECT<n>.DB.<date>.bak."),
+                      QStringLiteral("the old one is kept beside it, as COLLECT<n>.DB.<date>.bak."));
+}
+
+QString oldBaseNote(const QString &databaseFolder, int base, const QString &wentTo)
+{
+    if (wentTo.isEmpty())
+        return QString();
+    const QFileInfo place(wentTo);
+    const bool beside = QDir::cleanPath(place.absolutePath()) == QDir::cleanPath(QFileInfo(databaseFolder).absoluteFilePath());
+    QString note = beside ? shell::tr2(QStringLiteral("\n\nL'ancienne base est gardée dans le dossier des bases : %1"),
+                                       QStringLiteral("\n\nThe old database is kept in the database folder: %1"))
+                          : shell::tr2(QStringLiteral("\n\nL'ancienne base est dans la corbeille : %1"),
+                                       QStringLiteral("\n\nThe old database is in the trash: %1"));
+    note = note.arg(place.fileName());
+    const QStringList kept = keptCopiesBeside(databaseFolder, base);
+    if (kept.size() > 1) {
+        qint64 bytes = 0;
+        for (const QString &copy : kept)
+            bytes += QFileInfo(copy).size();
+        note += shell::tr2(QStringLiteral("\nCe dossier garde %1 anciennes bases n° %2 (%3 Mo) : supprimez celles "
+                                          "dont vous n'avez plus besoin."),
+                           QStringLiteral("\nThis folder keeps %1 old copies of database n° %2 (%3 MB): delete "
+                                          "those you no longer need."))
+                    .arg(kept.size())
+                    .arg(base)
+                    .arg((bytes + (1 << 20) - 1) >> 20);
+    }
+    return note;
+}
+
 ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce)
 {
     const int n = CurrentBase;

@@ -115,6 +115,21 @@ QString replaceBaseFiles(const QString &databaseFolder, int base, const QString 
 // error is thrown. Returns where the old file went.
 QString installBaseFile(TForm1 &form, int base, const QString &newFile, const BaseIdentity &identity);
 
+// Whether an old base of this folder would go to a desktop trash (else it
+// stays beside the new one under its dated name).
+bool trashAvailableFor(const QString &databaseFolder);
+
+// The hint's clause on where the old base goes, as it goes on this machine:
+// "l'ancienne va dans la corbeille." or where there is no trash, kept
+// beside under its dated name.
+QString oldBaseGoesClause(const QString &databaseFolder);
+
+// The closing box's line on where the old base of base n went (empty when
+// there was none): one line naming the file, and when more than one old
+// copy of base n is kept beside the bases, a second line with their number
+// and size, so that they never pile up unnoticed.
+QString oldBaseNote(const QString &databaseFolder, int base, const QString &wentTo);
+
 enum class ReplaceOutcome { Replaced, Aborted };
 
 struct ReplaceResult {

@@ -233,8 +233,7 @@ void TForm1::BitBtn22Click()
             + cutNote(imported.cutValues,
                       QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés."),
                       QStringLiteral("\n\n%1 text(s) longer than their field were cut."))
-            + tr2(QStringLiteral("\n\nL'ancienne base est dans : %1"), QStringLiteral("\n\nThe old database is in: %1"))
-                  .arg(r.oldBaseWentTo),
+            + bases::oldBaseNote(shell::DatabasePath, n, r.oldBaseWentTo),
         prompts::Icon::Information);
 }
 

@@ -1,6 +1,7 @@
 // The interface language on the main window: the fixed texts of the main
 // window and of the print dialog, the help pages, and the help tab.
 
+#include "bases/basereplace.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/printdialog.h"
@@ -8,6 +9,7 @@
 #include "shell/languagetexts.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
+#include "shell/widgets.h"
 
 #include <QDir>
 #include <QTabBar>
@@ -24,6 +26,15 @@ void TForm1::ApplyLanguageTexts()
         return Form6 ? Form6->control(name) : nullptr;
     };
     langtexts::applyRows(langtexts::rows(), french, find);
+    // The Excel import's hint says where the old base goes as it goes here:
+    // where the bases' folder has no trash it stays beside the new one.
+    if (hasControl(QStringLiteral("BitBtn22"))) {
+        QWidget *excelImport = control(QStringLiteral("BitBtn22"));
+        QString text = ui::hint(excelImport);
+        text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
+                     bases::oldBaseGoesClause(shell::DatabasePath));
+        ui::setHint(excelImport, text);
+    }
     // Qt's own boxes and dialogs carry the messages: they follow their language.
     shell::useQtTranslation(shell::french());
 

@@ -6,6 +6,7 @@
 
 #include "backup/backupcommands.h"
 #include "backup/labelsfile.h"
+#include "platform/ziparchive.h"
 #include "bases/datamodule.h"
 #include "shell/shellstate.h"
 
@@ -77,6 +78,7 @@ private slots:
     void shortLabelsKeepCurrentCaptions();
     void craftedBaseIsNeverInstalledAsIs_data();
     void craftedBaseIsNeverInstalledAsIs();
+    void baseWithoutRoomOnTheDiskIsRefused();
 };
 
 void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
@@ -304,6 +306,31 @@ void RestoreTest::craftedBaseIsNeverInstalledAsIs()
     DM->closeBaseDatasets();
     QVERIFY(execOnFile(s.install.baseFile(3), QStringLiteral("UPDATE COLLECT3 SET Alias = 'x' WHERE IndexUn = 1")));
     QCOMPARE(references(s.install.baseFile(3), 3).size(), 4);
+}
+
+void RestoreTest::baseWithoutRoomOnTheDiskIsRefused()
+{
+    Restorable s;
+    const QString folder = s.install.databaseFolder();
+    const qint64 baseSize = ziparchive::Reader(s.archive).size(0);
+    SmallDisk disk(folder, 8 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("no right to mount a small file system here");
+    // Room for the base once, not for the copy the restore makes of it.
+    writeFile(folder + QStringLiteral("other files"), QByteArray(int(disk.bytesFree() - baseSize * 3 / 2), 'x'));
+    QVERIFY(disk.bytesFree() < 2 * baseSize);
+    QVERIFY(disk.bytesFree() > baseSize);
+    const QByteArray before = readFile(s.install.baseFile(3));
+    const QStringList listed = listing(folder);
+    s.prompter.answers << true;
+    click(s.form(), "BitBtn19");
+
+    QCOMPARE(s.prompter.messages, QStringList());
+    QCOMPARE(s.prompter.errors.size(), 1);
+    QVERIFY2(s.prompter.errors[0].contains(QLatin1String("Place insuffisante sur le disque")), qPrintable(s.prompter.errors[0]));
+    QVERIFY2(s.prompter.errors[0].contains(QStringLiteral("La base n'a pas été modifiée.")), qPrintable(s.prompter.errors[0]));
+    QCOMPARE(readFile(s.install.baseFile(3)), before);
+    QCOMPARE(listing(folder), listed);
 }
 
 QTEST_MAIN(RestoreTest)

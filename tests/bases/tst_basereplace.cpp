@@ -9,6 +9,7 @@
 #include "exchange/progress.h"
 #include "platform/errors.h"
 #include "shell/shellstate.h"
+#include "shell/widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,9 @@ private slots:
     void withoutTrashTheOldBaseIsKeptBesideIt();
     void unusableTrashKeepsTheOldBaseBesideIt();
     void abortButtonStopsABuildHalfWay();
+    void fullDiskLeavesTheOldBaseAndSaysSo();
+    void oldBasePlaceIsSaidAsItIs_data();
+    void oldBasePlaceIsSaidAsItIs();
 };
 
 namespace {
@@ -277,6 +281,87 @@ void BaseReplaceTest::abortButtonStopsABuildHalfWay()
     QVERIFY(!f.ctl<QPushButton>(QStringLiteral("BitBtn22"))->isHidden());
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
     QCOMPARE(strayFiles(env.install), QStringList());
+}
+
+void BaseReplaceTest::fullDiskLeavesTheOldBaseAndSaysSo()
+{
+    Session env;
+    env.insert(1, OldRecords);
+    SmallDisk disk(env.install.databaseFolder(), 512 * 1024);
+    if (!disk.ok())
+        QSKIP("no right to mount a small file system here");
+    TForm1 &f = env.start();
+    const QByteArray old = bytes(env.install.baseFile(1));
+    QString message;
+    try {
+        bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &) {
+            for (int i = 0; i < 20000; ++i)
+                out.add(record(QStringLiteral("Poste %1").arg(i), QString(100, QLatin1Char('x'))));
+            return true;
+        });
+        QFAIL("the full disk was not reported");
+    } catch (const DiskFullError &e) {
+        message = e.message();
+    }
+    // Our own sentence first, the engine's reason after.
+    QVERIFY2(message.startsWith(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
+                                               "La base n'a pas été modifiée.\n")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("full")), qPrintable(message));
+    QCOMPARE(bytes(env.install.baseFile(1)), old);
+    QVERIFY(env.app().dm->Table1.isOpen());
+    QCOMPARE(env.app().dm->Query2.rowCount(), 2);
+    QCOMPARE(strayFiles(env.install), QStringList());
+}
+
+void BaseReplaceTest::oldBasePlaceIsSaidAsItIs_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::newRow("with a trash") << true;
+    QTest::newRow("without a trash") << false;
+}
+
+void BaseReplaceTest::oldBasePlaceIsSaidAsItIs()
+{
+    QFETCH(bool, trash);
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    env.insert(1, OldRecords);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (!trash)
+        qputenv("XDG_DATA_HOME", (env.install.root() + QStringLiteral("/missing/data")).toLocal8Bit());
+    TForm1 &f = env.start();
+
+    const QString hint = ui::hint(f.control(QStringLiteral("BitBtn22")));
+    QVERIFY2(hint.endsWith(trash ? QStringLiteral("ATTENTION : La base actuelle sera remplacée ; l'ancienne va dans la corbeille.")
+                                 : QStringLiteral("ATTENTION : La base actuelle sera remplacée ; l'ancienne est gardée à côté "
+                                                  "d'elle, sous le nom COLLECT<n>.DB.<date>.bak.")),
+             qPrintable(hint));
+
+    QString note;
+    for (int i = 0; i < 2; ++i) {
+        const bases::ReplaceResult r = bases::replaceActiveBase(f, [i](bases::NewBaseFile &out, bases::BaseIdentity &) {
+            out.add(record(QStringLiteral("Neuf %1").arg(i)));
+            return true;
+        });
+        note = bases::oldBaseNote(env.install.databaseFolder(), 1, r.oldBaseWentTo);
+        QVERIFY2(note.contains(QFileInfo(r.oldBaseWentTo).fileName()), qPrintable(note));
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    // The file is named on a line of its own sentence, whole; kept copies
+    // beside the bases are counted once there is more than one.
+    const QStringList lines = note.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 2), (QStringList{QString(), QString()}));
+    if (trash) {
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[2].startsWith(QStringLiteral("L'ancienne base est dans la corbeille : COLLECT1.DB.")), qPrintable(note));
+    } else {
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[2].startsWith(QStringLiteral("L'ancienne base est gardée dans le dossier des bases : COLLECT1.DB.")),
+                 qPrintable(note));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("Ce dossier garde 2 anciennes bases n° 1 (1 Mo)")), qPrintable(note));
+    }
 }
 
 QTEST_MAIN(BaseReplaceTest)

@@ -9,8 +9,10 @@
 #include "exchange/excelexchange.h"
 #include "exchange/progress.h"
 #include "exchange/workbook.h"
+#include "platform/childreader.h"
 #include "shell/shellstate.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -34,6 +36,7 @@ private slots:
     void cellsShowAsTheSheetShowsThem_data();
     void cellsShowAsTheSheetShowsThem();
     void abortAnswersWhileTheWorkbookIsUnpacked();
+    void abortAnswersWhileAnXlsReaderSaysNothing();
     void countersCannotRunPastTheSheet_data();
     void countersCannotRunPastTheSheet();
     void roundTripKeepsEveryText();
@@ -321,6 +324,41 @@ void ExcelTest::abortAnswersWhileTheWorkbookIsUnpacked()
     QCOMPARE(r.records, 0);
     QCOMPARE(out.count(), 0);
     QCOMPARE(steps, 1);
+}
+
+void ExcelTest::abortAnswersWhileAnXlsReaderSaysNothing()
+{
+    // The helper reading the .xls stops answering, before the sheet or
+    // after the header row: the abort is heard, nothing is imported.
+    TempInstall install;
+    const QString path = install.root() + QStringLiteral("/calc.xls");
+    QVERIFY(QFile::copy(Fixtures + QStringLiteral("calc.xls"), path));
+    const QString frames = install.root() + QStringLiteral("/frames.bin");
+    {
+        QFile out(frames);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        childreader::FrameWriter writer(out.handle());
+        QByteArray sheet, header;
+        QDataStream(&sheet, QIODevice::WriteOnly) << quint8('S') << QStringLiteral("Feuille") << qint64(10);
+        QDataStream(&header, QIODevice::WriteOnly) << quint8('R') << 1 << QStringList{"Réf", "Alias"} << qint64(1);
+        QVERIFY(writer.write(sheet) && writer.write(header));
+    }
+    const QList<QByteArray> scripts = {"exec sleep 60", "cat '" + QFile::encodeName(frames) + "'\nexec sleep 60"};
+    for (const QByteArray &script : scripts) {
+        FakeReader reader(install.root(), script);
+        ReaderLimits limits(60000); // without the abort the wait would end only here
+        bases::NewBaseFile out(install.databaseFolder(), 2);
+        bases::BaseIdentity id;
+        auto sheet = workbook::openSheet(path, 24);
+        int steps = 0;
+        const exchange::SheetImport r = exchange::readSheetIntoBase(*sheet, out, id, [&](qint64, qint64) {
+            return ++steps == 3;
+        });
+        QVERIFY(r.aborted);
+        QCOMPARE(r.records, 0);
+        QCOMPARE(out.count(), 0);
+        QCOMPARE(steps, 3);
+    }
 }
 
 void ExcelTest::countersCannotRunPastTheSheet_data()

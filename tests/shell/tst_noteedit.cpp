@@ -67,6 +67,8 @@ private slots:
     void keysEditThePlainText();
     void anEditLeavesTheLinesOfTheEditedText_data();
     void anEditLeavesTheLinesOfTheEditedText();
+    void anEditIsShownAtOnce_data();
+    void anEditIsShownAtOnce();
     void aLongNoteIsWrappedWhereItIsReached_data();
     void aLongNoteIsWrappedWhereItIsReached();
     void idleTimeWrapsTheWholeNote();
@@ -250,6 +252,49 @@ void NoteEditTest::anEditLeavesTheLinesOfTheEditedText()
     QCOMPARE(shown(&edited), shown(&fresh));
     for (NoteEdit *w : {&edited, &fresh})
         w->verticalScrollBar()->setValue(w->verticalScrollBar()->maximum());
+    QCOMPARE(shown(&edited), shown(&fresh));
+}
+
+void NoteEditTest::anEditIsShownAtOnce_data()
+{
+    // Edits that leave every line where it was: the lines on screen show
+    // the new text all the same, as a note given that text shows it.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("undone");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a letter typed over another") << 6 << 7 << "R" << false << "Poste Radiola\nLampes";
+    QTest::newRow("and taken back") << 6 << 7 << "R" << true << "Poste radiola\nLampes";
+    QTest::newRow("a line break typed over another") << 13 << 14 << "\n" << false << "Poste radiola\nLampes";
+}
+
+void NoteEditTest::anEditIsShownAtOnce()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, typed);
+    QFETCH(bool, undone);
+    QFETCH(QString, expected);
+    NoteEdit edited;
+    NoteEdit fresh;
+    for (NoteEdit *w : {&edited, &fresh}) {
+        w->resize(300, 200);
+        w->show();
+    }
+    edited.setPlainText(QStringLiteral("Poste radiola\nLampes"));
+    shown(&edited);
+    edited.setCursorPosition(from);
+    edited.setCursorPosition(to, true);
+    edited.insertPlainText(typed);
+    if (undone) {
+        shown(&edited);
+        edited.undo();
+    }
+    edited.setCursorPosition(edited.cursorPosition()); // no selection left
+    fresh.setPlainText(expected);
+    fresh.setCursorPosition(edited.cursorPosition());
+    QCOMPARE(edited.toPlainText(), expected);
     QCOMPARE(shown(&edited), shown(&fresh));
 }
 

@@ -21,12 +21,15 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 namespace {
 // The tests run from their own folder: the helper is where it was built.
@@ -374,6 +377,36 @@ FileSizeLimit::~FileSizeLimit()
     const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, m_oldHandler);
+}
+
+SmallDisk::SmallDisk(const QString &folder, qint64 bytes)
+    : m_folder(QDir::cleanPath(folder))
+{
+    QTemporaryDir saved;
+    const QDir source(m_folder);
+    const QStringList files = source.entryList(QDir::Files);
+    for (const QString &f : files)
+        QFile::copy(source.filePath(f), saved.filePath(f));
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    m_ok = ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    if (!m_ok)
+        return;
+    for (const QString &f : files)
+        QFile::copy(saved.filePath(f), source.filePath(f));
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_ok)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+qint64 SmallDisk::bytesFree() const
+{
+    struct statvfs st;
+    if (::statvfs(QFile::encodeName(m_folder).constData(), &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
 }
 
 void resetAllState()

@@ -166,6 +166,26 @@ private:
     bool m_ok = false;
 };
 
+// A small file system of its own (tmpfs) mounted over a folder while it
+// lives, the folder's files copied onto it: a disk that really fills, with
+// the system's own "no space left on device". ok() is false where this
+// process may not mount; the test then skips. Whatever was written onto it
+// goes with it.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool ok() const { return m_ok; }
+    qint64 bytesFree() const;
+
+private:
+    QString m_folder;
+    bool m_ok = false;
+};
+
 // Resets every subsystem's shared state.
 void resetAllState();
 
