@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
-#include <functional>
-#include <sqlite3.h>
 
 namespace backup {
 
@@ -21,46 +19,6 @@ namespace {
 
 // The labels file is 2912 bytes; anything far larger is not one.
 constexpr qint64 LabelsReadLimit = 1 << 16;
-
-// One read-only SQLite connection of its own, closed with the object.
-class ReadOnlyBase
-{
-public:
-    explicit ReadOnlyBase(const QString &file)
-    {
-        if (!QFileInfo(file).isFile())
-            throw DatabaseError(QStringLiteral("%1: no such file").arg(file));
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~ReadOnlyBase() { sqlite3_close(m_db); }
-
-    // Runs a statement with one bound text (when not null), handing each
-    // row's first column to row.
-    void run(const char *sql, const QString &bound, const std::function<void(const QString &)> &row = {})
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            fail();
-        const QByteArray text = bound.toUtf8();
-        if (!bound.isNull())
-            sqlite3_bind_text(st, 1, text.constData(), text.size(), SQLITE_STATIC);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            if (row)
-                row(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            fail();
-    }
-
-private:
-    [[noreturn]] void fail() const
-    {
-        throw DatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"));
-    }
-    sqlite3 *m_db = nullptr;
-};
 
 QString tr2(const char *fr, const char *en)
 {
@@ -91,8 +49,7 @@ QString baseEntryName(int n)
 
 void copyBase(const QString &baseFile, const QString &copy)
 {
-    ReadOnlyBase base(baseFile);
-    base.run("VACUUM INTO ?1", QDir::toNativeSeparators(copy));
+    basestore::vacuumInto(baseFile, copy);
 }
 
 void writeBaseArchive(const QString &baseFile, int n, const QByteArray &labels, const QString &archive)

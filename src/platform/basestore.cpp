@@ -180,6 +180,12 @@ void checkBaseFile(const QString &file, int base)
     checkOpenBase(source, base);
 }
 
+void vacuumInto(const QString &file, const QString &copy)
+{
+    const OutsideFile source(file);
+    source.run("VACUUM INTO ?1", QDir::toNativeSeparators(copy));
+}
+
 bool isDiskFull(int sqliteCode)
 {
     return (sqliteCode & 0xFF) == SQLITE_FULL;

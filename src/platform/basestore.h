@@ -37,6 +37,11 @@ void checkBaseFile(const QString &file, int base);
 // removed.
 void copyBaseRows(const QString &source, int base, const QString &target);
 
+// Copies a base file through SQLite itself (VACUUM INTO), read only, so
+// the copy is consistent even while the program has the file open. Throws
+// DatabaseError.
+void vacuumInto(const QString &file, const QString &copy);
+
 // True when an engine error code or a system error means the disk is full.
 bool isDiskFull(int sqliteCode);
 

@@ -49,13 +49,20 @@ void ScriptedPrompter::clear()
     errorTitles.clear();
     questions.clear();
     parents.clear();
+    floating.clear();
     m_all.clear();
     beeps = 0;
 }
 
-void ScriptedPrompter::message(const QString &text, prompts::Icon)
+void ScriptedPrompter::noteParent()
 {
     parents << prompts::dialogParent();
+    floating << prompts::floatingWindowShown();
+}
+
+void ScriptedPrompter::message(const QString &text, prompts::Icon)
+{
+    noteParent();
     messages << text;
     m_all << text;
 }
@@ -67,7 +74,7 @@ void ScriptedPrompter::error(const QString &text)
 
 void ScriptedPrompter::titledError(const QString &title, const QString &text)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     errors << text;
     errorTitles << title;
     m_all << text;
@@ -76,7 +83,7 @@ void ScriptedPrompter::titledError(const QString &title, const QString &text)
 prompts::Answer ScriptedPrompter::ask(const QString &text, prompts::Icon, prompts::Answer affirmative,
                                       prompts::Answer negative)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     questions << text;
     m_all << text;
     return !answers.isEmpty() && answers.dequeue() ? affirmative : negative;
@@ -84,33 +91,33 @@ prompts::Answer ScriptedPrompter::ask(const QString &text, prompts::Icon, prompt
 
 QString ScriptedPrompter::openFile(const prompts::FileDialogRequest &request)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     fileRequests << request;
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedPrompter::saveFile(const prompts::FileDialogRequest &request)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     fileRequests << request;
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedPrompter::chooseFolder(const QString &, const QString &)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QColor ScriptedPrompter::chooseColor(const QColor &)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     return colors.isEmpty() ? QColor() : colors.dequeue();
 }
 
 int ScriptedPrompter::showModal(QDialog &dialog)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     dialogs << dialog.objectName();
     m_all << dialog.objectName();
     if (!dialogAnswers.isEmpty())

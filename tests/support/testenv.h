@@ -41,6 +41,8 @@ public:
     // The window each box, question or dialog would open above, in the
     // order they were shown: the desktop's choice at that moment.
     QList<QPointer<QWidget>> parents;
+    // Whether each of them would be kept on top, above a floating window.
+    QList<bool> floating;
     // Answers of those windows: each is given the window and returns its
     // result. With none queued the window is closed as by its close button.
     QQueue<std::function<int(QDialog &)>> dialogAnswers;
@@ -61,6 +63,7 @@ public:
     int showModal(QDialog &dialog) override;
 
 private:
+    void noteParent();
     QStringList m_all;
 };
 
