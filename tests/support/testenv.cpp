@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -244,12 +245,34 @@ QString rawText(const QString &text)
     return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
 }
 
+QString accessFixturePath(const QString &name)
+{
+    const QString fromEnvironment = qEnvironmentVariable("VITRORAMA_ACCESS_FIXTURES");
+    const QString folder = fromEnvironment.isEmpty() ? QStringLiteral(VITRO_ACCESS_FIXTURES) : fromEnvironment;
+    if (folder.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString missingAccessFixture(const QString &name)
+{
+    if (!accessFixturePath(name).isEmpty())
+        return QString();
+    const QString fromEnvironment = qEnvironmentVariable("VITRORAMA_ACCESS_FIXTURES");
+    const QString where = !fromEnvironment.isEmpty()
+        ? QStringLiteral("not in %1 (VITRORAMA_ACCESS_FIXTURES)").arg(fromEnvironment)
+        : QStringLiteral("not found: set VITRORAMA_ACCESS_FIXTURES to the folder that holds it");
+    return QStringLiteral("Access test database %1 %2").arg(name, where);
+}
+
 QString copyAccessFixture(const QString &folder, const QString &name)
 {
     const QString target = QDir(folder).filePath(name);
     if (!QFile::exists(target)) {
-        if (!QFile::copy(QStringLiteral(VITRO_ACCESS_FIXTURES "/") + name, target))
-            qFatal("missing Access fixture %s", qPrintable(name));
+        const QString source = accessFixturePath(name);
+        if (source.isEmpty() || !QFile::copy(source, target))
+            return QString();
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
     return target;
