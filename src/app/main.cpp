@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/appwindows.h"
+#include "shell/interface.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
         form.show();
         return app.exec();
     } catch (const VitroError &e) {
-        prompts::error(errorBoxText(e.message()));
+        prompts::error(errorBoxText(shell::errorMessage(e)));
     } catch (const std::exception &e) {
         prompts::error(errorBoxText(QString::fromLocal8Bit(e.what())));
     }

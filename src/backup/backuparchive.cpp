@@ -4,6 +4,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/ziparchive.h"
+#include "shell/interface.h"
 #include "shell/shellstate.h"
 
 #include <QDir>
@@ -152,8 +153,8 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
     } catch (const DiskFullError &e) {
         throw VitroError(diskFull(e.message()));
     } catch (const ziparchive::ZipError &e) {
-        throw VitroError(tr2("L'archive est absente ou endommagée.\n%1", "The archive is missing or damaged.\n%1")
-                             .arg(e.message()));
+        throw VitroError(shell::withReason(tr2("L'archive est absente ou endommagée.", "The archive is missing or damaged."),
+                                           e.message()));
     }
     source.baseFile = source.folder->filePath(baseName);
     try {
@@ -161,9 +162,10 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
     } catch (const DiskFullError &e) {
         throw VitroError(diskFull(e.message()));
     } catch (const DatabaseError &e) {
-        throw VitroError(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.\n%2",
-                             "The file \"%1\" of the archive is not a Vitrorama base.\n%2")
-                             .arg(baseName, e.message()));
+        throw VitroError(shell::withReason(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.",
+                                               "The file \"%1\" of the archive is not a Vitrorama base.")
+                                               .arg(baseName),
+                                           e.message()));
     }
     QFile::remove(extracted);
     return source;

@@ -167,7 +167,7 @@ void NewBaseFile::fail()
     discard();
     if (full)
         throw DiskFullError(failure);
-    throw DatabaseError(failure);
+    throw DatabaseError::fromEngine(failure);
 }
 
 void NewBaseFile::failStep() const
@@ -175,7 +175,7 @@ void NewBaseFile::failStep() const
     const QString failure = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (basestore::isDiskFull(sqlite3_extended_errcode(m_db)))
         throw DiskFullError(failure);
-    throw DatabaseError(failure);
+    throw DatabaseError::fromEngine(failure);
 }
 
 void NewBaseFile::discard()

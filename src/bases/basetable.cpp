@@ -50,7 +50,7 @@ DatabaseError baseError(const QSqlError &error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     if (!ok || !damagedFile(code))
-        return DatabaseError(error.text());
+        return DatabaseError::fromEngine(error.text());
     return damagedFileError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
 
@@ -63,7 +63,7 @@ DatabaseError baseError(sqlite3 *db)
 
 DatabaseError baseError(int extendedCode, const QString &engineText)
 {
-    return damagedFile(extendedCode) ? damagedFileError(engineText) : DatabaseError(engineText);
+    return damagedFile(extendedCode) ? damagedFileError(engineText) : DatabaseError::fromEngine(engineText);
 }
 
 QStringList missingFields(const QStringList &columns)

@@ -3,6 +3,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/interface.h"
 
 #include <QSqlError>
 
@@ -51,7 +52,7 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
                            ? int(pending.size()) - 1 : -1;
     QSqlDatabase db = basestore::Connection::instance().database();
     if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError().text());
     // All of the changes reach the table or none: a statement that fails
     // leaves the table as it was and every change still pending.
     QHash<qint64, qint64> inserted;
@@ -73,8 +74,10 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
             db.rollback();
             if (i == posted)
                 throw;
-            prompts::error(errorBoxText(e.message()));
-            throw DatabaseError(e.message());
+            prompts::error(errorBoxText(shell::errorMessage(e)));
+            // The engine's own words stay marked as such.
+            const auto *database = dynamic_cast<const DatabaseError *>(&e);
+            throw database ? *database : DatabaseError(e.message());
         }
     }
     basestore::commit(db);

@@ -46,12 +46,12 @@ QString quoted(const QString &text)
 void runInTransaction(QSqlDatabase db, QSqlQuery &q)
 {
     if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError().text());
     if (!q.exec()) {
         const QString message = q.lastError().text();
         q.finish();
         db.rollback();
-        throw DatabaseError(message);
+        throw DatabaseError::fromEngine(message);
     }
     q.finish();
     basestore::commit(db);
@@ -96,7 +96,7 @@ void deleteAllRecords(QSqlDatabase db, const QString &table)
 {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table))))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
     runInTransaction(db, q);
 }
 
@@ -117,7 +117,7 @@ void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &
     const QString f = quoteIdentifier(field);
     QSqlQuery count(db);
     if (!count.exec(QStringLiteral("SELECT count(*) FROM %1").arg(t)) || !count.next())
-        throw DatabaseError(count.lastError().text());
+        throw DatabaseError::fromEngine(count.lastError().text());
     const qint64 total = count.value(0).toLongLong();
     count.finish();
 
@@ -129,13 +129,13 @@ void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &
     QSqlQuery update(db);
     if (!end.prepare(QStringLiteral("SELECT max(rowid), count(*) FROM (%1)").arg(nextPart))
         || !update.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid > ? AND rowid <= ? AND %2 IS NOT ?").arg(t, f)))
-        throw DatabaseError(end.lastError().isValid() ? end.lastError().text() : update.lastError().text());
+        throw DatabaseError::fromEngine(end.lastError().isValid() ? end.lastError().text() : update.lastError().text());
     if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError().text());
     auto fail = [&db](const QSqlQuery &q) {
         const QString message = q.lastError().text();
         db.rollback();
-        throw DatabaseError(message);
+        throw DatabaseError::fromEngine(message);
     };
     qint64 after = std::numeric_limits<qint64>::min();
     qint64 done = 0;

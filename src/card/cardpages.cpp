@@ -5,6 +5,7 @@
 #include "card/fieldtooltips.h"
 #include "card/openfiles.h"
 #include "shell/pages.h"
+#include "shell/pageicons.h"
 #include "shell/widgets.h"
 
 #include <QTabWidget>
@@ -59,7 +60,8 @@ void buildFiche(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn48"), QRect(410, 332, 40, 22), QStringLiteral("1"));
     ui::button(f, page, QStringLiteral("BitBtn49"), QRect(454, 332, 40, 22), QStringLiteral("2"));
     ui::button(f, page, QStringLiteral("BitBtn54"), QRect(498, 332, 40, 22), QStringLiteral("3"));
-    ui::button(f, page, QStringLiteral("BitBtn46"), QRect(690, 332, 40, 22), QStringLiteral("Imp."));
+    ui::button(f, page, QStringLiteral("BitBtn46"), QRect(690, 332, 40, 22), QString())
+        ->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
 }
 
 // The inputs of an editing page: the label above its input, two columns.

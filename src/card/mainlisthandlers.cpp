@@ -8,6 +8,7 @@
 #include "card/mainlistrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/interface.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
@@ -287,7 +288,7 @@ void TForm1::connectCardControls()
                 try {
                     DM->Query2.setCurrentRow(current.row());
                 } catch (const VitroError &e) {
-                    prompts::error(errorBoxText(e.message()));
+                    prompts::error(errorBoxText(shell::errorMessage(e)));
                     placeGrid(DM->Query2.currentRow());
                 }
             });

@@ -33,7 +33,7 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
 
     QSqlQuery count(db);
     if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(basestore::quoteIdentifier(table))) || !count.next())
-        throw DatabaseError(count.lastError().text());
+        throw DatabaseError::fromEngine(count.lastError().text());
     const qint64 total = count.value(0).toLongLong();
 
     QSqlQuery q(db);
@@ -42,7 +42,7 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
                     .arg(columns.join(QStringLiteral(", ")), basestore::quoteIdentifier(table),
                          basestore::orderTerm(QStringLiteral("Reference")))))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
 
     // Written beside the old file and renamed over it at the end: a full
     // disk or an abort leaves any older export as it was.
@@ -81,7 +81,7 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
         }
     }
     if (q.lastError().isValid())
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
     flush();
     if (!file.commit())
         writeFailed(path, file.errorString());

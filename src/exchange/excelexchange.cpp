@@ -216,7 +216,7 @@ qint64 baseRecordCount(QSqlDatabase db, const QString &table)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(basestore::quoteIdentifier(table))) || !q.next())
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
     return q.value(0).toLongLong();
 }
 
@@ -236,7 +236,7 @@ RowSource baseRows(QSqlDatabase db, const QString &table)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(raw)));
     }
     const std::shared_ptr<sqlite3_stmt> rows(statement, &sqlite3_finalize);
     return [rows, raw](QStringList &cells) {
@@ -244,7 +244,7 @@ RowSource baseRows(QSqlDatabase db, const QString &table)
         if (rc == SQLITE_DONE)
             return false;
         if (rc != SQLITE_ROW)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
+            throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(raw)));
         cells.clear();
         for (int i = 0; i < fields::SlotCount; ++i)
             cells << cellText(rows.get(), i);

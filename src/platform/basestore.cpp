@@ -345,7 +345,7 @@ void exec(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
 }
 
 void commit(QSqlDatabase db)
@@ -353,7 +353,7 @@ void commit(QSqlDatabase db)
     if (!db.commit()) {
         const QString message = db.lastError().text();
         db.rollback();
-        throw DatabaseError(message);
+        throw DatabaseError::fromEngine(message);
     }
 }
 

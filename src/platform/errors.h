@@ -27,6 +27,19 @@ class DatabaseError : public VitroError
 {
 public:
     using VitroError::VitroError;
+    // A failure told in the database engine's own words, which are English
+    // whatever the interface's language: the box that shows it puts a
+    // sentence of ours before them.
+    static DatabaseError fromEngine(const QString &engineText)
+    {
+        DatabaseError e(engineText);
+        e.m_engineWords = true;
+        return e;
+    }
+    bool engineWords() const { return m_engineWords; }
+
+private:
+    bool m_engineWords = false;
 };
 
 // A write that the disk refused for want of room (SQLite's "database or

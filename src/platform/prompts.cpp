@@ -57,14 +57,27 @@ private:
     QPointer<QWidget> m_over;
 };
 
-// A window that floats above the others makes a box of its own float as
-// well: a window manager stacks a box above its parent, but a box in the
-// normal layer may still go under a parent kept on top.
-void keepAboveParent(QWidget &dialog)
+// A box of the desktop's own, shown while a window of the program floats
+// on top, floats as well.
+void keepAboveFloatingWindows(QWidget &dialog)
 {
-    QWidget *parent = dialog.parentWidget();
-    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (floatingWindowShown(&dialog))
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+// Runs a dialog of the desktop's made over the window in use.
+int run(QDialog &dialog)
+{
+    keepAboveFloatingWindows(dialog);
+    return dialog.exec();
+}
+
+// Runs a file dialog; an empty result when the user cancelled.
+QString chosenFile(QFileDialog &dialog)
+{
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 // Runs a message box above the window in use.
@@ -75,8 +88,7 @@ int runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardBut
     QMessageBox box(icon, title, text, buttons, g_inUse);
     if (escape != QMessageBox::NoButton)
         box.setEscapeButton(escape);
-    keepAboveParent(box);
-    return box.exec();
+    return run(box);
 }
 
 class DesktopPrompter : public Prompter
@@ -103,24 +115,18 @@ public:
         OpenAbove above(dialogParent());
         QFileDialog dialog(g_inUse, r.title, start, qtFilter(r.filter));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        keepAboveParent(dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
+        return chosenFile(dialog);
     }
     QString saveFile(const FileDialogRequest &r) override
     {
         OpenAbove above(dialogParent());
         QFileDialog dialog(g_inUse, r.title, r.folder, qtFilter(r.filter));
-        keepAboveParent(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(r.defaultExtension);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (!r.fileName.isEmpty())
             dialog.selectFile(r.fileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
+        return chosenFile(dialog);
     }
     QString chooseFolder(const QString &title, const QString &folder) override
     {
@@ -128,17 +134,13 @@ public:
         QFileDialog dialog(g_inUse, title, folder);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        keepAboveParent(dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
+        return chosenFile(dialog);
     }
     QColor chooseColor(const QColor &initial) override
     {
         OpenAbove above(dialogParent());
         QColorDialog dialog(initial, g_inUse);
-        keepAboveParent(dialog);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
+        return run(dialog) == QDialog::Accepted ? dialog.selectedColor() : QColor();
     }
 };
 
@@ -152,17 +154,32 @@ int Prompter::showModal(QDialog &dialog)
     QWidget *over = dialogParent();
     // A window made without a parent takes the window in use, so that it
     // opens above it rather than anywhere.
-    if (!dialog.parentWidget() && over && over != &dialog) {
+    if (!dialog.parentWidget() && over && over != &dialog)
         dialog.setParent(over, dialog.windowFlags() | Qt::Dialog);
-        keepAboveParent(dialog);
-    }
+    // The program's own windows float only while they are shown over a
+    // floating one, so that they never hide the user's other programs.
+    const bool floats = !dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && floatingWindowShown(&dialog);
+    if (floats)
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     OpenAbove above(dialog.parentWidget() ? dialog.parentWidget()->window() : over);
-    return dialog.exec();
+    const int result = dialog.exec();
+    if (floats)
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    return result;
 }
 
 Prompter &current() { return g_current ? *g_current : g_desktop; }
 void install(Prompter *prompter) { g_current = prompter; }
 void setParentWindow(QWidget *window) { g_parent = window; }
+
+bool floatingWindowShown(const QWidget *except)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows)
+        if (w != except && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
 
 QWidget *dialogParent()
 {

@@ -65,6 +65,11 @@ void setParentWindow(QWidget *window);
 // another parent may open behind the window the user acted in, and that
 // window, blocked by the box, then looks frozen.
 QWidget *dialogParent();
+// Whether a window of the program kept on top of the others (the print
+// dialog, the picture list) is shown, besides the given one. A box opened
+// meanwhile is kept on top as well: a window manager stacks a box above its
+// parent, but never above a window kept on top, whatever its parent.
+bool floatingWindowShown(const QWidget *except = nullptr);
 
 // Shortcuts for the common cases.
 inline void message(const QString &text) { current().message(text); }

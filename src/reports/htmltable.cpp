@@ -153,7 +153,7 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
     sqlite3 *db = connectionHandle();
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     const std::unique_ptr<sqlite3_stmt, Finalize> stmt(raw);
 
     wholefile::Writer file(path);
@@ -175,7 +175,7 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
     }
     // A damaged page met half-way is an error, not a shorter table.
     if (step != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     out += htmlTableFoot(setup, records);
     if (!file.append(out) || !file.commit())
         throw VitroError(file.errorString());

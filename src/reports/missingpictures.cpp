@@ -229,8 +229,10 @@ void TForm10::BitBtn1Click()
 void TForm10::BitBtn3Click()
 {
     const bool french = shell::french();
-    // No name of its own: the dialog offers the one of its last use.
-    const QString path = reports::RunSaveDialog(shell::DatabasePath, QString(), reports::listSaveTitle(french),
+    // A name of its own: the name of the dialog's last use may be another
+    // command's file (the HTML table), which two Enters would replace.
+    const QString path = reports::RunSaveDialog(shell::DatabasePath, QStringLiteral("MissingPhotoListFile.txt"),
+                                                reports::listSaveTitle(french),
                                                 QStringLiteral("txt"), QStringLiteral("Texte (*.txt)|*.TXT"));
     if (path.isEmpty())
         return;

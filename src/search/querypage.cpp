@@ -13,6 +13,7 @@
 #include "search/recordjump.h"
 #include "search/resultmodel.h"
 #include "search/windowhooks.h"
+#include "shell/interface.h"
 #include "shell/mainwindow.h"
 #include "shell/questionform.h"
 #include "shell/shellstate.h"
@@ -282,7 +283,10 @@ void TForm1::BitBtn61Click()
     case Outcome::EngineError:
         break;
     }
-    throw DatabaseError(run.error + nothingDone);
+    throw DatabaseError(shell::withReason(tr2(QStringLiteral("La base de données a refusé l'opération."),
+                                              QStringLiteral("The database refused the operation.")),
+                                          run.error)
+                        + nothingDone);
 }
 
 void TForm1::BitBtn62Click()
@@ -290,7 +294,7 @@ void TForm1::BitBtn62Click()
     // A query of its own: the query results stay as they are.
     QSqlQuery q(basestore::Connection::instance().database());
     if (!q.exec(query::statisticsStatement(basestore::tableName(bases::CurrentBase))) || !q.next())
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError().text());
     const bool french = shell::french();
     const auto figure = [&q, french](int column, int decimals) {
         return query::statisticsFigure(q.value(column), french, decimals);

@@ -49,7 +49,7 @@ Statement prepare(sqlite3 *db, const QString &sql)
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     return Statement(raw);
 }
 
@@ -170,7 +170,7 @@ void ResultQuery::open()
     if (!db)
         throw DatabaseError(QStringLiteral("Base non ouverte"));
     if (!search::registerLikeFunction(db))
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     Statement stmt = prepare(db, m_statement.text());
     for (const auto &p : m_statement.params) {
         const int index = sqlite3_bind_parameter_index(stmt.get(), p.first.toUtf8().constData());
@@ -184,14 +184,14 @@ void ResultQuery::open()
             rc = sqlite3_bind_text(stmt.get(), index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     }
     QVector<ResultSet::Key> keys;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
         keys.append({sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1)});
     if (rc != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     m_set = QSharedPointer<const ResultSet>::create(m_statement.table, std::move(keys));
     m_current = m_set->size() > 0 ? 0 : -1;
     // The first rows are the ones the grid shows at once: they are read now,

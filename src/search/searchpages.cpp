@@ -6,6 +6,7 @@
 #include "search/resultmodel.h"
 #include "search/searchstate.h"
 #include "shell/pages.h"
+#include "shell/pageicons.h"
 #include "shell/widgets.h"
 
 #include <QEvent>
@@ -165,9 +166,13 @@ void buildRecherche(TForm1 &f)
 
     const int buttonsTop = noteTop + 46;
     const char *const buttons[] = {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn5", "BitBtn16", "BitBtn55"};
-    const char *const captions[] = {"Chercher", "Effacer", "<>", "1 col.", "3 col.", "Excel"};
+    // Run and clear show pictures, the same in both languages; their hints
+    // say what they do.
+    const char *const captions[] = {"", "", "<>", "1 col.", "3 col.", "Excel"};
     for (int i = 0; i < 6; ++i)
         ui::button(f, page, QLatin1String(buttons[i]), QRect(4 + i * 62, buttonsTop, 58, 24), QString::fromUtf8(captions[i]));
+    f.ctl<QPushButton>(QStringLiteral("BitBtn1"))->setIcon(shell::buttonIcon(shell::ButtonPicture::Search));
+    f.ctl<QPushButton>(QStringLiteral("BitBtn2"))->setIcon(shell::buttonIcon(shell::ButtonPicture::Erase));
     ui::button(f, page, QStringLiteral("BitBtn4"), QRect(4 + 2 * 62, buttonsTop, 58, 24), QStringLiteral("><"))->setVisible(false);
     for (const char *name : {"BitBtn5", "BitBtn16", "BitBtn55"})
         f.control(QLatin1String(name))->setEnabled(false);

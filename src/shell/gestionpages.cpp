@@ -6,6 +6,7 @@
 #include "exchange/textaccess.h"
 #include "reports/toolcommands.h"
 #include "shell/pages.h"
+#include "shell/pageicons.h"
 #include "shell/ui/settingspage.h"
 #include "shell/widgets.h"
 
@@ -88,7 +89,9 @@ void buildOutils(TForm1 &f)
     sg2->setColumnWidth(1, 143);
     sg2->setColumnWidth(2, 117);
     sg2->setVisible(false);
-    ui::button(f, page, QStringLiteral("BitBtn45"), QRect(640, 32, 30, 25), QStringLiteral("Imp."))->setVisible(false);
+    QPushButton *print = ui::button(f, page, QStringLiteral("BitBtn45"), QRect(640, 32, 30, 25), QString());
+    print->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
+    print->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn44"), QRect(25, 133, 161, 25), QStringLiteral("Vider la base en cours"));
     ui::button(f, page, QStringLiteral("BitBtn69"), QRect(25, 202, 161, 25), QStringLiteral("Vider un des champs"));
     auto *sg6 = ui::stringGrid(f, page, QStringLiteral("SG6"), QRect(243, 177, 295, 90), 2, 25);

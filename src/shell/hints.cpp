@@ -36,6 +36,12 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A box opening over the main window takes the pointer: the hint of
+        // the control last pointed at no longer belongs on the screen.
+        if (event->type() == QEvent::WindowBlocked && (watched == &m_form || watched == m_form.windowHandle())) {
+            clear();
+            return QObject::eventFilter(watched, event);
+        }
         if (watched->isWindowType()) {
             if (event->type() == QEvent::MouseMove)
                 pointerAt(static_cast<QWindow *>(watched), static_cast<QMouseEvent *>(event)->globalPosition());
@@ -54,6 +60,15 @@ private:
             return;
         m_pending = true;
         QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    }
+
+    void clear()
+    {
+        m_window = nullptr;
+        if (m_current.isEmpty())
+            return;
+        m_current.clear();
+        m_form.ShowApplicationHint(m_current);
     }
 
     void update()

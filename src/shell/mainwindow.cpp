@@ -83,7 +83,7 @@ bool TForm1::runCommand(const std::function<void()> &command)
         command();
     } catch (const VitroError &e) {
         ok = false;
-        prompts::error(errorBoxText(e.message()));
+        prompts::error(errorBoxText(shell::errorMessage(e)));
     } catch (const std::exception &e) {
         ok = false;
         prompts::error(errorBoxText(QString::fromLocal8Bit(e.what())));
@@ -211,7 +211,7 @@ void TForm1::onPageChanged(int index)
         try {
             handler();
         } catch (const VitroError &e) {
-            prompts::error(errorBoxText(e.message()));
+            prompts::error(errorBoxText(shell::errorMessage(e)));
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <iterator>
 
 namespace shell {
 
@@ -101,26 +102,73 @@ void drawGrid(QPainter &p)
     p.drawLine(QPointF(6.5, 2.5), QPointF(6.5, 13.5));
 }
 
-} // namespace
+// An eraser over a rubbed-out line: clearing the criteria.
+void drawEraser(QPainter &p)
+{
+    p.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 1.2, Qt::DashLine));
+    p.drawLine(QPointF(1, 14.5), QPointF(15, 14.5));
+    p.setPen(QPen(Ink, 1));
+    QPainterPath body;
+    body.moveTo(2, 10);
+    body.lineTo(9, 3);
+    body.lineTo(14, 8);
+    body.lineTo(7, 15);
+    body.closeSubpath();
+    p.setBrush(QColor(0xF2, 0x9C, 0xB4));
+    p.drawPath(body);
+    QPainterPath tip;
+    tip.moveTo(2, 10);
+    tip.lineTo(5, 7);
+    tip.lineTo(10, 12);
+    tip.lineTo(7, 15);
+    tip.closeSubpath();
+    p.setBrush(Qt::white);
+    p.drawPath(tip);
+}
 
-QIcon pageIcon(int number)
+// A printer with its sheet: printing.
+void drawPrinter(QPainter &p)
+{
+    p.setPen(Ink);
+    p.setBrush(Paper);
+    p.drawRect(QRectF(4.5, 1.5, 7, 5));
+    p.setBrush(QColor(0x90, 0x98, 0xA8));
+    p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5);
+    p.setBrush(Paper);
+    p.drawRect(QRectF(4.5, 10.5, 7, 4));
+    p.drawLine(QPointF(6, 12.5), QPointF(10, 12.5));
+    p.fillRect(QRectF(12, 8, 1.5, 1.5), Green);
+}
+
+QIcon drawn(void (*draw)(QPainter &))
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    switch (number) {
-    case 0: drawCard(p); break;
-    case 1: drawPencil(p); break;
-    case 2: drawPlus(p); break;
-    case 3: drawGlass(p); break;
-    case 4: drawBase(p); break;
-    case 5: drawHelp(p); break;
-    case 6: drawGrid(p); break;
-    default: break;
-    }
+    if (draw)
+        draw(p);
     p.end();
     return QIcon(pixmap);
+}
+
+} // namespace
+
+QIcon buttonIcon(ButtonPicture picture)
+{
+    switch (picture) {
+    case ButtonPicture::Search: return drawn(drawGlass);
+    case ButtonPicture::Erase: return drawn(drawEraser);
+    case ButtonPicture::Print: return drawn(drawPrinter);
+    }
+    return QIcon();
+}
+
+QIcon pageIcon(int number)
+{
+    static void (*const pictures[])(QPainter &) = {drawCard, drawPencil, drawPlus, drawGlass,
+                                                   drawBase, drawHelp,   drawGrid};
+    return drawn(number >= 0 && number < int(std::size(pictures)) ? pictures[number] : nullptr);
 }
 
 } // namespace shell

@@ -28,7 +28,9 @@ void TForm1::ApplyColors()
 void TForm1::ShowApplicationHint(const QString &hint)
 {
     // The hint is the application's current one, already its long part.
-    ctl<QLabel>(QStringLiteral("Label117"))->setText(shell::HintOverBaseButton ? hint : QString());
+    // The line above the base buttons is as wide as its design: a longer
+    // hint is cut visibly and stays whole in its tooltip.
+    ui::setLineText(ctl<QLabel>(QStringLiteral("Label117")), shell::HintOverBaseButton ? hint : QString());
     ctl<QStatusBar>(QStringLiteral("StatusBar1"))->showMessage(hint);
 }
 

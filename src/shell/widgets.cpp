@@ -197,14 +197,32 @@ void setHint(QWidget *w, const QString &hint)
     w->setToolTip(shortHint(hint));
 }
 
+namespace {
+
+// A tooltip that looks like markup would be drawn as markup.
+QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped())
+                                     : text;
+}
+
+} // namespace
+
 void setPlainHint(QWidget *w, const QString &text)
 {
     w->setProperty("hint", text);
     w->setProperty("plainHint", true);
-    // A tooltip that looks like markup would be drawn as markup.
-    w->setToolTip(Qt::mightBeRichText(text)
-                      ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped())
-                      : text);
+    w->setToolTip(plainToolTip(text));
+}
+
+void setLineText(QLabel *label, const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString shown = label->fontMetrics().elidedText(line, Qt::ElideRight, label->contentsRect().width());
+    label->setTextFormat(Qt::PlainText);
+    label->setText(shown);
+    label->setToolTip(shown == line ? QString() : plainToolTip(text));
 }
 
 QString statusHint(const QWidget *w)

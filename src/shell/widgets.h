@@ -74,4 +74,8 @@ QString shortHint(const QString &hint);
 void setPlainHint(QWidget *w, const QString &text);
 // What the status bar shows for the control's own hint.
 QString statusHint(const QWidget *w);
+// Shows a text on a one-line label of fixed width: as plain text, its line
+// breaks as blanks, cut with "…" where it would not fit; a cut text is
+// whole in the label's tooltip.
+void setLineText(QLabel *label, const QString &text);
 } // namespace ui

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testenv;
@@ -30,6 +31,7 @@ private slots:
     void buttonsOpenTheRecordsFiles();
     void emptyFieldBeepsTwice();
     void failuresAreReported();
+    void fileWithoutProgramSaysSo();
 };
 
 namespace {
@@ -228,6 +230,38 @@ void OpenFilesTest::failuresAreReported()
                           card::openFailureMessage(2, QStringLiteral("manque.pdf"), false)}));
     QVERIFY(env.prompter.errors[0].startsWith(QLatin1String("The file lance.sh is a program or a script")));
     QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(pictures).filePath(QStringLiteral("poste.jpg")))});
+}
+
+// The desktop's own opener: with no program for the file's kind, xdg-open
+// would start all the same and nothing would open. Stand-ins for the two
+// desktop tools stand first on the path: the association list knows no
+// program, and the launcher notes any start.
+void OpenFilesTest::fileWithoutProgramSaysSo()
+{
+    QTemporaryDir tools;
+    const QString asked = tools.filePath(QStringLiteral("asked"));
+    const QString started = tools.filePath(QStringLiteral("started"));
+    writeFile(tools.filePath(QStringLiteral("xdg-mime")), QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(asked).toUtf8(), true);
+    writeFile(tools.filePath(QStringLiteral("xdg-open")), QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(started).toUtf8(), true);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+
+    Session env;
+    const QString schema = QDir(env.install.root()).filePath(QStringLiteral("docs/BX 500.pdf"));
+    writeFile(schema, Pdf);
+    env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "BX500"}, {"Schema2", schema}}});
+    env.setLanguage(QStringLiteral("E"));
+    TForm1 &f = env.start();
+    env.prompter.clear();
+    f.runCommand([&] { f.BitBtn25Click(); });
+    qputenv("PATH", path);
+
+    QCOMPARE(env.prompter.errors, QStringList{card::openFailureMessage(card::NoAssociation, schema, false)});
+    QFile question(asked);
+    QVERIFY(question.open(QIODevice::ReadOnly));
+    QCOMPARE(question.readAll().trimmed(), QByteArray("query default application/pdf"));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(started));
 }
 
 QTEST_MAIN(OpenFilesTest)

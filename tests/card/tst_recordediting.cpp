@@ -4,6 +4,7 @@
 #include "editingfixture.h"
 
 #include "bases/fields.h"
+#include "card/editinputs.h"
 #include "shell/shellstate.h"
 
 #include <QAbstractItemView>
@@ -105,6 +106,8 @@ private slots:
     void choosersStorePaths();
     void baseSwitchDuringEditAsks();
     void closingDuringEditAsks();
+    void everyInputStartsTheEditTheLeaveQuestionProtects_data();
+    void everyInputStartsTheEditTheLeaveQuestionProtects();
 };
 
 void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
@@ -478,6 +481,40 @@ void RecordEditingTest::closingDuringEditAsks()
     QVERIFY(p.form().close());
     QCOMPARE(p.prompter.questions.size(), 2);
     QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane"));
+}
+
+void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects_data()
+{
+    QTest::addColumn<QString>("input");
+    for (const fields::Slot &s : fields::SlotOrder)
+        QTest::newRow(s.modifInput) << QString::fromLatin1(s.modifInput);
+}
+
+// The keys go where the desktop sends them: to the widget that took the
+// focus from the click, which for a combo box is the box rather than the
+// line edit clicked in.
+void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects()
+{
+    QFETCH(QString, input);
+    Program p(ThreeRecords);
+    p.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p.form()));
+    p.show("_Modification");
+    QWidget *w = p.form().control(input);
+    QVERIFY(w->isVisible());
+    auto *combo = qobject_cast<QComboBox *>(w);
+    QWidget *clicked = combo ? combo->lineEdit() : w;
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    const QString typed = card::inputText(p.form(), input);
+    QVERIFY(typed.endsWith(QLatin1Char('7')));
+    QVERIFY(inEditMode(p));
+    mouseClick(p.form(), "BitBtn34"); // base 2, declined
+    QCOMPARE(p.prompter.questions.size(), 1);
+    QCOMPARE(card::inputText(p.form(), input), typed);
+    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
 }
 
 QTEST_MAIN(RecordEditingTest)

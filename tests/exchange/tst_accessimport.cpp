@@ -16,6 +16,9 @@
 
 namespace {
 
+const QString Jet = QStringLiteral("DateTestDatabase.mdb");
+const QString Ace = QStringLiteral("ASampleDatabase.accdb");
+
 QString fixture(const QTemporaryDir &dir, const QString &name)
 {
     return testenv::copyAccessFixture(dir.path(), name);
@@ -63,7 +66,7 @@ struct Imported {
 // the text in UCS-2 behind the number of the next page's row.
 QString withLongMemo(const QTemporaryDir &dir, const QString &text)
 {
-    QFile in(fixture(dir, QStringLiteral("DateTestDatabase.mdb")));
+    QFile in(fixture(dir, Jet));
     if (!in.open(QIODevice::ReadOnly))
         return QString();
     QByteArray file = in.readAll();
@@ -178,10 +181,12 @@ private slots:
 
 void AccessImportTest::listsUserTablesWithTheirCounts()
 {
+    SKIP_WITHOUT_ACCESS_FIXTURE(Jet);
+    SKIP_WITHOUT_ACCESS_FIXTURE(Ace);
     QTemporaryDir dir;
     const QList<QPair<QString, QList<accessdb::TableEntry>>> cases = {
-        {QStringLiteral("DateTestDatabase.mdb"), {{QStringLiteral("DateTest"), 6}}},
-        {QStringLiteral("ASampleDatabase.accdb"), {{QStringLiteral("Asset Items"), 65}}},
+        {Jet, {{QStringLiteral("DateTest"), 6}}},
+        {Ace, {{QStringLiteral("Asset Items"), 65}}},
     };
     for (const auto &c : cases) {
         const QList<accessdb::TableEntry> tables = accessdb::listTables(fixture(dir, c.first));
@@ -195,8 +200,9 @@ void AccessImportTest::listsUserTablesWithTheirCounts()
 
 void AccessImportTest::readsTheJetDatabase()
 {
+    SKIP_WITHOUT_ACCESS_FIXTURE(Jet);
     QTemporaryDir dir;
-    auto table = accessdb::openTable(fixture(dir, QStringLiteral("DateTestDatabase.mdb")), QStringLiteral("DateTest"), 24);
+    auto table = accessdb::openTable(fixture(dir, Jet), QStringLiteral("DateTest"), 24);
     const Imported in = importAll(*table);
     QCOMPARE(in.result.captions.mid(0, 7),
              (QStringList{"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol", ""}));
@@ -216,8 +222,9 @@ void AccessImportTest::readsTheJetDatabase()
 
 void AccessImportTest::readsTheAceDatabase()
 {
+    SKIP_WITHOUT_ACCESS_FIXTURE(Ace);
     QTemporaryDir dir;
-    auto table = accessdb::openTable(fixture(dir, QStringLiteral("ASampleDatabase.accdb")), QStringLiteral("Asset Items"), 24);
+    auto table = accessdb::openTable(fixture(dir, Ace), QStringLiteral("Asset Items"), 24);
     QCOMPARE(table->columns().size(), 13);
     const Imported in = importAll(*table);
     QCOMPARE(in.records.size(), 65);
@@ -236,6 +243,7 @@ void AccessImportTest::readsTheAceDatabase()
 void AccessImportTest::readsALongMemoWhole()
 {
     // Far beyond the library's own 16 KiB for one value.
+    SKIP_WITHOUT_ACCESS_FIXTURE(Jet);
     QTemporaryDir dir;
     const QString memo = QStringLiteral("abcdéfghij").repeated(4000);
     const QString path = withLongMemo(dir, memo);
@@ -260,27 +268,31 @@ void AccessImportTest::refusesFilesThatAreNotWholeAccessDatabases()
     text.write("Reference|Alias\r\nthis is a text file\r\n");
     text.close();
 
-    QFile original(fixture(dir, QStringLiteral("DateTestDatabase.mdb")));
+    const auto refuses = [](const QString &path, accessdb::AccessError::Reason reason) {
+        try {
+            accessdb::listTables(path);
+            QFAIL(qPrintable(path + QStringLiteral(" was read")));
+        } catch (const accessdb::AccessError &e) {
+            QCOMPARE(e.reason(), reason);
+        }
+    };
+    refuses(text.fileName(), accessdb::AccessError::NotAccess);
+    refuses(dir.filePath(QStringLiteral("none.mdb")), accessdb::AccessError::Missing);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A cut database and a table it lacks need a real one.
+    SKIP_WITHOUT_ACCESS_FIXTURE(Jet);
+    QFile original(fixture(dir, Jet));
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray whole = original.readAll();
     QFile cut(dir.filePath(QStringLiteral("cut.mdb")));
     QVERIFY(cut.open(QIODevice::WriteOnly));
     cut.write(whole.left(whole.size() / 2 + 100));
     cut.close();
-
-    const QList<QPair<QString, accessdb::AccessError::Reason>> cases = {
-        {text.fileName(), accessdb::AccessError::NotAccess},
-        {cut.fileName(), accessdb::AccessError::Damaged},
-        {dir.filePath(QStringLiteral("none.mdb")), accessdb::AccessError::Missing},
-    };
-    for (const auto &c : cases) {
-        try {
-            accessdb::listTables(c.first);
-            QFAIL(qPrintable(c.first + QStringLiteral(" was read")));
-        } catch (const accessdb::AccessError &e) {
-            QCOMPARE(e.reason(), c.second);
-        }
-    }
+    refuses(cut.fileName(), accessdb::AccessError::Damaged);
+    if (QTest::currentTestFailed())
+        return;
     try {
         accessdb::openTable(original.fileName(), QStringLiteral("NoSuchTable"), 24);
         QFAIL("a missing table was opened");
@@ -363,6 +375,7 @@ void AccessImportTest::valuesComeAsTyped()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, text);
+    SKIP_WITHOUT_ACCESS_FIXTURE(file);
     QTemporaryDir dir;
     auto reader = accessdb::openTable(fixture(dir, file), table, 24);
     QStringList values;
@@ -387,6 +400,7 @@ void AccessImportTest::damagedDatabasesEndWithAnAnswer()
     QFETCH(QString, file);
     QFETCH(qsizetype, keep);
     QFETCH(qsizetype, spoilAt);
+    SKIP_WITHOUT_ACCESS_FIXTURE(file);
     QTemporaryDir dir;
     QByteArray bytes = fixtureBytes(dir, file).left(keep);
     if (spoilAt >= 0)
@@ -439,6 +453,7 @@ void AccessImportTest::helperFailuresAreReported()
     QFETCH(QByteArray, script);
     QFETCH(int, reason);
     QFETCH(int, detail);
+    SKIP_WITHOUT_ACCESS_FIXTURE(Jet);
     QTemporaryDir dir;
     const QString path = fixture(dir, QStringLiteral("DateTestDatabase.mdb"));
     const QByteArray before = fixtureBytes(dir, QStringLiteral("DateTestDatabase.mdb"));

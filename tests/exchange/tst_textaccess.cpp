@@ -224,6 +224,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     QCOMPARE(DM->Query2.recordCount(), 3);
     QVERIFY(f.control(QStringLiteral("BitBtn53"))->isVisibleTo(&f));
 
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("ASampleDatabase.accdb"));
     s.prompter.answers.enqueue(true);
     s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb")));
     mouseClick(f, "BitBtn67");
@@ -254,6 +255,7 @@ void TextAccessTest::accessTablesListedThenImported()
     QFETCH(int, records);
     QFETCH(QString, caption1);
     QFETCH(QString, name);
+    SKIP_WITHOUT_ACCESS_FIXTURE(fixture);
 
     Session s(QStringLiteral("F"), threeRecords());
     TForm1 &f = s.form();
@@ -299,19 +301,7 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
     TForm1 &f = s.form();
     showImportExport(f);
     const BaseSnapshot before = snapshot(s);
-    const QString text = s.install.root() + QStringLiteral("/notes.mdb");
-    writeFile(text, "this is a text file\r\n");
-    QFile original(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    const QString cut = s.install.root() + QStringLiteral("/cut.mdb");
-    writeFile(cut, original.readAll().left(100000));
-    // Cut at the end of a page: libmdb loops on it for good, writing
-    // warnings without end.
-    const QString looping = s.install.root() + QStringLiteral("/looping.accdb");
-    writeFile(looping, fileBytes(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb"))).left(438272));
-    ReaderLimits limits(10000);
-
-    for (const QString &path : {text, cut, looping}) {
+    const auto refused = [&](const QString &path) {
         s.prompter.clear();
         s.prompter.answers.enqueue(true);
         s.prompter.files.enqueue(path);
@@ -325,6 +315,30 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
         QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
         QVERIFY(snapshot(s) == before);
         QCOMPARE(DM->Query2.recordCount(), 3);
+    };
+
+    const QString text = s.install.root() + QStringLiteral("/notes.mdb");
+    writeFile(text, "this is a text file\r\n");
+    refused(text);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Cut databases need real ones to cut.
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("ASampleDatabase.accdb"));
+    QFile original(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QString cut = s.install.root() + QStringLiteral("/cut.mdb");
+    writeFile(cut, original.readAll().left(100000));
+    // Cut at the end of a page: libmdb loops on it for good, writing
+    // warnings without end.
+    const QString looping = s.install.root() + QStringLiteral("/looping.accdb");
+    writeFile(looping, fileBytes(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb"))).left(438272));
+    ReaderLimits limits(10000);
+    for (const QString &path : {cut, looping}) {
+        refused(path);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
@@ -332,6 +346,7 @@ void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
 {
     // The warning named base 1; a switch to base 2 while the list waits
     // must not let a click replace base 2 without one.
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
     Session s(QStringLiteral("E"), threeRecords());
     TForm1 &f = s.form();
     showImportExport(f);
@@ -353,6 +368,7 @@ void TextAccessTest::accessImportThatBreaksOffChangesNothing()
 {
     // The table is listed, then its reading breaks off after the column
     // names and a row: a crash, a helper that says nothing more.
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
     const QList<QByteArray> endings = {"kill -SEGV $$", "exec sleep 60"};
     for (const QByteArray &ending : endings) {
         Session s(QStringLiteral("F"), threeRecords());

@@ -5,6 +5,7 @@
 
 #include "bases/datamodule.h"
 #include "reports/gridprintout.h"
+#include "reports/htmltable.h"
 #include "reports/missingpictures.h"
 #include "reports/picturecheck.h"
 #include "reports/reportoutput.h"
@@ -157,8 +158,12 @@ void PictureCheckTest::savedListLines()
     mouseClick(*c.f, "BitBtn63");
     const QString path = shell::DatabasePath + "manquantes.txt";
     c.env.prompter.files << path;
+    // The shared dialog last saved the HTML table: the list proposes its
+    // own name, never the table's.
+    DM->SaveDialog2.fileName = reports::htmlTableFileName(1);
     Form10->BitBtn3->click();
     const prompts::FileDialogRequest request = c.env.prompter.fileRequests.last();
+    QCOMPARE(request.fileName, QStringLiteral("MissingPhotoListFile.txt"));
     QCOMPARE(request.folder, shell::DatabasePath);
     QCOMPARE(request.title, QStringLiteral("Nom du fichier Txt à créer"));
     QCOMPARE(request.defaultExtension, QStringLiteral("txt"));

@@ -87,6 +87,8 @@ private slots:
     void cellPressShowsPopupAndMovesTheCard();
     void queryFileSaveAskLoadAndRefuse();
     void hiddenBoxShowsEditorWhoseRunChangesTheBase();
+    void refusedStatementsSayWhyInTheInterfaceLanguage_data();
+    void refusedStatementsSayWhyInTheInterfaceLanguage();
     void freeTextRunsWholeOrNotAtAll_data();
     void freeTextRunsWholeOrNotAtAll();
     void statisticsKeepTheResults();
@@ -421,6 +423,42 @@ void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
     QVERIFY(f.control("BitBtn61")->isHidden());
     QCOMPARE(grid(f)->height(), 277);
     QCOMPARE(env.prompter.messages.size(), 3);
+}
+
+void QueryPageTest::refusedStatementsSayWhyInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("noStatement");
+    QTest::newRow("French") << "F" << "La base de données a refusé l'opération.\n" << "Aucune instruction SQL.";
+    QTest::newRow("English") << "E" << "The database refused the operation.\n" << "No SQL statement.";
+}
+
+// The engine explains in English: its words come after a sentence in the
+// interface's language, and our own message is in that language alone.
+void QueryPageTest::refusedStatementsSayWhyInTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, refused);
+    QFETCH(QString, noStatement);
+    Session env(language, sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    QTest::mouseClick(f.ctl<QLineEdit>("Edit18"), Qt::LeftButton);
+    typeInBox(f, "vekdorn");
+    auto *editor = f.ctl<QTextEdit>("RichEdit1");
+    QVERIFY(!editor->isHidden());
+    for (const char *bad : {"select * from nowhere", "select * fro COLLECT1", "   "}) {
+        editor->setPlainText(bad);
+        click(f, "BitBtn61");
+    }
+    QCOMPARE(env.prompter.errors.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(env.prompter.errors[i].startsWith(refused), qPrintable(env.prompter.errors[i]));
+        QVERIFY2(env.prompter.errors[i].size() > refused.size() + 3, qPrintable(env.prompter.errors[i]));
+    }
+    QVERIFY(env.prompter.errors[0].contains(QLatin1String("nowhere")));
+    QCOMPARE(env.prompter.errors[2], noStatement);
 }
 
 void QueryPageTest::freeTextRunsWholeOrNotAtAll_data()

@@ -9,6 +9,8 @@
 #include "shell/shellstate.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -56,11 +58,13 @@ private slots:
     void questionOfThePrintDialogOpensAboveIt();
     void boxesOfThePictureListOpenAboveIt();
     void focusOnItsWayBackKeepsTheWindowInUse();
+    void leaveQuestionFloatsAboveAFloatingWindow_data();
+    void leaveQuestionFloatsAboveAFloatingWindow();
 };
 
 void BoxParentsTest::questionOfThePrintDialogOpensAboveIt()
 {
-    Session s(radios());
+    Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     actIn(&f);
     QVERIFY(DM->Query2.locate(1.0));
@@ -84,7 +88,7 @@ void BoxParentsTest::questionOfThePrintDialogOpensAboveIt()
 
 void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
 {
-    Session s(radios());
+    Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     openPictureList(f);
     actIn(Form10);
@@ -117,7 +121,7 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
 // asked meanwhile belongs above the window that was in use, not behind it.
 void BoxParentsTest::focusOnItsWayBackKeepsTheWindowInUse()
 {
-    Session s(radios());
+    Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     openPictureList(f);
     actIn(Form10);
@@ -128,6 +132,40 @@ void BoxParentsTest::focusOnItsWayBackKeepsTheWindowInUse()
     // A window hidden meanwhile gives way to its owner.
     Form10->hide();
     QCOMPARE(prompts::dialogParent(), &f);
+}
+
+void BoxParentsTest::leaveQuestionFloatsAboveAFloatingWindow_data()
+{
+    QTest::addColumn<QString>("open"); // the window left open beside the main window
+    QTest::newRow("print dialog") << "print";
+    QTest::newRow("picture list") << "pictures";
+    QTest::newRow("none") << "";
+}
+
+// The question that protects an unsaved edit, asked while the print dialog
+// or the picture list floats over the main window, must float above it: a
+// question out of sight, answered by the next Enter, dropped the edit.
+void BoxParentsTest::leaveQuestionFloatsAboveAFloatingWindow()
+{
+    QFETCH(QString, open);
+    Session s(QStringLiteral("F"), radios());
+    TForm1 &f = s.form();
+    if (open == QLatin1String("print"))
+        click(f, "BitBtn46");
+    else if (open == QLatin1String("pictures"))
+        openPictureList(f);
+    f.setActivePage(QStringLiteral("_Modification"));
+    actIn(&f);
+    auto *etat = f.ctl<QComboBox>(QStringLiteral("ComboBox22"));
+    QTest::mouseClick(etat->lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("use"));
+    mouseClick(f, "BitBtn34"); // base 2
+    QCOMPARE(s.prompter.questions.size(), 1);
+    QCOMPARE(s.prompter.parents[0].data(), &f);
+    QCOMPARE(s.prompter.floating[0], !open.isEmpty());
+    // Declined: the edit and the base stay.
+    QCOMPARE(etat->currentText(), QStringLiteral("use"));
+    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
 }
 
 QTEST_MAIN(BoxParentsTest)

@@ -40,6 +40,8 @@ private slots:
     void helpTabShowsFirstPage();
     void interfaceFont();
     void mainTabsHaveTheirPictures();
+    void importAbortHintsSayTheBaseStays_data();
+    void importAbortHintsSayTheBaseStays();
 };
 
 namespace {
@@ -359,6 +361,32 @@ void LanguageTest::mainTabsHaveTheirPictures()
     }
     // Seven pictures, one apart from the other.
     QCOMPARE(pictures.size(), tabs->count());
+}
+
+void LanguageTest::importAbortHintsSayTheBaseStays_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stays");
+    for (const char *button : {"BitBtn23", "BitBtn65", "BitBtn68"}) {
+        QTest::addRow("%s French", button) << "F" << button << "la base actuelle reste telle qu'elle était";
+        QTest::addRow("%s English", button) << "E" << button << "the current database stays as it was";
+    }
+}
+
+// An aborted import leaves the old base as it was (the exchange tests
+// show it); no abort button may send the user to restore it.
+void LanguageTest::importAbortHintsSayTheBaseStays()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, button);
+    QFETCH(QString, stays);
+    Session env(language);
+    const QString hint = ui::hint(env.form().control(button));
+    QVERIFY2(hint.contains(stays), qPrintable(hint));
+    QVERIFY2(!hint.contains(QStringLiteral("restaur"), Qt::CaseInsensitive)
+                 && !hint.contains(QStringLiteral("restore"), Qt::CaseInsensitive),
+             qPrintable(hint));
 }
 
 QTEST_MAIN(LanguageTest)

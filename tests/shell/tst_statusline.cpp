@@ -10,6 +10,7 @@
 #include "shell/widgets.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,14 @@ QString statusText(TForm1 &f)
 QString baseLine(TForm1 &f)
 {
     return f.ctl<QLabel>(QStringLiteral("Label117"))->text();
+}
+
+// What the base-name line holds: a hint too long for it shows cut and is
+// whole in its tooltip.
+QString wholeBaseLine(TForm1 &f)
+{
+    const QString tip = f.ctl<QLabel>(QStringLiteral("Label117"))->toolTip();
+    return tip.isEmpty() ? baseLine(f) : tip;
 }
 
 // Moves the pointer to a point of the window and lets the pending events run.
@@ -56,6 +65,8 @@ private slots:
     void hintComesFromNearestEnclosingControl();
     void baseButtonsNameTheirBase();
     void disabledBaseButtonShowsInStatusBarOnly();
+    void longHintAboveBaseButtonsShowsItsEnd();
+    void boxOpeningClearsTheHint();
     void recordCountTexts_data();
     void recordCountTexts();
     void languageChangeLeavesCountLine();
@@ -124,7 +135,7 @@ void StatusLineTest::baseButtonsNameTheirBase()
     const QString listHint = ui::longHint(ui::hint(f.control(QStringLiteral("DBGrid1"))));
     QVERIFY(!listHint.isEmpty());
     QCOMPARE(statusText(f), listHint);
-    QCOMPARE(baseLine(f), listHint);
+    QCOMPARE(wholeBaseLine(f), listHint);
     pointAt(f, BareSurface);
     QCOMPARE(statusText(f), QString());
     QCOMPARE(baseLine(f), QString());
@@ -147,6 +158,70 @@ void StatusLineTest::disabledBaseButtonShowsInStatusBarOnly()
     QVERIFY(!shell::HintOverBaseButton);
     QCOMPARE(statusText(f), QStringLiteral("Postes"));
     QCOMPARE(baseLine(f), QString());
+}
+
+// Moves the pointer from base button 3 straight onto a control of a
+// management page, keeping the base-name line in use.
+QString pointFromBaseButtonTo(TForm1 &f, const char *page, const char *control)
+{
+    f.setActivePage(QStringLiteral("_Gestion"));
+    f.ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(f.control(QLatin1String(page)));
+    pointAt(f, BareSurface);
+    pointAt(f, baseButton(3));
+    QWidget *target = f.control(QLatin1String(control));
+    pointAt(f, target->mapTo(&f, target->rect().center()));
+    return ui::longHint(ui::hint(target));
+}
+
+void StatusLineTest::longHintAboveBaseButtonsShowsItsEnd()
+{
+    for (const char *language : {"F", "E"}) {
+        Session env;
+        env.setLanguage(QLatin1String(language));
+        env.setString(QStringLiteral("NameBase3"), QStringLiteral("Lampes"));
+        TForm1 &f = env.start();
+        for (const char *button : {"BitBtn22", "BitBtn69"}) {
+            const char *page = QLatin1String(button) == QLatin1String("BitBtn22") ? "_Import_Export" : "_Outils";
+            const QString hint = pointFromBaseButtonTo(f, page, button);
+            auto *line = f.ctl<QLabel>(QStringLiteral("Label117"));
+            QCOMPARE(statusText(f), hint);
+            // Too long for the line: cut where it shows, whole on hover.
+            QVERIFY2(line->fontMetrics().horizontalAdvance(hint) > line->width(), button);
+            QVERIFY2(line->text().endsWith(QChar(0x2026)), qPrintable(line->text()));
+            QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
+            QVERIFY(hint.startsWith(line->text().chopped(1)));
+            QCOMPARE(line->toolTip(), hint);
+        }
+        // A short one shows as it is, without a tooltip.
+        pointAt(f, BareSurface);
+        pointAt(f, baseButton(3));
+        QCOMPARE(baseLine(f), QStringLiteral("Lampes"));
+        QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label117"))->toolTip(), QString());
+    }
+}
+
+void StatusLineTest::boxOpeningClearsTheHint()
+{
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    env.setString(QStringLiteral("NameBase3"), QStringLiteral("Lampes"));
+    TForm1 &f = env.start();
+    const QString hint = pointFromBaseButtonTo(f, "_Import_Export", "BitBtn22");
+    QCOMPARE(statusText(f), hint);
+    QVERIFY(!baseLine(f).isEmpty());
+
+    QDialog box(&f);
+    box.setModal(true);
+    box.show();
+    QTest::qWait(0);
+    QCOMPARE(baseLine(f), QString());
+    QCOMPARE(statusText(f), QString());
+    box.close();
+    QTest::qWait(0);
+    // Pointing again shows it again.
+    pointAt(f, BareSurface);
+    pointAt(f, baseButton(3));
+    QCOMPARE(baseLine(f), QStringLiteral("Lampes"));
 }
 
 void StatusLineTest::recordCountTexts_data()

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -48,13 +49,20 @@ void ScriptedPrompter::clear()
     errorTitles.clear();
     questions.clear();
     parents.clear();
+    floating.clear();
     m_all.clear();
     beeps = 0;
 }
 
-void ScriptedPrompter::message(const QString &text, prompts::Icon)
+void ScriptedPrompter::noteParent()
 {
     parents << prompts::dialogParent();
+    floating << prompts::floatingWindowShown();
+}
+
+void ScriptedPrompter::message(const QString &text, prompts::Icon)
+{
+    noteParent();
     messages << text;
     m_all << text;
 }
@@ -66,7 +74,7 @@ void ScriptedPrompter::error(const QString &text)
 
 void ScriptedPrompter::titledError(const QString &title, const QString &text)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     errors << text;
     errorTitles << title;
     m_all << text;
@@ -75,7 +83,7 @@ void ScriptedPrompter::titledError(const QString &title, const QString &text)
 prompts::Answer ScriptedPrompter::ask(const QString &text, prompts::Icon, prompts::Answer affirmative,
                                       prompts::Answer negative)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     questions << text;
     m_all << text;
     return !answers.isEmpty() && answers.dequeue() ? affirmative : negative;
@@ -83,33 +91,33 @@ prompts::Answer ScriptedPrompter::ask(const QString &text, prompts::Icon, prompt
 
 QString ScriptedPrompter::openFile(const prompts::FileDialogRequest &request)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     fileRequests << request;
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedPrompter::saveFile(const prompts::FileDialogRequest &request)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     fileRequests << request;
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedPrompter::chooseFolder(const QString &, const QString &)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QColor ScriptedPrompter::chooseColor(const QColor &)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     return colors.isEmpty() ? QColor() : colors.dequeue();
 }
 
 int ScriptedPrompter::showModal(QDialog &dialog)
 {
-    parents << prompts::dialogParent();
+    noteParent();
     dialogs << dialog.objectName();
     m_all << dialog.objectName();
     if (!dialogAnswers.isEmpty())
@@ -237,12 +245,34 @@ QString rawText(const QString &text)
     return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
 }
 
+QString accessFixturePath(const QString &name)
+{
+    const QString fromEnvironment = qEnvironmentVariable("VITRORAMA_ACCESS_FIXTURES");
+    const QString folder = fromEnvironment.isEmpty() ? QStringLiteral(VITRO_ACCESS_FIXTURES) : fromEnvironment;
+    if (folder.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString missingAccessFixture(const QString &name)
+{
+    if (!accessFixturePath(name).isEmpty())
+        return QString();
+    const QString fromEnvironment = qEnvironmentVariable("VITRORAMA_ACCESS_FIXTURES");
+    const QString where = !fromEnvironment.isEmpty()
+        ? QStringLiteral("not in %1 (VITRORAMA_ACCESS_FIXTURES)").arg(fromEnvironment)
+        : QStringLiteral("not found: set VITRORAMA_ACCESS_FIXTURES to the folder that holds it");
+    return QStringLiteral("Access test database %1 %2").arg(name, where);
+}
+
 QString copyAccessFixture(const QString &folder, const QString &name)
 {
     const QString target = QDir(folder).filePath(name);
     if (!QFile::exists(target)) {
-        if (!QFile::copy(QStringLiteral(VITRO_ACCESS_FIXTURES "/") + name, target))
-            qFatal("missing Access fixture %s", qPrintable(name));
+        const QString source = accessFixturePath(name);
+        if (source.isEmpty() || !QFile::copy(source, target))
+            return QString();
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
     return target;

@@ -41,6 +41,8 @@ public:
     // The window each box, question or dialog would open above, in the
     // order they were shown: the desktop's choice at that moment.
     QList<QPointer<QWidget>> parents;
+    // Whether each of them would be kept on top, above a floating window.
+    QList<bool> floating;
     // Answers of those windows: each is given the window and returns its
     // result. With none queued the window is closed as by its close button.
     QQueue<std::function<int(QDialog &)>> dialogAnswers;
@@ -61,6 +63,7 @@ public:
     int showModal(QDialog &dialog) override;
 
 private:
+    void noteParent();
     QStringList m_all;
 };
 
@@ -111,9 +114,16 @@ QString rawText(const QString &text);
 // False when the file cannot be opened or the statement fails.
 bool execOnFile(const QString &file, const QString &sql);
 
-// A writable copy of one of the shared Access test databases in a folder
-// (made once; the same path again afterwards). Stops the test when the
-// fixture is missing.
+// The Access test databases live outside the project: in the folder named
+// by $VITRORAMA_ACCESS_FIXTURES, else in the shared folder found beside the
+// project at configure time. Empty when a database of that name is in
+// neither; else its path.
+QString accessFixturePath(const QString &name);
+// Why a test needing that database cannot run: empty when it can.
+QString missingAccessFixture(const QString &name);
+// A writable copy of one of those databases in a folder (made once; the
+// same path again afterwards); empty when the database or the copy is
+// missing. Tests call SKIP_WITHOUT_ACCESS_FIXTURE first.
 QString copyAccessFixture(const QString &folder, const QString &name);
 
 // Other limits for the helper process that reads outside files while it
@@ -256,3 +266,13 @@ void clickTitle(QTableView *grid, int column, Qt::MouseButton button);
 void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button);
 
 } // namespace testenv
+
+// Skips the rest of the running test (QSKIP) when the named Access test
+// database cannot be found, saying which one and how to provide it.
+#define SKIP_WITHOUT_ACCESS_FIXTURE(name)                                    \
+    do {                                                                     \
+        const QString missingFixture_ = testenv::missingAccessFixture(name); \
+        if (!missingFixture_.isEmpty())                                      \
+            QSKIP(qPrintable(missingFixture_));                              \
+    } while (false)
+
