@@ -10,7 +10,7 @@
 #include "bases/basereplace.h"
 #include "bases/fields.h"
 #include "exchange/asciiexchange.h"
-#include "exchange/progress.h"
+#include "exchange/ui/exchangerun.h"
 #include "platform/basestore.h"
 
 #include <QCoreApplication>

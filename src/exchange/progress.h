@@ -1,78 +1,15 @@
 #pragma once
-// The progress and abort of a long exchange command (the exports, the
-// imports, the restore). An ExchangeRun lives for the length of the
-// command: it clears the command's abort flag, shows the progress bar, the
-// abort button and the label, and puts out of use what could move or
-// replace the base or the result set the command walks (the main list, the
-// base buttons, the other exchange and base commands; for a command over
-// the whole base also the other pages). Its destruction puts every control
-// back as it found it, so every way out (the end, an abort, an error)
-// restores the window.
+// The abort flags and the percentage of a long exchange command, without
+// the controls that show them (ui/exchangerun.h).
 
-#include <QElapsedTimer>
-#include <QPair>
-#include <QPointer>
-#include <QTabWidget>
-#include <QString>
-#include <QVector>
-
-class QTabWidget;
-class QWidget;
-class TForm1;
+#include <QtGlobal>
 
 namespace exchange {
 
 enum class AbortFlag { Export, Import };
 
-struct RunControls {
-    QString bar;          // "ProgressBar1"...
-    QString abortButton;  // empty when the command offers none
-    QString label;        // empty when none
-    QString ownButton;    // the command's button, hidden while it runs; empty when none
-    bool red = false;     // the exports' red bar
-    bool wholeBase = false; // the other pages are hidden meanwhile
-};
-
-class ExchangeRun
-{
-public:
-    // form may be null: the run then has no window and only tests the flag.
-    ExchangeRun(TForm1 *form, AbortFlag flag, const RunControls &controls);
-    ~ExchangeRun();
-    // Puts the window back now (the destructor then does nothing). A command
-    // calls it before its own last steps, so that what they set (a button
-    // disabled by the search page's reset) is not undone afterwards.
-    void finish();
-    ExchangeRun(const ExchangeRun &) = delete;
-    ExchangeRun &operator=(const ExchangeRun &) = delete;
-
-    // The step after each record: done of total (any unit: records, rows,
-    // bytes). The bar shows done * 100 / total. A few times a second it is
-    // repainted and the window handles its pending events (so the abort
-    // button can be clicked); the flag is tested every time. True when the
-    // user asked to stop.
-    bool ProgressAbortLoop(qint64 done, qint64 total);
-
-    // The position shown (0..100), for tests.
-    int position() const { return m_position; }
-
-private:
-    void pump();
-
-    struct Saved {
-        QPointer<QWidget> widget;
-        bool enabled;
-        bool visible;
-    };
-
-    TForm1 *m_form;
-    AbortFlag m_flag;
-    RunControls m_controls;
-    QVector<Saved> m_saved;
-    QVector<QPair<QPointer<QTabWidget>, int>> m_hiddenTabs;
-    QElapsedTimer m_sincePump;
-    int m_position = 0;
-};
+// The flag the abort button of that kind of command sets.
+bool &abortRequested(AbortFlag flag);
 
 // The percentage of done in total, 0 when total is not above 0.
 int percentOf(qint64 done, qint64 total);

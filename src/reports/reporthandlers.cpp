@@ -60,7 +60,6 @@ namespace pages {
 void wireReports(TForm1 &form)
 {
     ui::onClick(form, QStringLiteral("BitBtn46"), &TForm1::BitBtn46Click);
-    ui::onClick(form, QStringLiteral("BitBtn47"), &TForm1::BitBtn47Click);
 }
 
 } // namespace pages

@@ -2,6 +2,7 @@
 #include "bases/datamodule.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "exchange/ui/exchangepage.h"
 #include "shell/interface.h"
 #include "shell/pageicons.h"
 #include "shell/pages.h"
@@ -164,7 +165,8 @@ void TForm1::buildFrame()
     tabs3->addTab(m_settingsPage, QStringLiteral("Parametres"));
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
-    ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
+    m_exchangePage = add(new ExchangePage(*this), QStringLiteral("_Import_Export"));
+    tabs3->addTab(m_exchangePage, QStringLiteral("Import Export"));
     ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
     ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);

@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QTabWidget;
@@ -17,6 +19,7 @@ class QStatusBar;
 class TDM;
 class HelpPage;
 class SettingsPage;
+class ExchangePage;
 struct CollectionRecord;
 
 class TForm1 : public QWidget
@@ -58,6 +61,21 @@ public:
     // The pages that own their controls and handlers.
     HelpPage *helpPage() const { return m_helpPage; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    ExchangePage *exchangePage() const { return m_exchangePage; }
+
+    // ---- What the pages ask of the window
+    // The controls a long command puts out of use while it walks the base
+    // or a result set: the main list, the base buttons and the pages'
+    // commands that could move, re-query or replace it.
+    QList<QWidget *> baseCommands() const;
+    // Only the page holding anchor (and on the management page only its
+    // sub-page) stays reachable: the other pages' tabs are hidden, the
+    // other sub-pages' disabled. Returns the tabs changed, for restorePages.
+    using ChangedTabs = QVector<std::pair<QPointer<QTabWidget>, int>>;
+    ChangedTabs keepOnlyPageOf(QWidget *anchor);
+    void restorePages(const ChangedTabs &changed);
+    // The open base's name as the window shows it.
+    QString activeBaseName() const;
 
     // ---- Application shell
     void FormCreate();
@@ -243,28 +261,12 @@ public:
     void clearQueryResults();
 
     // ---- Exchange
-    // The abort commands: exports (BitBtn18, BitBtn64), imports (BitBtn23,
-    // BitBtn65, BitBtn68).
-    void BitBtn18Click();
-    void BitBtn23Click();
-    // Excel: export of the base, import into it, export of the search and
-    // of the query results.
-    void BitBtn17Click();
-    void BitBtn22Click();
+    // Excel export of the search and of the query results.
     void BitBtn55Click();
     void BitBtn60Click();
 
-    // Text export and import, Access import: the table list, then the
-    // import of the table whose row (1 for the first) the mouse released
-    // over (-1 outside the rows).
-    void BitBtn52Click();
-    void BitBtn53Click();
-    void BitBtn67Click();
-    void SG5MouseUp(int row);
-
     // ---- Printing
     void BitBtn46Click();
-    void BitBtn47Click();
     // The tools page: field statistics (shown or hidden, the sum of the
     // field of the row under the mouse, -1 for no row, the printout) and
     // the missing-picture check.
@@ -292,6 +294,7 @@ private:
     QHash<QString, QWidget *> m_controls;
     HelpPage *m_helpPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
+    ExchangePage *m_exchangePage = nullptr;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

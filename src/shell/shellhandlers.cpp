@@ -3,6 +3,7 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "exchange/ui/exchangepage.h"
 #include "shell/closingpicture.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -48,10 +49,8 @@ void TForm1::_GestionShow()
 {
     // The transient panels of the management pages come back idle; what they
     // were editing stays as it was left. The backup page is not touched.
+    m_exchangePage->showIdle();
     static const std::pair<const char *, bool> idle[] = {
-        {"ProgressBar1", false}, {"Label87", false}, {"BitBtn18", false}, {"BitBtn17", true},
-        {"BitBtn52", true}, {"ProgressBar2", false}, {"Label141", false}, {"BitBtn23", false},
-        {"BitBtn22", true}, {"BitBtn53", true}, {"Label111", false}, {"BitBtn47", true},
         {"ComboBox1", false}, {"Label144", false}, {"CheckBox2", false}, {"CheckBox3", false},
         {"CheckBox4", false}, {"BitBtn42", false}, {"BitBtn27", true}, {"BitBtn28", false},
         {"BitBtn29", false}, {"Label146", false}, {"Label143", false}, {"Edit54", false},

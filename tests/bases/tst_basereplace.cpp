@@ -6,7 +6,7 @@
 #include "bases/basereplace.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
-#include "exchange/progress.h"
+#include "exchange/ui/exchangerun.h"
 #include "platform/errors.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -253,10 +254,10 @@ void BaseReplaceTest::abortButtonStopsABuildHalfWay()
     bool abortShown = false, listDisabled = false;
     const bases::ReplaceResult r = bases::replaceActiveBase(f, [&](bases::NewBaseFile &out, bases::BaseIdentity &) {
         exchange::RunControls c;
-        c.bar = QStringLiteral("ProgressBar2");
-        c.abortButton = QStringLiteral("BitBtn23");
-        c.label = QStringLiteral("Label141");
-        c.ownButton = QStringLiteral("BitBtn22");
+        c.bar = f.ctl<QProgressBar>(QStringLiteral("ProgressBar2"));
+        c.abortButton = f.control(QStringLiteral("BitBtn23"));
+        c.label = f.ctl<QLabel>(QStringLiteral("Label141"));
+        c.ownButton = f.control(QStringLiteral("BitBtn22"));
         c.wholeBase = true;
         exchange::ExchangeRun run(&f, exchange::AbortFlag::Import, c);
         abortShown = !abort->isHidden() && abort->isEnabled();

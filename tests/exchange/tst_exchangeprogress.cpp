@@ -3,8 +3,10 @@
 #include "testenv.h"
 
 #include "exchange/exchangestate.h"
-#include "exchange/progress.h"
+#include "exchange/ui/exchangerun.h"
 
+#include <QHash>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -62,13 +64,21 @@ void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack()
     auto *sub = f.ctl<QTabWidget>(QStringLiteral("PageControl3"));
     // Base 1 is open, so its button starts disabled and must stay so.
     QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
-    const char *const guarded[] = {"DBGrid1", "BitBtn34", "BitBtn39", "BitBtn22", "BitBtn53", "BitBtn67", "BitBtn52"};
+    // What could move, re-query or replace the base or a result set, on
+    // every page: each comes back as it was found.
+    const char *const guarded[] = {"DBGrid1",  "BitBtn34", "BitBtn35", "BitBtn36", "BitBtn37", "BitBtn38", "BitBtn39",
+                                   "BitBtn52", "BitBtn47", "BitBtn22", "BitBtn53", "BitBtn67", "SG5",      "BitBtn19",
+                                   "BitBtn66", "BitBtn55", "BitBtn60", "BitBtn44", "BitBtn69", "BitBtn27", "BitBtn28",
+                                   "BitBtn21", "BitBtn42", "BitBtn20", "BitBtn70"};
+    QHash<QString, bool> enabledBefore;
+    for (const char *name : guarded)
+        enabledBefore.insert(QLatin1String(name), f.control(QLatin1String(name))->isEnabled());
     {
         exchange::RunControls c;
-        c.bar = QStringLiteral("ProgressBar1");
-        c.abortButton = QStringLiteral("BitBtn18");
-        c.label = QStringLiteral("Label87");
-        c.ownButton = QStringLiteral("BitBtn17");
+        c.bar = f.ctl<QProgressBar>(QStringLiteral("ProgressBar1"));
+        c.abortButton = f.control(QStringLiteral("BitBtn18"));
+        c.label = f.ctl<QLabel>(QStringLiteral("Label87"));
+        c.ownButton = f.control(QStringLiteral("BitBtn17"));
         c.red = true;
         c.wholeBase = wholeBase;
         exchange::ExchangeRun run(&f, exchange::AbortFlag::Export, c);
@@ -90,7 +100,7 @@ void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack()
         QCOMPARE(bar->value(), 50);
     }
     for (const char *name : guarded)
-        QVERIFY2(f.control(QLatin1String(name))->isEnabled(), name);
+        QVERIFY2(f.control(QLatin1String(name))->isEnabled() == enabledBefore.value(QLatin1String(name)), name);
     QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
     QVERIFY(f.control(QStringLiteral("BitBtn18"))->isHidden());
     QVERIFY(f.control(QStringLiteral("Label87"))->isHidden());

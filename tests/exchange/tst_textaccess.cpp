@@ -6,7 +6,7 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "exchange/exchangestate.h"
-#include "exchange/textaccess.h"
+#include "exchange/ui/exchangepage.h"
 #include "platform/childreader.h"
 #include "shell/mainwindow.h"
 
@@ -230,7 +230,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     mouseClick(f, "BitBtn67");
     s.prompter.answers.enqueue(true); // the column list
     abortWhenShown(f, "BitBtn68");
-    f.SG5MouseUp(1);
+    f.exchangePage()->SG5MouseUp(1);
     QVERIFY(snapshot(s) == before);
     QCOMPARE(DM->Query2.recordCount(), 3);
     QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
@@ -357,7 +357,7 @@ void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
     QCOMPARE(bases::CurrentBase, 2);
     const QByteArray base2 = fileBytes(s.install.baseFile(2));
     s.prompter.answers.enqueue(true);
-    f.SG5MouseUp(1);
+    f.exchangePage()->SG5MouseUp(1);
     QVERIFY(s.prompter.messages.last().startsWith(QStringLiteral("The active database changed")));
     QCOMPARE(fileBytes(s.install.baseFile(2)), base2);
     QVERIFY(f.control(QStringLiteral("SG5"))->isHidden());
@@ -393,7 +393,7 @@ void TextAccessTest::accessImportThatBreaksOffChangesNothing()
         FakeReader reader(s.install.root(), "cat '" + QFile::encodeName(frames) + "'\n" + ending);
         ReaderLimits limits(3000);
         s.prompter.answers.enqueue(true); // the column list
-        f.SG5MouseUp(1);
+        f.exchangePage()->SG5MouseUp(1);
 
         QCOMPARE(s.prompter.errors.size(), 1);
         QVERIFY2(s.prompter.errors[0].contains(QStringLiteral("ne peut pas être lue"))

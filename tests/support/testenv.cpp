@@ -6,7 +6,6 @@
 #include "bases/fields.h"
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
-#include "exchange/textaccess.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
 #include "reports/reportstate.h"
@@ -440,7 +439,6 @@ void resetAllState()
     reports::resetState();
     search::resetState();
     exchange::resetState();
-    exchange::resetTextAccessState();
     backup::resetState();
 }
 

@@ -1,15 +1,17 @@
-// The spreadsheet exchange commands of the window: export of the base,
-// of the search results and of the query results, and the import that
-// replaces the base.
+// The spreadsheet exchange commands: export of the base and the import
+// that replaces it (the exchange page), and the export of the search and
+// of the query results.
 
 #include "bases/basereplace.h"
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "exchange/excelexchange.h"
-#include "exchange/exchangewiring.h"
+#include "exchange/exchangeprompts.h"
 #include "exchange/exportend.h"
-#include "exchange/progress.h"
+#include "exchange/ui/excelcommands.h"
+#include "exchange/ui/exchangepage.h"
+#include "exchange/ui/exchangerun.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -19,34 +21,13 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
+#include <QProgressBar>
 
 #include <limits>
 
 using shell::tr2;
 
 namespace {
-
-QStringList masterCaptions(const TForm1 &form)
-{
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << form.masterCaption(s);
-    return captions;
-}
-
-// Asks before an existing file is replaced; true to go on.
-bool mayWrite(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return true;
-    return prompts::current().ask(tr2(QStringLiteral("Le fichier ") + path
-                                          + QStringLiteral("\nexiste déja dans le même repertoire.\n\nVoulez vous l'écraser ?"),
-                                      QStringLiteral("The file \n\n") + path
-                                          + QStringLiteral("\nalready exist in the same directory.\n\nDo you want to destroy it ?")),
-                                  prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
-           == prompts::Answer::Ok;
-}
 
 QString cutNote(int cut, const QString &fr, const QString &en)
 {
@@ -72,10 +53,10 @@ ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunContro
 {
     try {
         exchange::ExchangeRun run(&form, exchange::AbortFlag::Export, controls);
-        if (!controls.label.isEmpty())
-            form.ctl<QLabel>(controls.label)->setText(tr2(QStringLiteral("Exportation vers Excel en cours..."),
-                                                         QStringLiteral("Exporting toward Excel...")));
-        result = exchange::writeSheetFile(path, form.windowTitle(), masterCaptions(form), total, rows,
+        if (controls.label)
+            controls.label->setText(tr2(QStringLiteral("Exportation vers Excel en cours..."),
+                                        QStringLiteral("Exporting toward Excel...")));
+        result = exchange::writeSheetFile(path, form.windowTitle(), exchange::masterCaptions(form), total, rows,
                                           [&run](qint64 done, qint64 all) { return run.ProgressAbortLoop(done, all); });
     } catch (const workbook::WorkbookError &e) {
         prompts::beep();
@@ -89,35 +70,9 @@ ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunContro
     return result.aborted ? ExportEnd::Aborted : ExportEnd::Written;
 }
 
-void exportResults(TForm1 &form, const ResultQuery &results, const QString &stem, const QString &code)
-{
-    const int n = bases::CurrentBase;
-    if (n < 1 || n > 7) {
-        prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
-        return;
-    }
-    if (!results.isActive()) {
-        prompts::message(tr2(QStringLiteral("Il n'y a pas encore de résultat à exporter."),
-                             QStringLiteral("There is no result to export yet.")));
-        return;
-    }
-    const QString path = shell::DatabasePath + stem + QString::number(n) + QStringLiteral(".xlsx");
-    if (!mayWrite(path))
-        return;
-    exchange::RunControls controls;
-    controls.bar = QStringLiteral("ProgressBar3");
-    controls.red = true;
-    // The rows are those of the result as it stands; a new search during
-    // the export cannot change them.
-    const QSharedPointer<const ResultSet> set = results.results();
-    exchange::SheetExport r;
-    if (runExport(form, path, controls, set->size(), exchange::resultRows(*set), r) == ExportEnd::Written)
-        reportExport(path, r);
-}
-
 } // namespace
 
-void TForm1::BitBtn17Click()
+void ExchangePage::BitBtn17Click()
 {
     const int n = bases::CurrentBase;
     prompts::FileDialogRequest request;
@@ -128,22 +83,22 @@ void TForm1::BitBtn17Click()
     request.defaultExtension = QStringLiteral("xlsx");
     request.filter = QStringLiteral("Excel (*.xlsx)|*.xlsx");
     const QString path = prompts::current().saveFile(request);
-    if (path.isEmpty() || !mayWrite(path))
+    if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
     if (!DM->Table1.isOpen())
-        RefreshRecordView();
+        m_form.RefreshRecordView();
     QSqlDatabase db = basestore::Connection::instance().database();
     const QString table = DM->Table1.sqlName();
 
     exchange::RunControls controls;
-    controls.bar = QStringLiteral("ProgressBar1");
-    controls.abortButton = QStringLiteral("BitBtn18");
-    controls.label = QStringLiteral("Label87");
-    controls.ownButton = QStringLiteral("BitBtn17");
+    controls.bar = ProgressBar1;
+    controls.abortButton = BitBtn18;
+    controls.label = Label87;
+    controls.ownButton = BitBtn17;
     controls.red = true;
     controls.wholeBase = true;
     exchange::SheetExport r;
-    const ExportEnd end = runExport(*this, path, controls, exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
+    const ExportEnd end = runExport(m_form, path, controls, exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
     // The main list follows the order of the workbook; after an abort it
     // stands on the record after the last one written.
     exchange::listByReference(end == ExportEnd::Aborted ? r.records
@@ -154,31 +109,23 @@ void TForm1::BitBtn17Click()
     if (end == ExportEnd::Written)
         reportExport(path, r);
     // Written or not, the card shows the last record exported.
-    setActivePage(QStringLiteral("_Fiche"));
+    m_form.setActivePage(QStringLiteral("_Fiche"));
 }
 
 void TForm1::BitBtn55Click()
 {
-    exportResults(*this, DM->Query1, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
+    exchange::exportResults(*this, ctl<QProgressBar>(QStringLiteral("ProgressBar3")), DM->Query1, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
 }
 
 void TForm1::BitBtn60Click()
 {
-    exportResults(*this, DM->Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
+    exchange::exportResults(*this, ctl<QProgressBar>(QStringLiteral("ProgressBar3")), DM->Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
 }
 
-void TForm1::BitBtn22Click()
+void ExchangePage::BitBtn22Click()
 {
     const int n = bases::CurrentBase;
-    prompts::beep();
-    const QString name = ctl<QLineEdit>(QStringLiteral("Edit54"))->text();
-    const prompts::Answer answer = prompts::current().ask(
-        tr2(QStringLiteral("ATTENTION !!!     La base de données \"") + name
-                + QStringLiteral("\" va être définitivement\n                            détruite pour être remplacée par celle créée à partir du fichier Excel.\n\nLES DONNÉES ACTUELLES SERONT DÉFINITIVEMENT PERDUES."),
-            QStringLiteral("WARNING !!!     The database \"") + name
-                + QStringLiteral("\" Will be definitly\n                            destroyed to be replaced by a new one created with the Excel file.\n\nWARNING : THE CURRENT DATA WILL DEFINITLY BE LOST.")),
-        prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort);
-    if (answer == prompts::Answer::Abort)
+    if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
         return;
 
     prompts::FileDialogRequest request;
@@ -195,24 +142,21 @@ void TForm1::BitBtn22Click()
                              .arg(path));
         return;
     }
-    if (!bases::BaseNumberSwitch(n, 28)
-        || !QFileInfo::exists(basestore::baseFilePath(shell::DatabasePath, basestore::tableName(n)))) {
-        prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur 33"), QStringLiteral("Database not found, error 33")));
+    if (!exchange::activeBaseFileExists(QStringLiteral("33")))
         return;
-    }
 
     exchange::SheetImport imported;
     bases::ReplaceResult r;
     try {
         std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path, fields::SlotCount);
-        r = bases::replaceActiveBase(*this, [&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
+        r = bases::replaceActiveBase(m_form, [&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
             exchange::RunControls controls;
-            controls.bar = QStringLiteral("ProgressBar2");
-            controls.abortButton = QStringLiteral("BitBtn23");
-            controls.label = QStringLiteral("Label141");
-            controls.ownButton = QStringLiteral("BitBtn22");
+            controls.bar = ProgressBar2;
+            controls.abortButton = BitBtn23;
+            controls.label = Label141;
+            controls.ownButton = BitBtn22;
             controls.wholeBase = true;
-            exchange::ExchangeRun run(this, exchange::AbortFlag::Import, controls);
+            exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, controls);
             imported = exchange::readSheetIntoBase(*sheet, out, identity, [&run](qint64 done, qint64 total) {
                 return run.ProgressAbortLoop(done, total);
             });
@@ -239,11 +183,43 @@ void TForm1::BitBtn22Click()
 
 namespace exchange {
 
-void wireExcelCommands(TForm1 &form)
+void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
 {
-    ui::onClicks(form, {{"BitBtn17", &TForm1::BitBtn17Click},
-                        {"BitBtn22", &TForm1::BitBtn22Click},
-                        {"BitBtn55", &TForm1::BitBtn55Click}});
+    const int n = bases::CurrentBase;
+    if (n < 1 || n > 7) {
+        prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
+        return;
+    }
+    if (!results.isActive()) {
+        prompts::message(tr2(QStringLiteral("Il n'y a pas encore de résultat à exporter."),
+                             QStringLiteral("There is no result to export yet.")));
+        return;
+    }
+    const QString path = shell::DatabasePath + stem + QString::number(n) + QStringLiteral(".xlsx");
+    if (!exchange::mayReplaceFile(path))
+        return;
+    RunControls controls;
+    controls.bar = bar;
+    controls.red = true;
+    // The rows are those of the result as it stands; a new search during
+    // the export cannot change them.
+    const QSharedPointer<const ResultSet> set = results.results();
+    SheetExport r;
+    if (runExport(form, path, controls, set->size(), resultRows(*set), r) == ExportEnd::Written)
+        reportExport(path, r);
+}
+
+QStringList masterCaptions(const TForm1 &form)
+{
+    QStringList captions;
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        captions << form.masterCaption(s);
+    return captions;
+}
+
+void wireResultExports(TForm1 &form)
+{
+    ui::onClick(form, QStringLiteral("BitBtn55"), &TForm1::BitBtn55Click);
     if (form.hasControl(QStringLiteral("BitBtn60")))
         ui::onClick(form, QStringLiteral("BitBtn60"), &TForm1::BitBtn60Click);
 }

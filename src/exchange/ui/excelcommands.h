@@ -1,0 +1,26 @@
+#pragma once
+// What the exchange offers the other pages and the window: the workbook
+// export of a search's or a query's results, and the window's 24 captions
+// that head every exported file.
+
+#include <QStringList>
+
+class QProgressBar;
+class ResultQuery;
+class TForm1;
+
+namespace exchange {
+
+// Writes the results as they stand to the workbook stem<base>.xlsx in the
+// base folder, the bar showing the progress; code names the error of an
+// unknown base.
+void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code);
+
+// Ties BitBtn55 (search page) and, when the window has it, BitBtn60 (query
+// page) to their exports.
+void wireResultExports(TForm1 &form);
+
+// The window's captions of the 24 fields, in slot order.
+QStringList masterCaptions(const TForm1 &form);
+
+} // namespace exchange

@@ -1,0 +1,78 @@
+// The HTML table of the whole base, written by the reports' table writer.
+
+#include "bases/basestate.h"
+#include "bases/baseswitch.h"
+#include "bases/datamodule.h"
+#include "exchange/ui/excelcommands.h"
+#include "exchange/ui/exchangepage.h"
+#include "platform/errors.h"
+#include "reports/htmlfiles.h"
+#include "reports/htmltable.h"
+#include "reports/savedialog.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The progress label in the command button's place while the table is
+// written; the page comes back to rest however the command ends.
+class HtmlTableWork
+{
+public:
+    HtmlTableWork(QWidget *label, QWidget *button)
+        : m_label(label), m_button(button)
+    {
+        m_label->setVisible(true);
+        m_button->setVisible(false);
+        // Painted before the long work begins.
+        QCoreApplication::processEvents();
+    }
+    ~HtmlTableWork()
+    {
+        m_label->setVisible(false);
+        m_button->setVisible(true);
+    }
+
+private:
+    QWidget *m_label;
+    QWidget *m_button;
+};
+
+} // namespace
+
+void ExchangePage::BitBtn47Click()
+{
+    const int n = bases::CurrentBase;
+    const QString name = bases::BaseNumberSwitch(n, 32) ? reports::htmlTableFileName(n) : QString();
+    const QString path = reports::RunSaveDialog(shell::DatabasePath, name,
+                                                shell::tr2(QStringLiteral("Nom du fichier Html à créer"), QStringLiteral("Html file to create")),
+                                                QStringLiteral("htm"), QStringLiteral("Html (*.htm)|*.HTM"));
+    if (path.isEmpty() || !reports::mayReplaceHtmlFile(path))
+        return;
+    if (!DM->Table1.isOpen())
+        m_form.RefreshRecordView();
+    HtmlTableWork work(Label111, BitBtn47);
+    reports::HtmlTableSetup setup;
+    setup.french = shell::french();
+    setup.baseName = m_form.windowTitle();
+    setup.titles = reports::htmlTableTitles(exchange::masterCaptions(m_form));
+    // The base's own reading, in the main list's order.
+    const QString table = DM->Query2.isActive() ? DM->Query2.table() : DM->Table1.sqlName();
+    qint64 written = 0;
+    try {
+        written = reports::writeHtmlTable(path, table, DM->Query2.order(), setup);
+    } catch (const VitroError &e) {
+        // The base could not be read, or the file not written.
+        reports::reportHtmlNotWritten(path, e.message());
+        return;
+    }
+    // The table went through the list from its first record to its last:
+    // the list and the card are left there, as after a walk of the list.
+    if (DM->Query2.recordCount() > 0)
+        DM->Query2.setCurrentRow(DM->Query2.recordCount() - 1);
+    reports::reportHtmlCreated(path, written);
+}
