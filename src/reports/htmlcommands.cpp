@@ -67,9 +67,5 @@ void TForm6::BitBtn_3Click()
         reports::reportHtmlNotWritten(path, e.message());
         return;
     }
-    // The table went through the list from its first record to its last:
-    // the list and the card are left there, as after a walk of the list.
-    if (DM->Query2.recordCount() > 0)
-        DM->Query2.setCurrentRow(DM->Query2.recordCount() - 1);
-    reports::reportHtmlCreated(path, written);
+    reports::finishHtmlFile(path, written);
 }

@@ -1,5 +1,6 @@
 #include "reports/htmlfiles.h"
 
+#include "bases/datamodule.h"
 #include "platform/prompts.h"
 #include "shell/shellstate.h"
 
@@ -34,8 +35,10 @@ void reportHtmlNotWritten(const QString &path, const QString &reason)
                        .arg(shown(path), reason));
 }
 
-void reportHtmlCreated(const QString &path, qint64 count)
+void finishHtmlFile(const QString &path, qint64 count)
 {
+    if (DM->Query2.recordCount() > 0)
+        DM->Query2.setCurrentRow(DM->Query2.recordCount() - 1);
     prompts::current().message(tr2(QStringLiteral("Le fichier suivant à été créé :\n%1\n\nIl contient %2 fiches."),
                                    QStringLiteral("The following file has been created :\n%1\n\nIt contains %2 record cards."))
                                    .arg(shown(path))

@@ -10,7 +10,9 @@ namespace reports {
 bool mayReplaceHtmlFile(const QString &path);
 // The file could not be written, for reason; nothing was created or changed.
 void reportHtmlNotWritten(const QString &path, const QString &reason);
-// The file was written with count records.
-void reportHtmlCreated(const QString &path, qint64 count);
+// The file was written with count records: the writing went through the
+// main list from its first record to its last, so the list and the card are
+// left there, as after a walk of the list; then the user is told.
+void finishHtmlFile(const QString &path, qint64 count);
 
 } // namespace reports
