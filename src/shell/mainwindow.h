@@ -17,9 +17,11 @@ class QTabWidget;
 class QTableView;
 class QStatusBar;
 class TDM;
+class BackupPage;
 class HelpPage;
 class SettingsPage;
 class ExchangePage;
+class ToolsPage;
 struct CollectionRecord;
 
 class TForm1 : public QWidget
@@ -61,6 +63,8 @@ public:
     // The pages that own their controls and handlers.
     HelpPage *helpPage() const { return m_helpPage; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    BackupPage *backupPage() const { return m_backupPage; }
+    ToolsPage *toolsPage() const { return m_toolsPage; }
     ExchangePage *exchangePage() const { return m_exchangePage; }
 
     // ---- What the pages ask of the window
@@ -74,8 +78,6 @@ public:
     using ChangedTabs = QVector<std::pair<QPointer<QTabWidget>, int>>;
     ChangedTabs keepOnlyPageOf(QWidget *anchor);
     void restorePages(const ChangedTabs &changed);
-    // The open base's name as the window shows it.
-    QString activeBaseName() const;
 
     // ---- Application shell
     void FormCreate();
@@ -104,15 +106,15 @@ public:
     void ApplyFieldLabels(const QStringList &captions, bool byFieldName);
     void UpdatePrivateFields();
     QString masterCaption(int slot) const;
+    // The open base's name as the caption editor's name box shows it.
+    QString shownBaseName() const;
     // The caption editor: open, save, cancel.
     void BitBtn27Click();
     void BitBtn28Click();
     void BitBtn29Click();
-    // Emptying the open base, or one field of every record (tools page).
-    void BitBtn44Click();
-    void BitBtn69Click();
-    // A mouse release over the field list, on the given row (-1: no row).
-    void SG6MouseUp(int row);
+    // Shows the open base once its records are gone: blank captions, the
+    // emptied base's name, no search results, the card page.
+    void showEmptiedBase();
 
     // ---- Record card
     void RefreshRecordView();
@@ -267,18 +269,6 @@ public:
 
     // ---- Printing
     void BitBtn46Click();
-    // The tools page: field statistics (shown or hidden, the sum of the
-    // field of the row under the mouse, -1 for no row, the printout) and
-    // the missing-picture check.
-    void BitBtn24Click();
-    void SG2MouseUp(int row);
-    void BitBtn45Click();
-    void BitBtn63Click();
-
-    // ---- Backup and restore
-    // FormClose (above) ends with the automatic backup when it is on.
-    void BitBtn19Click();
-    void BitBtn66Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -295,6 +285,8 @@ private:
     HelpPage *m_helpPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     ExchangePage *m_exchangePage = nullptr;
+    BackupPage *m_backupPage = nullptr;
+    ToolsPage *m_toolsPage = nullptr;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

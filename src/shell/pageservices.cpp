@@ -1,9 +1,10 @@
 // What the pages ask of the window while a long command walks the base.
 
+#include "backup/ui/backuppage.h"
 #include "exchange/ui/exchangepage.h"
+#include "reports/ui/toolspage.h"
 #include "shell/mainwindow.h"
 
-#include <QLineEdit>
 #include <QTabWidget>
 
 QList<QWidget *> TForm1::baseCommands() const
@@ -11,11 +12,11 @@ QList<QWidget *> TForm1::baseCommands() const
     QList<QWidget *> controls{control(QStringLiteral("DBGrid1"))};
     for (int n = 1; n <= 7; ++n)
         controls << control(QStringLiteral("BitBtn%1").arg(32 + n));
-    controls << m_exchangePage->baseCommands();
-    // The backup, search, query, tools and settings pages' commands.
-    // Controls that a build does not have are skipped.
-    static const char *const others[] = {"BitBtn19", "BitBtn66", "BitBtn55", "BitBtn60", "BitBtn44", "BitBtn69",
-                                         "BitBtn27", "BitBtn28", "BitBtn21", "BitBtn42", "BitBtn20", "BitBtn70"};
+    controls << m_exchangePage->baseCommands() << m_backupPage->baseCommands() << m_toolsPage->baseCommands();
+    // The search, query and settings pages' commands. Controls that a
+    // build does not have are skipped.
+    static const char *const others[] = {"BitBtn55", "BitBtn60", "BitBtn27", "BitBtn28",
+                                         "BitBtn21", "BitBtn42", "BitBtn20", "BitBtn70"};
     for (const char *name : others)
         if (hasControl(QLatin1String(name)))
             controls << control(QLatin1String(name));
@@ -58,10 +59,4 @@ void TForm1::restorePages(const ChangedTabs &changed)
         else
             tabs->setTabEnabled(i, true);
     }
-}
-
-QString TForm1::activeBaseName() const
-{
-    // The caption editor's name box holds the name of the open base.
-    return ctl<QLineEdit>(QStringLiteral("Edit54"))->text();
 }

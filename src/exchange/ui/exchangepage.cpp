@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include <utility>
 
 ExchangePage::ExchangePage(TForm1 &form)
     : m_form(form)
@@ -81,15 +80,12 @@ void ExchangePage::build()
         connect(abort, &QPushButton::clicked, this, &ExchangePage::BitBtn18Click);
     for (QPushButton *abort : {BitBtn23, BitBtn65, BitBtn68})
         connect(abort, &QPushButton::clicked, this, &ExchangePage::BitBtn23Click);
-    const std::pair<QPushButton *, void (ExchangePage::*)()> commands[] = {
-        {BitBtn17, &ExchangePage::BitBtn17Click}, {BitBtn22, &ExchangePage::BitBtn22Click},
-        {BitBtn52, &ExchangePage::BitBtn52Click}, {BitBtn53, &ExchangePage::BitBtn53Click},
-        {BitBtn67, &ExchangePage::BitBtn67Click}, {BitBtn47, &ExchangePage::BitBtn47Click},
-    };
-    for (const auto &[button, handler] : commands)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-            m_form.runCommand([this, handler] { (this->*handler)(); });
-        });
+    ui::onClick(f, BitBtn17, this, &ExchangePage::BitBtn17Click);
+    ui::onClick(f, BitBtn22, this, &ExchangePage::BitBtn22Click);
+    ui::onClick(f, BitBtn52, this, &ExchangePage::BitBtn52Click);
+    ui::onClick(f, BitBtn53, this, &ExchangePage::BitBtn53Click);
+    ui::onClick(f, BitBtn67, this, &ExchangePage::BitBtn67Click);
+    ui::onClick(f, BitBtn47, this, &ExchangePage::BitBtn47Click);
     // A mouse release over the table list, with any button.
     m_sg5Viewport = SG5->viewport();
     SG5->viewport()->installEventFilter(this);
