@@ -1,9 +1,11 @@
 #include "shell/mainwindow.h"
+#include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
 #include "card/ui/creationpage.h"
 #include "card/ui/modificationpage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/pageicons.h"
 #include "shell/pages.h"
@@ -176,8 +178,10 @@ void TForm1::buildFrame()
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
     ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
-    ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
-    ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
+    m_backupPage = add(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
+    tabs3->addTab(m_backupPage, QStringLiteral("Sauvegarde"));
+    m_toolsPage = add(new ToolsPage(*this), QStringLiteral("_Outils"));
+    tabs3->addTab(m_toolsPage, QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);
 
     auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
@@ -187,6 +191,11 @@ void TForm1::buildFrame()
     auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
+}
+
+QString TForm1::shownBaseName() const
+{
+    return m_settingsPage->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const
