@@ -58,7 +58,6 @@ void ExchangePage::build()
     BitBtn65 = ui::button(f, this, QStringLiteral("BitBtn65"), QRect(475, 204, 100, 25), QStringLiteral("Abandonner"));
     BitBtn65->setVisible(false);
     BitBtn67 = ui::button(f, this, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
-    ui::setHint(BitBtn67, QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
     // The listed database's path, above its tables.
     Label116 = ui::label(f, this, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
     ui::setBoldTextColor(Label116, QColor(0, 0, 0x80));
