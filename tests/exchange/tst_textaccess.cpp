@@ -473,7 +473,7 @@ void TextAccessTest::everyImportSaysWhereTheOldBaseWent()
         s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
         mouseClick(f, "BitBtn67");
         s.prompter.answers.enqueue(true); // the column list
-        f.SG5MouseUp(1);
+        f.exchangePage()->SG5MouseUp(1);
     }
     qputenv("XDG_DATA_HOME", dataHome);
     QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
