@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 #include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
+#include "bases/ui/captioneditor.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
@@ -182,9 +183,9 @@ void TForm1::buildFrame()
     box->setEchoMode(QLineEdit::Password);
 }
 
-QString TForm1::shownBaseName() const
+QString TForm1::activeBaseName() const
 {
-    return m_settingsPage->baseName();
+    return m_settingsPage->captionEditor()->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const
