@@ -5,6 +5,8 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "bases/ui/captioneditor.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "shell/closingpicture.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -24,9 +26,11 @@ void TForm1::ApplyColors()
     ui::setBackground(this, ui::fromBgr(shell::WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
         const QColor c = ui::fromBgr(shell::LabelColors[s.number]);
-        for (const char *name : {s.masterLabel, s.modifLabel, s.createLabel, s.searchLabel})
+        for (const char *name : {s.masterLabel, s.searchLabel})
             if (*name)
                 ui::setTextColor(control(QLatin1String(name)), c);
+        m_modificationPage->setFieldColor(s.number, c);
+        m_creationPage->setFieldColor(s.number, c);
     }
 }
 

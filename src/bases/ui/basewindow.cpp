@@ -9,6 +9,8 @@
 #include "bases/fields.h"
 #include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
 #include "shell/mainwindow.h"
@@ -118,8 +120,8 @@ void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
         setGridTitle(*this, QStringLiteral("DBGrid3"), s - 1, c);
         if (s == 24)
             continue;
-        ctl<QLabel>(QLatin1String(slot.modifLabel))->setText(c);
-        ctl<QLabel>(QLatin1String(slot.createLabel))->setText(c);
+        m_modificationPage->setFieldCaption(s, c);
+        m_creationPage->setFieldCaption(s, c);
         ctl<QLabel>(QLatin1String(slot.searchLabel))->setText(c);
         DM->Query2.setTitle(slot.tableIndex, c);
     }
