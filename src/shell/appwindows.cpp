@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 
 namespace shell {
@@ -21,6 +22,7 @@ AppWindows::AppWindows()
     // and keeps the next ones in the threads' heaps, which then hold the
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    QObject::connect(&form10, &TForm10::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
 }
 
 void AppWindows::create()

@@ -2,7 +2,7 @@
 // that replaces it (the exchange page), and the export of the search and
 // of the query results.
 
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"

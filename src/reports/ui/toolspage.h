@@ -39,6 +39,8 @@ public:
     // The two emptying commands, out of use while a long command walks the
     // base.
     QList<QWidget *> baseCommands() const;
+    // The missing-picture check's bar hidden, once its list is up.
+    void hidePictureCheckBar();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
