@@ -126,7 +126,7 @@ void TForm1::BitBtn60Click()
 void ExchangePage::BitBtn22Click()
 {
     const int n = bases::CurrentBase;
-    if (!exchange::confirmBaseReplace(m_form.shownBaseName(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
+    if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
         return;
 
     prompts::FileDialogRequest request;

@@ -98,7 +98,7 @@ void ExchangePage::BitBtn52Click()
 
 void ExchangePage::BitBtn53Click()
 {
-    if (!exchange::confirmBaseReplace(m_form.shownBaseName(), QStringLiteral("fichier Ascii"), QStringLiteral("Ascii file")))
+    if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Ascii"), QStringLiteral("Ascii file")))
         return;
     prompts::FileDialogRequest request;
     request.title = shell::tr2(QStringLiteral("Choix du fichier Ascii délimité à importer"),
@@ -153,7 +153,7 @@ void ExchangePage::BitBtn53Click()
 
 void ExchangePage::BitBtn67Click()
 {
-    if (!exchange::confirmBaseReplace(m_form.shownBaseName(), QStringLiteral("fichier Access"), QStringLiteral("Access file")))
+    if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Access"), QStringLiteral("Access file")))
         return;
     prompts::FileDialogRequest request;
     request.title = shell::tr2(QStringLiteral("Choix du fichier Access à importer"), QStringLiteral("Choose the Access file to import"));
