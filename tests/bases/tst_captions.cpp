@@ -29,6 +29,7 @@ private slots:
     void cancelStoresNothing();
     void unknownBaseNumberWritesNothing();
     void saveBeforeOpeningWritesNothing();
+    void fullDiskKeepsWhatWasTyped();
 };
 
 namespace {
@@ -256,6 +257,43 @@ void CaptionsTest::saveBeforeOpeningWritesNothing()
     QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Reference"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
+}
+
+void CaptionsTest::fullDiskKeepsWhatWasTyped()
+{
+    // The settings file cannot be written: it stays as it was, the window
+    // keeps its captions, and the editor stays open with what was typed,
+    // saved as it is once there is room again.
+    Session env;
+    TForm1 &f = env.start();
+    QFile file(env.install.settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    openEditor(f);
+    setCell(f, 1, QStringLiteral("Modèle"));
+    f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Nouveau nom"));
+    {
+        FileSizeLimit full(before.size() / 2);
+        QVERIFY(full.ok());
+        mouseClick(f, "BitBtn28");
+    }
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
+    QCOMPARE(shownEditorControls(f), EditorOpen);
+    QCOMPARE(cell(f, 1, 2), QStringLiteral("Modèle"));
+    QCOMPARE(f.ctl<QLineEdit>("Edit54")->text(), QStringLiteral("Nouveau nom"));
+
+    mouseClick(f, "BitBtn28");
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Modèle"));
+    QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Nouveau nom"));
+    QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Modèle"));
+    QCOMPARE(shownEditorControls(f), EditorClosed);
 }
 
 QTEST_MAIN(CaptionsTest)
