@@ -65,6 +65,20 @@ void openEditor(TForm1 &f)
     mouseClick(f, "BitBtn27");
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The editor open, a caption and the name typed and not yet saved.
+void typeCaptionAndName(TForm1 &f)
+{
+    openEditor(f);
+    setCell(f, 1, QStringLiteral("Modèle"));
+    f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Nouveau nom"));
+}
+
 } // namespace
 
 void CaptionsTest::editorShowsTheLiveCaptions_data()
@@ -211,18 +225,11 @@ void CaptionsTest::cancelStoresNothing()
 {
     Session env;
     TForm1 &f = env.start();
-    QFile file(env.install.settingsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    openEditor(f);
-    setCell(f, 1, QStringLiteral("Modèle"));
-    f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Nouveau nom"));
+    const QByteArray before = fileBytes(env.install.settingsFile());
+    typeCaptionAndName(f);
     mouseClick(f, "BitBtn29");
     QCOMPARE(shownEditorControls(f), EditorClosed);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
-    file.close();
+    QCOMPARE(fileBytes(env.install.settingsFile()), before);
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
     // Reopened: the live captions again, the name as typed.
@@ -266,22 +273,15 @@ void CaptionsTest::fullDiskKeepsWhatWasTyped()
     // saved as it is once there is room again.
     Session env;
     TForm1 &f = env.start();
-    QFile file(env.install.settingsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    openEditor(f);
-    setCell(f, 1, QStringLiteral("Modèle"));
-    f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Nouveau nom"));
+    const QByteArray before = fileBytes(env.install.settingsFile());
+    typeCaptionAndName(f);
     {
         FileSizeLimit full(before.size() / 2);
         QVERIFY(full.ok());
         mouseClick(f, "BitBtn28");
     }
     QCOMPARE(env.prompter.errors.size(), 1);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
-    file.close();
+    QCOMPARE(fileBytes(env.install.settingsFile()), before);
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
     QCOMPARE(shownEditorControls(f), EditorOpen);
