@@ -1,7 +1,11 @@
 #include "shell/mainwindow.h"
+#include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/pageicons.h"
 #include "shell/pages.h"
@@ -140,8 +144,17 @@ void TForm1::buildFrame()
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
     ui::page(*this, tabs, QStringLiteral("_Fiche"), QStringLiteral("Visualisation"));
-    ui::page(*this, tabs, QStringLiteral("_Modification"), QStringLiteral("Modification"));
-    ui::page(*this, tabs, QStringLiteral("_Creation"), QStringLiteral("Création"));
+    m_modificationPage = add(new ModificationPage(*this), QStringLiteral("_Modification"));
+    tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
+    m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
+    tabs->addTab(m_creationPage, QStringLiteral("Création"));
+    // The list holds its current record while an edit is open; the card
+    // follows the record the edit stored or restored. A field's pick list
+    // read on one editing page leaves the other page's box without one.
+    connect(m_modificationPage, &ModificationPage::editingChanged, list, &QWidget::setDisabled);
+    connect(m_modificationPage, &ModificationPage::currentRecordChanged, this, &TForm1::showCurrentRecord);
+    connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
+    connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
     ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
     ui::page(*this, tabs, QStringLiteral("_SQL"), QStringLiteral("  SQL"));
     QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
@@ -165,8 +178,10 @@ void TForm1::buildFrame()
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
     ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
-    ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
-    ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
+    m_backupPage = add(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
+    tabs3->addTab(m_backupPage, QStringLiteral("Sauvegarde"));
+    m_toolsPage = add(new ToolsPage(*this), QStringLiteral("_Outils"));
+    tabs3->addTab(m_toolsPage, QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);
 
     auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
@@ -176,6 +191,11 @@ void TForm1::buildFrame()
     auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
+}
+
+QString TForm1::shownBaseName() const
+{
+    return m_settingsPage->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const
@@ -215,9 +235,8 @@ void TForm1::onPageChanged(int index)
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Fiche", &TForm1::_FicheShow},         {"_Modification", &TForm1::_ModificationShow},
-        {"_Creation", &TForm1::_CreationShow},   {"_Recherche", &TForm1::_RechercheShow},
-        {"_SQL", &TForm1::_SQLShow},             {"_Gestion", &TForm1::_GestionShow},
+        {"_Fiche", &TForm1::_FicheShow},       {"_Recherche", &TForm1::_RechercheShow},
+        {"_SQL", &TForm1::_SQLShow},           {"_Gestion", &TForm1::_GestionShow},
     };
     for (const auto &page : showHandlers) {
         if (shown == QLatin1String(page.first)) {
@@ -227,8 +246,28 @@ void TForm1::onPageChanged(int index)
     }
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
+    if (shown == QLatin1String("_Modification"))
+        guarded([this] { m_modificationPage->_ModificationShow(); });
+    if (shown == QLatin1String("_Creation"))
+        guarded([this] { m_creationPage->_CreationShow(); });
     if (left == QLatin1String("_Recherche"))
         guarded([this] { _RechercheHide(); });
+}
+
+void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)
+{
+    QTabWidget *tabs = pageControl1();
+    QWidget *active = tabs->currentWidget();
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *other = tabs->widget(i);
+        if (other != page && other != active)
+            tabs->setTabVisible(i, visible);
+    }
+}
+
+bool TForm1::confirmLeaveEditing()
+{
+    return m_modificationPage->confirmLeave() && m_creationPage->confirmLeave();
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -15,8 +15,12 @@ class QTabWidget;
 class QTableView;
 class QStatusBar;
 class TDM;
+class BackupPage;
 class HelpPage;
 class SettingsPage;
+class ModificationPage;
+class CreationPage;
+class ToolsPage;
 struct CollectionRecord;
 
 class TForm1 : public QWidget
@@ -58,6 +62,10 @@ public:
     // The pages that own their controls and handlers.
     HelpPage *helpPage() const { return m_helpPage; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    ModificationPage *modificationPage() const { return m_modificationPage; }
+    CreationPage *creationPage() const { return m_creationPage; }
+    BackupPage *backupPage() const { return m_backupPage; }
+    ToolsPage *toolsPage() const { return m_toolsPage; }
 
     // ---- Application shell
     void FormCreate();
@@ -86,28 +94,24 @@ public:
     void ApplyFieldLabels(const QStringList &captions, bool byFieldName);
     void UpdatePrivateFields();
     QString masterCaption(int slot) const;
+    // The open base's name as the caption editor's name box shows it.
+    QString shownBaseName() const;
     // The caption editor: open, save, cancel.
     void BitBtn27Click();
     void BitBtn28Click();
     void BitBtn29Click();
-    // Emptying the open base, or one field of every record (tools page).
-    void BitBtn44Click();
-    void BitBtn69Click();
-    // A mouse release over the field list, on the given row (-1: no row).
-    void SG6MouseUp(int row);
+    // Shows the open base once its records are gone: blank captions, the
+    // emptied base's name, no search results, the card page.
+    void showEmptiedBase();
 
     // ---- Record card
     void RefreshRecordView();
     void ChooseShownPicture();
     void _FicheShow();
-    void _ModificationShow();
-    void _CreationShow();
     // Puts the current record's values on the data-aware controls.
     void showCurrentRecord();
     // Loads the picture chosen by the picture flags onto the card.
     void showChosenPicture(const CollectionRecord &record);
-    // The Modification page's copies of the record's values (not edits).
-    void fillModificationEditors(const CollectionRecord &record);
     void BitBtn48Click();
     void BitBtn49Click();
     void BitBtn54Click();
@@ -152,53 +156,13 @@ public:
     // Ties the card's controls and the main list to their handlers.
     void connectCardControls();
 
-    // ---- Record editing (Modification page)
-    void BeginRecordEdit();
-    void SetOtherTabsVisible(const QString &pageName, bool visible);
-    void DBEdit1_17KeyUp();
-    void ComboBox3579Change();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void BitBtn26Click();
-    void BitBtn8Click();
-    void BitBtn9Click();
-    void BitBtn10Click();
-    // Puts a record's values into the 24 editors of the Modification page.
-    void loadModificationEditors(const CollectionRecord &record);
+    // ---- Record editing
+    // Hides or shows the main tabs other than the page and the shown one,
+    // while the page holds an edit or a creation.
+    void SetOtherTabsVisible(QWidget *page, bool visible);
     // Before the base or the window is left: an open edit or creation is
     // dropped only when the user agrees. True when the caller may go on.
     bool confirmLeaveEditing();
-
-    // ---- Record creation (Création page)
-    void Edit17_35Change();
-    void BitBtn11Click();
-    void BitBtn12Click();
-    void BitBtn31Click();
-    void BitBtn13Click();
-    void BitBtn43Click();
-    void BitBtn14Click();
-    void BitBtn15Click();
-
-    // ---- Pick lists of used values
-    void FillPickList(const QString &field);
-    void ComboBox2DropDown();
-    void ComboBox4DropDown();
-    void ComboBox6DropDown();
-    void ComboBox8DropDown();
-    void ComboBox10DropDown();
-    void ComboBox11DropDown();
-    void ComboBox14DropDown();
-    void ComboBox15DropDown();
-    void ComboBox16DropDown();
-    void ComboBox17DropDown();
-    void ComboBox18DropDown();
-    void ComboBox19DropDown();
-    void ComboBox20DropDown();
-    void ComboBox21DropDown();
-    void ComboBox22DropDown();
-    void ComboBox23DropDown();
-    void ComboBox24DropDown();
-    void ComboBox25DropDown();
 
     // ---- Search
     void ResetSearchTab(bool fromBaseChange = true);
@@ -265,18 +229,6 @@ public:
     // ---- Printing
     void BitBtn46Click();
     void BitBtn47Click();
-    // The tools page: field statistics (shown or hidden, the sum of the
-    // field of the row under the mouse, -1 for no row, the printout) and
-    // the missing-picture check.
-    void BitBtn24Click();
-    void SG2MouseUp(int row);
-    void BitBtn45Click();
-    void BitBtn63Click();
-
-    // ---- Backup and restore
-    // FormClose (above) ends with the automatic backup when it is on.
-    void BitBtn19Click();
-    void BitBtn66Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -292,6 +244,10 @@ private:
     QHash<QString, QWidget *> m_controls;
     HelpPage *m_helpPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
+    ModificationPage *m_modificationPage = nullptr;
+    CreationPage *m_creationPage = nullptr;
+    BackupPage *m_backupPage = nullptr;
+    ToolsPage *m_toolsPage = nullptr;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;
