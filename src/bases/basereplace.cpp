@@ -5,6 +5,7 @@
 #include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "card/ui/cardpage.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
@@ -399,7 +400,7 @@ void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
         form.ResetSearchTab(true);
     }
     form.UpdateRecordCountLine();
-    form.ChooseShownPicture();
+    form.cardPage()->ChooseShownPicture();
 }
 
 } // namespace

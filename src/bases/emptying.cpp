@@ -7,6 +7,7 @@
 #include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "card/ui/cardpage.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -297,7 +298,7 @@ void TForm1::BitBtn44Click()
     // asked for stays.
     ClearSearchResults();
     if (activePageName() == QLatin1String("_Fiche"))
-        _FicheShow();
+        m_cardPage->_FicheShow();
     else
         setActivePage(QStringLiteral("_Fiche"));
 }

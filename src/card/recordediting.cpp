@@ -144,6 +144,18 @@ void TForm1::loadModificationEditors(const CollectionRecord &record)
     card::rememberLoaded(*this, record);
 }
 
+void TForm1::fillModificationEditors(const CollectionRecord &r)
+{
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const QString input = QLatin1String(s.modifInput);
+        if (input.startsWith(QLatin1String("ComboBox")))
+            ctl<QComboBox>(input)->setCurrentText(r.text(QLatin1String(s.field)));
+        else if (input.startsWith(QLatin1String("Edit")))
+            ctl<QLineEdit>(input)->setText(r.text(QLatin1String(s.field)));
+    }
+    card::rememberLoaded(*this, r);
+}
+
 void TForm1::_ModificationShow()
 {
     card::LastPostOperation = 1;

@@ -1,5 +1,7 @@
 #include "shell/mainwindow.h"
 #include "bases/datamodule.h"
+#include "card/ui/cardpage.h"
+#include "card/ui/mainlistview.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
@@ -120,26 +122,16 @@ void TForm1::buildFrame()
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
 
-    QTableView *list = ui::grid(*this, this, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
-    ui::setHint(list, QStringLiteral("Clic droit sur le titre pour trier.  Clic sur une des lignes pour selectionner une fiche."));
-    QPalette pal = list->palette();
-    pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
-    list->setPalette(pal);
-    if (DM) {
-        list->setModel(&DM->Query2);
-        // Only Reference and the chosen second column show; Alias at first.
-        for (int c = 0; c < DM->Query2.columnCount(); ++c)
-            list->setColumnHidden(c, c != 1 && c != 8);
-        list->setColumnWidth(1, 104);
-        list->setColumnWidth(8, 90);
-    }
+    m_mainList = new MainListView(*this);
+    m_mainList->build(this);
 
     auto *tabs = add(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
-    ui::page(*this, tabs, QStringLiteral("_Fiche"), QStringLiteral("Visualisation"));
+    m_cardPage = add(new CardPage(*this), QStringLiteral("_Fiche"));
+    tabs->addTab(m_cardPage, QStringLiteral("Visualisation"));
     ui::page(*this, tabs, QStringLiteral("_Modification"), QStringLiteral("Modification"));
     ui::page(*this, tabs, QStringLiteral("_Creation"), QStringLiteral("Création"));
     ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
@@ -164,6 +156,7 @@ void TForm1::buildFrame()
     tabs3->addTab(m_settingsPage, QStringLiteral("Parametres"));
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
+    connect(m_settingsPage, &SettingsPage::picture1AsIconChanged, m_cardPage, &CardPage::setPicture1AsIcon);
     ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
     ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
     ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
@@ -176,6 +169,16 @@ void TForm1::buildFrame()
     auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
+}
+
+void TForm1::RefreshRecordView()
+{
+    m_cardPage->RefreshRecordView();
+}
+
+void TForm1::showCurrentRecord()
+{
+    m_cardPage->showCurrentRecord();
 }
 
 QTabWidget *TForm1::pageControl1() const
@@ -215,7 +218,7 @@ void TForm1::onPageChanged(int index)
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Fiche", &TForm1::_FicheShow},         {"_Modification", &TForm1::_ModificationShow},
+        {"_Modification", &TForm1::_ModificationShow},
         {"_Creation", &TForm1::_CreationShow},   {"_Recherche", &TForm1::_RechercheShow},
         {"_SQL", &TForm1::_SQLShow},             {"_Gestion", &TForm1::_GestionShow},
     };
@@ -225,6 +228,8 @@ void TForm1::onPageChanged(int index)
             break;
         }
     }
+    if (shown == QLatin1String("_Fiche"))
+        guarded([this] { m_cardPage->_FicheShow(); });
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
     if (left == QLatin1String("_Recherche"))
@@ -239,7 +244,7 @@ void TForm1::showEvent(QShowEvent *event)
     m_shown = true;
     // The card page shows first and opens the base; then the window's own
     // show handler runs.
-    runCommand([this] { _FicheShow(); });
+    runCommand([this] { m_cardPage->_FicheShow(); });
     runCommand([this] { FormShow(); });
 }
 
