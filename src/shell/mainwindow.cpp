@@ -1,9 +1,11 @@
 #include "shell/mainwindow.h"
+#include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
 #include "card/ui/cardpage.h"
 #include "card/ui/mainlistview.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/pageicons.h"
 #include "shell/pages.h"
@@ -158,8 +160,10 @@ void TForm1::buildFrame()
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
     connect(m_settingsPage, &SettingsPage::picture1AsIconChanged, m_cardPage, &CardPage::setPicture1AsIcon);
     ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
-    ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
-    ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
+    m_backupPage = add(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
+    tabs3->addTab(m_backupPage, QStringLiteral("Sauvegarde"));
+    m_toolsPage = add(new ToolsPage(*this), QStringLiteral("_Outils"));
+    tabs3->addTab(m_toolsPage, QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);
 
     auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
@@ -179,6 +183,11 @@ void TForm1::RefreshRecordView()
 void TForm1::showCurrentRecord()
 {
     m_cardPage->showCurrentRecord();
+}
+
+QString TForm1::shownBaseName() const
+{
+    return m_settingsPage->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const

@@ -15,10 +15,12 @@ class QTabWidget;
 class QTableView;
 class QStatusBar;
 class TDM;
+class BackupPage;
 class CardPage;
 class HelpPage;
 class MainListView;
 class SettingsPage;
+class ToolsPage;
 struct CollectionRecord;
 
 class TForm1 : public QWidget
@@ -62,6 +64,8 @@ public:
     SettingsPage *settingsPage() const { return m_settingsPage; }
     CardPage *cardPage() const { return m_cardPage; }
     MainListView *mainList() const { return m_mainList; }
+    BackupPage *backupPage() const { return m_backupPage; }
+    ToolsPage *toolsPage() const { return m_toolsPage; }
 
     // ---- Application shell
     void FormCreate();
@@ -90,15 +94,15 @@ public:
     void ApplyFieldLabels(const QStringList &captions, bool byFieldName);
     void UpdatePrivateFields();
     QString masterCaption(int slot) const;
+    // The open base's name as the caption editor's name box shows it.
+    QString shownBaseName() const;
     // The caption editor: open, save, cancel.
     void BitBtn27Click();
     void BitBtn28Click();
     void BitBtn29Click();
-    // Emptying the open base, or one field of every record (tools page).
-    void BitBtn44Click();
-    void BitBtn69Click();
-    // A mouse release over the field list, on the given row (-1: no row).
-    void SG6MouseUp(int row);
+    // Shows the open base once its records are gone: blank captions, the
+    // emptied base's name, no search results, the card page.
+    void showEmptiedBase();
 
     // ---- Record card
     // Brings the card up to date with the current record, and shows the
@@ -223,18 +227,6 @@ public:
     // ---- Printing
     void BitBtn46Click();
     void BitBtn47Click();
-    // The tools page: field statistics (shown or hidden, the sum of the
-    // field of the row under the mouse, -1 for no row, the printout) and
-    // the missing-picture check.
-    void BitBtn24Click();
-    void SG2MouseUp(int row);
-    void BitBtn45Click();
-    void BitBtn63Click();
-
-    // ---- Backup and restore
-    // FormClose (above) ends with the automatic backup when it is on.
-    void BitBtn19Click();
-    void BitBtn66Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -252,6 +244,8 @@ private:
     SettingsPage *m_settingsPage = nullptr;
     CardPage *m_cardPage = nullptr;
     MainListView *m_mainList = nullptr;
+    BackupPage *m_backupPage = nullptr;
+    ToolsPage *m_toolsPage = nullptr;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

@@ -158,6 +158,16 @@ void SettingsPage::build()
     }
 }
 
+bool SettingsPage::backupOnClose() const
+{
+    return CheckBox2->isChecked();
+}
+
+QString SettingsPage::baseName() const
+{
+    return Edit54->text();
+}
+
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {

@@ -37,6 +37,11 @@ public:
     void BitBtn20Click();
     void BitBtn70Click();
 
+    // Whether the open base is backed up when the window closes.
+    bool backupOnClose() const;
+    // The name box of the caption editor.
+    QString baseName() const;
+
     // The caption editor's controls.
     QPushButton *BitBtn27 = nullptr;
     QPushButton *BitBtn28 = nullptr;
