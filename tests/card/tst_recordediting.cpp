@@ -94,6 +94,8 @@ private slots:
     void openingAPickListIsNoEdit_data();
     void openingAPickListIsNoEdit();
     void cancelWritesNothing();
+    void aTypedNoteReachesTheRecordOnlyWhenSaved_data();
+    void aTypedNoteReachesTheRecordOnlyWhenSaved();
     void quantityIsReadAsANumber_data();
     void quantityIsReadAsANumber();
     void failedSaveStaysInEditMode();
@@ -272,6 +274,40 @@ void RecordEditingTest::cancelWritesNothing()
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QString());
     QCOMPARE(card::LastPostOperation, 1);
+}
+
+void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved_data()
+{
+    QTest::addColumn<bool>("save"); // or cancel
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The note on the Modification page starts as the record's own text: what
+// is typed there reaches neither the record held for the card nor the base
+// before it is saved, and a cancel brings the record's note back whole.
+void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved()
+{
+    QFETCH(bool, save);
+    const QString note = QStringLiteral("Lampes :\nEL84");
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    p.selectRow(2);
+    QCOMPARE(p.memo("DBMemo2")->toPlainText(), note);
+    QTest::keyClick(p.memo("DBMemo2"), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(p.memo("DBMemo2"), QStringLiteral(" ECC83"));
+    QVERIFY(inEditMode(p));
+    QCOMPARE(p.memo("DBMemo2")->toPlainText(), note + QStringLiteral(" ECC83"));
+    QCOMPARE(DM->Query2.currentRecord().text(QStringLiteral("Note")), note);
+    QCOMPARE(p.memo("DBMemo1")->toPlainText(), note);
+    QCOMPARE(p.stored().value(2).value("Note").toString(), note);
+
+    p.click(save ? "BitBtn8" : "BitBtn9");
+    const QString kept = save ? note + QStringLiteral(" ECC83") : note;
+    QVERIFY(inBrowseMode(p));
+    QCOMPARE(p.stored().value(2).value("Note").toString(), kept);
+    QCOMPARE(DM->Query2.currentRecord().text(QStringLiteral("Note")), kept);
+    QCOMPARE(p.memo("DBMemo1")->toPlainText(), kept);
 }
 
 void RecordEditingTest::quantityIsReadAsANumber_data()
