@@ -21,7 +21,7 @@
 #include "platform/basestore.h"
 #include "shell/appwindows.h"
 #include "shell/installer.h"
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QApplication>
 #include <QDir>

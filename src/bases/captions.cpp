@@ -4,6 +4,8 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "card/ui/cardpage.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "shell/mainwindow.h"
 
 #include <QAbstractItemModel>
@@ -54,8 +56,8 @@ void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
         setGridTitle(*this, QStringLiteral("DBGrid3"), s - 1, c);
         if (s == 24)
             continue;
-        ctl<QLabel>(QLatin1String(slot.modifLabel))->setText(c);
-        ctl<QLabel>(QLatin1String(slot.createLabel))->setText(c);
+        m_modificationPage->setFieldCaption(s, c);
+        m_creationPage->setFieldCaption(s, c);
         ctl<QLabel>(QLatin1String(slot.searchLabel))->setText(c);
         DM->Query2.setTitle(slot.tableIndex, c);
     }

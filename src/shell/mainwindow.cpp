@@ -2,7 +2,9 @@
 #include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
 #include "card/ui/cardpage.h"
+#include "card/ui/creationpage.h"
 #include "card/ui/mainlistview.h"
+#include "card/ui/modificationpage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
@@ -134,8 +136,17 @@ void TForm1::buildFrame()
     tabs->tabBar()->setFont(tabFont);
     m_cardPage = add(new CardPage(*this), QStringLiteral("_Fiche"));
     tabs->addTab(m_cardPage, QStringLiteral("Visualisation"));
-    ui::page(*this, tabs, QStringLiteral("_Modification"), QStringLiteral("Modification"));
-    ui::page(*this, tabs, QStringLiteral("_Creation"), QStringLiteral("Création"));
+    m_modificationPage = add(new ModificationPage(*this), QStringLiteral("_Modification"));
+    tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
+    m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
+    tabs->addTab(m_creationPage, QStringLiteral("Création"));
+    // The list holds its current record while an edit is open; the card
+    // follows the record the edit stored or restored. A field's pick list
+    // read on one editing page leaves the other page's box without one.
+    connect(m_modificationPage, &ModificationPage::editingChanged, m_mainList->grid(), &QWidget::setDisabled);
+    connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
+    connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
+    connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
     ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
     ui::page(*this, tabs, QStringLiteral("_SQL"), QStringLiteral("  SQL"));
     QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
@@ -180,11 +191,6 @@ void TForm1::RefreshRecordView()
     m_cardPage->RefreshRecordView();
 }
 
-void TForm1::showCurrentRecord()
-{
-    m_cardPage->showCurrentRecord();
-}
-
 QString TForm1::shownBaseName() const
 {
     return m_settingsPage->baseName();
@@ -227,9 +233,8 @@ void TForm1::onPageChanged(int index)
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Modification", &TForm1::_ModificationShow},
-        {"_Creation", &TForm1::_CreationShow},   {"_Recherche", &TForm1::_RechercheShow},
-        {"_SQL", &TForm1::_SQLShow},             {"_Gestion", &TForm1::_GestionShow},
+        {"_Recherche", &TForm1::_RechercheShow},
+        {"_SQL", &TForm1::_SQLShow},           {"_Gestion", &TForm1::_GestionShow},
     };
     for (const auto &page : showHandlers) {
         if (shown == QLatin1String(page.first)) {
@@ -241,8 +246,28 @@ void TForm1::onPageChanged(int index)
         guarded([this] { m_cardPage->_FicheShow(); });
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
+    if (shown == QLatin1String("_Modification"))
+        guarded([this] { m_modificationPage->_ModificationShow(); });
+    if (shown == QLatin1String("_Creation"))
+        guarded([this] { m_creationPage->_CreationShow(); });
     if (left == QLatin1String("_Recherche"))
         guarded([this] { _RechercheHide(); });
+}
+
+void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)
+{
+    QTabWidget *tabs = pageControl1();
+    QWidget *active = tabs->currentWidget();
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *other = tabs->widget(i);
+        if (other != page && other != active)
+            tabs->setTabVisible(i, visible);
+    }
+}
+
+bool TForm1::confirmLeaveEditing()
+{
+    return m_modificationPage->confirmLeave() && m_creationPage->confirmLeave();
 }
 
 void TForm1::showEvent(QShowEvent *event)

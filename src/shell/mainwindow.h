@@ -20,6 +20,8 @@ class CardPage;
 class HelpPage;
 class MainListView;
 class SettingsPage;
+class ModificationPage;
+class CreationPage;
 class ToolsPage;
 struct CollectionRecord;
 
@@ -64,6 +66,8 @@ public:
     SettingsPage *settingsPage() const { return m_settingsPage; }
     CardPage *cardPage() const { return m_cardPage; }
     MainListView *mainList() const { return m_mainList; }
+    ModificationPage *modificationPage() const { return m_modificationPage; }
+    CreationPage *creationPage() const { return m_creationPage; }
     BackupPage *backupPage() const { return m_backupPage; }
     ToolsPage *toolsPage() const { return m_toolsPage; }
 
@@ -105,62 +109,17 @@ public:
     void showEmptiedBase();
 
     // ---- Record card
-    // Brings the card up to date with the current record, and shows the
-    // current record's values on it (pages and base commands call these).
+    // Brings the card up to date with the current record (pages and base
+    // commands call it).
     void RefreshRecordView();
-    void showCurrentRecord();
-    void _ModificationShow();
-    void _CreationShow();
-    // The Modification page's copies of the record's values (not edits).
-    void fillModificationEditors(const CollectionRecord &record);
 
-    // ---- Record editing (Modification page)
-    void BeginRecordEdit();
-    void SetOtherTabsVisible(const QString &pageName, bool visible);
-    void DBEdit1_17KeyUp();
-    void ComboBox3579Change();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void BitBtn26Click();
-    void BitBtn8Click();
-    void BitBtn9Click();
-    void BitBtn10Click();
-    // Puts a record's values into the 24 editors of the Modification page.
-    void loadModificationEditors(const CollectionRecord &record);
+    // ---- Record editing
+    // Hides or shows the main tabs other than the page and the shown one,
+    // while the page holds an edit or a creation.
+    void SetOtherTabsVisible(QWidget *page, bool visible);
     // Before the base or the window is left: an open edit or creation is
     // dropped only when the user agrees. True when the caller may go on.
     bool confirmLeaveEditing();
-
-    // ---- Record creation (Création page)
-    void Edit17_35Change();
-    void BitBtn11Click();
-    void BitBtn12Click();
-    void BitBtn31Click();
-    void BitBtn13Click();
-    void BitBtn43Click();
-    void BitBtn14Click();
-    void BitBtn15Click();
-
-    // ---- Pick lists of used values
-    void FillPickList(const QString &field);
-    void ComboBox2DropDown();
-    void ComboBox4DropDown();
-    void ComboBox6DropDown();
-    void ComboBox8DropDown();
-    void ComboBox10DropDown();
-    void ComboBox11DropDown();
-    void ComboBox14DropDown();
-    void ComboBox15DropDown();
-    void ComboBox16DropDown();
-    void ComboBox17DropDown();
-    void ComboBox18DropDown();
-    void ComboBox19DropDown();
-    void ComboBox20DropDown();
-    void ComboBox21DropDown();
-    void ComboBox22DropDown();
-    void ComboBox23DropDown();
-    void ComboBox24DropDown();
-    void ComboBox25DropDown();
 
     // ---- Search
     void ResetSearchTab(bool fromBaseChange = true);
@@ -244,6 +203,8 @@ private:
     SettingsPage *m_settingsPage = nullptr;
     CardPage *m_cardPage = nullptr;
     MainListView *m_mainList = nullptr;
+    ModificationPage *m_modificationPage = nullptr;
+    CreationPage *m_creationPage = nullptr;
     BackupPage *m_backupPage = nullptr;
     ToolsPage *m_toolsPage = nullptr;
     bool m_shown = false;

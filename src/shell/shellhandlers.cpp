@@ -5,6 +5,8 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "card/ui/cardpage.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "shell/closingpicture.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -28,9 +30,11 @@ void TForm1::ApplyColors()
             ui::setTextColor(m_cardPage->captionLabel(s.number), c);
         // The Note's caption stands on the search page.
         const char *noteCaption = s.number < fields::SlotCount ? "" : s.masterLabel;
-        for (const char *name : {noteCaption, s.modifLabel, s.createLabel, s.searchLabel})
+        for (const char *name : {noteCaption, s.searchLabel})
             if (*name)
                 ui::setTextColor(control(QLatin1String(name)), c);
+        m_modificationPage->setFieldColor(s.number, c);
+        m_creationPage->setFieldColor(s.number, c);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "editingfixture.h"
 
 #include "bases/fields.h"
-#include "card/editinputs.h"
+#include "card/ui/modificationpage.h"
 #include "shell/shellstate.h"
 
 #include <QAbstractItemView>
@@ -217,7 +217,7 @@ void RecordEditingTest::entersEditMode()
     QVERIFY(inEditMode(p));
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     // Entering again changes nothing.
-    p.form().BeginRecordEdit();
+    p.form().modificationPage()->BeginRecordEdit();
     QVERIFY(inEditMode(p));
 }
 
@@ -226,7 +226,7 @@ void RecordEditingTest::fillingTheEditorsIsNoEdit()
     Program p(ThreeRecords);
     p.show("_Modification");
     p.selectRow(2);
-    p.form().loadModificationEditors(DM->Query2.currentRecord());
+    p.form().modificationPage()->loadModificationEditors(DM->Query2.currentRecord());
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("Belgique"));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Carad"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QStringLiteral("Lampes :\nEL84"));
@@ -544,12 +544,12 @@ void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects()
     QVERIFY(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
-    const QString typed = card::inputText(p.form(), input);
+    const QString typed = card::inputText(p.form().control(input));
     QVERIFY(typed.endsWith(QLatin1Char('7')));
     QVERIFY(inEditMode(p));
     mouseClick(p.form(), "BitBtn34"); // base 2, declined
     QCOMPARE(p.prompter.questions.size(), 1);
-    QCOMPARE(card::inputText(p.form(), input), typed);
+    QCOMPARE(card::inputText(p.form().control(input)), typed);
     QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
 }
 

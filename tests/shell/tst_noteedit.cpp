@@ -3,7 +3,7 @@
 // given, and after an edit of a large note has the lines the edited text
 // would have if set afresh.
 
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
-#include "shell/noteeditaccessible.h"
+#include "shell/controls/noteeditaccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
