@@ -456,10 +456,12 @@ QString oldBaseNote(const QString &databaseFolder, int base, const QString &went
         return QString();
     const QFileInfo place(wentTo);
     const bool beside = QDir::cleanPath(place.absolutePath()) == QDir::cleanPath(QFileInfo(databaseFolder).absoluteFilePath());
-    QString note = beside ? shell::tr2(QStringLiteral("\n\nL'ancienne base est gardée dans le dossier des bases : %1"),
-                                       QStringLiteral("\n\nThe old database is kept in the database folder: %1"))
-                          : shell::tr2(QStringLiteral("\n\nL'ancienne base est dans la corbeille : %1"),
-                                       QStringLiteral("\n\nThe old database is in the trash: %1"));
+    // The name goes on a line of its own: a box wraps a line too long for
+    // it, and would break the name at one of its dots or dashes.
+    QString note = beside ? shell::tr2(QStringLiteral("\n\nL'ancienne base est gardée dans le dossier des bases :\n%1"),
+                                       QStringLiteral("\n\nThe old database is kept in the database folder:\n%1"))
+                          : shell::tr2(QStringLiteral("\n\nL'ancienne base est dans la corbeille :\n%1"),
+                                       QStringLiteral("\n\nThe old database is in the trash:\n%1"));
     note = note.arg(place.fileName());
     const QStringList kept = keptCopiesBeside(databaseFolder, base);
     if (kept.size() > 1) {

@@ -124,8 +124,9 @@ bool trashAvailableFor(const QString &databaseFolder);
 // beside under its dated name.
 QString oldBaseGoesClause(const QString &databaseFolder);
 
-// The closing box's line on where the old base of base n went (empty when
-// there was none): one line naming the file, and when more than one old
+// The closing box's lines on where the old base of base n went (empty when
+// there was none): where, then the file's name on a line of its own, and
+// when more than one old
 // copy of base n is kept beside the bases, a second line with their number
 // and size, so that they never pile up unnoticed.
 QString oldBaseNote(const QString &databaseFolder, int base, const QString &wentTo);

@@ -53,8 +53,7 @@ void buildImportExport(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn53"), QRect(25, 204, 180, 25), QStringLiteral("Importer depuis  Ascii"));
     ui::progress(f, page, QStringLiteral("ProgressBar6"), QRect(215, 208, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn65"), QRect(475, 204, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
-    auto *access = ui::button(f, page, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
-    ui::setHint(access, QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
+    ui::button(f, page, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
     // The listed database's path, above its tables.
     auto *accessPath = ui::label(f, page, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
     ui::setBoldTextColor(accessPath, QColor(0, 0, 0x80));
