@@ -2,7 +2,7 @@
 // of the search results and of the query results, and the import that
 // replaces the base.
 
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"

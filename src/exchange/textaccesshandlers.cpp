@@ -5,7 +5,7 @@
 // result. The imports build the new base beside the old one, which stays
 // open and untouched until the new one is complete.
 
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "card/ui/cardpage.h"
+#include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 
 namespace shell {
@@ -22,6 +23,7 @@ AppWindows::AppWindows()
     // and keeps the next ones in the threads' heaps, which then hold the
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    QObject::connect(&form10, &TForm10::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
 
     // The full-size picture window shows the card's picture.
     CardPage *card = form.cardPage();

@@ -21,9 +21,6 @@ void boldRed(QWidget *w) { ui::setBoldTextColor(w, Qt::red); }
 void buildParametres(TForm1 &f)
 {
     f.settingsPage()->build();
-    // The caption editor sits on the settings page; its handlers belong to the bases.
-    ui::onClicks(f, {{"BitBtn27", &TForm1::BitBtn27Click}, {"BitBtn28", &TForm1::BitBtn28Click},
-                     {"BitBtn29", &TForm1::BitBtn29Click}});
 }
 
 void buildImportExport(TForm1 &f)

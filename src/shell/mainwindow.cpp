@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 #include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
+#include "bases/ui/captioneditor.h"
 #include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
 #include "card/ui/mainlistview.h"
@@ -191,9 +192,9 @@ void TForm1::RefreshRecordView()
     m_cardPage->RefreshRecordView();
 }
 
-QString TForm1::shownBaseName() const
+QString TForm1::activeBaseName() const
 {
-    return m_settingsPage->baseName();
+    return m_settingsPage->captionEditor()->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const

@@ -3,7 +3,7 @@
 
 #include "testenv.h"
 
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "exchange/progress.h"
