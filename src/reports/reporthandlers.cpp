@@ -3,6 +3,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/ui/cardpage.h"
 #include "reports/listreports.h"
 #include "reports/printdialog.h"
 #include "reports/reportoutput.h"
@@ -59,7 +60,8 @@ namespace pages {
 
 void wireReports(TForm1 &form)
 {
-    ui::onClick(form, QStringLiteral("BitBtn46"), &TForm1::BitBtn46Click);
+    QObject::connect(form.cardPage()->printButton(), &QPushButton::clicked, &form,
+                     [&form] { form.runCommand([&form] { form.BitBtn46Click(); }); });
 }
 
 } // namespace pages

@@ -2,7 +2,9 @@
 #include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
 #include "bases/ui/captioneditor.h"
+#include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
+#include "card/ui/mainlistview.h"
 #include "card/ui/modificationpage.h"
 #include "exchange/ui/exchangepage.h"
 #include "platform/errors.h"
@@ -126,26 +128,16 @@ void TForm1::buildFrame()
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
 
-    QTableView *list = ui::grid(*this, this, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
-    ui::setHint(list, QStringLiteral("Clic droit sur le titre pour trier.  Clic sur une des lignes pour selectionner une fiche."));
-    QPalette pal = list->palette();
-    pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
-    list->setPalette(pal);
-    if (DM) {
-        list->setModel(&DM->Query2);
-        // Only Reference and the chosen second column show; Alias at first.
-        for (int c = 0; c < DM->Query2.columnCount(); ++c)
-            list->setColumnHidden(c, c != 1 && c != 8);
-        list->setColumnWidth(1, 104);
-        list->setColumnWidth(8, 90);
-    }
+    m_mainList = new MainListView(*this);
+    m_mainList->build(this);
 
     auto *tabs = add(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
-    ui::page(*this, tabs, QStringLiteral("_Fiche"), QStringLiteral("Visualisation"));
+    m_cardPage = add(new CardPage(*this), QStringLiteral("_Fiche"));
+    tabs->addTab(m_cardPage, QStringLiteral("Visualisation"));
     m_modificationPage = add(new ModificationPage(*this), QStringLiteral("_Modification"));
     tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
     m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
@@ -153,8 +145,8 @@ void TForm1::buildFrame()
     // The list holds its current record while an edit is open; the card
     // follows the record the edit stored or restored. A field's pick list
     // read on one editing page leaves the other page's box without one.
-    connect(m_modificationPage, &ModificationPage::editingChanged, list, &QWidget::setDisabled);
-    connect(m_modificationPage, &ModificationPage::currentRecordChanged, this, &TForm1::showCurrentRecord);
+    connect(m_modificationPage, &ModificationPage::editingChanged, m_mainList->grid(), &QWidget::setDisabled);
+    connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
     ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
@@ -179,6 +171,7 @@ void TForm1::buildFrame()
     tabs3->addTab(m_settingsPage, QStringLiteral("Parametres"));
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
+    connect(m_settingsPage, &SettingsPage::picture1AsIconChanged, m_cardPage, &CardPage::setPicture1AsIcon);
     m_exchangePage = add(new ExchangePage(*this), QStringLiteral("_Import_Export"));
     tabs3->addTab(m_exchangePage, QStringLiteral("Import Export"));
     m_backupPage = add(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
@@ -194,6 +187,11 @@ void TForm1::buildFrame()
     auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
+}
+
+void TForm1::RefreshRecordView()
+{
+    m_cardPage->RefreshRecordView();
 }
 
 QString TForm1::activeBaseName() const
@@ -238,7 +236,7 @@ void TForm1::onPageChanged(int index)
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Fiche", &TForm1::_FicheShow},       {"_Recherche", &TForm1::_RechercheShow},
+        {"_Recherche", &TForm1::_RechercheShow},
         {"_SQL", &TForm1::_SQLShow},           {"_Gestion", &TForm1::_GestionShow},
     };
     for (const auto &page : showHandlers) {
@@ -247,6 +245,8 @@ void TForm1::onPageChanged(int index)
             break;
         }
     }
+    if (shown == QLatin1String("_Fiche"))
+        guarded([this] { m_cardPage->_FicheShow(); });
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
     if (shown == QLatin1String("_Modification"))
@@ -281,7 +281,7 @@ void TForm1::showEvent(QShowEvent *event)
     m_shown = true;
     // The card page shows first and opens the base; then the window's own
     // show handler runs.
-    runCommand([this] { _FicheShow(); });
+    runCommand([this] { m_cardPage->_FicheShow(); });
     runCommand([this] { FormShow(); });
 }
 

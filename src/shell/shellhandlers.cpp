@@ -5,6 +5,7 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "bases/ui/captioneditor.h"
+#include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
 #include "card/ui/modificationpage.h"
 #include "exchange/ui/exchangepage.h"
@@ -27,7 +28,11 @@ void TForm1::ApplyColors()
     ui::setBackground(this, ui::fromBgr(shell::WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
         const QColor c = ui::fromBgr(shell::LabelColors[s.number]);
-        for (const char *name : {s.masterLabel, s.searchLabel})
+        if (s.number < fields::SlotCount)
+            ui::setTextColor(m_cardPage->captionLabel(s.number), c);
+        // The Note's caption stands on the search page.
+        const char *noteCaption = s.number < fields::SlotCount ? "" : s.masterLabel;
+        for (const char *name : {noteCaption, s.searchLabel})
             if (*name)
                 ui::setTextColor(control(QLatin1String(name)), c);
         m_modificationPage->setFieldColor(s.number, c);

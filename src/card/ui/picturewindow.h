@@ -21,6 +21,10 @@ public:
     // Shows the picture at its natural size and sizes the window to it.
     void setPicture(const QPixmap &picture);
     bool hasPicture() const;
+    // The card's picture, the window titled by its file.
+    void showPicture(const QPixmap &picture, const QString &path);
+    // Brings the window up, above the main window.
+    void showWindow();
 
     void Image1DblClick();
 
