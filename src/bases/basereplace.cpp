@@ -396,7 +396,7 @@ void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
         BaseName[base] = identity->name;
         form.control(QStringLiteral("BitBtn%1").arg(32 + base))->setProperty("hint", identity->name);
         DM->Query1.close();
-        form.ResetSearchTab(true);
+        form.resetSearchPages();
     }
     form.UpdateRecordCountLine();
     form.ChooseShownPicture();

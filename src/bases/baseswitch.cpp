@@ -67,7 +67,7 @@ void TForm1::switchToBase(int n)
     setActivePage(QStringLiteral("_Fiche"));
     if (DM->Table1.isOpen())
         DM->closeBaseDatasets();
-    ResetSearchTab(true);
+    resetSearchPages();
 
     const int previous = bases::CurrentBase;
     DM->Table1.databaseName = shell::DatabasePath;

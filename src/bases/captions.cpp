@@ -3,23 +3,11 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "search/ui/querypage.h"
+#include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
 
-#include <QAbstractItemModel>
 #include <QLabel>
-#include <QHeaderView>
-#include <QTableView>
-
-namespace {
-
-void setGridTitle(TForm1 &form, const QString &gridName, int column, const QString &title)
-{
-    QTableView *grid = form.ctl<QTableView>(gridName);
-    if (QAbstractItemModel *model = grid->model())
-        model->setHeaderData(column, Qt::Horizontal, title);
-}
-
-} // namespace
 
 QString TForm1::masterCaption(int slot) const
 {
@@ -30,26 +18,22 @@ void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
 {
     // The base switch's form first gives the search results' columns back
     // their default widths; they keep their place and their visibility.
-    if (byFieldName) {
-        QHeaderView *header = ctl<QTableView>(QStringLiteral("DBGrid2"))->horizontalHeader();
-        for (int i = 0; i < header->count(); ++i)
-            if (!header->isSectionHidden(i))
-                header->resizeSection(i, header->defaultSectionSize());
-    }
+    if (byFieldName)
+        m_searchPage->resetResultColumnWidths();
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
         const QString c = captions.value(s - 1);
         ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
         // Each result column is titled by its own field (column s - 1 holds
         // slot s whatever the user did to the order), so two equal captions
-        // never send one field's caption to another's column.
-        setGridTitle(*this, QStringLiteral("DBGrid2"), s - 1, c);
-        setGridTitle(*this, QStringLiteral("DBGrid3"), s - 1, c);
+        // never send one field's caption to another's column. The search
+        // page's criteria label shows the caption too.
+        m_searchPage->setFieldCaption(s, c);
+        m_queryPage->setResultTitle(s, c);
         if (s == 24)
             continue;
         ctl<QLabel>(QLatin1String(slot.modifLabel))->setText(c);
         ctl<QLabel>(QLatin1String(slot.createLabel))->setText(c);
-        ctl<QLabel>(QLatin1String(slot.searchLabel))->setText(c);
         DM->Query2.setTitle(slot.tableIndex, c);
     }
 }

@@ -11,6 +11,8 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
+#include "search/ui/querypage.h"
+#include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
@@ -228,23 +230,17 @@ QStringList blankCaptions()
     return QStringList(fields::SlotCount, QString());
 }
 
-QAbstractItemModel *gridModel(const TForm1 &form, const char *grid)
-{
-    return form.ctl<QTableView>(QLatin1String(grid))->model();
-}
-
 // Blanks the captions on the window as the caption save does, except for
 // the hidden note columns: the main list's loses its title with the other
 // captions, while the result grids' keep theirs.
 void applyBlankCaptions(TForm1 &form)
 {
-    const int note = fields::SlotCount - 1;
-    QStringList kept;
-    for (const char *grid : {"DBGrid2", "DBGrid3"})
-        kept << gridModel(form, grid)->headerData(note, Qt::Horizontal).toString();
+    const int note = fields::SlotCount;
+    const QString keptResults = form.searchPage()->resultTitle(note);
+    const QString keptQuery = form.queryPage()->resultTitle(note);
     form.ApplyFieldLabels(blankCaptions(), false);
-    gridModel(form, "DBGrid2")->setHeaderData(note, Qt::Horizontal, kept[0]);
-    gridModel(form, "DBGrid3")->setHeaderData(note, Qt::Horizontal, kept[1]);
+    form.searchPage()->setResultTitle(note, keptResults);
+    form.queryPage()->setResultTitle(note, keptQuery);
     DM->Query2.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
 }
 

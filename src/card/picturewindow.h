@@ -21,6 +21,9 @@ public:
     // Shows the picture at its natural size and sizes the window to it.
     void setPicture(const QPixmap &picture);
     bool hasPicture() const;
+    // Makes the window visible and brings it to the front, on the picture
+    // the card last gave it.
+    void showWindow();
 
     void Image1DblClick();
 

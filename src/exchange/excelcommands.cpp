@@ -10,6 +10,7 @@
 #include "exchange/exchangewiring.h"
 #include "exchange/exportend.h"
 #include "exchange/progress.h"
+#include "exchange/resultexport.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -89,6 +90,10 @@ ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunContro
     return result.aborted ? ExportEnd::Aborted : ExportEnd::Written;
 }
 
+} // namespace
+
+namespace exchange {
+
 void exportResults(TForm1 &form, const ResultQuery &results, const QString &stem, const QString &code)
 {
     const int n = bases::CurrentBase;
@@ -115,7 +120,7 @@ void exportResults(TForm1 &form, const ResultQuery &results, const QString &stem
         reportExport(path, r);
 }
 
-} // namespace
+} // namespace exchange
 
 void TForm1::BitBtn17Click()
 {
@@ -155,16 +160,6 @@ void TForm1::BitBtn17Click()
         reportExport(path, r);
     // Written or not, the card shows the last record exported.
     setActivePage(QStringLiteral("_Fiche"));
-}
-
-void TForm1::BitBtn55Click()
-{
-    exportResults(*this, DM->Query1, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
-}
-
-void TForm1::BitBtn60Click()
-{
-    exportResults(*this, DM->Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
 }
 
 void TForm1::BitBtn22Click()
@@ -241,11 +236,7 @@ namespace exchange {
 
 void wireExcelCommands(TForm1 &form)
 {
-    ui::onClicks(form, {{"BitBtn17", &TForm1::BitBtn17Click},
-                        {"BitBtn22", &TForm1::BitBtn22Click},
-                        {"BitBtn55", &TForm1::BitBtn55Click}});
-    if (form.hasControl(QStringLiteral("BitBtn60")))
-        ui::onClick(form, QStringLiteral("BitBtn60"), &TForm1::BitBtn60Click);
+    ui::onClicks(form, {{"BitBtn17", &TForm1::BitBtn17Click}, {"BitBtn22", &TForm1::BitBtn22Click}});
 }
 
 } // namespace exchange

@@ -9,8 +9,7 @@ namespace exchange {
 // and BitBtn68 (imports).
 void wireAbortButtons(TForm1 &form);
 
-// The Excel commands: BitBtn17, BitBtn22, BitBtn55 and, when the query
-// page has it, BitBtn60.
+// The Excel commands of the exchange page: BitBtn17 and BitBtn22.
 void wireExcelCommands(TForm1 &form);
 
 } // namespace exchange

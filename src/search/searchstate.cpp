@@ -28,15 +28,7 @@ void resetState()
 
 } // namespace search
 
-#include "search/windowhooks.h"
-
 namespace search {
-
-WindowHooks &windowHooks()
-{
-    static WindowHooks hooks;
-    return hooks;
-}
 
 const std::array<const char *, 24> DetailLabels = {
     "Label19", "Label20", "Label21", "Label22", "Label136", "Label101", "Label23", "Label26",

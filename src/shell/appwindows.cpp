@@ -21,6 +21,7 @@ AppWindows::AppWindows()
     // and keeps the next ones in the threads' heaps, which then hold the
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    form.connectRecordWindows(form4, form5);
 }
 
 void AppWindows::create()

@@ -1,11 +1,15 @@
 #include "shell/mainwindow.h"
 #include "bases/datamodule.h"
+#include "card/picturewindow.h"
+#include "card/recordpopup.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
 #include "shell/pageicons.h"
 #include "shell/pages.h"
 #include "shell/shellstate.h"
+#include "search/ui/querypage.h"
+#include "search/ui/searchpage.h"
 #include "shell/ui/helppage.h"
 #include "shell/ui/settingspage.h"
 #include "shell/widgets.h"
@@ -142,8 +146,10 @@ void TForm1::buildFrame()
     ui::page(*this, tabs, QStringLiteral("_Fiche"), QStringLiteral("Visualisation"));
     ui::page(*this, tabs, QStringLiteral("_Modification"), QStringLiteral("Modification"));
     ui::page(*this, tabs, QStringLiteral("_Creation"), QStringLiteral("Création"));
-    ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
-    ui::page(*this, tabs, QStringLiteral("_SQL"), QStringLiteral("  SQL"));
+    m_searchPage = add(new SearchPage(*this), QStringLiteral("_Recherche"));
+    tabs->addTab(m_searchPage, QStringLiteral("Recherche"));
+    m_queryPage = add(new QueryPage(*this), QStringLiteral("_SQL"));
+    tabs->addTab(m_queryPage, QStringLiteral("  SQL"));
     QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
     m_helpPage = add(new HelpPage(*this), QStringLiteral("_Aide"));
     tabs->addTab(m_helpPage, QStringLiteral("Aide"));
@@ -176,6 +182,35 @@ void TForm1::buildFrame()
     auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
+    m_queryPage->attachCommandBox(box);
+}
+
+void TForm1::connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup)
+{
+    // The pop-up is titled with the base's name as its box shows it.
+    connect(m_searchPage, &SearchPage::recordPopupRequested, &popup,
+            [this, &popup](const QVector<search::PopupRow> &rows, int, const QColor &valueCells) {
+                popup.showSearchRecord(m_settingsPage->baseNameText(), rows, valueCells);
+            });
+    connect(m_queryPage, &QueryPage::queryPopupRequested, &popup,
+            [this, &popup](const QVector<search::PopupRow> &rows, const QColor &colour) {
+                popup.showQueryRecord(m_settingsPage->baseNameText(), rows, colour);
+            });
+    connect(m_searchPage, &SearchPage::popupHideRequested, &popup, &QWidget::hide);
+    connect(m_queryPage, &QueryPage::popupHideRequested, &popup, &QWidget::hide);
+    connect(m_searchPage, &SearchPage::pictureWindowRequested, &pictureWindow, &TForm4::showWindow);
+}
+
+void TForm1::resetSearchPages()
+{
+    m_searchPage->ResetSearchTab(true);
+    m_queryPage->detachResults();
+}
+
+void TForm1::ClearSearchResults()
+{
+    m_searchPage->ClearSearchResults();
+    m_queryPage->clearQueryResults();
 }
 
 QTabWidget *TForm1::pageControl1() const
@@ -216,8 +251,7 @@ void TForm1::onPageChanged(int index)
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
         {"_Fiche", &TForm1::_FicheShow},         {"_Modification", &TForm1::_ModificationShow},
-        {"_Creation", &TForm1::_CreationShow},   {"_Recherche", &TForm1::_RechercheShow},
-        {"_SQL", &TForm1::_SQLShow},             {"_Gestion", &TForm1::_GestionShow},
+        {"_Creation", &TForm1::_CreationShow},   {"_Gestion", &TForm1::_GestionShow},
     };
     for (const auto &page : showHandlers) {
         if (shown == QLatin1String(page.first)) {
@@ -225,10 +259,14 @@ void TForm1::onPageChanged(int index)
             break;
         }
     }
+    if (shown == QLatin1String("_Recherche"))
+        guarded([this] { m_searchPage->_RechercheShow(); });
+    if (shown == QLatin1String("_SQL"))
+        guarded([this] { m_queryPage->_SQLShow(); });
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
     if (left == QLatin1String("_Recherche"))
-        guarded([this] { _RechercheHide(); });
+        guarded([this] { m_searchPage->_RechercheHide(); });
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -15,7 +15,11 @@ class QTabWidget;
 class QTableView;
 class QStatusBar;
 class TDM;
+class TForm4;
+class TForm5;
 class HelpPage;
+class QueryPage;
+class SearchPage;
 class SettingsPage;
 struct CollectionRecord;
 
@@ -58,6 +62,15 @@ public:
     // The pages that own their controls and handlers.
     HelpPage *helpPage() const { return m_helpPage; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    SearchPage *searchPage() const { return m_searchPage; }
+    QueryPage *queryPage() const { return m_queryPage; }
+    // Ties the pages' requests to the record pop-up and the picture window.
+    void connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup);
+    // A base change empties the search page and the query page's grid.
+    void resetSearchPages();
+    // Empties the search page's and the query page's results, keeping
+    // their criteria.
+    void ClearSearchResults();
 
     // ---- Application shell
     void FormCreate();
@@ -200,59 +213,14 @@ public:
     void ComboBox24DropDown();
     void ComboBox25DropDown();
 
-    // ---- Search
-    void ResetSearchTab(bool fromBaseChange = true);
-    void _RechercheShow();
-    void _RechercheHide();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn16Click();
-    void CheckBox6Click();
-    // A mouse release over the result grid: on a title (its column) or over
-    // the rows (column -1).
-    void DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column);
-    void DBGrid2CellClick();
-    void DBGrid2KeyUp(int key);
-    void ShowSearchRecordDetail();
-    // Empties the search page's and the query page's results, keeping
-    // their criteria.
-    void ClearSearchResults();
-    void Image4DblClick();
-    void Image5DblClick();
-
-    // ---- Query page
-    void _SQLShow();
-    void BitBtn56Click();
-    void BitBtn57Click();
-    void BitBtn58Click();
-    void BitBtn59Click();
-    void BitBtn61Click();
-    void BitBtn62Click();
-    // The sort-priority buttons BitBt_01 .. BitBt_24, by row.
-    void BitBt_Click(int row);
-    void DBGrid3ColEnter();
-    void DBGrid3MouseUp(Qt::MouseButton button);
-    // The hidden command box.
-    void Edit18KeyUp();
-    void Edit18Enter();
-    // Drops the query page's results (the base they came from was emptied):
-    // the grid shows no rows and the count reads 0.
-    void clearQueryResults();
-
     // ---- Exchange
     // The abort commands: exports (BitBtn18, BitBtn64), imports (BitBtn23,
     // BitBtn65, BitBtn68).
     void BitBtn18Click();
     void BitBtn23Click();
-    // Excel: export of the base, import into it, export of the search and
-    // of the query results.
+    // Excel: export of the base, import into it.
     void BitBtn17Click();
     void BitBtn22Click();
-    void BitBtn55Click();
-    void BitBtn60Click();
 
     // Text export and import, Access import: the table list, then the
     // import of the table whose row (1 for the first) the mouse released
@@ -292,6 +260,8 @@ private:
     QHash<QString, QWidget *> m_controls;
     HelpPage *m_helpPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
+    SearchPage *m_searchPage = nullptr;
+    QueryPage *m_queryPage = nullptr;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

@@ -4,6 +4,7 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "shell/closingpicture.h"
+#include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
@@ -19,9 +20,10 @@ void TForm1::ApplyColors()
     ui::setBackground(this, ui::fromBgr(shell::WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
         const QColor c = ui::fromBgr(shell::LabelColors[s.number]);
-        for (const char *name : {s.masterLabel, s.modifLabel, s.createLabel, s.searchLabel})
+        for (const char *name : {s.masterLabel, s.modifLabel, s.createLabel})
             if (*name)
                 ui::setTextColor(control(QLatin1String(name)), c);
+        m_searchPage->setCaptionColor(s.number, c);
     }
 }
 

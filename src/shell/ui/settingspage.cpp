@@ -157,6 +157,11 @@ void SettingsPage::build()
     }
 }
 
+QString SettingsPage::baseNameText() const
+{
+    return Edit54->text();
+}
+
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {

@@ -26,6 +26,8 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit SettingsPage(TForm1 &form);
     void build();
+    // The base's name as its box shows it.
+    QString baseNameText() const;
 
     void BitBtn21Click();
     void BitBtn42Click();
