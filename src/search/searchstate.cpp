@@ -27,13 +27,3 @@ void resetState()
 }
 
 } // namespace search
-
-namespace search {
-
-const std::array<const char *, 24> DetailLabels = {
-    "Label19", "Label20", "Label21", "Label22", "Label136", "Label101", "Label23", "Label26",
-    "Label44", "Label45", "Label46", "Label95", "Label96", "Label47", "Label98", "Label99",
-    "Label100", "Label134", "Label135", "Label138", "Label24", "Label25", "Label137", "Label97",
-};
-
-} // namespace search

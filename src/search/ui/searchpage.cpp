@@ -33,6 +33,13 @@ const QColor Lime(0x00, 0xFF, 0x00);
 const QColor Red(0xFF, 0x00, 0x00);
 const QColor Aqua(0x00, 0xFF, 0xFF);
 
+// The label that shows each field's value of the current result, by slot.
+const std::array<const char *, fields::SlotCount> DetailLabels = {
+    "Label19", "Label20", "Label21", "Label22", "Label136", "Label101", "Label23", "Label26",
+    "Label44", "Label45", "Label46", "Label95", "Label96", "Label47", "Label98", "Label99",
+    "Label100", "Label134", "Label135", "Label138", "Label24", "Label25", "Label137", "Label97",
+};
+
 // Mouse and key events of the result grid and the two small pictures,
 // turned into the page's commands. The watched controls are only compared
 // by address, and every event's type is checked before it is read as a
@@ -120,17 +127,6 @@ void showSmallPicture(QLabel *box, const QString &path, bool beepOnBadBitmap)
 
 } // namespace
 
-bool search::locateResultRecord(const QString &indexText)
-{
-    if (DM->Query2.locate(indexText.toDouble()))
-        return true;
-    prompts::current().message(
-        shell::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),
-                   QStringLiteral("Card  ") + indexText + QStringLiteral(" not found anymore in the database")),
-        prompts::Icon::Warning);
-    return false;
-}
-
 SearchPage::SearchPage(TForm1 &form)
     : m_form(form)
 {
@@ -168,7 +164,7 @@ void SearchPage::buildCriteria()
             m_fieldControls[s - 1] = {m_boxes[s - 1]};
         }
         boxes.insert(m_boxes[s - 1]->objectName(), m_boxes[s - 1]);
-        QLabel *detail = ui::label(f, this, QLatin1String(search::DetailLabels[s - 1]), QRect(x + 218, y + 2, 140, 16));
+        QLabel *detail = ui::label(f, this, QLatin1String(DetailLabels[s - 1]), QRect(x + 218, y + 2, 140, 16));
         ui::setTextColor(detail, maroon);
         if (s == 1) {
             QFont b = detail->font();
@@ -199,7 +195,7 @@ void SearchPage::buildCriteria()
     }
     m_boxes[fields::SlotCount - 1] = boxes.value(QLatin1String(words[0]));
     // Clear of the third "et", which ends at 374.
-    QLabel *noteDetail = ui::label(f, this, QLatin1String(search::DetailLabels[fields::SlotCount - 1]),
+    QLabel *noteDetail = ui::label(f, this, QLatin1String(DetailLabels[fields::SlotCount - 1]),
                                    QRect(378, noteTop, 278, 34));
     noteDetail->setWordWrap(true);
     ui::setTextColor(noteDetail, maroon);
