@@ -11,6 +11,7 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
+#include "reports/ui/toolspage.h"
 #include "shell/appwindows.h"
 
 #include <QApplication>
@@ -96,10 +97,10 @@ int main(int argc, char **argv)
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
         const int row = rows[i % 5];
-        form.BitBtn69Click();
+        form.toolsPage()->BitBtn69Click();
         QElapsedTimer t;
         t.start();
-        if (!form.runCommand([&] { form.SG6MouseUp(row); }))
+        if (!form.runCommand([&] { form.toolsPage()->SG6MouseUp(row); }))
             qFatal("the command failed");
         const double ms = t.nsecsElapsed() / 1e6;
         times << ms;

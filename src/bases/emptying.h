@@ -6,8 +6,6 @@
 #include <QVariant>
 #include <functional>
 
-class TForm1;
-
 namespace bases {
 
 // The warning before a base is emptied, naming it by the given name.
@@ -36,8 +34,5 @@ using EmptyingStep = std::function<void(qint64 last, qint64 total)>;
 // message, leaving every record as it was.
 void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &field, const EmptyingStep &step = {},
                           int part = 5000);
-
-// Ties the tools page's two emptying commands to their controls.
-void wireEmptying(TForm1 &form);
 
 } // namespace bases

@@ -1,9 +1,11 @@
 #include "shell/mainwindow.h"
+#include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
 #include "card/picturewindow.h"
 #include "card/recordpopup.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/pageicons.h"
 #include "shell/pages.h"
@@ -171,8 +173,10 @@ void TForm1::buildFrame()
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
     ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
-    ui::page(*this, tabs3, QStringLiteral("_Sauvegarde"), QStringLiteral("Sauvegarde"));
-    ui::page(*this, tabs3, QStringLiteral("_Outils"), QStringLiteral("Outils"));
+    m_backupPage = add(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
+    tabs3->addTab(m_backupPage, QStringLiteral("Sauvegarde"));
+    m_toolsPage = add(new ToolsPage(*this), QStringLiteral("_Outils"));
+    tabs3->addTab(m_toolsPage, QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);
 
     auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
@@ -190,11 +194,11 @@ void TForm1::connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup)
     // The pop-up is titled with the base's name as its box shows it.
     connect(m_searchPage, &SearchPage::recordPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, int, const QColor &valueCells) {
-                popup.showSearchRecord(m_settingsPage->baseNameText(), rows, valueCells);
+                popup.showSearchRecord(m_settingsPage->baseName(), rows, valueCells);
             });
     connect(m_queryPage, &QueryPage::queryPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, const QColor &colour) {
-                popup.showQueryRecord(m_settingsPage->baseNameText(), rows, colour);
+                popup.showQueryRecord(m_settingsPage->baseName(), rows, colour);
             });
     connect(m_searchPage, &SearchPage::popupHideRequested, &popup, &QWidget::hide);
     connect(m_queryPage, &QueryPage::popupHideRequested, &popup, &QWidget::hide);
@@ -211,6 +215,11 @@ void TForm1::ClearSearchResults()
 {
     m_searchPage->ClearSearchResults();
     m_queryPage->clearQueryResults();
+}
+
+QString TForm1::shownBaseName() const
+{
+    return m_settingsPage->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const

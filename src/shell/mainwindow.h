@@ -17,10 +17,12 @@ class QStatusBar;
 class TDM;
 class TForm4;
 class TForm5;
+class BackupPage;
 class HelpPage;
 class QueryPage;
 class SearchPage;
 class SettingsPage;
+class ToolsPage;
 struct CollectionRecord;
 
 class TForm1 : public QWidget
@@ -71,6 +73,8 @@ public:
     // Empties the search page's and the query page's results, keeping
     // their criteria.
     void ClearSearchResults();
+    BackupPage *backupPage() const { return m_backupPage; }
+    ToolsPage *toolsPage() const { return m_toolsPage; }
 
     // ---- Application shell
     void FormCreate();
@@ -99,15 +103,15 @@ public:
     void ApplyFieldLabels(const QStringList &captions, bool byFieldName);
     void UpdatePrivateFields();
     QString masterCaption(int slot) const;
+    // The open base's name as the caption editor's name box shows it.
+    QString shownBaseName() const;
     // The caption editor: open, save, cancel.
     void BitBtn27Click();
     void BitBtn28Click();
     void BitBtn29Click();
-    // Emptying the open base, or one field of every record (tools page).
-    void BitBtn44Click();
-    void BitBtn69Click();
-    // A mouse release over the field list, on the given row (-1: no row).
-    void SG6MouseUp(int row);
+    // Shows the open base once its records are gone: blank captions, the
+    // emptied base's name, no search results, the card page.
+    void showEmptiedBase();
 
     // ---- Record card
     void RefreshRecordView();
@@ -233,18 +237,6 @@ public:
     // ---- Printing
     void BitBtn46Click();
     void BitBtn47Click();
-    // The tools page: field statistics (shown or hidden, the sum of the
-    // field of the row under the mouse, -1 for no row, the printout) and
-    // the missing-picture check.
-    void BitBtn24Click();
-    void SG2MouseUp(int row);
-    void BitBtn45Click();
-    void BitBtn63Click();
-
-    // ---- Backup and restore
-    // FormClose (above) ends with the automatic backup when it is on.
-    void BitBtn19Click();
-    void BitBtn66Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -262,6 +254,8 @@ private:
     SettingsPage *m_settingsPage = nullptr;
     SearchPage *m_searchPage = nullptr;
     QueryPage *m_queryPage = nullptr;
+    BackupPage *m_backupPage = nullptr;
+    ToolsPage *m_toolsPage = nullptr;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

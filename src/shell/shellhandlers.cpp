@@ -1,14 +1,18 @@
 // The shell's handlers on the main window's frame: colours, hints, the
 // management page's show handler, and closing.
 
+#include "backup/backupcommands.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "shell/closingpicture.h"
 #include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
+#include "reports/ui/toolspage.h"
+#include "shell/ui/settingspage.h"
 #include "shell/widgets.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -56,13 +60,14 @@ void TForm1::_GestionShow()
         {"BitBtn22", true}, {"BitBtn53", true}, {"Label111", false}, {"BitBtn47", true},
         {"ComboBox1", false}, {"Label144", false}, {"CheckBox2", false}, {"CheckBox3", false},
         {"CheckBox4", false}, {"BitBtn42", false}, {"BitBtn27", true}, {"BitBtn28", false},
-        {"BitBtn29", false}, {"Label146", false}, {"Label143", false}, {"Edit54", false},
-        {"SG1", false}, {"SG2", false}, {"BitBtn45", false}, {"BitBtn30", true},
+        {"BitBtn29", false}, {"Label143", false}, {"Edit54", false},
+        {"SG1", false}, {"BitBtn30", true},
         {"BitBtn40", false}, {"BitBtn41", false}};
     for (const auto &[name, visible] : idle)
         control(QLatin1String(name))->setVisible(visible);
     for (int e = 55; e <= 79; ++e)
         control(QStringLiteral("Edit%1").arg(e))->setVisible(false);
+    m_toolsPage->hideStatistics();
 }
 
 void TForm1::FormCloseQuery()
@@ -83,4 +88,17 @@ void TForm1::FormCloseQuery()
     square->show();
     repaint();
     QThread::msleep(200);
+}
+
+void TForm1::FormClose()
+{
+    DM->closeBaseDatasets();
+    if (!m_settingsPage->backupOnClose())
+        return;
+    setWindowTitle(QString(73, QLatin1Char(' '))
+                   + shell::tr2(QStringLiteral("************ ATTENDRE : SAUVEGARDE EN COURS ************"),
+                                QStringLiteral("************ WAIT : BACKUP IN PROGRESS ************")));
+    // One pass, so that the caption is painted before the work begins.
+    QCoreApplication::processEvents();
+    backup::backUpAllBases(shell::DatabasePath);
 }

@@ -12,6 +12,7 @@
 #include "reports/printdialog.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
+#include "reports/ui/toolspage.h"
 #include "shell/defaults.h"
 #include "shell/hints.h"
 #include "shell/interface.h"
@@ -174,8 +175,7 @@ void TForm1::FormShow()
     if (baseOpen)
         _FicheShow();
     ui::setBackground(this, ui::fromBgr(WindowColor));
-    control(QStringLiteral("ProgressBar4"))->setVisible(false);
-    control(QStringLiteral("ProgressBar8"))->setVisible(false);
+    m_toolsPage->hideProgressBars();
     auto *sg5 = ctl<QTableWidget>(QStringLiteral("SG5"));
     const QStringList header{QString(), QStringLiteral("TABLES"), QStringLiteral("RECORDS")};
     if (sg5->rowCount() < 1)

@@ -46,6 +46,12 @@ void commitOpenEditor(QAbstractItemView *view);
 void onClick(TForm1 &f, const QString &button, void (TForm1::*handler)());
 using Command = std::pair<const char *, void (TForm1::*)()>;
 void onClicks(TForm1 &f, std::initializer_list<Command> buttons);
+// The same for a page's button and the page's own handler.
+template <class Page> void onClick(TForm1 &f, QPushButton *button, Page *page, void (Page::*handler)())
+{
+    QObject::connect(button, &QPushButton::clicked, page,
+                     [&f, page, handler] { f.runCommand([page, handler] { (page->*handler)(); }); });
+}
 
 // A page of a page control.
 QWidget *page(TForm1 &f, QTabWidget *tabs, const QString &name, const QString &caption);

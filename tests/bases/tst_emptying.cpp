@@ -9,6 +9,7 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "search/ui/querypage.h"
+#include "reports/ui/toolspage.h"
 #include "shell/shellstate.h"
 
 #include <QFile>
@@ -376,7 +377,7 @@ void EmptyingTest::rowsThatNameNoFieldDoNothing()
     const QList<Record> before = readRecords(env.install.baseFile(1), 1);
     env.prompter.clear();
     for (int row : {8, 0, -1, 25}) {
-        f.runCommand([&] { f.SG6MouseUp(row); });
+        f.runCommand([&] { f.toolsPage()->SG6MouseUp(row); });
         QVERIFY(env.prompter.all().isEmpty());
         QCOMPARE(env.prompter.beeps, 0);
         QVERIFY(fieldList(f)->isVisible());
@@ -392,7 +393,7 @@ void EmptyingTest::abortHidesTheList()
     mouseClick(f, "BitBtn69");
     const QList<Record> before = readRecords(env.install.baseFile(1), 1);
     env.prompter.clear();
-    f.runCommand([&] { f.SG6MouseUp(2); });
+    f.runCommand([&] { f.toolsPage()->SG6MouseUp(2); });
     QCOMPARE(env.prompter.questions.size(), 1);
     QVERIFY(env.prompter.messages.isEmpty());
     QVERIFY(fieldList(f)->isHidden());
@@ -411,7 +412,7 @@ void EmptyingTest::failedUpdateLeavesEveryRecord()
     mouseClick(f, "BitBtn69");
     env.prompter.clear();
     env.prompter.answers.enqueue(true);
-    f.runCommand([&] { f.SG6MouseUp(2); });
+    f.runCommand([&] { f.toolsPage()->SG6MouseUp(2); });
     QCOMPARE(env.prompter.errors.size(), 1);
     QVERIFY(env.prompter.messages.isEmpty());
     QCOMPARE(readRecords(env.install.baseFile(1), 1), before);

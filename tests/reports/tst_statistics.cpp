@@ -7,6 +7,7 @@
 #include "reports/fieldstatistics.h"
 #include "reports/gridprintout.h"
 #include "reports/reportoutput.h"
+#include "reports/ui/toolspage.h"
 #include "shell/shellstate.h"
 
 #include <QLabel>
@@ -210,7 +211,7 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     QCOMPARE(env.prompter.beeps, 3);
     QVERIFY(env.prompter.all().isEmpty());
     // So does a release below the last row.
-    f.runCommand([&f] { f.SG2MouseUp(-1); });
+    f.runCommand([&f] { f.toolsPage()->SG2MouseUp(-1); });
     QCOMPARE(env.prompter.beeps, 6);
     QVERIFY(env.prompter.all().isEmpty());
 }

@@ -157,7 +157,12 @@ void SettingsPage::build()
     }
 }
 
-QString SettingsPage::baseNameText() const
+bool SettingsPage::backupOnClose() const
+{
+    return CheckBox2->isChecked();
+}
+
+QString SettingsPage::baseName() const
 {
     return Edit54->text();
 }

@@ -26,8 +26,6 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit SettingsPage(TForm1 &form);
     void build();
-    // The base's name as its box shows it.
-    QString baseNameText() const;
 
     void BitBtn21Click();
     void BitBtn42Click();
@@ -38,6 +36,11 @@ public:
     void BitBtn41Click();
     void BitBtn20Click();
     void BitBtn70Click();
+
+    // Whether the open base is backed up when the window closes.
+    bool backupOnClose() const;
+    // The name box of the caption editor.
+    QString baseName() const;
 
     // The caption editor's controls.
     QPushButton *BitBtn27 = nullptr;

@@ -1,5 +1,4 @@
-// The backup page's commands and the close handler that ends with the
-// automatic backup.
+#include "backup/ui/backuppage.h"
 
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
@@ -7,35 +6,33 @@
 #include "bases/basereplace.h"
 #include "bases/basestate.h"
 #include "bases/captions.h"
-#include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
+#include "shell/widgets.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QLineEdit>
 
 using shell::tr2;
 
-void TForm1::FormClose()
+BackupPage::BackupPage(TForm1 &form)
+    : m_form(form)
 {
-    DM->closeBaseDatasets();
-    if (!ctl<QCheckBox>(QStringLiteral("CheckBox2"))->isChecked())
-        return;
-    setWindowTitle(QString(73, QLatin1Char(' '))
-                   + tr2(QStringLiteral("************ ATTENDRE : SAUVEGARDE EN COURS ************"),
-                         QStringLiteral("************ WAIT : BACKUP IN PROGRESS ************")));
-    // One pass, so that the caption is painted before the work begins.
-    QCoreApplication::processEvents();
-    backup::backUpAllBases(shell::DatabasePath);
 }
 
-void TForm1::BitBtn66Click()
+void BackupPage::build()
+{
+    TForm1 &f = m_form;
+    BitBtn19 = ui::button(f, this, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
+    BitBtn66 = ui::button(f, this, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    ui::onClick(f, BitBtn19, this, &BackupPage::BitBtn19Click);
+    ui::onClick(f, BitBtn66, this, &BackupPage::BitBtn66Click);
+}
+
+void BackupPage::BitBtn66Click()
 {
     const int n = bases::CurrentBase;
     prompts::FileDialogRequest request;
@@ -54,7 +51,7 @@ void TForm1::BitBtn66Click()
     backup::backUpBase(shell::DatabasePath, n, archive);
 }
 
-void TForm1::BitBtn19Click()
+void BackupPage::BitBtn19Click()
 {
     const int n = bases::CurrentBase;
     if (n < 1 || n > 7) {
@@ -62,18 +59,17 @@ void TForm1::BitBtn19Click()
         return;
     }
     // An edit in progress is not dropped behind the user's back.
-    if (!confirmLeaveEditing())
+    if (!m_form.confirmLeaveEditing())
         return;
     backup::BackupArchiveName = backup::autoArchivePath(shell::DatabasePath, n);
     const QString archive = backup::BackupArchiveName;
     prompts::beep();
-    const QString name = ctl<QLineEdit>(QStringLiteral("Edit54"))->text();
     const QString warning =
         tr2(QStringLiteral("ATTENTION !!! La base de données \"%1\" va être détruite\npour être remplacée par la "
                            "sauvegarde plus ancienne.\n\nLES DONNÉES ACTUELLES SERONT DÉFINITIVEMENT PERDUES."),
             QStringLiteral("WARNING !!! The database \"%1\" will be destroyed\nto be replaced by the backup which is "
                            "older.\n\nTHE CURRENT DATA WILL DEFINITLY BE LOST."))
-            .arg(name);
+            .arg(m_form.shownBaseName());
     if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
         == prompts::Answer::Abort)
         return;
@@ -102,7 +98,7 @@ void TForm1::BitBtn19Click()
         const settings::AppPathsKey key;
         identity = {bases::readBaseCaptions(key, n), key.readString(QStringLiteral("NameBase%1").arg(n))};
     }
-    bases::installBaseFile(*this, n, source.baseFile, identity);
+    bases::installBaseFile(m_form, n, source.baseFile, identity);
     prompts::current().message(tr2(QStringLiteral("Restauration de la sauvegarde\n\n"),
                                    QStringLiteral("Restoration from back-up\n\n"))
                                    + QLatin1Char('"') + archive + QLatin1Char('"')
@@ -110,5 +106,5 @@ void TForm1::BitBtn19Click()
                                          QStringLiteral(" \n\nsuccessfully done.")),
                                prompts::Icon::Information);
     // The base command of the restored base shows it from its first record.
-    switchToBase(n);
+    m_form.switchToBase(n);
 }
