@@ -8,8 +8,10 @@
 // QPlainTextEdit, each shape and control in a process of its own (run by
 // this one, so the peaks of memory are the control's alone), one after the
 // other on the same machine: the card's read-only note and the Modification
-// page's editor at their sizes in the window. Clock and processor times are
-// both given: on a loaded machine the processor time tells more.
+// page's editor at their sizes in the window; the first character typed, then
+// the mean of the next ones at the end and at the start of the text. Clock
+// and processor times are both given: on a loaded machine the processor time
+// tells more.
 //
 //   bench_note [--megabytes N] [--controls-only]
 
@@ -19,7 +21,7 @@
 #include "platform/basestore.h"
 #include "shell/appwindows.h"
 #include "shell/installer.h"
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,7 +106,7 @@ struct Lap {
 // The steps of the window on one kind of control alone: the card's note
 // and the Modification page's note get the text (the page hidden), the
 // card is painted; the page is shown; both scroll to their end; a "!"
-// typed at the end (the first edit, which copies the text given); the
+// typed at the end (the first edit), more at the end and at the start; the
 // text read back, as saving does.
 template <class Control>
 int timeControl(const QString &shape, qsizetype megabytes)
@@ -140,17 +142,39 @@ int timeControl(const QString &shape, qsizetype megabytes)
     QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(&editor, &toEnd);
     lap.restart();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
-    QApplication::sendEvent(&editor, &press);
-    editor.viewport()->grab();
+    const auto typeOne = [&editor] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
+        QApplication::sendEvent(&editor, &press);
+        editor.viewport()->grab();
+    };
+    typeOne();
     const QString type = lap.restart();
+    // The keystrokes after the first, at the end and then at the start of
+    // the text, each painted: the mean of each run.
+    constexpr int Run = 20;
+    QElapsedTimer each;
+    each.start();
+    for (int i = 0; i < Run; ++i)
+        typeOne();
+    const double atEnd = each.nsecsElapsed() / 1e6 / Run;
+    QKeyEvent toStart(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::sendEvent(&editor, &toStart);
+    each.restart();
+    for (int i = 0; i < Run; ++i)
+        typeOne();
+    const double atStart = each.nsecsElapsed() / 1e6 / Run;
+    lap.restart();
     const QString saved = editor.toPlainText();
     const QString save = lap.restart();
     const qint64 peak = benchsupport::statusKb("VmHWM:");
-    const bool stored = saved == text + QLatin1Char('!');
-    out << QStringLiteral("open %1, Modification page %2, scroll %3, type a character %4, save %5, "
-                          "peak memory %6 MB over the text%7\n")
-               .arg(open, page, scroll, type, save)
+    const QString bangs(Run, QLatin1Char('!'));
+    const bool stored = saved == bangs + text + QLatin1Char('!') + bangs;
+    out << QStringLiteral("open %1, Modification page %2, scroll %3, type a character %4, the next ones %5 ms "
+                          "at the end and %6 ms at the start, save %7, peak memory %8 MB over the text%9\n")
+               .arg(open, page, scroll, type)
+               .arg(atEnd, 0, 'f', 2)
+               .arg(atStart, 0, 'f', 2)
+               .arg(save)
                .arg((peak - before) / 1024)
                .arg(stored ? QString() : QStringLiteral("  (EDIT LOST)"));
     return stored ? 0 : 1;

@@ -5,6 +5,8 @@
 #include "bases/fields.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "shell/mainwindow.h"
 
 #include <QLabel>
@@ -32,8 +34,8 @@ void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
         m_queryPage->setResultTitle(s, c);
         if (s == 24)
             continue;
-        ctl<QLabel>(QLatin1String(slot.modifLabel))->setText(c);
-        ctl<QLabel>(QLatin1String(slot.createLabel))->setText(c);
+        m_modificationPage->setFieldCaption(s, c);
+        m_creationPage->setFieldCaption(s, c);
         DM->Query2.setTitle(slot.tableIndex, c);
     }
 }

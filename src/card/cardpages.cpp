@@ -1,9 +1,10 @@
 // The card page and the two editing pages.
 
 #include "bases/fields.h"
-#include "card/editingwiring.h"
 #include "card/fieldtooltips.h"
 #include "card/openfiles.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "shell/pages.h"
 #include "shell/pageicons.h"
 #include "shell/widgets.h"
@@ -64,81 +65,14 @@ void buildFiche(TForm1 &f)
         ->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
 }
 
-// The inputs of an editing page: the label above its input, two columns.
-void buildEditingInputs(TForm1 &f, QWidget *page, bool modification)
-{
-    int row = 0;
-    for (const fields::Slot &s : fields::SlotOrder) {
-        if (s.number == 24)
-            break;
-        const int column = row % 2;
-        const int x = 8 + column * 362;
-        const int y = 6 + (row / 2) * 38;
-        const QString labelName = QLatin1String(modification ? s.modifLabel : s.createLabel);
-        const QString inputName = QLatin1String(modification ? s.modifInput : s.createInput);
-        auto *label = ui::label(f, page, labelName, QRect(x, y, 300, 14), QString::fromUtf8(s.designCaption));
-        ui::setTextColor(label, Qt::blue);
-        const int width = fields::fieldWidth(QLatin1String(s.field));
-        QWidget *input;
-        if (inputName.startsWith(QLatin1String("ComboBox")))
-            input = ui::combo(f, page, inputName, QRect(x, y + 14, 350, 21), width);
-        else
-            input = ui::edit(f, page, inputName, QRect(x, y + 14, 350, 21), width);
-        if (s.number == 1)
-            bold(input);
-        if (s.number >= 21) {
-            input->resize(326, 21);
-            static const char *const modChoosers[] = {"BitBtn6", "BitBtn7", "BitBtn26"};
-            static const char *const newChoosers[] = {"BitBtn11", "BitBtn12", "BitBtn31"};
-            const char *chooser = (modification ? modChoosers : newChoosers)[s.number - 21];
-            ui::button(f, page, QLatin1String(chooser), QRect(x + 328, y + 14, 22, 21), QStringLiteral("..."));
-        }
-        ++row;
-    }
-    const int memoTop = 6 + ((row + 1) / 2) * 38 + 4;
-    ui::memo(f, page, QLatin1String(modification ? "DBMemo2" : "Memo1"), QRect(8, memoTop, 712, 560 - memoTop), false);
-}
-
-void buildModification(TForm1 &f)
-{
-    QWidget *page = f.control(QStringLiteral("_Modification"));
-    buildEditingInputs(f, page, true);
-    auto *del = ui::button(f, page, QStringLiteral("BitBtn10"), QRect(8, 570, 160, 28), QStringLiteral("Suppression fiche"));
-    bold(del);
-    ui::setTextColor(del, Qt::red);
-    auto *cancel = ui::button(f, page, QStringLiteral("BitBtn9"), QRect(290, 570, 160, 28), QStringLiteral("Annulation modif."));
-    cancel->setEnabled(false);
-    auto *save = ui::button(f, page, QStringLiteral("BitBtn8"), QRect(560, 570, 160, 28), QStringLiteral("Validation modif."));
-    bold(save);
-    ui::setTextColor(save, Qt::red);
-    save->setEnabled(false);
-}
-
-void buildCreation(TForm1 &f)
-{
-    QWidget *page = f.control(QStringLiteral("_Creation"));
-    buildEditingInputs(f, page, false);
-    auto *clear = ui::button(f, page, QStringLiteral("BitBtn13"), QRect(8, 570, 100, 28), QStringLiteral("Effacer"));
-    clear->setEnabled(false);
-    ui::button(f, page, QStringLiteral("BitBtn43"), QRect(116, 570, 100, 28), QStringLiteral("Dupliquer"));
-    ui::button(f, page, QStringLiteral("BitBtn15"), QRect(290, 570, 160, 28), QStringLiteral("Abandon création"));
-    auto *save = ui::button(f, page, QStringLiteral("BitBtn14"), QRect(560, 570, 160, 28), QStringLiteral("Valider création"));
-    bold(save);
-    ui::setTextColor(save, Qt::red);
-    save->setEnabled(false);
-}
-
 } // namespace
 
 void buildCardPages(TForm1 &form)
 {
     buildFiche(form);
-    buildModification(form);
-    buildCreation(form);
+    form.modificationPage()->build();
+    form.creationPage()->build();
     form.connectCardControls();
-    card::wireRecordEditing(form);
-    card::wireRecordCreation(form);
-    card::wirePickLists(form);
     card::wireOpenButtons(form);
     card::wireFieldTooltips(form);
 }

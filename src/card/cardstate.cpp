@@ -13,8 +13,6 @@ int MainListCol2Width = 90;
 int LastPostOperation = 0;
 int PopupRowCount = 0;
 qint64 NewIndexUn = 0;
-bool RecordEditOpen = false;
-bool CreationOpen = false;
 
 void resetState()
 {
@@ -27,8 +25,6 @@ void resetState()
     LastPostOperation = 0;
     PopupRowCount = 0;
     NewIndexUn = 0;
-    RecordEditOpen = false;
-    CreationOpen = false;
 }
 
 } // namespace card

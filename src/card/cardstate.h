@@ -18,10 +18,6 @@ extern int MainListCol2Width;
 extern int LastPostOperation;   // 1 modification, 2 insertion, 3 deletion
 extern int PopupRowCount;       // rows written into the record pop-up
 extern qint64 NewIndexUn;       // index of the record being created
-// True while the Modification page holds an edit not yet stored or cancelled.
-extern bool RecordEditOpen;
-// True while a creation hides the other tabs (until it is stored or abandoned).
-extern bool CreationOpen;
 
 void resetState();
 

@@ -4,8 +4,8 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
-#include "card/editinputs.h"
 #include "card/mainlistrules.h"
+#include "card/ui/modificationpage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
@@ -156,7 +156,7 @@ void TForm1::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
         return;
     }
     ChooseShownPicture();
-    card::setBrowseButtons(*this, false);
+    m_modificationPage->setBrowseButtons(false);
 }
 
 void TForm1::DBGrid1KeyUp(int key)
@@ -175,7 +175,7 @@ void TForm1::DBGrid1KeyUp(int key)
         return;
     }
     RefreshRecordView();
-    card::setBrowseButtons(*this, false);
+    m_modificationPage->setBrowseButtons(false);
 }
 
 void TForm1::mainListTitleSort(int c)
@@ -278,7 +278,8 @@ void TForm1::connectCardControls()
         if (!DM->DataSource3Enabled)
             return;
         showCurrentRecord();
-        fillModificationEditors(DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord() : CollectionRecord());
+        m_modificationPage->fillModificationEditors(DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord()
+                                                                                : CollectionRecord());
     });
     connect(&DM->Query2, &QAbstractItemModel::modelReset, this, [placeGrid] { placeGrid(DM->Query2.currentRow()); });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

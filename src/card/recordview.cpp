@@ -3,9 +3,9 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
-#include "card/editinputs.h"
 #include "card/mainlistrules.h"
 #include "card/pictures.h"
+#include "card/ui/modificationpage.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
 #include "shell/mainwindow.h"
@@ -51,21 +51,7 @@ void TForm1::showCurrentRecord()
     }
     ctl<QLabel>(QStringLiteral("DBText25"))->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
     // The data-aware editors of the Modification page.
-    ctl<QLineEdit>(QStringLiteral("DBEdit1"))->setText(r.text(QStringLiteral("Reference")));
-    ctl<QLineEdit>(QStringLiteral("DBEdit7"))->setText(r.text(QStringLiteral("Quantity")));
-    ctl<ui::NoteEdit>(QStringLiteral("DBMemo2"))->setPlainText(r.text(QStringLiteral("Note")));
-}
-
-void TForm1::fillModificationEditors(const CollectionRecord &r)
-{
-    for (const fields::Slot &s : fields::SlotOrder) {
-        const QString input = QLatin1String(s.modifInput);
-        if (input.startsWith(QLatin1String("ComboBox")))
-            ctl<QComboBox>(input)->setCurrentText(r.text(QLatin1String(s.field)));
-        else if (input.startsWith(QLatin1String("Edit")))
-            ctl<QLineEdit>(input)->setText(r.text(QLatin1String(s.field)));
-    }
-    card::rememberLoaded(*this, r);
+    m_modificationPage->showRecordValues(r);
 }
 
 void TForm1::RefreshRecordView()
@@ -97,7 +83,7 @@ void TForm1::RefreshRecordView()
     control(QStringLiteral("BitBtn54"))->setVisible(isDisplayable(schema));
     showChosenPicture(r);
 
-    fillModificationEditors(r);
+    m_modificationPage->fillModificationEditors(r);
     control(QStringLiteral("BitBtn25"))->setVisible(!schema.isEmpty());
     control(QStringLiteral("BitBtn50"))->setVisible(
         !picture1.isEmpty() && QFileInfo(joinPicturePath(shell::PicturesPath, picture1)).isFile());

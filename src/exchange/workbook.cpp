@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -239,12 +240,19 @@ void SheetWriter::close()
 {
     lxw_workbook *book = d->book;
     d->book = nullptr;
+    // The library's own error names only the step that failed; the system's
+    // reason, left in errno, tells a full disk apart.
+    errno = 0;
     const lxw_error e = workbook_close(book);
+    const int reason = errno;
     if (e != LXW_NO_ERROR) {
         QFile::remove(d->path);
+        const bool noRoom = reason == ENOSPC || reason == EDQUOT;
         throw WorkbookError(shell::tr2(QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit : %2"),
                                        QStringLiteral("The file \"%1\" could not be written: %2"))
-                                .arg(native(d->shownPath), QString::fromUtf8(lxw_strerror(e))));
+                                .arg(native(d->shownPath),
+                                     noRoom ? shell::tr2(QStringLiteral("le disque est plein."), QStringLiteral("the disk is full."))
+                                            : QString::fromUtf8(lxw_strerror(e))));
     }
 }
 

@@ -5,7 +5,7 @@
 #include "reports/cardreport.h"
 #include "reports/reportoutput.h"
 #include "reports/reportstate.h"
-#include "shell/dropdowncombo.h"
+#include "shell/controls/dropdowncombo.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 

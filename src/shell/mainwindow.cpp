@@ -3,6 +3,8 @@
 #include "bases/datamodule.h"
 #include "card/picturewindow.h"
 #include "card/recordpopup.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
@@ -146,8 +148,17 @@ void TForm1::buildFrame()
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
     ui::page(*this, tabs, QStringLiteral("_Fiche"), QStringLiteral("Visualisation"));
-    ui::page(*this, tabs, QStringLiteral("_Modification"), QStringLiteral("Modification"));
-    ui::page(*this, tabs, QStringLiteral("_Creation"), QStringLiteral("Création"));
+    m_modificationPage = add(new ModificationPage(*this), QStringLiteral("_Modification"));
+    tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
+    m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
+    tabs->addTab(m_creationPage, QStringLiteral("Création"));
+    // The list holds its current record while an edit is open; the card
+    // follows the record the edit stored or restored. A field's pick list
+    // read on one editing page leaves the other page's box without one.
+    connect(m_modificationPage, &ModificationPage::editingChanged, list, &QWidget::setDisabled);
+    connect(m_modificationPage, &ModificationPage::currentRecordChanged, this, &TForm1::showCurrentRecord);
+    connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
+    connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
     m_searchPage = add(new SearchPage(*this), QStringLiteral("_Recherche"));
     tabs->addTab(m_searchPage, QStringLiteral("Recherche"));
     m_queryPage = add(new QueryPage(*this), QStringLiteral("_SQL"));
@@ -259,8 +270,7 @@ void TForm1::onPageChanged(int index)
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Fiche", &TForm1::_FicheShow},         {"_Modification", &TForm1::_ModificationShow},
-        {"_Creation", &TForm1::_CreationShow},   {"_Gestion", &TForm1::_GestionShow},
+        {"_Fiche", &TForm1::_FicheShow}, {"_Gestion", &TForm1::_GestionShow},
     };
     for (const auto &page : showHandlers) {
         if (shown == QLatin1String(page.first)) {
@@ -274,8 +284,28 @@ void TForm1::onPageChanged(int index)
         guarded([this] { m_queryPage->_SQLShow(); });
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
+    if (shown == QLatin1String("_Modification"))
+        guarded([this] { m_modificationPage->_ModificationShow(); });
+    if (shown == QLatin1String("_Creation"))
+        guarded([this] { m_creationPage->_CreationShow(); });
     if (left == QLatin1String("_Recherche"))
         guarded([this] { m_searchPage->_RechercheHide(); });
+}
+
+void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)
+{
+    QTabWidget *tabs = pageControl1();
+    QWidget *active = tabs->currentWidget();
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *other = tabs->widget(i);
+        if (other != page && other != active)
+            tabs->setTabVisible(i, visible);
+    }
+}
+
+bool TForm1::confirmLeaveEditing()
+{
+    return m_modificationPage->confirmLeave() && m_creationPage->confirmLeave();
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -22,6 +22,8 @@ class HelpPage;
 class QueryPage;
 class SearchPage;
 class SettingsPage;
+class ModificationPage;
+class CreationPage;
 class ToolsPage;
 struct CollectionRecord;
 
@@ -66,6 +68,10 @@ public:
     SettingsPage *settingsPage() const { return m_settingsPage; }
     SearchPage *searchPage() const { return m_searchPage; }
     QueryPage *queryPage() const { return m_queryPage; }
+    ModificationPage *modificationPage() const { return m_modificationPage; }
+    CreationPage *creationPage() const { return m_creationPage; }
+    BackupPage *backupPage() const { return m_backupPage; }
+    ToolsPage *toolsPage() const { return m_toolsPage; }
     // Ties the pages' requests to the record pop-up and the picture window.
     void connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup);
     // A base change empties the search page and the query page's grid.
@@ -73,8 +79,6 @@ public:
     // Empties the search page's and the query page's results, keeping
     // their criteria.
     void ClearSearchResults();
-    BackupPage *backupPage() const { return m_backupPage; }
-    ToolsPage *toolsPage() const { return m_toolsPage; }
 
     // ---- Application shell
     void FormCreate();
@@ -117,14 +121,10 @@ public:
     void RefreshRecordView();
     void ChooseShownPicture();
     void _FicheShow();
-    void _ModificationShow();
-    void _CreationShow();
     // Puts the current record's values on the data-aware controls.
     void showCurrentRecord();
     // Loads the picture chosen by the picture flags onto the card.
     void showChosenPicture(const CollectionRecord &record);
-    // The Modification page's copies of the record's values (not edits).
-    void fillModificationEditors(const CollectionRecord &record);
     void BitBtn48Click();
     void BitBtn49Click();
     void BitBtn54Click();
@@ -169,53 +169,14 @@ public:
     // Ties the card's controls and the main list to their handlers.
     void connectCardControls();
 
-    // ---- Record editing (Modification page)
-    void BeginRecordEdit();
-    void SetOtherTabsVisible(const QString &pageName, bool visible);
-    void DBEdit1_17KeyUp();
-    void ComboBox3579Change();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void BitBtn26Click();
-    void BitBtn8Click();
-    void BitBtn9Click();
-    void BitBtn10Click();
-    // Puts a record's values into the 24 editors of the Modification page.
-    void loadModificationEditors(const CollectionRecord &record);
+    // ---- Record editing
+    // Hides or shows the main tabs other than the page and the shown one,
+    // while the page holds an edit or a creation.
+    void SetOtherTabsVisible(QWidget *page, bool visible);
     // Before the base or the window is left: an open edit or creation is
     // dropped only when the user agrees. True when the caller may go on.
     bool confirmLeaveEditing();
 
-    // ---- Record creation (Création page)
-    void Edit17_35Change();
-    void BitBtn11Click();
-    void BitBtn12Click();
-    void BitBtn31Click();
-    void BitBtn13Click();
-    void BitBtn43Click();
-    void BitBtn14Click();
-    void BitBtn15Click();
-
-    // ---- Pick lists of used values
-    void FillPickList(const QString &field);
-    void ComboBox2DropDown();
-    void ComboBox4DropDown();
-    void ComboBox6DropDown();
-    void ComboBox8DropDown();
-    void ComboBox10DropDown();
-    void ComboBox11DropDown();
-    void ComboBox14DropDown();
-    void ComboBox15DropDown();
-    void ComboBox16DropDown();
-    void ComboBox17DropDown();
-    void ComboBox18DropDown();
-    void ComboBox19DropDown();
-    void ComboBox20DropDown();
-    void ComboBox21DropDown();
-    void ComboBox22DropDown();
-    void ComboBox23DropDown();
-    void ComboBox24DropDown();
-    void ComboBox25DropDown();
 
     // ---- Exchange
     // The abort commands: exports (BitBtn18, BitBtn64), imports (BitBtn23,
@@ -254,6 +215,8 @@ private:
     SettingsPage *m_settingsPage = nullptr;
     SearchPage *m_searchPage = nullptr;
     QueryPage *m_queryPage = nullptr;
+    ModificationPage *m_modificationPage = nullptr;
+    CreationPage *m_creationPage = nullptr;
     BackupPage *m_backupPage = nullptr;
     ToolsPage *m_toolsPage = nullptr;
     bool m_shown = false;

@@ -4,6 +4,8 @@
 #include "backup/backupcommands.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
 #include "shell/closingpicture.h"
 #include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
@@ -24,10 +26,10 @@ void TForm1::ApplyColors()
     ui::setBackground(this, ui::fromBgr(shell::WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
         const QColor c = ui::fromBgr(shell::LabelColors[s.number]);
-        for (const char *name : {s.masterLabel, s.modifLabel, s.createLabel})
-            if (*name)
-                ui::setTextColor(control(QLatin1String(name)), c);
+        ui::setTextColor(control(QLatin1String(s.masterLabel)), c);
         m_searchPage->setCaptionColor(s.number, c);
+        m_modificationPage->setFieldColor(s.number, c);
+        m_creationPage->setFieldColor(s.number, c);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "shell/widgets.h"
-#include "shell/dropdowncombo.h"
+#include "shell/controls/dropdowncombo.h"
 
 #include <QHeaderView>
 #include <QTabWidget>

@@ -3,7 +3,7 @@
 // designed place and registers it under its name.
 
 #include "shell/mainwindow.h"
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 
 #include "backupfixture.h"
 
+#include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
 #include "backup/labelsfile.h"
 #include "bases/datamodule.h"
@@ -10,6 +11,7 @@
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -76,6 +78,8 @@ private slots:
     void manualBackupOverExistingArchive_data();
     void manualBackupOverExistingArchive();
     void manualBackupFailureIsReported();
+    void fullDiskKeepsThePreviousArchive_data();
+    void fullDiskKeepsThePreviousArchive();
 };
 
 void BackupCommandsTest::closingSavesEveryBase()
@@ -284,6 +288,68 @@ void BackupCommandsTest::manualBackupFailureIsReported()
         QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + archive + QLatin1Char('.')));
     QVERIFY(!QFileInfo::exists(QFileInfo(archive).absolutePath()));
     QVERIFY(DM->Table1.isOpen());
+}
+
+void BackupCommandsTest::fullDiskKeepsThePreviousArchive_data()
+{
+    // Room left beside the bases: none for the copy of base 1, or room for
+    // the copy and not for the archive made of it.
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<bool>("roomForTheCopy");
+    QTest::newRow("at exit, no room for the copy") << false << false;
+    QTest::newRow("at exit, no room for the archive") << false << true;
+    QTest::newRow("manual, no room for the copy") << true << false;
+    QTest::newRow("manual, no room for the archive") << true << true;
+}
+
+void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
+{
+    QFETCH(bool, manual);
+    QFETCH(bool, roomForTheCopy);
+    Session s;
+    s.setLanguage(QStringLiteral("F"));
+    // Texts that pack badly, so the archive is not much smaller than the base.
+    QList<Record> many;
+    for (int i = 1; i <= 2000; ++i)
+        many << Record{{QStringLiteral("IndexUn"), i},
+                       {QStringLiteral("Reference"), QStringLiteral("R%1").arg(i)},
+                       {QStringLiteral("Descriptio"),
+                        QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex())}};
+    s.insert(1, many);
+    const QString folder = s.install.databaseFolder();
+    const QString archive = manual ? folder + backup::manualArchiveName(1) : archivePath(s.install, 1);
+    if (manual)
+        writeFile(archive, "an older archive");
+    else
+        backup::backUpAllBases(folder);
+    const QByteArray previous = readFile(archive);
+    SmallDisk disk(folder, 4 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("no right to mount a small file system here");
+    const qint64 room = roomForTheCopy ? QFileInfo(s.install.baseFile(1)).size() + 8 * 1024 : 16 * 1024;
+    writeFile(folder + QStringLiteral("filler"), QByteArray(int(disk.bytesFree() - room), 'x'));
+    s.start();
+    const QStringList listed = listing(folder);
+
+    if (manual) {
+        s.prompter.files << archive;
+        s.prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn01"); }; // overwrite
+        click(s.form(), "BitBtn66");
+    } else {
+        backup::backUpAllBases(folder);
+    }
+    QCOMPARE(s.prompter.messages, QStringList());
+    QVERIFY2(!s.prompter.errors.isEmpty(), "the full disk was not reported");
+    const QString failed = manual ? archive : backup::autoTempArchivePath(folder, 1);
+    QVERIFY2(s.prompter.errors[0].startsWith(
+                 QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + failed + QLatin1Char('.')),
+             qPrintable(s.prompter.errors[0]));
+    QVERIFY2(s.prompter.errors[0].contains(QLatin1String("full")) || s.prompter.errors[0].contains(QLatin1String("No space left")),
+             qPrintable(s.prompter.errors[0]));
+    QCOMPARE(readFile(archive), previous);
+    QCOMPARE(listing(folder), listed);
+    QVERIFY(DM->Table1.isOpen());
+    QCOMPARE(DM->Query2.rowCount(), 2000);
 }
 
 QTEST_MAIN(BackupCommandsTest)

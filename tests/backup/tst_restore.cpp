@@ -79,6 +79,8 @@ private slots:
     void craftedBaseIsNeverInstalledAsIs_data();
     void craftedBaseIsNeverInstalledAsIs();
     void baseWithoutRoomOnTheDiskIsRefused();
+    void diskFillingDuringTheRestoreLeavesTheBase_data();
+    void diskFillingDuringTheRestoreLeavesTheBase();
 };
 
 void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
@@ -331,6 +333,65 @@ void RestoreTest::baseWithoutRoomOnTheDiskIsRefused()
     QVERIFY2(s.prompter.errors[0].contains(QStringLiteral("La base n'a pas été modifiée.")), qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(listing(folder), listed);
+}
+
+void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("diskFull");
+    QTest::addColumn<QString>("unchanged");
+    QTest::newRow("French") << "F" << "Le disque est plein : la sauvegarde n'a pas été restaurée."
+                            << "La base n'a pas été modifiée.";
+    QTest::newRow("English") << "E" << "The disk is full: the backup was not restored."
+                             << "The database has not been changed.";
+}
+
+void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
+{
+    // The room check passes, yet the disk fills while the restore writes:
+    // the archived base has no index on IndexUn, so the fresh base its rows
+    // go into (which has one) is larger than the archived file the check
+    // counted twice.
+    QFETCH(QString, language);
+    QFETCH(QString, diskFull);
+    QFETCH(QString, unchanged);
+    Restorable s(language);
+    const auto good = entries(s.archive);
+    const QByteArray bare = alteredBase(good[0].second, QStringLiteral(
+        "DROP INDEX COLLECT3_IndexUn\n"
+        "WITH RECURSIVE k(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM k WHERE i < 30000) "
+        "INSERT INTO COLLECT3 (IndexUn, Reference) SELECT i, 'r' FROM k\n"
+        "VACUUM"));
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("bare.db")), bare);
+        QCOMPARE(schemaTypes(dir.filePath(QStringLiteral("bare.db"))), QStringList{QStringLiteral("table COLLECT3")});
+    }
+    makeZip(s.archive, {{good[0].first, bare}, good[1]});
+    const qint64 baseSize = bare.size();
+    const QString folder = s.install.databaseFolder();
+    SmallDisk disk(folder, 16 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("no right to mount a small file system here");
+    // Room for the archived base twice over, and not a page more.
+    writeFile(folder + QStringLiteral("other files"), QByteArray(int(disk.bytesFree() - 2 * baseSize - 4096), 'x'));
+    QVERIFY2(disk.bytesFree() >= 2 * baseSize, qPrintable(QString::number(disk.bytesFree())));
+    QVERIFY(disk.bytesFree() < 2 * baseSize + 16 * 1024);
+    const QByteArray before = readFile(s.install.baseFile(3));
+    const QStringList listed = listing(folder);
+    s.prompter.answers << true;
+    click(s.form(), "BitBtn19");
+
+    QCOMPARE(s.prompter.messages, QStringList());
+    QCOMPARE(s.prompter.errors.size(), 1);
+    const QString error = s.prompter.errors[0];
+    QVERIFY2(error.contains(diskFull + QLatin1Char(' ') + unchanged + QLatin1Char('\n')), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("endommag")) && !error.contains(QLatin1String("damaged")), qPrintable(error));
+    QCOMPARE(readFile(s.install.baseFile(3)), before);
+    QCOMPARE(listing(folder), listed);
+    QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
+    QVERIFY(DM->Table1.isOpen());
+    QCOMPARE(DM->Query2.rowCount(), 5);
 }
 
 QTEST_MAIN(RestoreTest)

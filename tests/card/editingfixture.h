@@ -6,7 +6,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QComboBox>
 #include <QLabel>

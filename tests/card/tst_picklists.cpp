@@ -1,7 +1,8 @@
 // The pick lists of the editing pages' combo boxes.
 
 #include "editingfixture.h"
-#include "shell/dropdowncombo.h"
+#include "card/ui/creationpage.h"
+#include "shell/controls/dropdowncombo.h"
 
 using namespace testenv;
 using editingfixture::Program;
@@ -73,10 +74,10 @@ void PickListsTest::typedTextStaysWhileTheListIsRebuilt()
     Program p(Countries);
     p.show("_Creation");
     QTest::keyClicks(p.combo("ComboBox2")->lineEdit(), QStringLiteral("Fr"));
-    p.form().ComboBox2DropDown();
+    p.form().creationPage()->FillPickList(QStringLiteral("Country"));
     QCOMPARE(p.combo("ComboBox2")->currentText(), QStringLiteral("Fr"));
     QCOMPARE(entries(p.combo("ComboBox2")), (QStringList{"Allemagne", "France"}));
-    p.form().ComboBox2DropDown();
+    p.form().creationPage()->FillPickList(QStringLiteral("Country"));
     QCOMPARE(p.combo("ComboBox2")->currentText(), QStringLiteral("Fr"));
     QCOMPARE(p.combo("ComboBox2")->count(), 2);
 }
@@ -86,10 +87,10 @@ void PickListsTest::onlyTheShownPageBoxIsFilled()
     Program p(Countries);
     p.show("_Creation");
     p.combo("ComboBox2")->setEditText(QStringLiteral("Italie"));
-    p.form().ComboBox2DropDown();
+    p.form().creationPage()->FillPickList(QStringLiteral("Country"));
     QCOMPARE(p.combo("ComboBox2")->count(), 2);
     p.show("_Modification");
-    p.form().ComboBox2DropDown();
+    p.form().creationPage()->FillPickList(QStringLiteral("Country"));
     QCOMPARE(entries(p.combo("ComboBox3")), (QStringList{"Allemagne", "France"}));
     QCOMPARE(p.combo("ComboBox2")->count(), 0);
     QCOMPARE(p.combo("ComboBox2")->currentText(), QStringLiteral("Italie"));
@@ -103,11 +104,11 @@ void PickListsTest::valueSavedAMomentAgoIsListed()
     p.show("_Modification");
     p.combo("ComboBox3")->lineEdit()->clear();
     QTest::keyClicks(p.combo("ComboBox3")->lineEdit(), QStringLiteral("Belgique"));
-    p.form().ComboBox2DropDown();
+    p.form().creationPage()->FillPickList(QStringLiteral("Country"));
     QCOMPARE(entries(p.combo("ComboBox3")), (QStringList{"Allemagne", "France"})); // typed, not stored
     p.click("BitBtn8");
     p.show("_Modification");
-    p.form().ComboBox2DropDown();
+    p.form().creationPage()->FillPickList(QStringLiteral("Country"));
     QCOMPARE(entries(p.combo("ComboBox3")), (QStringList{"Allemagne", "Belgique", "France"}));
 }
 
@@ -115,7 +116,7 @@ void PickListsTest::enterDoesNotAddTheText()
 {
     Program p(Countries);
     p.show("_Modification");
-    p.form().ComboBox2DropDown();
+    p.form().creationPage()->FillPickList(QStringLiteral("Country"));
     p.combo("ComboBox3")->lineEdit()->clear();
     QTest::keyClicks(p.combo("ComboBox3")->lineEdit(), QStringLiteral("Suisse"));
     QTest::keyClick(p.combo("ComboBox3"), Qt::Key_Return);

@@ -4,7 +4,7 @@
 #include "editingfixture.h"
 
 #include "bases/fields.h"
-#include "card/editinputs.h"
+#include "card/ui/modificationpage.h"
 #include "shell/shellstate.h"
 
 #include <QAbstractItemView>
@@ -94,6 +94,8 @@ private slots:
     void openingAPickListIsNoEdit_data();
     void openingAPickListIsNoEdit();
     void cancelWritesNothing();
+    void aTypedNoteReachesTheRecordOnlyWhenSaved_data();
+    void aTypedNoteReachesTheRecordOnlyWhenSaved();
     void quantityIsReadAsANumber_data();
     void quantityIsReadAsANumber();
     void failedSaveStaysInEditMode();
@@ -215,7 +217,7 @@ void RecordEditingTest::entersEditMode()
     QVERIFY(inEditMode(p));
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     // Entering again changes nothing.
-    p.form().BeginRecordEdit();
+    p.form().modificationPage()->BeginRecordEdit();
     QVERIFY(inEditMode(p));
 }
 
@@ -224,7 +226,7 @@ void RecordEditingTest::fillingTheEditorsIsNoEdit()
     Program p(ThreeRecords);
     p.show("_Modification");
     p.selectRow(2);
-    p.form().loadModificationEditors(DM->Query2.currentRecord());
+    p.form().modificationPage()->loadModificationEditors(DM->Query2.currentRecord());
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("Belgique"));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Carad"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QStringLiteral("Lampes :\nEL84"));
@@ -272,6 +274,40 @@ void RecordEditingTest::cancelWritesNothing()
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QString());
     QCOMPARE(card::LastPostOperation, 1);
+}
+
+void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved_data()
+{
+    QTest::addColumn<bool>("save"); // or cancel
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The note on the Modification page starts as the record's own text: what
+// is typed there reaches neither the record held for the card nor the base
+// before it is saved, and a cancel brings the record's note back whole.
+void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved()
+{
+    QFETCH(bool, save);
+    const QString note = QStringLiteral("Lampes :\nEL84");
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    p.selectRow(2);
+    QCOMPARE(p.memo("DBMemo2")->toPlainText(), note);
+    QTest::keyClick(p.memo("DBMemo2"), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(p.memo("DBMemo2"), QStringLiteral(" ECC83"));
+    QVERIFY(inEditMode(p));
+    QCOMPARE(p.memo("DBMemo2")->toPlainText(), note + QStringLiteral(" ECC83"));
+    QCOMPARE(DM->Query2.currentRecord().text(QStringLiteral("Note")), note);
+    QCOMPARE(p.memo("DBMemo1")->toPlainText(), note);
+    QCOMPARE(p.stored().value(2).value("Note").toString(), note);
+
+    p.click(save ? "BitBtn8" : "BitBtn9");
+    const QString kept = save ? note + QStringLiteral(" ECC83") : note;
+    QVERIFY(inBrowseMode(p));
+    QCOMPARE(p.stored().value(2).value("Note").toString(), kept);
+    QCOMPARE(DM->Query2.currentRecord().text(QStringLiteral("Note")), kept);
+    QCOMPARE(p.memo("DBMemo1")->toPlainText(), kept);
 }
 
 void RecordEditingTest::quantityIsReadAsANumber_data()
@@ -508,12 +544,12 @@ void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects()
     QVERIFY(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
-    const QString typed = card::inputText(p.form(), input);
+    const QString typed = card::inputText(p.form().control(input));
     QVERIFY(typed.endsWith(QLatin1Char('7')));
     QVERIFY(inEditMode(p));
     mouseClick(p.form(), "BitBtn34"); // base 2, declined
     QCOMPARE(p.prompter.questions.size(), 1);
-    QCOMPARE(card::inputText(p.form(), input), typed);
+    QCOMPARE(card::inputText(p.form().control(input)), typed);
     QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
 }
 

@@ -7,7 +7,7 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // given, and after an edit of a large note has the lines the edited text
 // would have if set afresh.
 
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -69,6 +69,8 @@ private slots:
     void anEditLeavesTheLinesOfTheEditedText();
     void anEditIsShownAtOnce_data();
     void anEditIsShownAtOnce();
+    void editsNeverReachTheTextGiven_data();
+    void editsNeverReachTheTextGiven();
     void aLongNoteIsWrappedWhereItIsReached_data();
     void aLongNoteIsWrappedWhereItIsReached();
     void idleTimeWrapsTheWholeNote();
@@ -296,6 +298,96 @@ void NoteEditTest::anEditIsShownAtOnce()
     fresh.setCursorPosition(edited.cursorPosition());
     QCOMPARE(edited.toPlainText(), expected);
     QCOMPARE(shown(&edited), shown(&fresh));
+}
+
+enum class Giving {
+    SetWhileShown,            // the note opened on the page shown
+    SetHiddenThenShown,       // filled while its page was hidden
+    EditedWhileHidden,        // edited before it was ever shown
+    MadeEditableWhileShown,   // a read-only note made editable
+    GivenUpBeforeTheEdit,     // the giver let the text go before the edit
+    AnotherTextSetAfterShown, // a second note replaced the first one
+    SameTextSetAgain,         // the same note given again, unchanged
+    SetAgainAfterUndo,        // edited, undone, then given again
+};
+Q_DECLARE_METATYPE(Giving)
+
+void NoteEditTest::editsNeverReachTheTextGiven_data()
+{
+    QTest::addColumn<Giving>("giving");
+    QTest::newRow("set while shown") << Giving::SetWhileShown;
+    QTest::newRow("set hidden, then shown") << Giving::SetHiddenThenShown;
+    QTest::newRow("edited while hidden") << Giving::EditedWhileHidden;
+    QTest::newRow("made editable while shown") << Giving::MadeEditableWhileShown;
+    QTest::newRow("given up before the edit") << Giving::GivenUpBeforeTheEdit;
+    QTest::newRow("another text set after it was shown") << Giving::AnotherTextSetAfterShown;
+    QTest::newRow("the same text set again") << Giving::SameTextSetAgain;
+    QTest::newRow("set again after an undo") << Giving::SetAgainAfterUndo;
+}
+
+// The text given (a record's note) is shared with the control; typing
+// changes the control's text alone, the value read after each keystroke is
+// the edited text, and undoing every edit gives the text back.
+void NoteEditTest::editsNeverReachTheTextGiven()
+{
+    QFETCH(Giving, giving);
+    const QString first = QStringLiteral("Lampes :\nEL84 ECC83 EZ80\n").repeated(200);
+    QString given = QStringLiteral("Poste Philips BX998A\r\nRestauré en 1987.\n").repeated(150);
+    const QString original(given.constData(), given.size()); // a copy of its own
+    NoteEdit note;
+    note.resize(300, 200);
+    if (giving != Giving::SetHiddenThenShown && giving != Giving::EditedWhileHidden)
+        note.show();
+    switch (giving) {
+    case Giving::MadeEditableWhileShown:
+        note.setReadOnly(true);
+        note.setPlainText(given);
+        note.setReadOnly(false);
+        break;
+    case Giving::AnotherTextSetAfterShown:
+        note.setPlainText(first);
+        note.setPlainText(given);
+        break;
+    case Giving::SameTextSetAgain:
+        note.setPlainText(given);
+        note.setPlainText(original);
+        break;
+    case Giving::SetAgainAfterUndo:
+        note.setPlainText(given);
+        note.setCursorPosition(5);
+        QTest::keyClicks(&note, QStringLiteral("xyz"));
+        note.undo();
+        QVERIFY(!note.isModified());
+        note.setPlainText(given);
+        break;
+    default:
+        note.setPlainText(given);
+        break;
+    }
+    if (giving == Giving::SetHiddenThenShown)
+        note.show();
+    if (giving == Giving::GivenUpBeforeTheEdit)
+        given = QString();
+    const auto typeAt = [&note](qsizetype position, const QString &typed) {
+        note.setCursorPosition(position);
+        QTest::keyClicks(&note, typed);
+    };
+    typeAt(original.size(), QStringLiteral("!"));
+    QCOMPARE(note.toPlainText(), original + QLatin1Char('!'));
+    typeAt(0, QStringLiteral("A "));
+    QCOMPARE(note.toPlainText(), QStringLiteral("A ") + original + QLatin1Char('!'));
+    if (giving != Giving::GivenUpBeforeTheEdit)
+        QCOMPARE(given, original);
+    while (note.isUndoAvailable())
+        note.undo();
+    QCOMPARE(note.toPlainText(), original);
+    QVERIFY(!note.isModified());
+    // The next note opened starts from its own text.
+    note.setPlainText(first);
+    typeAt(first.size(), QStringLiteral("?"));
+    QCOMPARE(note.toPlainText(), first + QLatin1Char('?'));
+    if (giving != Giving::GivenUpBeforeTheEdit)
+        QCOMPARE(given, original);
 }
 
 void NoteEditTest::aLongNoteIsWrappedWhereItIsReached_data()

@@ -1,6 +1,6 @@
-#include "shell/noteeditaccessible.h"
+#include "shell/controls/noteeditaccessible.h"
 
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
 #include <QScrollBar>
 #include <QTextBoundaryFinder>

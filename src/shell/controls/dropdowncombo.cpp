@@ -1,4 +1,4 @@
-#include "shell/dropdowncombo.h"
+#include "shell/controls/dropdowncombo.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "shell/noteedit.h"
+#include "shell/controls/noteedit.h"
 
-#include "shell/noteeditaccessible.h"
+#include "shell/controls/noteeditaccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -151,6 +151,7 @@ void NoteEdit::setPlainText(const QString &text)
     const bool modifiedWas = isModified();
     const QString old = QAccessible::isActive() ? m_text : QString();
     m_text = text;
+    m_ownCopy = QString();
     m_edits.clear();
     m_done = m_clean = 0;
     m_cursor = m_anchor = 0;
@@ -162,6 +163,7 @@ void NoteEdit::setPlainText(const QString &text)
     verticalScrollBar()->setValue(0);
     if (isVisible())
         ensureLines();
+    prepareOwnCopy();
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent changed(this, 0, old, m_text);
@@ -174,9 +176,32 @@ void NoteEdit::setPlainText(const QString &text)
         emit modificationChanged(false);
 }
 
+void NoteEdit::prepareOwnCopy()
+{
+    // Made while nothing waits on it: the page is being shown, the note
+    // being opened. A hidden or read-only control may never be edited.
+    if (m_readOnly || !isVisible() || !m_ownCopy.isNull() || m_text.isEmpty() || m_text.isDetached())
+        return;
+    QString copy;
+    copy.reserve(m_text.size() + std::max<qsizetype>(m_text.size() / 4, 4096));
+    copy.append(m_text.constData(), m_text.size());
+    m_ownCopy = std::move(copy);
+}
+
+void NoteEdit::takeOwnCopy()
+{
+    if (m_ownCopy.isNull())
+        return;
+    // Whoever gave the text keeps it as it was; the edits go to the copy.
+    if (!m_text.isDetached())
+        m_text.swap(m_ownCopy);
+    m_ownCopy = QString();
+}
+
 void NoteEdit::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    prepareOwnCopy();
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
     viewport()->update();
@@ -585,6 +610,7 @@ void NoteEdit::showEvent(QShowEvent *e)
     ensureLines();
     updateScrollBars();
     startIdleWrap();
+    prepareOwnCopy();
 }
 
 void NoteEdit::changeEvent(QEvent *e)
@@ -772,6 +798,7 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
         }
     }
     m_layouts.clear();
+    takeOwnCopy();
     if (!m_linesValid) {
         m_text.replace(position, removed, inserted);
         return;

@@ -155,6 +155,13 @@ private:
     // Where the cursor stands at a position, in the viewport.
     QRectF positionRect(qsizetype position) const;
 
+    // The text given is shared with whoever gave it (the record), and its
+    // first edit would copy all of it under the keystroke: a control that
+    // can be typed into makes its own copy ahead, once shown, and the first
+    // edit takes it over.
+    void prepareOwnCopy();
+    void takeOwnCopy();
+
     // Editing.
     void replace(qsizetype from, qsizetype to, const QString &text, bool typing);
     void apply(qsizetype position, qsizetype removed, const QString &inserted);
@@ -177,6 +184,9 @@ private:
     qsizetype breakLengthBefore(qsizetype position) const;
 
     QString m_text;
+    // The same characters as m_text in a buffer no one else holds, with room
+    // to grow; null when there is none.
+    QString m_ownCopy;
     // The wrapping is a cache filled as the lines are asked for.
     mutable std::vector<qsizetype> m_lines;
     mutable std::vector<bool> m_pending; // by entry of m_lines

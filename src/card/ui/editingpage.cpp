@@ -1,0 +1,198 @@
+#include "card/ui/editingpage.h"
+
+#include "bases/datamodule.h"
+#include "card/editinputs.h"
+#include "card/editrules.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "shell/controls/dropdowncombo.h"
+#include "shell/controls/noteedit.h"
+#include "shell/mainwindow.h"
+#include "shell/widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace card {
+
+QString inputText(const QWidget *input)
+{
+    if (auto *combo = qobject_cast<const QComboBox *>(input))
+        return combo->currentText();
+    if (auto *edit = qobject_cast<const QLineEdit *>(input))
+        return edit->text();
+    if (auto *memo = qobject_cast<const ui::NoteEdit *>(input))
+        return memo->toPlainText();
+    return QString();
+}
+
+void setInputText(QWidget *input, const QString &text)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(input))
+        combo->setEditText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(input))
+        edit->setText(text);
+    else if (auto *memo = qobject_cast<ui::NoteEdit *>(input))
+        memo->setPlainText(text);
+}
+
+} // namespace card
+
+namespace {
+
+// Empties a box's list; the text typed in it stays.
+void replaceList(QComboBox *box, const QStringList &entries)
+{
+    const QString text = box->currentText();
+    const int cursor = box->lineEdit() ? box->lineEdit()->cursorPosition() : 0;
+    box->clear();
+    box->addItems(entries);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+    if (box->lineEdit())
+        box->lineEdit()->setCursorPosition(cursor);
+}
+
+void bold(QWidget *w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+}
+
+} // namespace
+
+EditingPage::EditingPage(TForm1 &form, bool modification)
+    : m_form(form)
+    , m_modification(modification)
+{
+}
+
+std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choosers)[3])
+{
+    const char *fields::Slot::*inputName = m_modification ? &fields::Slot::modifInput : &fields::Slot::createInput;
+    int row = 0;
+    for (const fields::Slot &s : fields::SlotOrder) {
+        if (s.number == fields::SlotCount)
+            break;
+        const int column = row % 2;
+        const int x = 8 + column * 362;
+        const int y = 6 + (row / 2) * 38;
+        const QString labelName = QLatin1String(m_modification ? s.modifLabel : s.createLabel);
+        const QString name = QLatin1String(s.*inputName);
+        QLabel *label = ui::label(m_form, this, labelName, QRect(x, y, 300, 14), QString::fromUtf8(s.designCaption));
+        ui::setTextColor(label, Qt::blue);
+        m_labels[s.number - 1] = label;
+        const int width = fields::fieldWidth(QLatin1String(s.field));
+        QWidget *input;
+        if (name.startsWith(QLatin1String("ComboBox"))) {
+            auto *box = qobject_cast<ui::DropDownComboBox *>(
+                ui::combo(m_form, this, name, QRect(x, y + 14, 350, 21), width));
+            const QString field = QLatin1String(s.field);
+            connect(box, &ui::DropDownComboBox::dropDown, this,
+                    [this, field] { m_form.runCommand([this, field] { FillPickList(field); }); });
+            input = box;
+        } else
+            input = ui::edit(m_form, this, name, QRect(x, y + 14, 350, 21), width);
+        m_inputs[s.number - 1] = input;
+        if (s.number == 1)
+            bold(input);
+        if (s.number >= 21) {
+            input->resize(326, 21);
+            m_choosers[s.number - 21] = ui::button(m_form, this, QLatin1String(choosers[s.number - 21]),
+                                                   QRect(x + 328, y + 14, 22, 21), QStringLiteral("..."));
+        }
+        ++row;
+    }
+    const int memoTop = 6 + ((row + 1) / 2) * 38 + 4;
+    const fields::Slot &note = fields::slot(fields::SlotCount);
+    m_inputs[fields::SlotCount - 1] =
+        ui::memo(m_form, this, QLatin1String(note.*inputName), QRect(8, memoTop, 712, 560 - memoTop), false);
+    return m_choosers;
+}
+
+QLineEdit *EditingPage::lineInput(int slot) const
+{
+    return qobject_cast<QLineEdit *>(input(slot));
+}
+
+void EditingPage::setFieldCaption(int slot, const QString &caption)
+{
+    if (slot >= 1 && slot < fields::SlotCount)
+        m_labels[slot - 1]->setText(caption);
+}
+
+void EditingPage::setFieldColor(int slot, const QColor &color)
+{
+    if (slot >= 1 && slot < fields::SlotCount)
+        ui::setTextColor(m_labels[slot - 1], color);
+}
+
+void EditingPage::showCaptionedInputs()
+{
+    for (const fields::Slot &s : fields::SlotOrder) {
+        if (s.number == 1)
+            continue;
+        const bool shown = !m_form.masterCaption(s.number).isEmpty();
+        input(s.number)->setVisible(shown);
+        if (s.number >= 21 && s.number <= 23)
+            m_choosers[s.number - 21]->setVisible(shown);
+    }
+}
+
+void EditingPage::markSpecialInputs()
+{
+    QWidget *quantity = input(fields::slotByField(QStringLiteral("Quantity"))->number);
+    QPalette yellow = quantity->palette();
+    yellow.setColor(QPalette::Base, Qt::yellow);
+    quantity->setPalette(yellow);
+    for (int slot = 21; slot <= 23; ++slot) {
+        QPalette p = input(slot)->palette();
+        p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        input(slot)->setPalette(p);
+    }
+}
+
+bool EditingPage::isShownPage() const
+{
+    return m_form.pageControl1()->currentWidget() == this;
+}
+
+void EditingPage::runOnClick(QPushButton *button, std::function<void()> command)
+{
+    connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] { m_form.runCommand(command); });
+}
+
+void EditingPage::choosePicture(QLineEdit *input)
+{
+    const QString stored = card::askPictureFile();
+    if (!stored.isEmpty())
+        input->setText(stored);
+}
+
+void EditingPage::chooseAttachedFile(QLineEdit *input)
+{
+    const QString path = card::askAttachedFile();
+    if (!path.isEmpty())
+        input->setText(path);
+}
+
+void EditingPage::FillPickList(const QString &field)
+{
+    const fields::Slot *slot = fields::slotByField(field);
+    if (!slot || !qobject_cast<QComboBox *>(input(slot->number)))
+        throw VitroError(QStringLiteral("Champ inconnu : %1").arg(field));
+    const QStringList values =
+        editing::distinctValues(basestore::Connection::instance().database(), DM->Table1.sqlName(), field);
+    showPickList(field, values);
+    emit pickListRead(field, values);
+}
+
+void EditingPage::showPickList(const QString &field, const QStringList &values)
+{
+    const fields::Slot *slot = fields::slotByField(field);
+    if (auto *box = slot ? qobject_cast<QComboBox *>(input(slot->number)) : nullptr)
+        replaceList(box, isShownPage() ? values : QStringList());
+}
