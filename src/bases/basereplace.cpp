@@ -1,21 +1,18 @@
 #include "bases/basereplace.h"
 #include "bases/baserecovery.h"
 #include "bases/basestate.h"
-#include "bases/baseswitch.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
-#include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryFile>
@@ -24,7 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
+#include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -378,53 +375,22 @@ QString replaceBaseFiles(const QString &databaseFolder, int base, const QString 
     return wentTo;
 }
 
-namespace {
-
-// Opens base n again and shows it: the window's caption, the captions, the
-// name box and the button's hint, the count; the search page is emptied,
-// since its results came from the old content.
-void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
-{
-    DM->Table1.databaseName = shell::DatabasePath;
-    OpenBaseTable(base);
-    form.BuildUpdateSql();
-    if (identity) {
-        form.ApplyFieldLabels(identity->captions, false);
-        form.UpdatePrivateFields();
-        form.setWindowTitle(identity->name);
-        form.ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(identity->name);
-        BaseName[base] = identity->name;
-        form.control(QStringLiteral("BitBtn%1").arg(32 + base))->setProperty("hint", identity->name);
-        DM->Query1.close();
-        form.resetSearchPages();
-    }
-    form.UpdateRecordCountLine();
-    form.ChooseShownPicture();
-}
-
-} // namespace
-
-QString installBaseFile(TForm1 &form, int base, const QString &newFile, const BaseIdentity &identity)
+Installation installBase(int base, const QString &newFile, const BaseIdentity &identity)
 {
     DM->Query2.close();
     DM->Table1.close();
-    const BaseIdentity complete = completeIdentity(identity);
+    Installation done;
+    done.identity = completeIdentity(identity);
     const QString target = basestore::baseFilePath(shell::DatabasePath, basestore::tableName(base));
     const QByteArray before = fileIdentity(target);
     try {
-        const QString wentTo = replaceBaseFiles(shell::DatabasePath, base, newFile, complete);
-        reopenBase(form, base, &complete);
-        return wentTo;
+        done.oldBaseWentTo = replaceBaseFiles(shell::DatabasePath, base, newFile, done.identity);
+        done.newBaseInPlace = true;
     } catch (...) {
-        // Before the rename the old base is still in place and comes back as
-        // it was; after it the new content is in place and is shown, and the
-        // store's own message tells the user its captions were not saved.
-        try {
-            reopenBase(form, base, fileIdentity(target) == before ? nullptr : &complete);
-        } catch (const VitroError &) {
-        }
-        throw;
+        done.failure = std::current_exception();
+        done.newBaseInPlace = fileIdentity(target) != before;
     }
+    return done;
 }
 
 bool trashAvailableFor(const QString &databaseFolder)
@@ -455,10 +421,12 @@ QString oldBaseNote(const QString &databaseFolder, int base, const QString &went
         return QString();
     const QFileInfo place(wentTo);
     const bool beside = QDir::cleanPath(place.absolutePath()) == QDir::cleanPath(QFileInfo(databaseFolder).absoluteFilePath());
-    QString note = beside ? shell::tr2(QStringLiteral("\n\nL'ancienne base est gardée dans le dossier des bases : %1"),
-                                       QStringLiteral("\n\nThe old database is kept in the database folder: %1"))
-                          : shell::tr2(QStringLiteral("\n\nL'ancienne base est dans la corbeille : %1"),
-                                       QStringLiteral("\n\nThe old database is in the trash: %1"));
+    // The name goes on a line of its own: a box wraps a line too long for
+    // it, and would break the name at one of its dots or dashes.
+    QString note = beside ? shell::tr2(QStringLiteral("\n\nL'ancienne base est gardée dans le dossier des bases :\n%1"),
+                                       QStringLiteral("\n\nThe old database is kept in the database folder:\n%1"))
+                          : shell::tr2(QStringLiteral("\n\nL'ancienne base est dans la corbeille :\n%1"),
+                                       QStringLiteral("\n\nThe old database is in the trash:\n%1"));
     note = note.arg(place.fileName());
     const QStringList kept = keptCopiesBeside(databaseFolder, base);
     if (kept.size() > 1) {
@@ -476,18 +444,14 @@ QString oldBaseNote(const QString &databaseFolder, int base, const QString &went
     return note;
 }
 
-ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce)
+std::unique_ptr<NewBaseFile> fillNewBase(int base, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce,
+                                         BaseIdentity &identity)
 {
-    const int n = CurrentBase;
-    if (n < 1 || n > 7)
-        throw VitroError(QStringLiteral("Base inconnue."));
-    BaseIdentity identity;
-    ReplaceResult result;
-    std::optional<NewBaseFile> file;
+    std::unique_ptr<NewBaseFile> file;
     try {
-        file.emplace(shell::DatabasePath, n);
+        file = std::make_unique<NewBaseFile>(shell::DatabasePath, base);
         if (!produce(*file, identity))
-            return result;
+            return nullptr;
         file->finish();
     } catch (const DiskFullError &e) {
         // Nothing of the base was touched yet: the user is told so first,
@@ -498,10 +462,7 @@ ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFi
                                                       "The database has not been changed.\n%1"))
                                 .arg(e.message()));
     }
-    result.records = file->count();
-    result.oldBaseWentTo = installBaseFile(form, n, file->path(), identity);
-    result.outcome = ReplaceOutcome::Replaced;
-    return result;
+    return file;
 }
 
 } // namespace bases

@@ -19,9 +19,10 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <exception>
 #include <functional>
+#include <memory>
 
-class TForm1;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -107,13 +108,22 @@ void writeBaseIdentity(int base, const BaseIdentity &identity);
 QString replaceBaseFiles(const QString &databaseFolder, int base, const QString &newFile, const BaseIdentity &identity,
                          const StepHook &atStep = {});
 
-// The whole installation on the window: closes the open base, swaps the
-// file in (swapBaseFile), writes the captions and the name to the settings,
-// reopens base n and shows it (captions, window caption, name box, base
-// button hint, record count, empty search page). The page shown does not
-// change. When the swap fails the old base is reopened as it was and the
-// error is thrown. Returns where the old file went.
-QString installBaseFile(TForm1 &form, int base, const QString &newFile, const BaseIdentity &identity);
+// What an installation left. The base is closed for it and is to be opened
+// again by the caller: with the identity when the base's name holds the new
+// base, as it was otherwise. A failure is kept for the caller to throw once
+// the base is open again.
+struct Installation {
+    QString oldBaseWentTo;
+    bool newBaseInPlace = false;
+    BaseIdentity identity; // completed to the 24 captions
+    std::exception_ptr failure;
+};
+
+// The whole installation on disk for the open base n: closes it and swaps
+// the new file in with its captions and name (replaceBaseFiles). Before the
+// rename a failure leaves the old base in place; after it the new content
+// is in place, and the store's own error says the captions were not saved.
+Installation installBase(int base, const QString &newFile, const BaseIdentity &identity);
 
 // Whether an old base of this folder would go to a desktop trash (else it
 // stays beside the new one under its dated name).
@@ -124,8 +134,9 @@ bool trashAvailableFor(const QString &databaseFolder);
 // beside under its dated name.
 QString oldBaseGoesClause(const QString &databaseFolder);
 
-// The closing box's line on where the old base of base n went (empty when
-// there was none): one line naming the file, and when more than one old
+// The closing box's lines on where the old base of base n went (empty when
+// there was none): where, then the file's name on a line of its own, and
+// when more than one old
 // copy of base n is kept beside the bases, a second line with their number
 // and size, so that they never pile up unnoticed.
 QString oldBaseNote(const QString &databaseFolder, int base, const QString &wentTo);
@@ -138,13 +149,12 @@ struct ReplaceResult {
     QString oldBaseWentTo;
 };
 
-// Replaces the active base (CurrentBase, in DatabasePath) by what produce
-// puts into the new file. produce adds the records, fills the identity and
-// returns true when complete, false when the user aborted; it throws
-// VitroError on a failure (bad input). It should keep its progress display
-// (exchange::ExchangeRun) inside itself, so that the window is back before
-// the new base is shown. Nothing of the old base changes unless the
-// outcome is Replaced.
-ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce);
+// Fills a new file for base n (in DatabasePath) by produce, which adds the
+// records, fills the identity and returns true when complete, false when
+// the user aborted; it throws VitroError on a failure (bad input). Returns
+// the finished file, or none when the user aborted. A full disk is told
+// as such. Nothing of the base itself is touched.
+std::unique_ptr<NewBaseFile> fillNewBase(int base, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce,
+                                         BaseIdentity &identity);
 
 } // namespace bases

@@ -1,51 +1,52 @@
-// Putting a base's field captions on the window and reading them back.
+// The stored captions and names of the bases.
 
+#include "bases/captions.h"
 #include "bases/basestate.h"
-#include "bases/datamodule.h"
 #include "bases/fields.h"
-#include "search/ui/querypage.h"
-#include "search/ui/searchpage.h"
-#include "card/ui/creationpage.h"
-#include "card/ui/modificationpage.h"
-#include "shell/mainwindow.h"
+#include "platform/settingsstore.h"
 
-#include <QLabel>
+namespace {
 
-QString TForm1::masterCaption(int slot) const
+QString captionValueName(int n, int slot)
 {
-    return ctl<QLabel>(QLatin1String(fields::slot(slot).masterLabel))->text();
+    return QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(slot));
 }
 
-void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
+} // namespace
+
+namespace bases {
+
+QStringList readBaseCaptions(const settings::AppPathsKey &key, int n)
 {
-    // The base switch's form first gives the search results' columns back
-    // their default widths; they keep their place and their visibility.
-    if (byFieldName)
-        m_searchPage->resetResultColumnWidths();
+    QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        const fields::Slot &slot = fields::slot(s);
-        const QString c = captions.value(s - 1);
-        ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
-        // Each result column is titled by its own field (column s - 1 holds
-        // slot s whatever the user did to the order), so two equal captions
-        // never send one field's caption to another's column. The search
-        // page's criteria label shows the caption too.
-        m_searchPage->setFieldCaption(s, c);
-        m_queryPage->setResultTitle(s, c);
-        if (s == 24)
-            continue;
-        m_modificationPage->setFieldCaption(s, c);
-        m_creationPage->setFieldCaption(s, c);
-        DM->Query2.setTitle(slot.tableIndex, c);
+        LabelTextBuffer = key.readString(captionValueName(n, s));
+        captions << LabelTextBuffer;
     }
+    return captions;
 }
 
-void TForm1::UpdatePrivateFields()
+QStringList importedCaptions(const QStringList &source)
 {
-    for (int k = 1; k <= fields::SlotCount; ++k) {
-        const fields::Slot *slot = fields::slotByField(QLatin1String(fields::CardOrder[k - 1]));
-        const QString caption = masterCaption(slot->number);
-        if (!caption.isEmpty())
-            bases::PrivateField[k] = caption.startsWith(QLatin1Char('_'));
+    QStringList captions;
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const int width = fields::TableOrder[fields::slot(s).tableIndex].width;
+        QString caption = source.value(s - 1).left(width > 0 ? width : CaptionWidth);
+        if (!caption.isEmpty() && caption.back().isHighSurrogate())
+            caption.chop(1);
+        captions << caption;
     }
+    return captions;
 }
+
+void writeBaseCaptions(settings::AppPathsKey &key, int n, const QStringList &captions, const QString &name)
+{
+    // One write of the file: the captions never go half old, half new.
+    QList<QPair<QString, QString>> values;
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        values.append({captionValueName(n, s), captions.value(s - 1)});
+    values.append({QStringLiteral("NameBase%1").arg(n), name});
+    key.writeStrings(values);
+}
+
+} // namespace bases

@@ -2,13 +2,14 @@
 // of the search results and of the query results, and the import that
 // replaces the base.
 
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "exchange/excelexchange.h"
 #include "exchange/exchangewiring.h"
 #include "exchange/exportend.h"
+#include "exchange/importend.h"
 #include "exchange/progress.h"
 #include "exchange/resultexport.h"
 #include "platform/basestore.h"
@@ -222,14 +223,10 @@ void TForm1::BitBtn22Click()
                              QStringLiteral("Import cancelled: the database has not been changed.")));
         return;
     }
-    prompts::current().message(
-        tr2(QStringLiteral("Le fichier EXCEL\n\"") + path + QStringLiteral("\" \na été importé.\n\nIl comprenait : \n- %1 références").arg(r.records),
-            QStringLiteral("The EXCEL file\n") + path + QStringLiteral("\nhas been imported successfully.\n\nIt made reference to : \n- %1 references").arg(r.records))
-            + cutNote(imported.cutValues,
-                      QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés."),
-                      QStringLiteral("\n\n%1 text(s) longer than their field were cut."))
-            + bases::oldBaseNote(shell::DatabasePath, n, r.oldBaseWentTo),
-        prompts::Icon::Information);
+    exchange::reportImport(QStringLiteral("EXCEL"), path, n, r,
+                           cutNote(imported.cutValues,
+                                   QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés."),
+                                   QStringLiteral("\n\n%1 text(s) longer than their field were cut.")));
 }
 
 namespace exchange {

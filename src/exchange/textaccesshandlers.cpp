@@ -5,7 +5,7 @@
 // result. The imports build the new base beside the old one, which stays
 // open and untouched until the new one is complete.
 
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -13,6 +13,7 @@
 #include "exchange/asciiexchange.h"
 #include "exchange/asciifile.h"
 #include "exchange/exportend.h"
+#include "exchange/importend.h"
 #include "exchange/progress.h"
 #include "exchange/readerfailure.h"
 #include "exchange/textaccess.h"
@@ -281,15 +282,12 @@ void TForm1::BitBtn53Click()
     });
     if (result.outcome != bases::ReplaceOutcome::Replaced)
         return;
-    QString text = shell::tr2(QStringLiteral("Le fichier Ascii\n\"%1\" \na été importé.\n\nIl comprenait : \n- %2 références"),
-                              QStringLiteral("The Ascii file\n%1\nhas been imported successfully.\n\nIt made reference to : \n- %2 references"))
-                       .arg(exchange::native(path))
-                       .arg(result.records);
+    QString notes;
     if (read.overlongLines > 0)
-        text += shell::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
+        notes = shell::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
                            QStringLiteral("\n- %1 lines of more than 24 values: the values beyond were left out"))
                     .arg(read.overlongLines);
-    prompts::current().message(text, prompts::Icon::Information);
+    exchange::reportImport(QStringLiteral("Ascii"), path, bases::CurrentBase, result, notes);
 }
 
 void TForm1::BitBtn67Click()
@@ -397,13 +395,10 @@ void TForm1::SG5MouseUp(int row)
     source.reset();
     if (result.outcome != bases::ReplaceOutcome::Replaced)
         return;
-    QString text = shell::tr2(QStringLiteral("Le fichier Access\n\"%1\" \na été importé.\n\nIl comprenait : \n- %2 références"),
-                              QStringLiteral("The Access file\n%1\nhas been imported successfully.\n\nIt made reference to : \n- %2 references"))
-                       .arg(exchange::native(exchange::AccessFileName))
-                       .arg(result.records);
+    QString notes;
     if (read.valuesWithoutText > 0)
-        text += shell::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
+        notes = shell::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
                            QStringLiteral("\n- %1 values without a text form (OLE object, binary data), left empty"))
                     .arg(read.valuesWithoutText);
-    prompts::current().message(text, prompts::Icon::Information);
+    exchange::reportImport(QStringLiteral("Access"), exchange::AccessFileName, bases::CurrentBase, result, notes);
 }

@@ -204,8 +204,7 @@ void TForm10::FormShow()
     const int n = Label_10_1->text().toInt(&ok);
     BitBtn1->setVisible(ok && n > 0);
     BitBtn3->setVisible(ok && n > 0);
-    if (Form1 && Form1->hasControl(QStringLiteral("ProgressBar4")))
-        Form1->control(QStringLiteral("ProgressBar4"))->setVisible(false);
+    emit listShown();
 }
 
 void TForm10::BitBtn2Click()

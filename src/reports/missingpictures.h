@@ -38,6 +38,10 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
 
+signals:
+    // The window came up with its list: the check that filled it is over.
+    void listShown();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

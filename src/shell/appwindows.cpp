@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 
 namespace shell {
@@ -22,6 +23,7 @@ AppWindows::AppWindows()
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     form.connectRecordWindows(form4, form5);
+    QObject::connect(&form10, &TForm10::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
 }
 
 void AppWindows::create()

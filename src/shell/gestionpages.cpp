@@ -21,9 +21,6 @@ void boldRed(QWidget *w) { ui::setBoldTextColor(w, Qt::red); }
 void buildParametres(TForm1 &f)
 {
     f.settingsPage()->build();
-    // The caption editor sits on the settings page; its handlers belong to the bases.
-    ui::onClicks(f, {{"BitBtn27", &TForm1::BitBtn27Click}, {"BitBtn28", &TForm1::BitBtn28Click},
-                     {"BitBtn29", &TForm1::BitBtn29Click}});
 }
 
 void buildImportExport(TForm1 &f)
@@ -53,8 +50,7 @@ void buildImportExport(TForm1 &f)
     ui::button(f, page, QStringLiteral("BitBtn53"), QRect(25, 204, 180, 25), QStringLiteral("Importer depuis  Ascii"));
     ui::progress(f, page, QStringLiteral("ProgressBar6"), QRect(215, 208, 250, 17))->setVisible(false);
     ui::button(f, page, QStringLiteral("BitBtn65"), QRect(475, 204, 100, 25), QStringLiteral("Abandonner"))->setVisible(false);
-    auto *access = ui::button(f, page, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
-    ui::setHint(access, QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
+    ui::button(f, page, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
     // The listed database's path, above its tables.
     auto *accessPath = ui::label(f, page, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
     ui::setBoldTextColor(accessPath, QColor(0, 0, 0x80));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
@@ -85,6 +86,10 @@ private:
         if (!top)
             return;
         QWidget *under = top->childAt(top->mapFromGlobal(m_global));
+        // The line above the base buttons keeps the hint it shows while the
+        // pointer rests on it, so that its tooltip can show a cut hint whole.
+        if (under && under->objectName() == QLatin1String("Label117") && !static_cast<QLabel *>(under)->text().isEmpty())
+            return;
         const QString hint = currentHintFor(under ? under : top);
         if (hint == m_current)
             return;

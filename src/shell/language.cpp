@@ -22,14 +22,16 @@ void TForm1::ApplyLanguageTexts()
         return Form6 ? Form6->control(name) : nullptr;
     };
     langtexts::applyRows(langtexts::rows(), french, find);
-    // The Excel import's hint says where the old base goes as it goes here:
-    // where the bases' folder has no trash it stays beside the new one.
-    if (hasControl(QStringLiteral("BitBtn22"))) {
-        QWidget *excelImport = control(QStringLiteral("BitBtn22"));
-        QString text = ui::hint(excelImport);
+    // The imports' hints say where the old base goes as it goes here: where
+    // the bases' folder has no trash it stays beside the new one.
+    for (const char *import : {"BitBtn22", "BitBtn53", "BitBtn67"}) {
+        if (!hasControl(QLatin1String(import)))
+            continue;
+        QWidget *button = control(QLatin1String(import));
+        QString text = ui::hint(button);
         text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
                      bases::oldBaseGoesClause(shell::DatabasePath));
-        ui::setHint(excelImport, text);
+        ui::setHint(button, text);
     }
     // Qt's own boxes and dialogs carry the messages: they follow their language.
     shell::useQtTranslation(shell::french());

@@ -345,9 +345,14 @@ const Group Groups[] = {
     {Main, "BitBtn52", Hint,
      "Créer un fichier au format Ascii délimité avec la totalité de la base",
      "Generates a Ascii delimited file (csv) with the whole database"},
+    // The imports' hints say where the old base goes (ApplyLanguageTexts
+    // puts it as it goes on this machine).
     {Main, "BitBtn53", Hint,
-     "Importer un fichier au format Ascii délimité dans la base en cours. ATTENTION : La base actuelle sera écrasée!",
-     "Import a Ascii delimited file into the active database. WARNING : The current database will be overwritten!"},
+     "Importer un fichier au format Ascii délimité dans la base en cours. ATTENTION : La base actuelle sera remplacée ; l'ancienne va dans la corbeille.",
+     "Import a Ascii delimited file into the active database. WARNING : The current database will be replaced; the old one goes to the trash."},
+    {Main, "BitBtn67", Hint,
+     "Importer une table d'un fichier Access dans la base en cours. ATTENTION : La base actuelle sera remplacée ; l'ancienne va dans la corbeille.",
+     "Import a table of an Access file into the active database. WARNING : The current database will be replaced; the old one goes to the trash."},
     {Main, "BitBtn65", Hint,
      "Arrête l'importation Ascii en cours ; la base actuelle reste telle qu'elle était.",
      "Stops the running Ascii import; the current database stays as it was."},

@@ -3,6 +3,7 @@
 #include "bases/datamodule.h"
 #include "card/picturewindow.h"
 #include "card/recordpopup.h"
+#include "bases/ui/captioneditor.h"
 #include "card/ui/creationpage.h"
 #include "card/ui/modificationpage.h"
 #include "platform/errors.h"
@@ -205,11 +206,11 @@ void TForm1::connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup)
     // The pop-up is titled with the base's name as its box shows it.
     connect(m_searchPage, &SearchPage::recordPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, int, const QColor &valueCells) {
-                popup.showSearchRecord(m_settingsPage->baseName(), rows, valueCells);
+                popup.showSearchRecord(activeBaseName(), rows, valueCells);
             });
     connect(m_queryPage, &QueryPage::queryPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, const QColor &colour) {
-                popup.showQueryRecord(m_settingsPage->baseName(), rows, colour);
+                popup.showQueryRecord(activeBaseName(), rows, colour);
             });
     connect(m_searchPage, &SearchPage::popupHideRequested, &popup, &QWidget::hide);
     connect(m_queryPage, &QueryPage::popupHideRequested, &popup, &QWidget::hide);
@@ -228,9 +229,9 @@ void TForm1::ClearSearchResults()
     m_queryPage->clearQueryResults();
 }
 
-QString TForm1::shownBaseName() const
+QString TForm1::activeBaseName() const
 {
-    return m_settingsPage->baseName();
+    return m_settingsPage->captionEditor()->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const

@@ -108,11 +108,9 @@ public:
     void UpdatePrivateFields();
     QString masterCaption(int slot) const;
     // The open base's name as the caption editor's name box shows it.
-    QString shownBaseName() const;
-    // The caption editor: open, save, cancel.
-    void BitBtn27Click();
-    void BitBtn28Click();
-    void BitBtn29Click();
+    QString activeBaseName() const;
+    // The hint of base n's button: the base's name.
+    void setBaseButtonHint(int n, const QString &name);
     // Shows the open base once its records are gone: blank captions, the
     // emptied base's name, no search results, the card page.
     void showEmptiedBase();

@@ -4,6 +4,7 @@
 #include "backup/backupcommands.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "bases/ui/captioneditor.h"
 #include "card/ui/creationpage.h"
 #include "card/ui/modificationpage.h"
 #include "shell/closingpicture.h"
@@ -61,14 +62,14 @@ void TForm1::_GestionShow()
         {"BitBtn52", true}, {"ProgressBar2", false}, {"Label141", false}, {"BitBtn23", false},
         {"BitBtn22", true}, {"BitBtn53", true}, {"Label111", false}, {"BitBtn47", true},
         {"ComboBox1", false}, {"Label144", false}, {"CheckBox2", false}, {"CheckBox3", false},
-        {"CheckBox4", false}, {"BitBtn42", false}, {"BitBtn27", true}, {"BitBtn28", false},
-        {"BitBtn29", false}, {"Label143", false}, {"Edit54", false},
-        {"SG1", false}, {"BitBtn30", true},
+        {"CheckBox4", false}, {"BitBtn42", false}, {"BitBtn30", true},
         {"BitBtn40", false}, {"BitBtn41", false}};
     for (const auto &[name, visible] : idle)
         control(QLatin1String(name))->setVisible(visible);
     for (int e = 55; e <= 79; ++e)
         control(QStringLiteral("Edit%1").arg(e))->setVisible(false);
+    // The caption editor closes as its cancel button closes it.
+    m_settingsPage->captionEditor()->BitBtn29Click();
     m_toolsPage->hideStatistics();
 }
 

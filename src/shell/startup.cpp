@@ -5,6 +5,7 @@
 #include "bases/basestate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
+#include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -21,6 +22,7 @@
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
 #include "shell/skin.h"
+#include "shell/ui/settingspage.h"
 #include "shell/widgets.h"
 
 #include <QCheckBox>
@@ -104,7 +106,7 @@ void TForm1::FormCreate()
             ApplyFieldLabels(bases::readBaseCaptions(key, n), false);
             const QString name = key.readString(QStringLiteral("NameBase%1").arg(n));
             setWindowTitle(name);
-            ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(name);
+            m_settingsPage->captionEditor()->setBaseName(name);
             control(QStringLiteral("BitBtn%1").arg(32 + n))->setEnabled(false);
         } else {
             prompts::message(QStringLiteral("Base inconnue.  Erreur 27"));

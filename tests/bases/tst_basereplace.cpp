@@ -3,7 +3,7 @@
 
 #include "testenv.h"
 
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "exchange/progress.h"
@@ -349,18 +349,18 @@ void BaseReplaceTest::oldBasePlaceIsSaidAsItIs()
     }
     qputenv("XDG_DATA_HOME", dataHome);
 
-    // The file is named on a line of its own sentence, whole; kept copies
-    // beside the bases are counted once there is more than one.
+    // The file is named whole on a line of its own, after where it went;
+    // kept copies beside the bases are counted once there is more than one.
     const QStringList lines = note.split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 2), (QStringList{QString(), QString()}));
+    QVERIFY2(lines.value(3).startsWith(QStringLiteral("COLLECT1.DB.")), qPrintable(note));
     if (trash) {
-        QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines[2].startsWith(QStringLiteral("L'ancienne base est dans la corbeille : COLLECT1.DB.")), qPrintable(note));
-    } else {
         QCOMPARE(lines.size(), 4);
-        QVERIFY2(lines[2].startsWith(QStringLiteral("L'ancienne base est gardée dans le dossier des bases : COLLECT1.DB.")),
-                 qPrintable(note));
-        QVERIFY2(lines[3].startsWith(QStringLiteral("Ce dossier garde 2 anciennes bases n° 1 (1 Mo)")), qPrintable(note));
+        QCOMPARE(lines[2], QStringLiteral("L'ancienne base est dans la corbeille :"));
+    } else {
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[2], QStringLiteral("L'ancienne base est gardée dans le dossier des bases :"));
+        QVERIFY2(lines[4].startsWith(QStringLiteral("Ce dossier garde 2 anciennes bases n° 1 (1 Mo)")), qPrintable(note));
     }
 }
 

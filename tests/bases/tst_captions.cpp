@@ -5,8 +5,10 @@
 
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
+#include "bases/ui/captioneditor.h"
 #include "platform/settingsstore.h"
 #include "shell/shellstate.h"
+#include "shell/ui/settingspage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -252,7 +254,7 @@ void CaptionsTest::saveBeforeOpeningWritesNothing()
     // wipe every caption of the base.
     Session env;
     TForm1 &f = env.start();
-    f.BitBtn28Click();
+    f.settingsPage()->captionEditor()->BitBtn28Click();
     QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Reference"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));

@@ -10,8 +10,11 @@
 #include "platform/childreader.h"
 #include "shell/mainwindow.h"
 
+#include "shell/widgets.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +113,8 @@ private slots:
     void accessListRefusesFilesThatAreNotAccess();
     void accessListIsForTheBaseItWasMadeFor();
     void accessImportThatBreaksOffChangesNothing();
+    void everyImportSaysWhereTheOldBaseWent_data();
+    void everyImportSaysWhereTheOldBaseWent();
 };
 
 void TextAccessTest::exportWritesTheBaseAndReports()
@@ -176,8 +181,9 @@ void TextAccessTest::importReplacesTheBaseByTheFile()
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Radios"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Radios"));
     QCOMPARE(DM->Query2.recordCount(), 4);
-    QCOMPARE(s.prompter.messages.last(),
-             QStringLiteral("Le fichier Ascii\n\"%1\" \na été importé.\n\nIl comprenait : \n- 4 références").arg(file));
+    QVERIFY2(s.prompter.messages.last().startsWith(
+                 QStringLiteral("Le fichier Ascii\n\"%1\" \na été importé.\n\nIl comprenait : \n- 4 références\n\n").arg(file)),
+             qPrintable(s.prompter.messages.last()));
     QVERIFY(f.control(QStringLiteral("BitBtn53"))->isVisibleTo(&f));
 }
 
@@ -290,7 +296,8 @@ void TextAccessTest::accessTablesListedThenImported()
     QCOMPARE(DM->Query2.recordCount(), records);
     QCOMPARE(s.readString(QStringLiteral("1L01")), caption1);
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), name);
-    QVERIFY(s.prompter.messages.last().endsWith(QStringLiteral("- %1 références").arg(records)));
+    QVERIFY2(s.prompter.messages.last().contains(QStringLiteral("- %1 références\n\n").arg(records)),
+             qPrintable(s.prompter.messages.last()));
     QVERIFY(!grid->isVisibleTo(&f));
     QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
 }
@@ -405,6 +412,84 @@ void TextAccessTest::accessImportThatBreaksOffChangesNothing()
         QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
         QVERIFY(f.control(QStringLiteral("BitBtn53"))->isEnabled());
     }
+}
+
+void TextAccessTest::everyImportSaysWhereTheOldBaseWent_data()
+{
+    QTest::addColumn<QString>("import"); // the button
+    QTest::addColumn<bool>("trash");     // whether the bases' folder has one
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Excel, trash") << "BitBtn22" << true << "F";
+    QTest::newRow("Excel, no trash") << "BitBtn22" << false << "E";
+    QTest::newRow("text, trash") << "BitBtn53" << true << "E";
+    QTest::newRow("text, no trash") << "BitBtn53" << false << "F";
+    QTest::newRow("Access, trash") << "BitBtn67" << true << "F";
+    QTest::newRow("Access, no trash") << "BitBtn67" << false << "E";
+}
+
+// Each import's hint says where the old base will go on this machine, and
+// its closing box names the file it went to on one line of its own.
+void TextAccessTest::everyImportSaysWhereTheOldBaseWent()
+{
+    QFETCH(QString, import);
+    QFETCH(bool, trash);
+    QFETCH(QString, language);
+    if (import == QLatin1String("BitBtn67"))
+        SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
+    const bool french = language == QLatin1String("F");
+    Session s;
+    s.setLanguage(language);
+    s.insert(1, threeRecords());
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString trashFiles = QString::fromLocal8Bit(dataHome) + QStringLiteral("/Trash/files");
+    if (!trash)
+        qputenv("XDG_DATA_HOME", (s.install.root() + QStringLiteral("/missing/data")).toLocal8Bit());
+    TForm1 &f = s.start();
+    showImportExport(f);
+
+    const QString hint = ui::hint(f.control(import));
+    const QString clause = trash ? (french ? QStringLiteral("ATTENTION : La base actuelle sera remplacée ; l'ancienne va dans la corbeille.")
+                                           : QStringLiteral(": The current database will be replaced; the old one goes to the trash."))
+                                 : (french ? QStringLiteral("ATTENTION : La base actuelle sera remplacée ; l'ancienne est gardée à côté "
+                                                            "d'elle, sous le nom COLLECT<n>.DB.<date>.bak.")
+                                           : QStringLiteral(": The current database will be replaced; the old one is kept beside it, "
+                                                            "as COLLECT<n>.DB.<date>.bak."));
+    QVERIFY2(hint.endsWith(clause), qPrintable(hint));
+
+    s.prompter.answers.enqueue(true); // the warning
+    if (import == QLatin1String("BitBtn22")) {
+        const QString book = s.install.root() + QStringLiteral("/Radios.xlsx");
+        QVERIFY(QFile::copy(QStringLiteral(VITRO_SOURCE_DIR "/tests/exchange/fixtures/handmade.xlsx"), book));
+        s.prompter.files.enqueue(book);
+        mouseClick(f, "BitBtn22");
+    } else if (import == QLatin1String("BitBtn53")) {
+        const QString file = s.install.root() + QStringLiteral("/Radios 100%2.txt");
+        writeFile(file, "Mod\xE8le|Marque\r\nA1|Note 1\r\nB2|Note 2\r\n");
+        s.prompter.files.enqueue(file);
+        mouseClick(f, "BitBtn53");
+        // A file name that looks like a place for a number stays as it is.
+        QVERIFY2(s.prompter.messages.last().contains(QStringLiteral("/Radios 100%2.txt")), qPrintable(s.prompter.messages.last()));
+    } else {
+        s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
+        mouseClick(f, "BitBtn67");
+        s.prompter.answers.enqueue(true); // the column list
+        f.SG5MouseUp(1);
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+
+    // The box ends with where the old base went, then its name whole on a
+    // line of its own; it is there under that name.
+    const QStringList lines = s.prompter.messages.last().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 4 && lines[lines.size() - 3].isEmpty(), qPrintable(s.prompter.messages.last()));
+    const QString place = trash ? trashFiles : s.install.databaseFolder();
+    const QStringList there = QDir(place).entryList({QStringLiteral("COLLECT1.DB.*")}, QDir::Files);
+    QCOMPARE(there.size(), 1);
+    const QString where = trash ? (french ? QStringLiteral("L'ancienne base est dans la corbeille :")
+                                          : QStringLiteral("The old database is in the trash:"))
+                                : (french ? QStringLiteral("L'ancienne base est gardée dans le dossier des bases :")
+                                          : QStringLiteral("The old database is kept in the database folder:"));
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{where, there[0]}));
 }
 
 QTEST_MAIN(TextAccessTest)

@@ -112,7 +112,7 @@ void LanguageTest::everyRowFindsItsControl()
 {
     Session env;
     env.create();
-    QCOMPARE(langtexts::rows().size(), std::size_t(254));
+    QCOMPARE(langtexts::rows().size(), std::size_t(255));
     QCOMPARE(langtexts::helpTabRows().size(), std::size_t(6));
     QSet<QString> seen;
     for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows()})
@@ -172,7 +172,6 @@ void LanguageTest::switchingRestoresEveryRow()
         QCOMPARE(f.ctl<QPushButton>("BitBtn63")->text(), QStringLiteral("Validité des photos"));
         QCOMPARE(f.ctl<QLabel>("Label145")->text(), QStringLiteral("Vitrorama V 2.7b"));
         QCOMPARE(f.ctl<QPushButton>("BitBtn67")->text(), QStringLiteral("Importer depuis Access"));
-        QCOMPARE(ui::hint(f.control(QStringLiteral("BitBtn67"))), QStringLiteral("Importer un fichier Access dans une nouvelle  base"));
         QCOMPARE(ui::hint(f.control(QStringLiteral("BitBtn64"))), QStringLiteral("Abandonner l'exportation vers Excel"));
     }
     QCOMPARE(f.ctl<QPushButton>("BitBtn64")->text(), QStringLiteral("Abandonner"));

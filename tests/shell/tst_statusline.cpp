@@ -191,6 +191,12 @@ void StatusLineTest::longHintAboveBaseButtonsShowsItsEnd()
             QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
             QVERIFY(hint.startsWith(line->text().chopped(1)));
             QCOMPARE(line->toolTip(), hint);
+            // The pointer moved onto the line to read it leaves it as it is.
+            const QString cut = line->text();
+            pointAt(f, line->geometry().center());
+            QCOMPARE(line->text(), cut);
+            QCOMPARE(line->toolTip(), hint);
+            QCOMPARE(statusText(f), hint);
         }
         // A short one shows as it is, without a tooltip.
         pointAt(f, BareSurface);

@@ -3,7 +3,7 @@
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
 #include "backup/backupstate.h"
-#include "bases/basereplace.h"
+#include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/captions.h"
 #include "platform/basestore.h"
@@ -69,7 +69,7 @@ void BackupPage::BitBtn19Click()
                            "sauvegarde plus ancienne.\n\nLES DONNÉES ACTUELLES SERONT DÉFINITIVEMENT PERDUES."),
             QStringLiteral("WARNING !!! The database \"%1\" will be destroyed\nto be replaced by the backup which is "
                            "older.\n\nTHE CURRENT DATA WILL DEFINITLY BE LOST."))
-            .arg(m_form.shownBaseName());
+            .arg(m_form.activeBaseName());
     if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
         == prompts::Answer::Abort)
         return;

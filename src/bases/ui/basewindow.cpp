@@ -1,5 +1,5 @@
-// What the window shows of the open base as a whole: its name and captions
-// after the base is emptied.
+// What the window shows of the open base as a whole: switching to it, its
+// captions on every page, its name, and how it looks once emptied.
 
 #include "bases/basestate.h"
 #include "bases/baseswitch.h"
@@ -7,15 +7,20 @@
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
+#include "bases/ui/captioneditor.h"
+#include "card/cardstate.h"
+#include "card/ui/creationpage.h"
+#include "card/ui/modificationpage.h"
+#include "platform/errors.h"
 #include "platform/settingsstore.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
+#include "shell/settingspage.h"
 #include "shell/shellstate.h"
+#include "shell/ui/settingspage.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QTableWidget>
 
 namespace {
 
@@ -41,29 +46,31 @@ void applyBlankCaptions(TForm1 &form)
 
 } // namespace
 
+void TForm1::setBaseButtonHint(int n, const QString &name)
+{
+    control(QStringLiteral("BitBtn%1").arg(32 + n))->setProperty("hint", name);
+}
+
 void TForm1::showEmptiedBase()
 {
     const bool french = shell::french();
+    CaptionEditor *editor = m_settingsPage->captionEditor();
     ctl<QLabel>(QStringLiteral("Label103"))->setText(QString());
-    auto *nameBox = ctl<QLineEdit>(QStringLiteral("Edit54"));
-    nameBox->setText(QString());
-    auto *captionGrid = ctl<QTableWidget>(QStringLiteral("SG1"));
-    for (int row = 1; row <= fields::SlotCount; ++row)
-        if (QTableWidgetItem *item = captionGrid->item(row, 2))
-            item->setText(QString());
+    editor->setBaseName(QString());
+    editor->clearCaptions();
     const int n = bases::CurrentBase;
     {
         settings::AppPathsKey key;
         if (bases::BaseNumberSwitch(n, 37)) {
             bases::writeBaseCaptions(key, n, blankCaptions(), bases::emptiedBaseName(n, true));
             const QString shown = bases::emptiedBaseName(n, french);
-            control(QStringLiteral("BitBtn%1").arg(32 + n))->setProperty("hint", shown);
+            setBaseButtonHint(n, shown);
             setWindowTitle(shown);
-            nameBox->setText(shown);
+            editor->setBaseName(shown);
         }
     }
     applyBlankCaptions(*this);
-    BitBtn29Click();
+    editor->BitBtn29Click();
     // Results found before would name records that are gone; what the user
     // asked for stays.
     ClearSearchResults();
@@ -71,4 +78,111 @@ void TForm1::showEmptiedBase()
         _FicheShow();
     else
         setActivePage(QStringLiteral("_Fiche"));
+}
+
+QString TForm1::masterCaption(int slot) const
+{
+    return ctl<QLabel>(QLatin1String(fields::slot(slot).masterLabel))->text();
+}
+
+void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
+{
+    // The base switch's form first gives the search results' columns back
+    // their default widths; they keep their place and their visibility.
+    if (byFieldName)
+        m_searchPage->resetResultColumnWidths();
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const fields::Slot &slot = fields::slot(s);
+        const QString c = captions.value(s - 1);
+        ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
+        // Each result column is titled by its own field (column s - 1 holds
+        // slot s whatever the user did to the order), so two equal captions
+        // never send one field's caption to another's column. The search
+        // page's criteria label shows the caption too.
+        m_searchPage->setFieldCaption(s, c);
+        m_queryPage->setResultTitle(s, c);
+        if (s == 24)
+            continue;
+        m_modificationPage->setFieldCaption(s, c);
+        m_creationPage->setFieldCaption(s, c);
+        DM->Query2.setTitle(slot.tableIndex, c);
+    }
+}
+
+void TForm1::UpdatePrivateFields()
+{
+    for (int k = 1; k <= fields::SlotCount; ++k) {
+        const fields::Slot *slot = fields::slotByField(QLatin1String(fields::CardOrder[k - 1]));
+        const QString caption = masterCaption(slot->number);
+        if (!caption.isEmpty())
+            bases::PrivateField[k] = caption.startsWith(QLatin1Char('_'));
+    }
+}
+
+void TForm1::BuildUpdateSql()
+{
+    // The table name comes from the base number that opened the table.
+    DM->UpdateSQL1 = buildUpdateStatements(DM->Table1.sqlName());
+}
+
+void TForm1::switchToBase(int n)
+{
+    if (n < 1 || n > 7)
+        throw VitroError(QStringLiteral("Base inconnue."));
+    // An edit or a creation in progress is not dropped behind the user's back.
+    if (!confirmLeaveEditing())
+        return;
+    // The card page first: its show handler refreshes the base still open.
+    setActivePage(QStringLiteral("_Fiche"));
+    if (DM->Table1.isOpen())
+        DM->closeBaseDatasets();
+    resetSearchPages();
+
+    const int previous = bases::CurrentBase;
+    DM->Table1.databaseName = shell::DatabasePath;
+    try {
+        bases::OpenBaseTable(n);
+    } catch (...) {
+        // The chosen base cannot be opened: nothing is created, and the
+        // previous base comes back as it was (its button still disabled,
+        // its captions, name and settings untouched), so that the user can
+        // go on with it or choose another base.
+        DM->closeBaseDatasets();
+        bases::CurrentBase = previous;
+        if (previous >= 1 && previous <= 7) {
+            try {
+                RefreshRecordView();
+            } catch (const VitroError &) {
+                DM->closeBaseDatasets();
+            }
+        }
+        throw;
+    }
+    // The statements follow the open table at once: a settings error later
+    // in the switch must not leave them writing to the previous base.
+    BuildUpdateSql();
+    UpdateRecordCountLine();
+    for (int b = 1; b <= 7; ++b)
+        control(QStringLiteral("BitBtn%1").arg(32 + b))->setEnabled(b != n);
+
+    // One opening of the settings for every read and the one write.
+    settings::AppPathsKey key;
+    ApplyFieldLabels(bases::readBaseCaptions(key, n), true);
+    setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
+    m_settingsPage->captionEditor()->setBaseName(key.readString(QStringLiteral("NameBase%1").arg(n)));
+    shell::PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+    key.writeInteger(QStringLiteral("LastUsed"), bases::CurrentBase);
+
+    // The first of the three files that is named; its kind is not tested.
+    card::ShowPicture1 = card::ShowPicture2 = card::ShowSchema = false;
+    if (DM->Query2.currentRow() >= 0) {
+        const CollectionRecord r = DM->Query2.currentRecord();
+        if (!r.text(QStringLiteral("Picture1")).isEmpty())
+            card::ShowPicture1 = true;
+        else if (!r.text(QStringLiteral("Picture2")).isEmpty())
+            card::ShowPicture2 = true;
+        else if (!r.text(QStringLiteral("Schema2")).isEmpty())
+            card::ShowSchema = true;
+    }
+    RefreshRecordView();
 }

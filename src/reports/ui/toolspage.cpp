@@ -161,6 +161,11 @@ void ToolsPage::hideProgressBars()
     ProgressBar8->setVisible(false);
 }
 
+void ToolsPage::hidePictureCheckBar()
+{
+    ProgressBar4->setVisible(false);
+}
+
 void ToolsPage::BitBtn24Click()
 {
     // The button shows the statistics, and hides them on its next click.
@@ -273,7 +278,7 @@ void ToolsPage::BitBtn63Click()
 void ToolsPage::BitBtn44Click()
 {
     prompts::beep();
-    if (prompts::current().ask(bases::emptyBaseWarning(m_form.shownBaseName(), shell::french()), prompts::Icon::Warning,
+    if (prompts::current().ask(bases::emptyBaseWarning(m_form.activeBaseName(), shell::french()), prompts::Icon::Warning,
                                prompts::Answer::Ok, prompts::Answer::Abort)
         != prompts::Answer::Ok)
         return;

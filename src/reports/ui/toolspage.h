@@ -36,6 +36,8 @@ public:
     void hideStatistics();
     // The two progress bars hidden, as the window shows first.
     void hideProgressBars();
+    // The missing-picture check's bar hidden, once its list is up.
+    void hidePictureCheckBar();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "bases/basestate.h"
 #include "bases/fields.h"
+#include "bases/ui/captioneditor.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "shell/mainwindow.h"
@@ -76,31 +77,8 @@ void SettingsPage::build()
     // Out of the tab order: reached with the mouse only.
     BitBtn42->setFocusPolicy(Qt::ClickFocus);
 
-    BitBtn27 = ui::button(f, this, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
-    SG1 = ui::stringGrid(f, this, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
-    // The length column takes six pixels of the number column, for "LONGUEUR".
-    SG1->setColumnWidth(0, 58);
-    SG1->setColumnWidth(1, 70);
-    SG1->setColumnWidth(2, 171);
-    SG1->verticalHeader()->setDefaultSectionSize(16);
-    // Out of the tab order, but a click still gives it the keys to edit.
-    SG1->setFocusPolicy(Qt::ClickFocus);
-    SG1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    SG1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    SG1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SG1->setTextElideMode(Qt::ElideNone);
-    SG1->setVisible(false);
-    Label143 = ui::label(f, this, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"));
-    Label143->setVisible(false);
-    Edit54 = ui::edit(f, this, QStringLiteral("Edit54"), QRect(574, 116, 141, 21));
-    Edit54->setVisible(false);
-    BitBtn28 = ui::button(f, this, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
-    boldRed(BitBtn28);
-    BitBtn28->setFocusPolicy(Qt::NoFocus);
-    BitBtn29 = ui::button(f, this, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
-    BitBtn29->setFocusPolicy(Qt::NoFocus);
-    BitBtn29->setVisible(false);
+    m_captionEditor = new CaptionEditor(f, this);
+    m_captionEditor->build();
 
     BitBtn30 = ui::button(f, this, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
     QLineEdit *window = ui::edit(f, this, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));
@@ -160,11 +138,6 @@ void SettingsPage::build()
 bool SettingsPage::backupOnClose() const
 {
     return CheckBox2->isChecked();
-}
-
-QString SettingsPage::baseName() const
-{
-    return Edit54->text();
 }
 
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)

@@ -3,19 +3,18 @@
 // choices. It owns its controls and their handlers; the window learns of a
 // change that reaches beyond the page through its signals.
 //
-// The page also carries the caption editor's controls, whose handlers belong
-// to the bases: the window ties them to those handlers.
+// The page also carries the caption editor, which belongs to the bases.
 
 #include <QWidget>
 
 #include <array>
 
+class CaptionEditor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class TForm1;
 
 class SettingsPage : public QWidget
@@ -39,13 +38,7 @@ public:
 
     // Whether the open base is backed up when the window closes.
     bool backupOnClose() const;
-    // The name box of the caption editor.
-    QString baseName() const;
-
-    // The caption editor's controls.
-    QPushButton *BitBtn27 = nullptr;
-    QPushButton *BitBtn28 = nullptr;
-    QPushButton *BitBtn29 = nullptr;
+    CaptionEditor *captionEditor() const { return m_captionEditor; }
 
 signals:
     // The saved options changed the interface language.
@@ -69,9 +62,7 @@ private:
     QCheckBox *CheckBox3 = nullptr;
     QCheckBox *CheckBox2 = nullptr;
     QPushButton *BitBtn42 = nullptr;
-    QTableWidget *SG1 = nullptr;
-    QLabel *Label143 = nullptr;
-    QLineEdit *Edit54 = nullptr;
+    CaptionEditor *m_captionEditor = nullptr;
     QPushButton *BitBtn30 = nullptr;
     // Edit55 (the window) then Edit56 .. Edit79 (the 24 labels).
     std::array<QLineEdit *, 25> m_swatches{};
