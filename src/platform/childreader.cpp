@@ -29,6 +29,21 @@ constexpr quint32 MaxFrame = 256u << 20;
 constexpr int KeptErrorBytes = 4096;
 constexpr int PumpIntervalMs = 100;
 
+// A build under the address sanitizer reserves terabytes of address space
+// as the helper starts: a cap on its address space would stop it before
+// main. The sanitizer's own cap on resident memory takes its place there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSpaceCapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSpaceCapped = false;
+#else
+constexpr bool AddressSpaceCapped = true;
+#endif
+#else
+constexpr bool AddressSpaceCapped = true;
+#endif
+
 } // namespace
 
 Limits limits()
@@ -87,9 +102,20 @@ ChildRun::ChildRun(const QStringList &arguments)
         throw ChildFailure(ChildFailure::NoHelper);
     const Limits lim = g_limits;
     // Between fork and exec: only calls that are safe there.
+    if (!AddressSpaceCapped) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!options.isEmpty())
+            options += QLatin1Char(':');
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           options + QStringLiteral("hard_rss_limit_mb=%1").arg(qMax<qint64>(lim.memoryBytes >> 20, 1)));
+        m_process.setProcessEnvironment(environment);
+    }
     m_process.setChildProcessModifier([lim] {
-        struct rlimit memory = {rlim_t(lim.memoryBytes), rlim_t(lim.memoryBytes)};
-        setrlimit(RLIMIT_AS, &memory);
+        if (AddressSpaceCapped) {
+            struct rlimit memory = {rlim_t(lim.memoryBytes), rlim_t(lim.memoryBytes)};
+            setrlimit(RLIMIT_AS, &memory);
+        }
         // SIGXCPU at the soft limit, the end at the hard one.
         struct rlimit cpu = {rlim_t(lim.cpuSeconds), rlim_t(lim.cpuSeconds) + 5};
         setrlimit(RLIMIT_CPU, &cpu);

@@ -31,6 +31,7 @@ private slots:
     void cancelStoresNothing();
     void unknownBaseNumberWritesNothing();
     void saveBeforeOpeningWritesNothing();
+    void fullDiskKeepsWhatWasTyped();
 };
 
 namespace {
@@ -64,6 +65,20 @@ void openEditor(TForm1 &f)
 {
     f.setActivePage(QStringLiteral("_Gestion"));
     mouseClick(f, "BitBtn27");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The editor open, a caption and the name typed and not yet saved.
+void typeCaptionAndName(TForm1 &f)
+{
+    openEditor(f);
+    setCell(f, 1, QStringLiteral("Modèle"));
+    f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Nouveau nom"));
 }
 
 } // namespace
@@ -212,18 +227,11 @@ void CaptionsTest::cancelStoresNothing()
 {
     Session env;
     TForm1 &f = env.start();
-    QFile file(env.install.settingsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    openEditor(f);
-    setCell(f, 1, QStringLiteral("Modèle"));
-    f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("Nouveau nom"));
+    const QByteArray before = fileBytes(env.install.settingsFile());
+    typeCaptionAndName(f);
     mouseClick(f, "BitBtn29");
     QCOMPARE(shownEditorControls(f), EditorClosed);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
-    file.close();
+    QCOMPARE(fileBytes(env.install.settingsFile()), before);
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
     // Reopened: the live captions again, the name as typed.
@@ -258,6 +266,36 @@ void CaptionsTest::saveBeforeOpeningWritesNothing()
     QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Reference"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
+}
+
+void CaptionsTest::fullDiskKeepsWhatWasTyped()
+{
+    // The settings file cannot be written: it stays as it was, the window
+    // keeps its captions, and the editor stays open with what was typed,
+    // saved as it is once there is room again.
+    Session env;
+    TForm1 &f = env.start();
+    const QByteArray before = fileBytes(env.install.settingsFile());
+    typeCaptionAndName(f);
+    {
+        FileSizeLimit full(before.size() / 2);
+        QVERIFY(full.ok());
+        mouseClick(f, "BitBtn28");
+    }
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QCOMPARE(fileBytes(env.install.settingsFile()), before);
+    QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
+    QCOMPARE(shownEditorControls(f), EditorOpen);
+    QCOMPARE(cell(f, 1, 2), QStringLiteral("Modèle"));
+    QCOMPARE(f.ctl<QLineEdit>("Edit54")->text(), QStringLiteral("Nouveau nom"));
+
+    mouseClick(f, "BitBtn28");
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Modèle"));
+    QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Nouveau nom"));
+    QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Modèle"));
+    QCOMPARE(shownEditorControls(f), EditorClosed);
 }
 
 QTEST_MAIN(CaptionsTest)

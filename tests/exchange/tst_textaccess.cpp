@@ -365,7 +365,8 @@ void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
     const QByteArray base2 = fileBytes(s.install.baseFile(2));
     s.prompter.answers.enqueue(true);
     f.SG5MouseUp(1);
-    QVERIFY(s.prompter.messages.last().startsWith(QStringLiteral("The active database changed")));
+    QVERIFY2(!s.prompter.messages.isEmpty() && s.prompter.messages.last().startsWith(QStringLiteral("The active database changed")),
+             qPrintable(s.prompter.all().join(QLatin1Char('\n'))));
     QCOMPARE(fileBytes(s.install.baseFile(2)), base2);
     QVERIFY(f.control(QStringLiteral("SG5"))->isHidden());
     QVERIFY(!f.control(QStringLiteral("BitBtn67"))->isHidden());
