@@ -12,6 +12,7 @@
 #include "benchsupport.h"
 
 #include "card/cardstate.h"
+#include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
 #include "shell/appwindows.h"
 #include "shell/installer.h"
@@ -185,13 +186,13 @@ int main(int argc, char **argv)
 
     auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid1"));
     t.restart();
-    form.runCommand([&form] { form.mainListTitleSort(4); });
+    form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
     QApplication::processEvents();
     out << "title sort (Country):    " << t.elapsed() << " ms  (first: "
         << form.ctl<QLabel>(QStringLiteral("DBText1"))->text() << ")\n";
 
     t.restart();
-    form.runCommand([&form] { form.mainListTitleSort(2); });
+    form.runCommand([&form] { form.mainList()->mainListTitleSort(2); });
     QApplication::processEvents();
     out << "title sort (Reference):  " << t.elapsed() << " ms\n";
 
@@ -203,7 +204,7 @@ int main(int argc, char **argv)
         << form.ctl<QLabel>(QStringLiteral("DBText1"))->text() << ")\n";
 
     t.restart();
-    form.runCommand([&form] { form.chooseSecondColumn(9); });
+    form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
     QApplication::processEvents();
     out << "second column (Type):    " << t.elapsed() << " ms\n";
 

@@ -4,16 +4,11 @@
 
 #include <QString>
 
-class TForm1;
-
 namespace card {
 
 // The tooltip of the card line of a field for a value: the whole value when
 // it is longer than the line's length, otherwise nothing, or on the two
 // picture lines how to see the picture. The quantity line has none.
 QString fieldTooltip(const QString &field, const QString &value, bool french);
-
-// Sets the tooltip of a line whenever the pointer moves over it.
-void wireFieldTooltips(TForm1 &form);
 
 } // namespace card

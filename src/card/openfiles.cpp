@@ -1,13 +1,7 @@
-// Opening a record's files: the card's three open buttons and the plain
-// rules behind them.
+// Opening a record's files: the rules behind the card's three open buttons.
 
 #include "card/openfiles.h"
-#include "bases/datamodule.h"
 #include "platform/desktop.h"
-#include "platform/prompts.h"
-#include "shell/mainwindow.h"
-#include "shell/shellstate.h"
-#include "shell/widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,45 +133,4 @@ QString openFailureMessage(int result, const QString &stored, bool french)
     return QStringLiteral("Switch error 789");
 }
 
-void wireOpenButtons(TForm1 &form)
-{
-    ui::onClicks(form, {{"BitBtn50", &TForm1::BitBtn50Click}, {"BitBtn51", &TForm1::BitBtn51Click},
-                        {"BitBtn25", &TForm1::BitBtn25Click}});
-}
-
 } // namespace card
-
-// Opens the named field of the current record; the pictures and a relative
-// attached file are found in the base's picture folder (beside the base
-// files when the base has none). The process's current folder is never
-// changed.
-void TForm1::OpenRecordFile(const QString &field)
-{
-    const QString stored = DM->Query2.isActive() && DM->Query2.currentRow() >= 0
-                               ? DM->Query2.currentRecord().text(field)
-                               : QString();
-    if (stored.isEmpty()) {
-        prompts::beep();
-        prompts::beep();
-        return;
-    }
-    const QString folder = shell::PicturesPath.isEmpty() ? shell::DatabasePath : shell::PicturesPath;
-    const card::OpenResult result = card::openFile(card::recordFilePath(stored, folder));
-    if (result != card::Opened)
-        prompts::error(card::openFailureMessage(result, stored, shell::french()));
-}
-
-void TForm1::BitBtn50Click()
-{
-    OpenRecordFile(QStringLiteral("Picture1"));
-}
-
-void TForm1::BitBtn51Click()
-{
-    OpenRecordFile(QStringLiteral("Picture2"));
-}
-
-void TForm1::BitBtn25Click()
-{
-    OpenRecordFile(QStringLiteral("Schema2"));
-}

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class TForm1;
-
 namespace card {
 
 // The file a stored Picture1, Picture2 or Schema2 value names. Stored values
@@ -38,8 +36,5 @@ OpenResult openFile(const QString &path);
 // where the message names the file; French whatever the language. Refused
 // has a message of its own in both languages.
 QString openFailureMessage(int result, const QString &stored, bool french);
-
-// Ties the card's three open buttons to their handlers.
-void wireOpenButtons(TForm1 &form);
 
 } // namespace card

@@ -1,4 +1,6 @@
 #include "card/pictures.h"
+#include "bases/record.h"
+#include "card/cardstate.h"
 
 #include <QDir>
 
@@ -96,4 +98,16 @@ QRect pictureWindowGeometry(const QSize &picture, const QRect &screen, const QPo
     if (at.x() < screen.left())
         at.setX(screen.left());
     return QRect(at, QSize(width, height));
+}
+
+ShownPicture shownPicture(const CollectionRecord &r, const QString &picturesFolder, bool picture1AsIcon)
+{
+    ShownPicture shown;
+    if (card::ShowPicture1)
+        shown = {joinPicturePath(picturesFolder, r.text(QStringLiteral("Picture1"))), !picture1AsIcon};
+    if (card::ShowPicture2)
+        shown = {joinPicturePath(picturesFolder, r.text(QStringLiteral("Picture2"))), true};
+    if (card::ShowSchema)
+        shown = {r.text(QStringLiteral("Schema2")), true};
+    return shown;
 }

@@ -3,6 +3,8 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/ui/cardpage.h"
+#include "reports/listreports.h"
 #include "reports/printdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/pages.h"
@@ -25,7 +27,8 @@ namespace pages {
 
 void wireReports(TForm1 &form)
 {
-    ui::onClick(form, QStringLiteral("BitBtn46"), &TForm1::BitBtn46Click);
+    QObject::connect(form.cardPage()->printButton(), &QPushButton::clicked, &form,
+                     [&form] { form.runCommand([&form] { form.BitBtn46Click(); }); });
     ui::onClick(form, QStringLiteral("BitBtn47"), &TForm1::BitBtn47Click);
 }
 

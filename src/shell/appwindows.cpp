@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "card/ui/cardpage.h"
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 
@@ -24,6 +25,13 @@ AppWindows::AppWindows()
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     form.connectRecordWindows(form4, form5);
     QObject::connect(&form10, &TForm10::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
+
+    // The full-size picture window shows the card's picture.
+    CardPage *card = form.cardPage();
+    QObject::connect(card, &CardPage::pictureCleared, &form4, &TForm4::clearPicture);
+    QObject::connect(card, &CardPage::pictureMissing, &form4, &QWidget::hide);
+    QObject::connect(card, &CardPage::pictureLoaded, &form4, &TForm4::showPicture);
+    QObject::connect(card, &CardPage::pictureWindowAsked, &form4, &TForm4::showWindow);
 }
 
 void AppWindows::create()

@@ -4,8 +4,8 @@
 // benchmarks all start the same set this way.
 
 #include "bases/datamodule.h"
-#include "card/picturewindow.h"
-#include "card/recordpopup.h"
+#include "card/ui/picturewindow.h"
+#include "card/ui/recordpopup.h"
 #include "reports/missingpictures.h"
 #include "reports/printdialog.h"
 #include "shell/languagedialog.h"

@@ -1,5 +1,6 @@
 #include "shell/languagedialog.h"
 #include "platform/settingsstore.h"
+#include "card/ui/mainlistview.h"
 #include "shell/interface.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTableView>
 
 TForm8 *Form8 = nullptr;
 
@@ -96,7 +98,7 @@ void TForm8::BitBtn1Click()
         Form1->ApplyLanguageTexts();
     hide();
     if (Form1)
-        Form1->control(QStringLiteral("DBGrid1"))->setFocus();
+        Form1->mainList()->grid()->setFocus();
 }
 
 void TForm8::reject()

@@ -1,11 +1,13 @@
 #include "shell/mainwindow.h"
 #include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
-#include "card/picturewindow.h"
-#include "card/recordpopup.h"
 #include "bases/ui/captioneditor.h"
+#include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
+#include "card/ui/mainlistview.h"
 #include "card/ui/modificationpage.h"
+#include "card/ui/picturewindow.h"
+#include "card/ui/recordpopup.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
@@ -129,26 +131,16 @@ void TForm1::buildFrame()
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
 
-    QTableView *list = ui::grid(*this, this, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
-    ui::setHint(list, QStringLiteral("Clic droit sur le titre pour trier.  Clic sur une des lignes pour selectionner une fiche."));
-    QPalette pal = list->palette();
-    pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
-    list->setPalette(pal);
-    if (DM) {
-        list->setModel(&DM->Query2);
-        // Only Reference and the chosen second column show; Alias at first.
-        for (int c = 0; c < DM->Query2.columnCount(); ++c)
-            list->setColumnHidden(c, c != 1 && c != 8);
-        list->setColumnWidth(1, 104);
-        list->setColumnWidth(8, 90);
-    }
+    m_mainList = new MainListView(*this);
+    m_mainList->build(this);
 
     auto *tabs = add(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
-    ui::page(*this, tabs, QStringLiteral("_Fiche"), QStringLiteral("Visualisation"));
+    m_cardPage = add(new CardPage(*this), QStringLiteral("_Fiche"));
+    tabs->addTab(m_cardPage, QStringLiteral("Visualisation"));
     m_modificationPage = add(new ModificationPage(*this), QStringLiteral("_Modification"));
     tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
     m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
@@ -156,8 +148,8 @@ void TForm1::buildFrame()
     // The list holds its current record while an edit is open; the card
     // follows the record the edit stored or restored. A field's pick list
     // read on one editing page leaves the other page's box without one.
-    connect(m_modificationPage, &ModificationPage::editingChanged, list, &QWidget::setDisabled);
-    connect(m_modificationPage, &ModificationPage::currentRecordChanged, this, &TForm1::showCurrentRecord);
+    connect(m_modificationPage, &ModificationPage::editingChanged, m_mainList->grid(), &QWidget::setDisabled);
+    connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
     m_searchPage = add(new SearchPage(*this), QStringLiteral("_Recherche"));
@@ -184,6 +176,7 @@ void TForm1::buildFrame()
     tabs3->addTab(m_settingsPage, QStringLiteral("Parametres"));
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
+    connect(m_settingsPage, &SettingsPage::picture1AsIconChanged, m_cardPage, &CardPage::setPicture1AsIcon);
     ui::page(*this, tabs3, QStringLiteral("_Import_Export"), QStringLiteral("Import Export"));
     m_backupPage = add(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
     tabs3->addTab(m_backupPage, QStringLiteral("Sauvegarde"));
@@ -229,6 +222,11 @@ void TForm1::ClearSearchResults()
     m_queryPage->clearQueryResults();
 }
 
+void TForm1::RefreshRecordView()
+{
+    m_cardPage->RefreshRecordView();
+}
+
 QString TForm1::activeBaseName() const
 {
     return m_settingsPage->captionEditor()->baseName();
@@ -271,7 +269,7 @@ void TForm1::onPageChanged(int index)
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Fiche", &TForm1::_FicheShow}, {"_Gestion", &TForm1::_GestionShow},
+        {"_Gestion", &TForm1::_GestionShow},
     };
     for (const auto &page : showHandlers) {
         if (shown == QLatin1String(page.first)) {
@@ -279,6 +277,8 @@ void TForm1::onPageChanged(int index)
             break;
         }
     }
+    if (shown == QLatin1String("_Fiche"))
+        guarded([this] { m_cardPage->_FicheShow(); });
     if (shown == QLatin1String("_Recherche"))
         guarded([this] { m_searchPage->_RechercheShow(); });
     if (shown == QLatin1String("_SQL"))
@@ -317,7 +317,7 @@ void TForm1::showEvent(QShowEvent *event)
     m_shown = true;
     // The card page shows first and opens the base; then the window's own
     // show handler runs.
-    runCommand([this] { _FicheShow(); });
+    runCommand([this] { m_cardPage->_FicheShow(); });
     runCommand([this] { FormShow(); });
 }
 

@@ -18,7 +18,9 @@ class TDM;
 class TForm4;
 class TForm5;
 class BackupPage;
+class CardPage;
 class HelpPage;
+class MainListView;
 class QueryPage;
 class SearchPage;
 class SettingsPage;
@@ -66,6 +68,8 @@ public:
     // The pages that own their controls and handlers.
     HelpPage *helpPage() const { return m_helpPage; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    CardPage *cardPage() const { return m_cardPage; }
+    MainListView *mainList() const { return m_mainList; }
     SearchPage *searchPage() const { return m_searchPage; }
     QueryPage *queryPage() const { return m_queryPage; }
     ModificationPage *modificationPage() const { return m_modificationPage; }
@@ -116,56 +120,9 @@ public:
     void showEmptiedBase();
 
     // ---- Record card
+    // Brings the card up to date with the current record (pages and base
+    // commands call it).
     void RefreshRecordView();
-    void ChooseShownPicture();
-    void _FicheShow();
-    // Puts the current record's values on the data-aware controls.
-    void showCurrentRecord();
-    // Loads the picture chosen by the picture flags onto the card.
-    void showChosenPicture(const CollectionRecord &record);
-    void BitBtn48Click();
-    void BitBtn49Click();
-    void BitBtn54Click();
-    void Image1DblClick();
-    // Opening the record's two pictures and its attached file.
-    void OpenRecordFile(const QString &field);
-    void BitBtn50Click();
-    void BitBtn51Click();
-    void BitBtn25Click();
-    // The tooltip of a field's card line from the current record, and from
-    // a value already read.
-    void SetFieldTooltip(const QString &field);
-    void setFieldTooltip(const QString &field, const QString &value);
-    // The main list. The mouse handler takes the position in DBGrid1.
-    void DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos);
-    void DBGrid1KeyUp(int key);
-    void mainListTitleSort(int gridColumn);
-    void ResetMainGridColumns();
-    void chooseSecondColumn(int tableColumn);
-    void BitBtn_02Click() { chooseSecondColumn(2); }
-    void BitBtn_03Click() { chooseSecondColumn(3); }
-    void BitBtn_04Click() { chooseSecondColumn(4); }
-    void BitBtn_06Click() { chooseSecondColumn(6); }
-    void BitBtn_07Click() { chooseSecondColumn(7); }
-    void BitBtn_08Click() { chooseSecondColumn(8); }
-    void BitBtn_09Click() { chooseSecondColumn(9); }
-    void BitBtn_10Click() { chooseSecondColumn(10); }
-    void BitBtn_11Click() { chooseSecondColumn(11); }
-    void BitBtn_12Click() { chooseSecondColumn(12); }
-    void BitBtn_13Click() { chooseSecondColumn(13); }
-    void BitBtn_14Click() { chooseSecondColumn(14); }
-    void BitBtn_15Click() { chooseSecondColumn(15); }
-    void BitBtn_16Click() { chooseSecondColumn(16); }
-    void BitBtn_17Click() { chooseSecondColumn(17); }
-    void BitBtn_18Click() { chooseSecondColumn(18); }
-    void BitBtn_19Click() { chooseSecondColumn(19); }
-    void BitBtn_20Click() { chooseSecondColumn(20); }
-    void BitBtn_21Click() { chooseSecondColumn(21); }
-    void BitBtn_22Click() { chooseSecondColumn(22); }
-    void BitBtn_23Click() { chooseSecondColumn(23); }
-    void BitBtn_24Click() { chooseSecondColumn(24); }
-    // Ties the card's controls and the main list to their handlers.
-    void connectCardControls();
 
     // ---- Record editing
     // Hides or shows the main tabs other than the page and the shown one,
@@ -211,6 +168,8 @@ private:
     QHash<QString, QWidget *> m_controls;
     HelpPage *m_helpPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
+    CardPage *m_cardPage = nullptr;
+    MainListView *m_mainList = nullptr;
     SearchPage *m_searchPage = nullptr;
     QueryPage *m_queryPage = nullptr;
     ModificationPage *m_modificationPage = nullptr;

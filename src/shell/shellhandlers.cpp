@@ -5,6 +5,7 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "bases/ui/captioneditor.h"
+#include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
 #include "card/ui/modificationpage.h"
 #include "shell/closingpicture.h"
@@ -27,7 +28,10 @@ void TForm1::ApplyColors()
     ui::setBackground(this, ui::fromBgr(shell::WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
         const QColor c = ui::fromBgr(shell::LabelColors[s.number]);
-        ui::setTextColor(control(QLatin1String(s.masterLabel)), c);
+        if (s.number < fields::SlotCount)
+            ui::setTextColor(m_cardPage->captionLabel(s.number), c);
+        else // the Note's caption stands on the search page
+            ui::setTextColor(control(QLatin1String(s.masterLabel)), c);
         m_searchPage->setCaptionColor(s.number, c);
         m_modificationPage->setFieldColor(s.number, c);
         m_creationPage->setFieldColor(s.number, c);

@@ -7,6 +7,8 @@
 #include "bases/datamodule.h"
 #include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
+#include "card/ui/cardpage.h"
+#include "card/ui/mainlistview.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
@@ -132,12 +134,10 @@ void TForm1::FormCreate()
         prompts::message(key.droppedMessage(french()));
 
     UpdatePrivateFields();
-    for (const fields::Slot &s : fields::SlotOrder) {
-        if (s.number == 1 || s.number == 24)
-            continue;
-        const QString button = QStringLiteral("BitBtn_%1").arg(fields::twoDigits(s.tableIndex));
-        control(button)->setVisible(!masterCaption(s.number).isEmpty());
-    }
+    QStringList captions;
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        captions << masterCaption(s);
+    m_mainList->showColumnButtons(captions);
     m_queryPage->fitGridToEditor();
     shell::installHintHandler(*this);
 }
@@ -145,10 +145,11 @@ void TForm1::FormCreate()
 void TForm1::FormShow()
 {
     using namespace shell;
-    auto *list = ctl<QTableView>(QStringLiteral("DBGrid1"));
+    QTableView *list = m_mainList->grid();
     DM->Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
     DM->Query2.setTitleColor(3, palette().color(QPalette::Button));
-    control(QStringLiteral("BitBtn_08"))->setEnabled(false);
+    // Alias is the list's second column at first.
+    m_mainList->columnButton(8)->setEnabled(false);
 
     UpdateRecordCountLine();
     const QString any = tr2(QStringLiteral("JOKERS :    %   = n'importe quel nombre de caractères"),
@@ -175,7 +176,7 @@ void TForm1::FormShow()
     ApplyLanguageTexts();
     list->setFocus();
     if (baseOpen)
-        _FicheShow();
+        m_cardPage->_FicheShow();
     ui::setBackground(this, ui::fromBgr(WindowColor));
     m_toolsPage->hideProgressBars();
     auto *sg5 = ctl<QTableWidget>(QStringLiteral("SG5"));

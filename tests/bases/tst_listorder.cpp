@@ -13,6 +13,7 @@
 #include "bases/fields.h"
 #include "bases/mainlist.h"
 #include "card/cardstate.h"
+#include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
 #include "platform/collation.h"
 #include "search/resultquery.h"
@@ -310,8 +311,8 @@ void ListOrderTest::shellChecksAndUpdatesEveryBaseWritten()
         if (base != bases::CurrentBase)
             form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base))->click();
         QCOMPARE(bases::CurrentBase, base);
-        form.runCommand([&form] { form.mainListTitleSort(4); });
-        form.runCommand([&form] { form.chooseSecondColumn(9); });
+        form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
+        form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
         DM->Query2.insert();
         DM->Query2.setFieldValue(QStringLiteral("IndexUn"), 10.0);
         DM->Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));

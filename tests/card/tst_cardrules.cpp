@@ -2,6 +2,8 @@
 // main list's sort orders, and the collector's order of texts.
 
 #include "bases/mainlist.h"
+#include "bases/record.h"
+#include "card/cardstate.h"
 #include "card/mainlistrules.h"
 #include "card/pictures.h"
 #include "platform/collation.h"
@@ -22,6 +24,8 @@ private slots:
     void choosesPictureAndButtons();
     void joinsWindowsPaths_data();
     void joinsWindowsPaths();
+    void shownPictureFollowsTheFlags_data();
+    void shownPictureFollowsTheFlags();
     void titleSortOrders_data();
     void titleSortOrders();
     void orderRejectsAnythingButFields_data();
@@ -128,6 +132,44 @@ void CardRulesTest::joinsWindowsPaths()
     QFETCH(QString, stored);
     QFETCH(QString, path);
     QCOMPARE(joinPicturePath(folder, stored), path);
+}
+
+void CardRulesTest::shownPictureFollowsTheFlags_data()
+{
+    QTest::addColumn<bool>("picture1");
+    QTest::addColumn<bool>("picture2");
+    QTest::addColumn<bool>("schema");
+    QTest::addColumn<bool>("icon");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("stretch");
+    QTest::newRow("no flag, no file") << false << false << false << false << QString() << false;
+    QTest::newRow("picture 1 fitted") << true << false << false << false << "/photos/sets/a.jpg" << true;
+    QTest::newRow("picture 1 as an icon") << true << false << false << true << "/photos/sets/a.jpg" << false;
+    QTest::newRow("picture 2 always fitted") << false << true << false << true << "/photos/b.bmp" << true;
+    QTest::newRow("schema as stored") << false << false << true << true << "/plans/c.gif" << true;
+    QTest::newRow("the later flag wins") << true << true << true << true << "/plans/c.gif" << true;
+}
+
+void CardRulesTest::shownPictureFollowsTheFlags()
+{
+    QFETCH(bool, picture1);
+    QFETCH(bool, picture2);
+    QFETCH(bool, schema);
+    QFETCH(bool, icon);
+    QFETCH(QString, path);
+    QFETCH(bool, stretch);
+    CollectionRecord r;
+    r.setValue(QStringLiteral("Picture1"), QStringLiteral("sets\\a.jpg"));
+    r.setValue(QStringLiteral("Picture2"), QStringLiteral("b.bmp"));
+    r.setValue(QStringLiteral("Schema2"), QStringLiteral("/plans/c.gif"));
+    card::ShowPicture1 = picture1;
+    card::ShowPicture2 = picture2;
+    card::ShowSchema = schema;
+    const ShownPicture shown = shownPicture(r, QStringLiteral("/photos/"), icon);
+    card::resetState();
+    QCOMPARE(shown.path, path);
+    if (!path.isEmpty())
+        QCOMPARE(shown.stretch, stretch);
 }
 
 void CardRulesTest::titleSortOrders_data()

@@ -5,6 +5,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/ui/mainlistview.h"
 #include "shell/shellstate.h"
 
 #include <QComboBox>
@@ -148,14 +149,14 @@ void MainListTest::titleWithoutOrderBeeps()
     QTableView *g = grid(f);
     // The indicator's title cell.
     const QPoint corner(g->verticalHeader()->width() / 2, g->horizontalHeader()->height() / 2);
-    f.DBGrid1MouseUp(Qt::RightButton, corner + QPoint(g->frameWidth(), g->frameWidth()));
+    f.mainList()->DBGrid1MouseUp(Qt::RightButton, corner + QPoint(g->frameWidth(), g->frameWidth()));
     QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(shownReferences(), before);
     QCOMPARE(DM->Query2.currentRow(), 3);
     QCOMPARE(card::MainListSortColumn, 2);
     QVERIFY(!card::SortDescendingNext);
     // The hidden Note column cannot be sorted either.
-    f.mainListTitleSort(6);
+    f.mainList()->mainListTitleSort(6);
     QCOMPARE(env.prompter.beeps, 2);
     QCOMPARE(DM->Query2.statementLines().last(), QStringLiteral("order by Reference, Country"));
 }
@@ -197,13 +198,13 @@ void MainListTest::leftReleaseOnTitleSharesWidths()
     // A drag that ends below the titles: an Etat sort keeps it, a Country
     // sort puts back the recorded width.
     g->setColumnWidth(1, 120);
-    f.mainListTitleSort(23);
+    f.mainList()->mainListTitleSort(23);
     QCOMPARE(g->columnWidth(1), 120);
-    f.mainListTitleSort(4);
+    f.mainList()->mainListTitleSort(4);
     QCOMPARE(g->columnWidth(1), 150);
     // A Reference sort gives the shown second column its width too.
     g->setColumnWidth(3, 70);
-    f.mainListTitleSort(2);
+    f.mainList()->mainListTitleSort(2);
     QCOMPARE(g->columnWidth(3), 44);
 }
 

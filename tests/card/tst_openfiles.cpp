@@ -5,6 +5,7 @@
 
 #include "bases/datamodule.h"
 #include "card/openfiles.h"
+#include "card/ui/cardpage.h"
 #include "platform/desktop.h"
 #include "shell/shellstate.h"
 
@@ -202,7 +203,7 @@ void OpenFilesTest::emptyFieldBeepsTwice()
     TForm1 &f = env.form();
     RecordingOpener opener;
     env.prompter.clear();
-    f.runCommand([&] { f.BitBtn25Click(); });
+    f.runCommand([&] { f.cardPage()->BitBtn25Click(); });
     QCOMPARE(env.prompter.beeps, 2);
     QVERIFY(env.prompter.all().isEmpty());
     QVERIFY(opener.urls.isEmpty());
@@ -221,9 +222,9 @@ void OpenFilesTest::failuresAreReported()
     RecordingOpener opener;
     opener.accept = false;
     env.prompter.clear();
-    f.runCommand([&] { f.BitBtn50Click(); }); // a script: never handed over
-    f.runCommand([&] { f.BitBtn51Click(); }); // the desktop has no program for it
-    f.runCommand([&] { f.BitBtn25Click(); }); // not there
+    f.runCommand([&] { f.cardPage()->BitBtn50Click(); }); // a script: never handed over
+    f.runCommand([&] { f.cardPage()->BitBtn51Click(); }); // the desktop has no program for it
+    f.runCommand([&] { f.cardPage()->BitBtn25Click(); }); // not there
     QCOMPARE(env.prompter.errors,
              (QStringList{card::openFailureMessage(card::Refused, QStringLiteral("lance.sh"), false),
                           card::openFailureMessage(31, QStringLiteral("poste.jpg"), false),
@@ -253,7 +254,7 @@ void OpenFilesTest::fileWithoutProgramSaysSo()
     env.setLanguage(QStringLiteral("E"));
     TForm1 &f = env.start();
     env.prompter.clear();
-    f.runCommand([&] { f.BitBtn25Click(); });
+    f.runCommand([&] { f.cardPage()->BitBtn25Click(); });
     qputenv("PATH", path);
 
     QCOMPARE(env.prompter.errors, QStringList{card::openFailureMessage(card::NoAssociation, schema, false)});

@@ -5,6 +5,8 @@
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/ui/cardpage.h"
+#include "card/ui/mainlistview.h"
 #include "shell/shellstate.h"
 #include "shell/widgets.h"
 
@@ -49,7 +51,7 @@ QSize shownSize(TForm1 &f)
 void select(TForm1 &f, double indexUn)
 {
     QVERIFY(DM->Query2.locate(indexUn));
-    f.ChooseShownPicture();
+    f.cardPage()->ChooseShownPicture();
 }
 
 } // namespace
@@ -163,7 +165,7 @@ void RecordViewTest::damagedFilesBeep()
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "good.jpg"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", name}, {"Note", "kept"}}});
     TForm1 &f = env.start();
-    f.Image1DblClick();
+    f.cardPage()->Image1DblClick();
     const QSize before = Form4->size();
     env.prompter.clear();
     f.runCommand([&f] { select(f, 2); });
@@ -186,7 +188,7 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", "gone.jpg"}},
                    {{"IndexUn", 3.0}, {"Reference", "C"}, {"Picture2", "a.jpg"}}});
     TForm1 &f = env.start();
-    f.Image1DblClick();
+    f.cardPage()->Image1DblClick();
     QVERIFY(Form4->isVisible());
     select(f, 2);
     QVERIFY(Form4->isHidden());
@@ -195,7 +197,7 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     // With the keys the same field of the next record shows: C's Picture1 is
     // empty, the folder itself is no file.
     QVERIFY(DM->Query2.locate(3.0));
-    f.DBGrid1KeyUp(Qt::Key_Down);
+    f.mainList()->DBGrid1KeyUp(Qt::Key_Down);
     QVERIFY(card::ShowPicture1);
     QCOMPARE(card::CurrentPicturePath, shell::PicturesPath);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
@@ -233,7 +235,7 @@ void RecordViewTest::pictureButtonsPickTheField()
     QVERIFY(card::ShowPicture1 && !card::ShowPicture2);
     QCOMPARE(shownSize(f), QSize(20, 10));
     // The file field is empty: its button changes nothing.
-    f.BitBtn54Click();
+    f.cardPage()->BitBtn54Click();
     QVERIFY(card::ShowPicture1 && !card::ShowSchema);
 }
 

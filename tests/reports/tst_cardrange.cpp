@@ -5,6 +5,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/ui/mainlistview.h"
 #include "reports/cardrange.h"
 #include "reports/printdialog.h"
 #include "reports/reportstate.h"
@@ -48,9 +49,9 @@ QComboBox *lastBox() { return qobject_cast<QComboBox *>(Form6->control(QStringLi
 void openDialog(TForm1 &f, int k, bool descending, double indexUn)
 {
     card::SortDescendingNext = false;
-    f.mainListTitleSort(k);
+    f.mainList()->mainListTitleSort(k);
     if (descending)
-        f.mainListTitleSort(k);
+        f.mainList()->mainListTitleSort(k);
     QVERIFY(DM->Query2.locate(indexUn));
     click(f, "BitBtn46");
 }
@@ -177,7 +178,7 @@ private slots:
         Session s(collection());
         openDialog(s.form(), 4, false, 2.0);
         card::SortDescendingNext = false;
-        s.form().mainListTitleSort(2);
+        s.form().mainList()->mainListTitleSort(2);
         firstBox()->setText(QStringLiteral("A"));
         lastBox()->setEditText(QStringLiteral("D"));
         Form6->PrepareCardQuery();

@@ -6,6 +6,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
 #include "reports/htmltable.h"
 #include "shell/shellstate.h"
@@ -121,8 +122,8 @@ private slots:
     {
         Session s(twoRadios());
         card::SortDescendingNext = false;
-        s.form().mainListTitleSort(4); // Country
-        s.form().mainListTitleSort(4); // the second time descending
+        s.form().mainList()->mainListTitleSort(4); // Country
+        s.form().mainList()->mainListTitleSort(4); // the second time descending
         const QString path = s.install.databaseFolder() + QStringLiteral("t.htm");
         s.prompter.files << path;
         click(s.form(), "BitBtn47");

@@ -7,6 +7,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
+#include "card/ui/mainlistview.h"
 #include "reports/cardreport.h"
 #include "reports/listreports.h"
 #include "reports/printdialog.h"
@@ -94,7 +95,7 @@ private slots:
         caught.pdf = out.filePath("cards.pdf");
 
         card::SortDescendingNext = false;
-        s.form().mainListTitleSort(4);
+        s.form().mainList()->mainListTitleSort(4);
         QVERIFY(DM->Query2.locate(1.0));
         click(s.form(), "BitBtn46");
         qobject_cast<QCheckBox *>(Form6->control(QStringLiteral("CheckBox4")))->click();

@@ -5,7 +5,7 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "card/recordpopup.h"
+#include "card/ui/recordpopup.h"
 #include "search/ui/querypage.h"
 #include "shell/shellstate.h"
 

@@ -5,7 +5,7 @@
 
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
-#include "card/recordpopup.h"
+#include "card/ui/recordpopup.h"
 #include "platform/basestore.h"
 #include "search/searchstate.h"
 #include "search/ui/searchpage.h"

@@ -4,6 +4,7 @@
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "bases/ui/captioneditor.h"
+#include "card/ui/cardpage.h"
 #include "platform/errors.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
@@ -32,7 +33,7 @@ void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
         form.resetSearchPages();
     }
     form.UpdateRecordCountLine();
-    form.ChooseShownPicture();
+    form.cardPage()->ChooseShownPicture();
 }
 
 } // namespace

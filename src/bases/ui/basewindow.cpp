@@ -9,6 +9,7 @@
 #include "bases/fields.h"
 #include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
+#include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
 #include "card/ui/modificationpage.h"
 #include "platform/errors.h"
@@ -75,13 +76,16 @@ void TForm1::showEmptiedBase()
     // asked for stays.
     ClearSearchResults();
     if (activePageName() == QLatin1String("_Fiche"))
-        _FicheShow();
+        m_cardPage->_FicheShow();
     else
         setActivePage(QStringLiteral("_Fiche"));
 }
 
 QString TForm1::masterCaption(int slot) const
 {
+    // The Note's caption stands on the search page; the others on the card.
+    if (slot < fields::SlotCount)
+        return m_cardPage->captionLabel(slot)->text();
     return ctl<QLabel>(QLatin1String(fields::slot(slot).masterLabel))->text();
 }
 
@@ -94,7 +98,10 @@ void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
         const QString c = captions.value(s - 1);
-        ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
+        if (s < fields::SlotCount)
+            m_cardPage->captionLabel(s)->setText(c);
+        else
+            ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
         // Each result column is titled by its own field (column s - 1 holds
         // slot s whatever the user did to the order), so two equal captions
         // never send one field's caption to another's column. The search

@@ -125,6 +125,7 @@ void SettingsPage::build()
     // The skin follows the box on every change, also one made by start-up
     // while a command runs, so it does not go through runCommand.
     connect(CheckBox4, &QCheckBox::toggled, this, &SettingsPage::CheckBox4Click);
+    connect(CheckBox3, &QCheckBox::toggled, this, &SettingsPage::picture1AsIconChanged);
     QLineEdit *language = ComboBox1->lineEdit();
     language->setValidator(new OneTypedCharacter(language));
     for (QLineEdit *swatch : m_swatches) {

@@ -45,6 +45,9 @@ signals:
     void languageSaved();
     // The colours being chosen are to be applied to the window.
     void colorsAccepted();
+    // The box that shows the first picture at its own size (an icon) was
+    // ticked or cleared, saved or not yet.
+    void picture1AsIconChanged(bool asIcon);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

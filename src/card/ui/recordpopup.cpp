@@ -1,4 +1,4 @@
-#include "card/recordpopup.h"
+#include "card/ui/recordpopup.h"
 #include "card/cardstate.h"
 #include "bases/fields.h"
 

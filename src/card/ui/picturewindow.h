@@ -21,6 +21,8 @@ public:
     // Shows the picture at its natural size and sizes the window to it.
     void setPicture(const QPixmap &picture);
     bool hasPicture() const;
+    // The card's picture, the window titled by its file.
+    void showPicture(const QPixmap &picture, const QString &path);
     // Makes the window visible and brings it to the front, on the picture
     // the card last gave it.
     void showWindow();

@@ -1,4 +1,4 @@
-#include "card/picturewindow.h"
+#include "card/ui/picturewindow.h"
 #include "card/pictures.h"
 
 #include <QEvent>
@@ -31,16 +31,22 @@ TForm4::~TForm4()
         Form4 = nullptr;
 }
 
-void TForm4::showWindow()
-{
-    show();
-    raise();
-}
-
 void TForm4::clearPicture()
 {
     Image1->clear();
     Image1->resize(0, 0);
+}
+
+void TForm4::showPicture(const QPixmap &picture, const QString &path)
+{
+    setPicture(picture);
+    setWindowTitle(path);
+}
+
+void TForm4::showWindow()
+{
+    show();
+    raise();
 }
 
 bool TForm4::hasPicture() const

@@ -1,0 +1,329 @@
+#include "card/ui/mainlistview.h"
+
+#include "bases/datamodule.h"
+#include "bases/fields.h"
+#include "card/cardstate.h"
+#include "card/mainlistrules.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "shell/interface.h"
+#include "shell/mainwindow.h"
+#include "shell/shellstate.h"
+#include "shell/widgets.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Lime(0x00, 0xFF, 0x00);
+
+// A grid cell as the list's handlers number them: row 0 is the title row,
+// column 0 the row indicator, column k + 1 the table column k. A point in
+// no cell gives -1 for both.
+struct GridCell {
+    int column = -1;
+    int row = -1;
+};
+
+GridCell cellAt(const QTableView *grid, const QPoint &pos)
+{
+    GridCell cell;
+    const QHeaderView *top = grid->horizontalHeader();
+    const QHeaderView *side = grid->verticalHeader();
+    const QWidget *viewport = grid->viewport();
+    const int titleBottom = top->isVisible() ? top->geometry().bottom() : viewport->geometry().top() - 1;
+    const int indicatorRight = side->isVisible() ? side->geometry().right() : viewport->geometry().left() - 1;
+    int column = -1;
+    int row = -1;
+    if (pos.x() <= indicatorRight && pos.x() >= grid->contentsRect().left())
+        column = 0;
+    else if (pos.x() > indicatorRight && pos.x() <= viewport->geometry().right()) {
+        const int logical = grid->columnAt(pos.x() - viewport->x());
+        column = logical < 0 ? -1 : logical + 1;
+    }
+    if (pos.y() <= titleBottom && pos.y() >= grid->contentsRect().top())
+        row = 0;
+    else if (pos.y() > titleBottom && pos.y() <= viewport->geometry().bottom()) {
+        const int r = grid->rowAt(pos.y() - viewport->y());
+        row = r < 0 ? -1 : r + 1;
+    }
+    if (column < 0 || row < 0)
+        return cell;
+    cell.column = column;
+    cell.row = row;
+    return cell;
+}
+
+void setColumnWidth(QTableView *grid, int column, int width)
+{
+    // A share of 194 pixels or less left to the second column: no room.
+    grid->setColumnWidth(column, qMax(0, width));
+}
+
+} // namespace
+
+// Turns the events of the list and of its parts (rows, titles, row
+// indicator, corner) into the list's commands. The window removes it before
+// its controls are taken apart.
+class MainListEvents : public QObject
+{
+public:
+    explicit MainListEvents(MainListView &view)
+        : QObject(&view), m_view(view)
+    {
+        setObjectName(QLatin1String(ui::PageEventsName));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QTableView *grid = m_view.DBGrid1;
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (!w)
+                break;
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint pos = w->mapTo(grid, me->position().toPoint());
+            const Qt::MouseButton button = me->button();
+            m_view.m_form.runCommand([this, button, pos] { m_view.DBGrid1MouseUp(button, pos); });
+            break;
+        }
+        case QEvent::KeyPress: {
+            // A list of whole rows: Home and End go to the first and the
+            // last record.
+            auto *ke = static_cast<QKeyEvent *>(event);
+            QAbstractItemModel *model = grid->model();
+            if (watched == grid && (ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End) && model
+                && model->rowCount() > 0) {
+                m_view.homeOrEnd(ke->key());
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyRelease: {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (watched == grid && !ke->isAutoRepeat()) {
+                const int key = ke->key();
+                m_view.m_form.runCommand([this, key] { m_view.DBGrid1KeyUp(key); });
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    MainListView &m_view;
+};
+
+MainListView::MainListView(TForm1 &form)
+    : QObject(&form), m_form(form)
+{
+}
+
+void MainListView::build(QWidget *window)
+{
+    DBGrid1 = ui::grid(m_form, window, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
+    ui::setHint(DBGrid1,
+                QStringLiteral("Clic droit sur le titre pour trier.  Clic sur une des lignes pour selectionner une fiche."));
+    QPalette pal = DBGrid1->palette();
+    pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
+    DBGrid1->setPalette(pal);
+    if (DM) {
+        DBGrid1->setModel(&DM->Query2);
+        // Only Reference and the chosen second column show; Alias at first.
+        for (int c = 0; c < DM->Query2.columnCount(); ++c)
+            DBGrid1->setColumnHidden(c, c != 1 && c != 8);
+        DBGrid1->setColumnWidth(1, 104);
+        DBGrid1->setColumnWidth(8, 90);
+    }
+}
+
+void MainListView::buildColumnButtons(QWidget *cardPage)
+{
+    int y = 28;
+    for (const fields::Slot &s : fields::SlotOrder) {
+        if (s.number == fields::SlotCount)
+            break;
+        if (s.number != 1) {
+            QPushButton *b = ui::button(m_form, cardPage, mainlist::secondColumnButton(s.tableIndex), QRect(4, y, 16, 16));
+            b->setFocusPolicy(Qt::NoFocus);
+            m_columnButtons.at(s.tableIndex) = b;
+        }
+        y += 21;
+    }
+}
+
+QPushButton *MainListView::columnButton(int tableColumn) const
+{
+    return m_columnButtons.at(tableColumn);
+}
+
+void MainListView::connectList()
+{
+    auto *events = new MainListEvents(*this);
+    DBGrid1->setFocusPolicy(Qt::ClickFocus);
+    DBGrid1->horizontalHeader()->setSectionsClickable(false);
+    DBGrid1->installEventFilter(events);
+    DBGrid1->viewport()->installEventFilter(events);
+    DBGrid1->horizontalHeader()->viewport()->installEventFilter(events);
+    DBGrid1->verticalHeader()->viewport()->installEventFilter(events);
+    if (auto *corner = DBGrid1->findChild<QAbstractButton *>())
+        corner->installEventFilter(events);
+
+    for (int k : mainlist::secondColumns())
+        connect(columnButton(k), &QPushButton::clicked, this,
+                [this, k] { m_form.runCommand([this, k] { chooseSecondColumn(k); }); });
+
+    if (!DM || !DBGrid1->selectionModel())
+        return;
+    // The list's current record and the grid's current row follow each
+    // other, however the current record changed.
+    QTableView *grid = DBGrid1;
+    auto syncing = std::make_shared<bool>(false);
+    auto placeGrid = [grid, syncing](int row) {
+        QItemSelectionModel *selection = grid->selectionModel();
+        if (row < 0 || row == selection->currentIndex().row())
+            return;
+        *syncing = true;
+        const QModelIndex target = grid->model()->index(row, 1);
+        selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid->scrollTo(target);
+        *syncing = false;
+    };
+    connect(&DM->Query2, &MainList::currentChanged, this, [grid, placeGrid](int row) {
+        placeGrid(row);
+        grid->verticalHeader()->viewport()->update();
+    });
+    connect(&DM->Query2, &QAbstractItemModel::modelReset, this, [placeGrid] { placeGrid(DM->Query2.currentRow()); });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [syncing, placeGrid](const QModelIndex &current) {
+                if (*syncing || !current.isValid() || current.row() == DM->Query2.currentRow())
+                    return;
+                try {
+                    DM->Query2.setCurrentRow(current.row());
+                } catch (const VitroError &e) {
+                    prompts::error(errorBoxText(shell::errorMessage(e)));
+                    placeGrid(DM->Query2.currentRow());
+                }
+            });
+}
+
+void MainListView::homeOrEnd(int key)
+{
+    QAbstractItemModel *model = DBGrid1->model();
+    const int row = key == Qt::Key_Home ? 0 : model->rowCount() - 1;
+    const QModelIndex target = model->index(row, 1);
+    DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBGrid1->scrollTo(target);
+}
+
+void MainListView::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
+{
+    if (!shell::FormReady || !DM->Table1.isOpen() || DM->Table1.recordCount() == 0)
+        return;
+    const GridCell cell = cellAt(DBGrid1, pos);
+    const bool titleRow = cell.row == 0;
+    if (button == Qt::LeftButton && titleRow) {
+        card::MainListCol1Width = DBGrid1->columnWidth(1);
+        card::MainListCol2Width = mainlist::SharedWidth - card::MainListCol1Width;
+        setColumnWidth(DBGrid1, 2, card::MainListCol2Width);
+    }
+    if (button == Qt::RightButton && titleRow) {
+        mainListTitleSort(cell.column);
+        return;
+    }
+    emit recordChosen();
+    emit browsing();
+}
+
+void MainListView::DBGrid1KeyUp(int key)
+{
+    // Home and End move through the list as well here, so the picture
+    // follows the record they go to.
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        break;
+    default:
+        return;
+    }
+    emit recordStepped();
+    emit browsing();
+}
+
+void MainListView::mainListTitleSort(int c)
+{
+    if (!mainlist::isSortable(c)) {
+        prompts::beep();
+        return;
+    }
+    const int k = c - 1;
+    const QColor face = DBGrid1->palette().color(QPalette::Button);
+    for (int i = 0; i < fields::TableFieldCount; ++i)
+        DM->Query2.setTitleColor(i, face);
+    DM->Query2.close();
+    // The red title shows while the statement runs; only the title is
+    // painted, no queued input is handled meanwhile.
+    DM->Query2.setTitleColor(k, Red);
+    DBGrid1->horizontalHeader()->viewport()->repaint();
+    const bool descending = card::SortDescendingNext;
+    card::SortDescendingNext = !descending;
+    DM->Query2.setStatement(DM->Table1.sqlName(), mainlist::titleSortOrder(c, descending));
+    DM->Query2.open();
+    DM->Query2.setTitleColor(k, Lime);
+    if (mainlist::sortRestoresReferenceWidth(c))
+        setColumnWidth(DBGrid1, 1, card::MainListCol1Width);
+    if (k == 1) {
+        for (int i = 2; i < fields::TableFieldCount; ++i)
+            setColumnWidth(DBGrid1, i, card::MainListCol2Width);
+    } else {
+        setColumnWidth(DBGrid1, k, card::MainListCol2Width);
+    }
+    card::MainListSortColumn = c;
+    // The first record of the new order is current: the card shows it
+    // whole, with its own first picture, as when a row is clicked.
+    emit recordChosen();
+}
+
+void MainListView::ResetMainGridColumns()
+{
+    DBGrid1->setColumnHidden(0, true);
+    DBGrid1->setColumnHidden(1, false);
+    for (int i = 2; i < fields::TableFieldCount; ++i)
+        DBGrid1->setColumnHidden(i, true);
+    for (int k : mainlist::secondColumns())
+        columnButton(k)->setEnabled(true);
+}
+
+void MainListView::chooseSecondColumn(int k)
+{
+    ResetMainGridColumns();
+    // Only the shown columns are held for every row.
+    DM->Query2.setLoadedColumns({1, k});
+    DBGrid1->setColumnHidden(k, false);
+    setColumnWidth(DBGrid1, 1, card::MainListCol1Width);
+    setColumnWidth(DBGrid1, k, card::MainListCol2Width);
+    columnButton(k)->setEnabled(false);
+}
+
+void MainListView::showColumnButtons(const QStringList &captions)
+{
+    for (const fields::Slot &s : fields::SlotOrder)
+        if (s.number != 1 && s.number != fields::SlotCount)
+            columnButton(s.tableIndex)->setVisible(!captions.value(s.number - 1).isEmpty());
+}

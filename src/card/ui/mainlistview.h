@@ -1,0 +1,67 @@
+#pragma once
+// The main list beside the pages: selecting a record, sorting by a column
+// title, and the buttons at the left of the card's lines that choose the
+// list's second column. The window holds it; what the rest of the window
+// does when the user picks a record it learns through the signals.
+
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+
+#include <array>
+
+class QPushButton;
+class QTableView;
+class QWidget;
+class TForm1;
+
+class MainListView : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MainListView(TForm1 &form);
+
+    // Builds the list on the window, and the second-column buttons on the
+    // card's page, each beside the line of its field.
+    void build(QWidget *window);
+    void buildColumnButtons(QWidget *cardPage);
+    // Ties the list to its handlers, and the list's current row and the
+    // main list's current record to each other.
+    void connectList();
+
+    QTableView *grid() const { return DBGrid1; }
+    // The button that shows a table column (2 to 24 but 5) as the second one.
+    QPushButton *columnButton(int tableColumn) const;
+
+    // The mouse handler takes the position in DBGrid1.
+    void DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos);
+    void DBGrid1KeyUp(int key);
+    void mainListTitleSort(int gridColumn);
+    void ResetMainGridColumns();
+    void chooseSecondColumn(int tableColumn);
+
+public slots:
+    // A field's button shows where the field has a caption (24 captions in
+    // slot order); the name is always the first column.
+    void showColumnButtons(const QStringList &captions);
+
+signals:
+    // A click on a row or a title sort made a record current: the card
+    // shows it whole, with its first picture.
+    void recordChosen();
+    // The keys went to another record: the card follows, keeping its
+    // choice of picture.
+    void recordStepped();
+    // The user moved in the list with the mouse or the keys: the editing
+    // commands go back to browsing.
+    void browsing();
+
+private:
+    friend class MainListEvents;
+    void homeOrEnd(int key);
+
+    TForm1 &m_form;
+    QTableView *DBGrid1 = nullptr;
+    // BitBtn_02 .. BitBtn_24 by table column (no button for 0, 1 and 5).
+    std::array<QPushButton *, 25> m_columnButtons{};
+};
