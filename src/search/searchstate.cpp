@@ -27,21 +27,3 @@ void resetState()
 }
 
 } // namespace search
-
-#include "search/windowhooks.h"
-
-namespace search {
-
-WindowHooks &windowHooks()
-{
-    static WindowHooks hooks;
-    return hooks;
-}
-
-const std::array<const char *, 24> DetailLabels = {
-    "Label19", "Label20", "Label21", "Label22", "Label136", "Label101", "Label23", "Label26",
-    "Label44", "Label45", "Label46", "Label95", "Label96", "Label47", "Label98", "Label99",
-    "Label100", "Label134", "Label135", "Label138", "Label24", "Label25", "Label137", "Label97",
-};
-
-} // namespace search

@@ -16,9 +16,6 @@ extern qint32 SearchQuantityMax;
 extern QString SearchWhere;
 extern std::array<int, 23> SearchGridWidths;
 
-// The detail label of each slot.
-extern const std::array<const char *, 24> DetailLabels;
-
 // The saved criteria as the statement builder takes them.
 SavedSearch savedSearch();
 

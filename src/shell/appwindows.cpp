@@ -23,6 +23,7 @@ AppWindows::AppWindows()
     // and keeps the next ones in the threads' heaps, which then hold the
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    form.connectRecordWindows(form4, form5);
     QObject::connect(&form10, &TForm10::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
 
     // The full-size picture window shows the card's picture.

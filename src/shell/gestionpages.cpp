@@ -24,8 +24,6 @@ void buildParametres(TForm1 &f)
 void buildImportExport(TForm1 &f)
 {
     f.exchangePage()->build();
-    // The search and query pages' result exports.
-    exchange::wireResultExports(f);
 }
 
 } // namespace

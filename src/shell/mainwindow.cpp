@@ -6,6 +6,8 @@
 #include "card/ui/creationpage.h"
 #include "card/ui/mainlistview.h"
 #include "card/ui/modificationpage.h"
+#include "card/ui/picturewindow.h"
+#include "card/ui/recordpopup.h"
 #include "exchange/ui/exchangepage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -14,6 +16,8 @@
 #include "shell/pageicons.h"
 #include "shell/pages.h"
 #include "shell/shellstate.h"
+#include "search/ui/querypage.h"
+#include "search/ui/searchpage.h"
 #include "shell/ui/helppage.h"
 #include "shell/ui/settingspage.h"
 #include "shell/widgets.h"
@@ -149,8 +153,10 @@ void TForm1::buildFrame()
     connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
-    ui::page(*this, tabs, QStringLiteral("_Recherche"), QStringLiteral("Recherche"));
-    ui::page(*this, tabs, QStringLiteral("_SQL"), QStringLiteral("  SQL"));
+    m_searchPage = add(new SearchPage(*this), QStringLiteral("_Recherche"));
+    tabs->addTab(m_searchPage, QStringLiteral("Recherche"));
+    m_queryPage = add(new QueryPage(*this), QStringLiteral("_SQL"));
+    tabs->addTab(m_queryPage, QStringLiteral("  SQL"));
     QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
     m_helpPage = add(new HelpPage(*this), QStringLiteral("_Aide"));
     tabs->addTab(m_helpPage, QStringLiteral("Aide"));
@@ -187,6 +193,35 @@ void TForm1::buildFrame()
     auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
+    m_queryPage->attachCommandBox(box);
+}
+
+void TForm1::connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup)
+{
+    // The pop-up is titled with the base's name as its box shows it.
+    connect(m_searchPage, &SearchPage::recordPopupRequested, &popup,
+            [this, &popup](const QVector<search::PopupRow> &rows, int, const QColor &valueCells) {
+                popup.showSearchRecord(activeBaseName(), rows, valueCells);
+            });
+    connect(m_queryPage, &QueryPage::queryPopupRequested, &popup,
+            [this, &popup](const QVector<search::PopupRow> &rows, const QColor &colour) {
+                popup.showQueryRecord(activeBaseName(), rows, colour);
+            });
+    connect(m_searchPage, &SearchPage::popupHideRequested, &popup, &QWidget::hide);
+    connect(m_queryPage, &QueryPage::popupHideRequested, &popup, &QWidget::hide);
+    connect(m_searchPage, &SearchPage::pictureWindowRequested, &pictureWindow, &TForm4::showWindow);
+}
+
+void TForm1::resetSearchPages()
+{
+    m_searchPage->ResetSearchTab(true);
+    m_queryPage->detachResults();
+}
+
+void TForm1::ClearSearchResults()
+{
+    m_searchPage->ClearSearchResults();
+    m_queryPage->clearQueryResults();
 }
 
 void TForm1::RefreshRecordView()
@@ -236,8 +271,7 @@ void TForm1::onPageChanged(int index)
         }
     };
     static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Recherche", &TForm1::_RechercheShow},
-        {"_SQL", &TForm1::_SQLShow},           {"_Gestion", &TForm1::_GestionShow},
+        {"_Gestion", &TForm1::_GestionShow},
     };
     for (const auto &page : showHandlers) {
         if (shown == QLatin1String(page.first)) {
@@ -247,6 +281,10 @@ void TForm1::onPageChanged(int index)
     }
     if (shown == QLatin1String("_Fiche"))
         guarded([this] { m_cardPage->_FicheShow(); });
+    if (shown == QLatin1String("_Recherche"))
+        guarded([this] { m_searchPage->_RechercheShow(); });
+    if (shown == QLatin1String("_SQL"))
+        guarded([this] { m_queryPage->_SQLShow(); });
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
     if (shown == QLatin1String("_Modification"))
@@ -254,7 +292,7 @@ void TForm1::onPageChanged(int index)
     if (shown == QLatin1String("_Creation"))
         guarded([this] { m_creationPage->_CreationShow(); });
     if (left == QLatin1String("_Recherche"))
-        guarded([this] { _RechercheHide(); });
+        guarded([this] { m_searchPage->_RechercheHide(); });
 }
 
 void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)

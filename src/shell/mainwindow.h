@@ -13,14 +13,19 @@
 #include <utility>
 
 class QLabel;
+class QProgressBar;
 class QTabWidget;
 class QTableView;
 class QStatusBar;
 class TDM;
+class TForm4;
+class TForm5;
 class BackupPage;
 class CardPage;
 class HelpPage;
 class MainListView;
+class QueryPage;
+class SearchPage;
 class SettingsPage;
 class ExchangePage;
 class ModificationPage;
@@ -69,6 +74,8 @@ public:
     SettingsPage *settingsPage() const { return m_settingsPage; }
     CardPage *cardPage() const { return m_cardPage; }
     MainListView *mainList() const { return m_mainList; }
+    SearchPage *searchPage() const { return m_searchPage; }
+    QueryPage *queryPage() const { return m_queryPage; }
     ModificationPage *modificationPage() const { return m_modificationPage; }
     CreationPage *creationPage() const { return m_creationPage; }
     BackupPage *backupPage() const { return m_backupPage; }
@@ -86,6 +93,17 @@ public:
     using ChangedTabs = QVector<std::pair<QPointer<QTabWidget>, int>>;
     ChangedTabs keepOnlyPageOf(QWidget *anchor);
     void restorePages(const ChangedTabs &changed);
+    // The bar under the search results, which shows the progress of the
+    // search's and the query's result exports.
+    QProgressBar *resultExportBar() const;
+
+    // Ties the pages' requests to the record pop-up and the picture window.
+    void connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup);
+    // A base change empties the search page and the query page's grid.
+    void resetSearchPages();
+    // Empties the search page's and the query page's results, keeping
+    // their criteria.
+    void ClearSearchResults();
 
     // ---- Application shell
     void FormCreate();
@@ -135,53 +153,6 @@ public:
     // dropped only when the user agrees. True when the caller may go on.
     bool confirmLeaveEditing();
 
-    // ---- Search
-    void ResetSearchTab(bool fromBaseChange = true);
-    void _RechercheShow();
-    void _RechercheHide();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn16Click();
-    void CheckBox6Click();
-    // A mouse release over the result grid: on a title (its column) or over
-    // the rows (column -1).
-    void DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column);
-    void DBGrid2CellClick();
-    void DBGrid2KeyUp(int key);
-    void ShowSearchRecordDetail();
-    // Empties the search page's and the query page's results, keeping
-    // their criteria.
-    void ClearSearchResults();
-    void Image4DblClick();
-    void Image5DblClick();
-
-    // ---- Query page
-    void _SQLShow();
-    void BitBtn56Click();
-    void BitBtn57Click();
-    void BitBtn58Click();
-    void BitBtn59Click();
-    void BitBtn61Click();
-    void BitBtn62Click();
-    // The sort-priority buttons BitBt_01 .. BitBt_24, by row.
-    void BitBt_Click(int row);
-    void DBGrid3ColEnter();
-    void DBGrid3MouseUp(Qt::MouseButton button);
-    // The hidden command box.
-    void Edit18KeyUp();
-    void Edit18Enter();
-    // Drops the query page's results (the base they came from was emptied):
-    // the grid shows no rows and the count reads 0.
-    void clearQueryResults();
-
-    // ---- Exchange
-    // Excel export of the search and of the query results.
-    void BitBtn55Click();
-    void BitBtn60Click();
-
     // ---- Printing
     void BitBtn46Click();
 
@@ -202,6 +173,8 @@ private:
     ExchangePage *m_exchangePage = nullptr;
     CardPage *m_cardPage = nullptr;
     MainListView *m_mainList = nullptr;
+    SearchPage *m_searchPage = nullptr;
+    QueryPage *m_queryPage = nullptr;
     ModificationPage *m_modificationPage = nullptr;
     CreationPage *m_creationPage = nullptr;
     BackupPage *m_backupPage = nullptr;

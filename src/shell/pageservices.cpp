@@ -3,6 +3,7 @@
 #include "backup/ui/backuppage.h"
 #include "exchange/ui/exchangepage.h"
 #include "reports/ui/toolspage.h"
+#include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
 
 #include <QTabWidget>
@@ -59,4 +60,9 @@ void TForm1::restorePages(const ChangedTabs &changed)
         else
             tabs->setTabEnabled(i, true);
     }
+}
+
+QProgressBar *TForm1::resultExportBar() const
+{
+    return m_searchPage->exportBar();
 }

@@ -10,6 +10,7 @@
 #include "card/ui/modificationpage.h"
 #include "exchange/ui/exchangepage.h"
 #include "shell/closingpicture.h"
+#include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
 #include "shell/shellstate.h"
 #include "reports/ui/toolspage.h"
@@ -30,11 +31,9 @@ void TForm1::ApplyColors()
         const QColor c = ui::fromBgr(shell::LabelColors[s.number]);
         if (s.number < fields::SlotCount)
             ui::setTextColor(m_cardPage->captionLabel(s.number), c);
-        // The Note's caption stands on the search page.
-        const char *noteCaption = s.number < fields::SlotCount ? "" : s.masterLabel;
-        for (const char *name : {noteCaption, s.searchLabel})
-            if (*name)
-                ui::setTextColor(control(QLatin1String(name)), c);
+        else // the Note's caption stands on the search page
+            ui::setTextColor(control(QLatin1String(s.masterLabel)), c);
+        m_searchPage->setCaptionColor(s.number, c);
         m_modificationPage->setFieldColor(s.number, c);
         m_creationPage->setFieldColor(s.number, c);
     }

@@ -13,6 +13,8 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "reports/printdialog.h"
+#include "search/ui/querypage.h"
+#include "search/ui/searchpage.h"
 #include "reports/ui/toolspage.h"
 #include "shell/defaults.h"
 #include "shell/hints.h"
@@ -136,9 +138,7 @@ void TForm1::FormCreate()
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << masterCaption(s);
     m_mainList->showColumnButtons(captions);
-    const bool editorShown = !control(QStringLiteral("RichEdit1"))->isHidden();
-    QWidget *grid3 = control(QStringLiteral("DBGrid3"));
-    grid3->resize(grid3->width(), editorShown ? 170 : 277);
+    m_queryPage->fitGridToEditor();
     shell::installHintHandler(*this);
 }
 
@@ -156,19 +156,11 @@ void TForm1::FormShow()
                             QStringLiteral("JOKERS :    %   = any number of characters"));
     const QString single = tr2(QStringLiteral(" _   =  n'importe quel caractère"),
                                QStringLiteral(" _   =  any single character"));
-    ctl<QLabel>(QStringLiteral("Label104"))->setText(any);
-    ctl<QLabel>(QStringLiteral("Label114"))->setText(any);
-    ctl<QLabel>(QStringLiteral("Label105"))->setText(single);
-    ctl<QLabel>(QStringLiteral("Label115"))->setText(single);
+    m_searchPage->prepareFirstShow(any, single);
+    m_queryPage->setWildcardTexts(any, single);
 
-    control(QStringLiteral("BitBtn3"))->setVisible(true);
-    control(QStringLiteral("BitBtn4"))->setVisible(false);
     BuildUpdateSql();
     card::SortDescendingNext = false;
-    auto *noPictures = ctl<QCheckBox>(QStringLiteral("CheckBox1"));
-    noPictures->setText(QStringLiteral("Pas de photos"));
-    noPictures->setChecked(false);
-    ctl<QCheckBox>(QStringLiteral("CheckBox6"))->setChecked(false);
     for (int b = 1; b <= 7; ++b)
         control(QStringLiteral("BitBtn%1").arg(32 + b))->setProperty("hint", bases::BaseName[b]);
 

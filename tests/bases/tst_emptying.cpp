@@ -8,6 +8,7 @@
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
+#include "search/ui/querypage.h"
 #include "reports/ui/toolspage.h"
 #include "shell/shellstate.h"
 
@@ -229,7 +230,7 @@ void EmptyingTest::emptyBaseClearsResultsKeepsCriteria()
     QCOMPARE(results->model()->rowCount(), 1);
     // And a query over the whole base.
     f.setActivePage(QStringLiteral("_SQL"));
-    f.runCommand([&] { f.BitBtn56Click(); });
+    f.runCommand([&] { f.queryPage()->BitBtn56Click(); });
     QTableView *queryResults = f.ctl<QTableView>("DBGrid3");
     QCOMPARE(queryResults->model()->rowCount(), 3);
     openTools(f);

@@ -3,7 +3,6 @@
 #include "testenv.h"
 
 #include "card/cardstate.h"
-#include "search/windowhooks.h"
 
 #include <QTableWidget>
 #include <QTest>
@@ -106,8 +105,7 @@ void RecordPopupTest::searchPopupIsAToolWindowNamedAfterTheBase()
 {
     Session env;
     TForm5 &w = *env.create().form5;
-    search::windowHooks().showPopup(QStringLiteral("Postes radio"), {{QStringLiteral("Reference"), QStringLiteral("Ariane")}},
-                                    17 + 37, Qt::cyan);
+    w.showSearchRecord(QStringLiteral("Postes radio"), {{QStringLiteral("Reference"), QStringLiteral("Ariane")}}, Qt::cyan);
     QVERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Postes radio"));
     QVERIFY(w.windowFlags() & Qt::Tool);

@@ -6,6 +6,7 @@
 
 #include "bases/datamodule.h"
 #include "card/ui/recordpopup.h"
+#include "search/ui/querypage.h"
 #include "shell/shellstate.h"
 
 #include <QComboBox>
@@ -589,7 +590,7 @@ void QueryPageTest::clearingAndBaseSwitch()
     QCOMPARE(value(f, 3)->text(), QStringLiteral("france"));
     QCOMPARE(count(f), QStringLiteral("2"));
     // Emptying the base drops them.
-    f.clearQueryResults();
+    f.queryPage()->clearQueryResults();
     QVERIFY(!DM->Query6.isActive());
     QCOMPARE(count(f), QStringLiteral("0"));
 }

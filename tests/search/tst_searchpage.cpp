@@ -8,7 +8,7 @@
 #include "card/ui/recordpopup.h"
 #include "platform/basestore.h"
 #include "search/searchstate.h"
-#include "search/windowhooks.h"
+#include "search/ui/searchpage.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
@@ -27,24 +27,23 @@ using namespace testenv;
 
 namespace {
 
+// What the page asks of the record pop-up, besides the pop-up itself.
 struct PopupSpy {
     int shown = 0;
     int hidden = 0;
-    QString caption;
     QVector<search::PopupRow> rows;
     int height = 0;
-    PopupSpy()
+    QObject context;
+    explicit PopupSpy(TForm1 &f)
     {
-        search::windowHooks().showPopup = [this](const QString &c, const QVector<search::PopupRow> &r, int h,
-                                                 const QColor &) {
-            ++shown;
-            caption = c;
-            rows = r;
-            height = h;
-        };
-        search::windowHooks().hidePopup = [this] { ++hidden; };
+        QObject::connect(f.searchPage(), &SearchPage::recordPopupRequested, &context,
+                         [this](const QVector<search::PopupRow> &r, int h, const QColor &) {
+                             ++shown;
+                             rows = r;
+                             height = h;
+                         });
+        QObject::connect(f.searchPage(), &SearchPage::popupHideRequested, &context, [this] { ++hidden; });
     }
-    ~PopupSpy() { search::windowHooks() = search::WindowHooks(); }
 };
 
 QList<Record> sampleRecords()
@@ -230,8 +229,8 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QVERIFY(img.save(env.install.picturesFolder(1) + "a.jpg", "JPG"));
     QVERIFY(img.save(env.install.picturesFolder(1) + "b.jpeg", "JPG"));
     env.start();
-    PopupSpy popup; // after the windows, which connect the real pop-up
     TForm1 &f = env.form();
+    PopupSpy popup(f);
     f.setActivePage("_Recherche");
     box(f, "Edit1")->setText("dupont");
     run(f);
@@ -247,7 +246,7 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QVERIFY(!f.ctl<QLabel>("Image4")->pixmap().isNull());
     QVERIFY(f.ctl<QLabel>("Image5")->pixmap().isNull()); // ".jpeg" is not shown here
     QCOMPARE(popup.shown, 1);
-    QCOMPARE(popup.caption, f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(Form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
     QCOMPARE(popup.rows.size(), 23);
     QCOMPARE(card::PopupRowCount, 23);
     QCOMPARE(popup.height, 23 * 17 + 37);

@@ -40,12 +40,20 @@ QString oneLine(QString text)
     return text;
 }
 
+// Qt's classes are named Q and a capital; ours may start with Q too
+// (QueryPage), but never so.
+bool isQtClass(const QMetaObject *meta)
+{
+    const QByteArray name(meta->className());
+    return name.size() > 1 && name[0] == 'Q' && QChar::isUpper(name[1]);
+}
+
 // The Qt class a control is made of: a class of ours built over a Qt control
 // counts as that control, so moving code into subclasses changes nothing here.
 QString kindOf(const QWidget *w)
 {
     const QMetaObject *meta = w->metaObject();
-    while (meta && !QByteArray(meta->className()).startsWith('Q'))
+    while (meta && !isQtClass(meta))
         meta = meta->superClass();
     return meta ? QString::fromLatin1(meta->className()) : QStringLiteral("?");
 }

@@ -30,7 +30,7 @@ void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
         BaseName[base] = identity->name;
         form.setBaseButtonHint(base, identity->name);
         DM->Query1.close();
-        form.ResetSearchTab(true);
+        form.resetSearchPages();
     }
     form.UpdateRecordCountLine();
     form.cardPage()->ChooseShownPicture();

@@ -14,15 +14,14 @@
 #include "card/ui/modificationpage.h"
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
+#include "search/ui/querypage.h"
+#include "search/ui/searchpage.h"
 #include "shell/mainwindow.h"
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
 #include "shell/ui/settingspage.h"
 
-#include <QAbstractItemModel>
-#include <QHeaderView>
 #include <QLabel>
-#include <QTableView>
 
 namespace {
 
@@ -32,31 +31,18 @@ QStringList blankCaptions()
     return QStringList(fields::SlotCount, QString());
 }
 
-QAbstractItemModel *gridModel(const TForm1 &form, const char *grid)
-{
-    return form.ctl<QTableView>(QLatin1String(grid))->model();
-}
-
 // Blanks the captions on the window as the caption save does, except for
 // the hidden note columns: the main list's loses its title with the other
 // captions, while the result grids' keep theirs.
 void applyBlankCaptions(TForm1 &form)
 {
-    const int note = fields::SlotCount - 1;
-    QStringList kept;
-    for (const char *grid : {"DBGrid2", "DBGrid3"})
-        kept << gridModel(form, grid)->headerData(note, Qt::Horizontal).toString();
+    const int note = fields::SlotCount;
+    const QString keptResults = form.searchPage()->resultTitle(note);
+    const QString keptQuery = form.queryPage()->resultTitle(note);
     form.ApplyFieldLabels(blankCaptions(), false);
-    gridModel(form, "DBGrid2")->setHeaderData(note, Qt::Horizontal, kept[0]);
-    gridModel(form, "DBGrid3")->setHeaderData(note, Qt::Horizontal, kept[1]);
+    form.searchPage()->setResultTitle(note, keptResults);
+    form.queryPage()->setResultTitle(note, keptQuery);
     DM->Query2.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
-}
-
-void setGridTitle(TForm1 &form, const QString &gridName, int column, const QString &title)
-{
-    QTableView *grid = form.ctl<QTableView>(gridName);
-    if (QAbstractItemModel *model = grid->model())
-        model->setHeaderData(column, Qt::Horizontal, title);
 }
 
 } // namespace
@@ -107,12 +93,8 @@ void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
 {
     // The base switch's form first gives the search results' columns back
     // their default widths; they keep their place and their visibility.
-    if (byFieldName) {
-        QHeaderView *header = ctl<QTableView>(QStringLiteral("DBGrid2"))->horizontalHeader();
-        for (int i = 0; i < header->count(); ++i)
-            if (!header->isSectionHidden(i))
-                header->resizeSection(i, header->defaultSectionSize());
-    }
+    if (byFieldName)
+        m_searchPage->resetResultColumnWidths();
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
         const QString c = captions.value(s - 1);
@@ -122,14 +104,14 @@ void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
             ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
         // Each result column is titled by its own field (column s - 1 holds
         // slot s whatever the user did to the order), so two equal captions
-        // never send one field's caption to another's column.
-        setGridTitle(*this, QStringLiteral("DBGrid2"), s - 1, c);
-        setGridTitle(*this, QStringLiteral("DBGrid3"), s - 1, c);
+        // never send one field's caption to another's column. The search
+        // page's criteria label shows the caption too.
+        m_searchPage->setFieldCaption(s, c);
+        m_queryPage->setResultTitle(s, c);
         if (s == 24)
             continue;
         m_modificationPage->setFieldCaption(s, c);
         m_creationPage->setFieldCaption(s, c);
-        ctl<QLabel>(QLatin1String(slot.searchLabel))->setText(c);
         DM->Query2.setTitle(slot.tableIndex, c);
     }
 }
@@ -161,7 +143,7 @@ void TForm1::switchToBase(int n)
     setActivePage(QStringLiteral("_Fiche"));
     if (DM->Table1.isOpen())
         DM->closeBaseDatasets();
-    ResetSearchTab(true);
+    resetSearchPages();
 
     const int previous = bases::CurrentBase;
     DM->Table1.databaseName = shell::DatabasePath;

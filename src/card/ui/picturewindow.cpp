@@ -1,5 +1,4 @@
 #include "card/ui/picturewindow.h"
-#include "search/windowhooks.h"
 #include "card/pictures.h"
 
 #include <QEvent>
@@ -24,18 +23,12 @@ TForm4::TForm4(QWidget *parent)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     Form4 = this;
-    search::windowHooks().showPictureWindow = [this] {
-        show();
-        raise();
-    };
 }
 
 TForm4::~TForm4()
 {
-    if (Form4 == this) {
+    if (Form4 == this)
         Form4 = nullptr;
-        search::windowHooks().showPictureWindow = nullptr;
-    }
 }
 
 void TForm4::clearPicture()

@@ -23,7 +23,8 @@ public:
     bool hasPicture() const;
     // The card's picture, the window titled by its file.
     void showPicture(const QPixmap &picture, const QString &path);
-    // Brings the window up, above the main window.
+    // Makes the window visible and brings it to the front, on the picture
+    // the card last gave it.
     void showWindow();
 
     void Image1DblClick();

@@ -1,7 +1,6 @@
 #include "card/ui/recordpopup.h"
 #include "card/cardstate.h"
 #include "bases/fields.h"
-#include "search/windowhooks.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -69,32 +68,27 @@ TForm5::TForm5(QWidget *parent)
         move(screen->geometry().center() - rect().center());
     FormCreate();
     Form5 = this;
-    // The search page fills this window through its hooks.
-    search::WindowHooks &hooks = search::windowHooks();
-    hooks.showPopup = [this](const QString &caption, const QVector<search::PopupRow> &rows, int,
-                             const QColor &cellColour) {
-        const auto [captions, values] = splitRows(rows);
-        // A tool window with the base's name in its title bar.
-        showRecord(caption, captions, values, m_captionColour, cellColour, true);
-    };
-    hooks.hidePopup = [this] { hide(); };
-    hooks.showQueryPopup = [this](const QString &caption, const QVector<search::PopupRow> &rows,
-                                  const QColor &colour) {
-        const auto [captions, values] = splitRows(rows);
-        showRecord(caption, captions, values, colour, colour, false);
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().center() - rect().center());
-    };
+}
+
+void TForm5::showSearchRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &valueCells)
+{
+    const auto [captions, values] = splitRows(rows);
+    // A tool window with the base's name in its title bar.
+    showRecord(title, captions, values, m_captionColour, valueCells, true);
+}
+
+void TForm5::showQueryRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &colour)
+{
+    const auto [captions, values] = splitRows(rows);
+    showRecord(title, captions, values, colour, colour, false);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
 }
 
 TForm5::~TForm5()
 {
-    if (Form5 == this) {
+    if (Form5 == this)
         Form5 = nullptr;
-        search::windowHooks().showPopup = nullptr;
-        search::windowHooks().hidePopup = nullptr;
-        search::windowHooks().showQueryPopup = nullptr;
-    }
 }
 
 void TForm5::SG3DblClick()

@@ -3,6 +3,8 @@
 // left, value on the right, above the main window. The search and query
 // pages fill it; a double click hides it.
 
+#include "search/searchsql.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -36,6 +38,13 @@ public:
     // The whole filling: caption, look, rows, height, then shown.
     void showRecord(const QString &title, const QStringList &captions, const QStringList &values,
                     const QColor &captionColumn, const QColor &valueCells, bool toolWindow);
+
+    // The search page's filling: the caption column in its own colour,
+    // the value cells in valueCells, a tool window with a title bar.
+    void showSearchRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &valueCells);
+    // The query page's filling: both columns in one colour, no frame, the
+    // window centred on the screen.
+    void showQueryRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &colour);
 
     // The height of one row and the window's height for n rows.
     static constexpr int RowHeight = 17;

@@ -113,16 +113,6 @@ void ExchangePage::BitBtn17Click()
     m_form.setActivePage(QStringLiteral("_Fiche"));
 }
 
-void TForm1::BitBtn55Click()
-{
-    exchange::exportResults(*this, ctl<QProgressBar>(QStringLiteral("ProgressBar3")), DM->Query1, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
-}
-
-void TForm1::BitBtn60Click()
-{
-    exchange::exportResults(*this, ctl<QProgressBar>(QStringLiteral("ProgressBar3")), DM->Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
-}
-
 void ExchangePage::BitBtn22Click()
 {
     const int n = bases::CurrentBase;
@@ -212,13 +202,6 @@ QStringList masterCaptions(const TForm1 &form)
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << form.masterCaption(s);
     return captions;
-}
-
-void wireResultExports(TForm1 &form)
-{
-    ui::onClick(form, QStringLiteral("BitBtn55"), &TForm1::BitBtn55Click);
-    if (form.hasControl(QStringLiteral("BitBtn60")))
-        ui::onClick(form, QStringLiteral("BitBtn60"), &TForm1::BitBtn60Click);
 }
 
 } // namespace exchange

@@ -16,10 +16,6 @@ namespace exchange {
 // unknown base.
 void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code);
 
-// Ties BitBtn55 (search page) and, when the window has it, BitBtn60 (query
-// page) to their exports.
-void wireResultExports(TForm1 &form);
-
 // The window's captions of the 24 fields, in slot order.
 QStringList masterCaptions(const TForm1 &form);
 

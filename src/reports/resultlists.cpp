@@ -1,0 +1,23 @@
+#include "reports/resultlists.h"
+
+#include "bases/datamodule.h"
+#include "reports/reportoutput.h"
+#include "shell/shellstate.h"
+
+namespace reports {
+
+void previewResultList(ListKind kind, const QStringList &captions, bool noPictures)
+{
+    ListSettings settings;
+    settings.kind = kind;
+    settings.captions = captions;
+    settings.picturesPath = shell::PicturesPath;
+    settings.noPictures = noPictures;
+    settings.printedAt = QDateTime::currentDateTime();
+    const QSharedPointer<const ResultSet> results = DM->Query1.results();
+    const int count = results ? results->size() : 0;
+    ListReport report(count, [results](int i) { return results->row(i); }, settings);
+    preview(report);
+}
+
+} // namespace reports

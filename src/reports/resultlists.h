@@ -1,0 +1,15 @@
+#pragma once
+// The previews of the search results as a list: one column or three, the
+// rows as the last search left them, in their order.
+
+#include "reports/listreports.h"
+
+#include <QStringList>
+
+namespace reports {
+
+// captions: the 24 master captions in slot order; noPictures leaves the
+// records' pictures out.
+void previewResultList(ListKind kind, const QStringList &captions, bool noPictures);
+
+} // namespace reports

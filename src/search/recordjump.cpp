@@ -1,0 +1,16 @@
+#include "search/recordjump.h"
+
+#include "bases/datamodule.h"
+#include "platform/prompts.h"
+#include "shell/shellstate.h"
+
+bool search::locateResultRecord(const QString &indexText)
+{
+    if (DM->Query2.locate(indexText.toDouble()))
+        return true;
+    prompts::current().message(
+        shell::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),
+                   QStringLiteral("Card  ") + indexText + QStringLiteral(" not found anymore in the database")),
+        prompts::Icon::Warning);
+    return false;
+}

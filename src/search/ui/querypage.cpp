@@ -1,0 +1,579 @@
+#include "search/ui/querypage.h"
+
+#include "bases/basestate.h"
+#include "bases/datamodule.h"
+#include "exchange/ui/excelcommands.h"
+#include "platform/basestore.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "platform/wholefile.h"
+#include "search/queryfile.h"
+#include "search/recordjump.h"
+#include "search/resultmodel.h"
+#include "search/ui/resultgrid.h"
+#include "shell/interface.h"
+#include "shell/mainwindow.h"
+#include "shell/questionform.h"
+#include "shell/shellstate.h"
+#include "shell/widgets.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextEdit>
+
+using shell::tr2;
+
+namespace {
+
+const QColor Yellow(0xFF, 0xFF, 0x00);
+
+// Mouse and key events of the results grid and of the hidden command box,
+// turned into the page's commands.
+class QueryPageEvents : public QObject
+{
+public:
+    QueryPageEvents(TForm1 &form, QueryPage &page, QTableView *grid, QLineEdit *commandBox)
+        : QObject(grid), m_form(form), m_page(page), m_grid(grid), m_viewport(grid->viewport()),
+          m_commandBox(commandBox)
+    {
+        setObjectName(QLatin1String(ui::PageEventsName));
+        QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                         [](const QModelIndex &current) {
+                             if (DM && current.isValid())
+                                 DM->Query6.setCurrentRow(current.row());
+                         });
+        // The keys move the current column too.
+        QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                         [this](const QModelIndex &current, const QModelIndex &previous) {
+                             if (m_keyPressed && current.isValid() && current.column() != previous.column())
+                                 enterColumn();
+                         });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QueryPage &p = m_page;
+        const QEvent::Type type = event->type();
+        if (watched == m_viewport && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (type == QEvent::MouseButtonPress
+                && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton)) {
+                // A press in another column enters it on the pressed row.
+                const QModelIndex index = m_grid->indexAt(me->position().toPoint());
+                m_rightOpened = false;
+                if (index.isValid() && index.column() != m_grid->currentIndex().column()) {
+                    m_grid->setCurrentIndex(index);
+                    m_rightOpened = me->button() == Qt::RightButton;
+                    enterColumn();
+                }
+            } else if (type == QEvent::MouseButtonRelease) {
+                // The pop-up opened by a left press goes at the release; one
+                // opened by a right press stays until a later release.
+                const Qt::MouseButton b = me->button();
+                if (b == Qt::RightButton && m_rightOpened) {
+                    m_rightOpened = false;
+                    return false;
+                }
+                m_form.runCommand([&p, b] { p.DBGrid3MouseUp(b); });
+            }
+        } else if (watched == m_grid && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+            m_keyPressed = type == QEvent::KeyPress;
+        } else if (watched != m_commandBox) {
+            return false;
+        } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto *ke = static_cast<QKeyEvent *>(event);
+            // Only the release of a key pressed in the box counts: the key
+            // that closed the confirmation comes up here too, and would
+            // otherwise show it again and again.
+            if (type == QEvent::KeyPress && !ke->isAutoRepeat())
+                m_boxKeysDown.insert(ke->key());
+            else if (type == QEvent::KeyRelease && !ke->isAutoRepeat() && m_boxKeysDown.remove(ke->key()))
+                m_form.runCommand([&p] { p.Edit18KeyUp(); });
+        } else if (type == QEvent::FocusIn || type == QEvent::MouseButtonPress) {
+            m_form.runCommand([&p] { p.Edit18Enter(); });
+        }
+        return false;
+    }
+
+private:
+    void enterColumn()
+    {
+        QueryPage &p = m_page;
+        m_form.runCommand([&p] { p.DBGrid3ColEnter(); });
+    }
+
+    TForm1 &m_form;
+    QueryPage &m_page;
+    QTableView *const m_grid;
+    const QObject *const m_viewport;
+    const QObject *const m_commandBox;
+    bool m_keyPressed = false;
+    bool m_rightOpened = false;
+    QSet<int> m_boxKeysDown;
+};
+
+// The colours of a row's operator list and value box: the base colour and,
+// when given, the text colour.
+void colourRow(QWidget *op, QWidget *value, const QColor &base, const QColor &text = QColor())
+{
+    for (QWidget *w : {op, value}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::Button, base);
+        if (text.isValid()) {
+            p.setColor(QPalette::Text, text);
+            p.setColor(QPalette::ButtonText, text);
+        }
+        w->setPalette(p);
+    }
+}
+
+} // namespace
+
+QueryPage::QueryPage(TForm1 &form)
+    : m_form(form)
+{
+}
+
+void QueryPage::build()
+{
+    buildForm();
+    connectControls();
+}
+
+void QueryPage::buildForm()
+{
+    TForm1 &f = m_form;
+    const QColor moneyGreen(0xC0, 0xDC, 0xC0);
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    const QColor gray(0x80, 0x80, 0x80);
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const QString ss = fields::twoDigits(s);
+        const int x = s <= 12 ? 4 : 366;
+        const int y = 4 + ((s - 1) % 12) * 22;
+        // Wide enough for the longest design caption, "Quantité postes".
+        QLabel *label = ui::label(f, this, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 86, 16),
+                                  QString::fromUtf8(fields::slot(s).designCaption));
+        ui::setTextColor(label, Qt::blue);
+        if (s >= 21 && s <= 23)
+            ui::setBackground(label, moneyGreen);
+        // A list to pick from, without an edit part; nothing chosen at start.
+        auto *op = f.add(new QComboBox(this), QStringLiteral("ComboBox_%1").arg(ss));
+        op->setGeometry(x + 88, y, 44, 21);
+        op->addItems(query::operators(s));
+        op->setCurrentIndex(-1);
+        QFont small = op->font();
+        small.setPointSize(7);
+        op->setFont(small);
+        QLineEdit *value = ui::edit(f, this, QStringLiteral("Edit_%1").arg(ss), QRect(x + 134, y, s == 20 ? 70 : 163, 21),
+                                    query::ValueLength);
+        if (s == query::QuantityRow) {
+            colourRow(op, value, Qt::yellow, Qt::black);
+            QFont bold = value->font();
+            bold.setBold(true);
+            value->setFont(bold);
+        } else if (s >= 21 && s <= 23) {
+            colourRow(op, value, silver);
+        } else if (s == query::NoteRow) {
+            colourRow(op, value, gray, Qt::yellow);
+        }
+        QPushButton *priority = ui::button(f, this, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 299, y, 21, 21));
+        QFont bold = priority->font();
+        bold.setBold(true);
+        priority->setFont(bold);
+        ui::setTextColor(priority, Qt::red);
+        Label_[s - 1] = label;
+        ComboBox_[s - 1] = op;
+        Edit_[s - 1] = value;
+        BitBt_[s - 1] = priority;
+    }
+    BitBt_[query::NoteRow - 1]->setVisible(false);
+    // The two halves of the form.
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::VLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(359, 2, 4, 12 * 22);
+    BitBtn62 = ui::button(f, this, QStringLiteral("BitBtn62"), QRect(366 + 134 + 74, 4 + 7 * 22, 88, 21),
+                          QStringLiteral("Statistiques"));
+    const int buttonsTop = 4 + 12 * 22 + 2;
+    const std::pair<QPushButton **, const char *> buttons[] = {
+        {&BitBtn56, "BitBtn56"}, {&BitBtn57, "BitBtn57"}, {&BitBtn58, "BitBtn58"},
+        {&BitBtn59, "BitBtn59"}, {&BitBtn60, "BitBtn60"}};
+    const char *const captions[] = {"Lancer SQL", "Effacer", "Charger requète", "Sauver requète", "Export Excel"};
+    for (int i = 0; i < 5; ++i)
+        *buttons[i].first = ui::button(f, this, QLatin1String(buttons[i].second), QRect(4 + i * 120, buttonsTop, 114, 24),
+                                       QString::fromUtf8(captions[i]));
+    DBGrid3 = search::buildResultGrid(f, this, QStringLiteral("DBGrid3"), QRect(4, 297, 717, 277));
+    m_results = search::resultModelOf(DBGrid3);
+    QFont bold = DBGrid3->horizontalHeader()->font();
+    bold.setBold(true);
+    DBGrid3->horizontalHeader()->setFont(bold);
+    DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RichEdit1 = f.add(new QTextEdit(this), QStringLiteral("RichEdit1"));
+    RichEdit1->setGeometry(3, 474, 685, 100);
+    RichEdit1->setAcceptRichText(false);
+    RichEdit1->setVisible(false);
+    BitBtn61 = ui::button(f, this, QStringLiteral("BitBtn61"), QRect(693, 531, 31, 25), QStringLiteral("Run"));
+    BitBtn61->setVisible(false);
+    Label112 = ui::label(f, this, QStringLiteral("Label112"), QRect(4, 580, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
+    Label113 = ui::label(f, this, QStringLiteral("Label113"), QRect(146, 580, 60, 16), QStringLiteral("0"));
+    QFont b = Label113->font();
+    b.setBold(true);
+    Label113->setFont(b);
+    Label114 = ui::label(f, this, QStringLiteral("Label114"), QRect(220, 580, 380, 14));
+    Label115 = ui::label(f, this, QStringLiteral("Label115"), QRect(220, 596, 380, 14));
+
+    // The hidden command box: drawn in the window's own colour, its text
+    // struck out and starred.
+    QPalette p = Edit18->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, moneyGreen);
+    Edit18->setPalette(p);
+    QFont struck = Edit18->font();
+    struck.setStrikeOut(true);
+    Edit18->setFont(struck);
+}
+
+void QueryPage::connectControls()
+{
+    auto *events = new QueryPageEvents(m_form, *this, DBGrid3, Edit18);
+    DBGrid3->viewport()->installEventFilter(events);
+    DBGrid3->installEventFilter(events);
+    Edit18->installEventFilter(events);
+    const std::pair<QPushButton *, void (QueryPage::*)()> commands[] = {
+        {BitBtn56, &QueryPage::BitBtn56Click}, {BitBtn57, &QueryPage::BitBtn57Click},
+        {BitBtn58, &QueryPage::BitBtn58Click}, {BitBtn59, &QueryPage::BitBtn59Click},
+        {BitBtn60, &QueryPage::BitBtn60Click}, {BitBtn61, &QueryPage::BitBtn61Click},
+        {BitBtn62, &QueryPage::BitBtn62Click}};
+    for (const auto &[button, handler] : commands)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
+            m_form.runCommand([this, handler] { (this->*handler)(); });
+        });
+    for (int r = 1; r <= query::RowCount; ++r)
+        connect(BitBt_[r - 1], &QPushButton::clicked, this, [this, r] { m_form.runCommand([this, r] { BitBt_Click(r); }); });
+}
+
+query::FormRows QueryPage::formRows() const
+{
+    query::FormRows rows;
+    for (int r = 0; r < query::RowCount; ++r) {
+        rows[r].op = ComboBox_[r]->currentIndex();
+        rows[r].value = Edit_[r]->text();
+        rows[r].priority = BitBt_[r]->text();
+    }
+    return rows;
+}
+
+void QueryPage::setFormRows(const query::FormRows &rows)
+{
+    for (int r = 0; r < query::RowCount; ++r) {
+        const query::FormRow &row = rows[r];
+        QComboBox *op = ComboBox_[r];
+        op->setCurrentIndex(row.op >= 0 && row.op < op->count() ? row.op : -1);
+        Edit_[r]->setText(row.value);
+        BitBt_[r]->setText(row.priority);
+    }
+}
+
+// Shows the query results in the grid and their number on the count.
+void QueryPage::attachQueryResults()
+{
+    m_results->show(DM->Query6.results());
+    Label113->setText(QString::number(DM->Query6.recordCount()));
+}
+
+// The editor is shown by the command box's word, whatever page is in front.
+bool QueryPage::editorShown() const
+{
+    return !RichEdit1->isHidden();
+}
+
+void QueryPage::showEditor(bool shown)
+{
+    DBGrid3->resize(DBGrid3->width(), shown ? 170 : 277);
+    RichEdit1->setVisible(shown);
+    BitBtn61->setVisible(shown);
+}
+
+void QueryPage::fitGridToEditor()
+{
+    DBGrid3->resize(DBGrid3->width(), editorShown() ? 170 : 277);
+}
+
+// After a free statement changed the base: the main list, the card and the
+// count line show what the base now holds, on the same record if it is
+// still there.
+void QueryPage::reloadMainList()
+{
+    const int row = DM->Query2.currentRow();
+    const double index = row >= 0 ? DM->Query2.indexAt(row) : 0;
+    const QList<MainList::SortKey> order = DM->Query2.order();
+    DM->Query2.close();
+    DM->Query2.setStatement(DM->Table1.sqlName(), order);
+    DM->Query2.open();
+    if (row >= 0)
+        DM->Query2.locate(index);
+    m_form.RefreshRecordView();
+    m_form.UpdateRecordCountLine();
+}
+
+void QueryPage::setResultTitle(int slot, const QString &title)
+{
+    m_results->setHeaderData(slot - 1, Qt::Horizontal, title);
+}
+
+QString QueryPage::resultTitle(int slot) const
+{
+    return m_results->headerData(slot - 1, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void QueryPage::detachResults()
+{
+    m_results->clear();
+}
+
+void QueryPage::setWildcardTexts(const QString &anyChars, const QString &oneChar)
+{
+    Label114->setText(anyChars);
+    Label115->setText(oneChar);
+}
+
+void QueryPage::_SQLShow()
+{
+    search::showTitledColumns(DBGrid3);
+    // The note's row keeps its own label and shows whatever its caption.
+    for (int r = 1; r <= 23; ++r) {
+        const QString caption = m_form.masterCaption(r);
+        const bool shown = !caption.isEmpty();
+        if (shown)
+            Label_[r - 1]->setText(caption);
+        for (QWidget *w : std::initializer_list<QWidget *>{Label_[r - 1], ComboBox_[r - 1], Edit_[r - 1], BitBt_[r - 1]})
+            w->setVisible(shown);
+        if (r == query::QuantityRow)
+            BitBtn62->setVisible(shown);
+    }
+}
+
+void QueryPage::BitBt_Click(int row)
+{
+    QPushButton *button = BitBt_[row - 1];
+    button->setText(query::nextPriority(button->text()));
+}
+
+void QueryPage::BitBtn56Click()
+{
+    const query::Statement st = query::buildStatement(DM->Table1.sqlName(), formRows());
+    if (st.refusedRow) {
+        const QString caption = Label_[st.refusedRow - 1]->text();
+        const QString value = Edit_[st.refusedRow - 1]->text();
+        prompts::current().message(
+            tr2(caption + QStringLiteral(" : valeur numérique seule (\"") + value + QStringLiteral("\" n'est pas un nombre)."),
+                caption + QStringLiteral(" : numerical value only (\"") + value + QStringLiteral("\" is not a number).")),
+            prompts::Icon::Warning);
+        return;
+    }
+    if (editorShown()) {
+        RichEdit1->setPlainText(st.text);
+        return;
+    }
+    // A statement the engine refuses leaves the previous results in place.
+    ResultQuery results;
+    search::Statement run;
+    run.table = DM->Table1.sqlName();
+    run.lines << st.runText;
+    results.setStatement(run);
+    results.open();
+    DM->Query6 = results;
+    attachQueryResults();
+}
+
+void QueryPage::BitBtn57Click()
+{
+    setFormRows(query::FormRows());
+}
+
+void QueryPage::BitBtn59Click()
+{
+    prompts::FileDialogRequest request;
+    request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
+    request.folder = shell::DatabasePath;
+    request.fileName = DM->Table1.tableName + QStringLiteral("_1");
+    request.filter = QStringLiteral("SQL|*.sql");
+    request.defaultExtension = QStringLiteral("sql");
+    const QString path = prompts::current().saveFile(request);
+    if (path.isEmpty())
+        return;
+
+    const query::EncodedFile file = query::encodeFile(formRows());
+    if (file.unencodableRow) {
+        const QString row = Label_[file.unencodableRow - 1]->text();
+        prompts::current().message(
+            tr2(QStringLiteral("La valeur de la ligne ") + row
+                    + QStringLiteral(" contient un caractère qu'un fichier Sql ne peut pas garder.\nRien n'a été écrit."),
+                QStringLiteral("The value of the row ") + row
+                    + QStringLiteral(" holds a character that an Sql file cannot keep.\nNothing was written.")),
+            prompts::Icon::Warning);
+        return;
+    }
+
+    const shell::OverwriteQuestion question =
+        shell::overwriteQuestion(QStringLiteral("Le fichier Sql :"), QStringLiteral("The Sql file :"), path);
+    if (!shell::askOverwrite(question, shell::SqlOverwriteCancelled))
+        return;
+
+    // Written whole beside the old file and put in its place, or not at all.
+    QString reason;
+    if (!wholefile::write(path, file.bytes, &reason))
+        throw VitroError(tr2(QStringLiteral("Impossible d'écrire le fichier %1 : %2"),
+                             QStringLiteral("Cannot write the file %1 : %2"))
+                             .arg(path, reason));
+}
+
+void QueryPage::BitBtn58Click()
+{
+    prompts::FileDialogRequest request;
+    request.folder = shell::DatabasePath;
+    request.filter = QStringLiteral("SQL|*.sql");
+    const QString path = prompts::current().openFile(request);
+    if (path.isEmpty())
+        return;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw VitroError(tr2(QStringLiteral("Impossible de lire le fichier %1 : %2"),
+                             QStringLiteral("Cannot read the file %1 : %2"))
+                             .arg(path, in.errorString()));
+    // Whatever follows the 24th record is not part of the form.
+    const QByteArray bytes = in.read(query::FileSize);
+    const std::optional<query::FormRows> rows = query::decodeFile(bytes);
+    if (!rows) {
+        prompts::current().message(
+            tr2(QStringLiteral("Le fichier %1 est trop court pour un fichier de requète Sql : %2 octets au lieu de %3.\n"
+                               "La requète reste inchangée."),
+                QStringLiteral("The file %1 is too short for an Sql request file: %2 bytes instead of %3.\n"
+                               "The request stays unchanged."))
+                .arg(path)
+                .arg(bytes.size())
+                .arg(query::FileSize),
+            prompts::Icon::Warning);
+        return;
+    }
+    setFormRows(*rows);
+}
+
+void QueryPage::BitBtn60Click()
+{
+    exchange::exportResults(m_form, m_form.resultExportBar(), DM->Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
+}
+
+void QueryPage::BitBtn61Click()
+{
+    using Outcome = ResultQuery::FreeRun::Outcome;
+    // Dropping or reshaping a base's table takes every record, or the
+    // program's hold on them, with it: the user says so first.
+    const auto mayChange = [](const QString &table, ResultQuery::TableChange change) {
+        const QString text =
+            change == ResultQuery::TableChange::Drop
+                ? tr2(QStringLiteral("Le texte SQL supprime la table %1 et toutes ses fiches.\n\nContinuer ?"),
+                      QStringLiteral("The SQL text drops the table %1 and all its records.\n\nDo you want to go on ?"))
+                : tr2(QStringLiteral("Le texte SQL modifie la structure de la table %1.\n\nContinuer ?"),
+                      QStringLiteral("The SQL text alters the structure of the table %1.\n\nDo you want to go on ?"));
+        return prompts::current().ask(text.arg(table), prompts::Icon::Warning, prompts::Answer::Ok,
+                                      prompts::Answer::Abort)
+               == prompts::Answer::Ok;
+    };
+    const ResultQuery::FreeRun run = DM->Query6.runFree(RichEdit1->toPlainText(), mayChange);
+    const QString nothingDone = tr2(QStringLiteral("\n\nRien n'a été exécuté : la base reste telle qu'elle était."),
+                                    QStringLiteral("\n\nNothing has been run: the database stays as it was."));
+    switch (run.outcome) {
+    case Outcome::Done:
+        attachQueryResults();
+        if (run.changedData)
+            reloadMainList();
+        return;
+    case Outcome::Declined:
+        return;
+    case Outcome::NoStatement:
+        throw DatabaseError(tr2(QStringLiteral("Aucune instruction SQL"), QStringLiteral("No SQL statement")));
+    case Outcome::TransactionStatement:
+        throw DatabaseError(tr2(QStringLiteral("Le texte s'exécute en entier ou pas du tout : BEGIN, COMMIT, ROLLBACK, "
+                                               "SAVEPOINT et RELEASE n'y ont pas leur place."),
+                                QStringLiteral("The text runs whole or not at all: BEGIN, COMMIT, ROLLBACK, SAVEPOINT and "
+                                               "RELEASE have no place in it."))
+                            + nothingDone);
+    case Outcome::EngineError:
+        break;
+    }
+    throw DatabaseError(shell::withReason(tr2(QStringLiteral("La base de données a refusé l'opération."),
+                                              QStringLiteral("The database refused the operation.")),
+                                          run.error)
+                        + nothingDone);
+}
+
+void QueryPage::BitBtn62Click()
+{
+    // A query of its own: the query results stay as they are.
+    QSqlQuery q(basestore::Connection::instance().database());
+    if (!q.exec(query::statisticsStatement(basestore::tableName(bases::CurrentBase))) || !q.next())
+        throw DatabaseError::fromEngine(q.lastError().text());
+    const bool french = shell::french();
+    const auto figure = [&q, french](int column, int decimals) {
+        return query::statisticsFigure(q.value(column), french, decimals);
+    };
+    prompts::current().message(query::statisticsMessage(french, Label_[query::QuantityRow - 1]->text(),
+                                                        figure(0, query::ValueDecimals), figure(1, query::MeanDecimals),
+                                                        figure(2, query::ValueDecimals), figure(3, query::ValueDecimals)),
+                               prompts::Icon::Information);
+}
+
+void QueryPage::DBGrid3ColEnter()
+{
+    const int row = DM->Query6.currentRow();
+    if (!m_results->isAttached() || row < 0)
+        return;
+    // A result without some field (a free statement's own columns) shows it
+    // empty; without IndexUn nothing is located.
+    const ResultRow current = DM->Query6.row(row);
+    emit queryPopupRequested(search::popupRowsOf(m_form, current), Yellow);
+    if (current.indexUn.isEmpty())
+        return;
+    search::locateResultRecord(current.indexUn);
+    m_form.RefreshRecordView();
+}
+
+void QueryPage::DBGrid3MouseUp(Qt::MouseButton)
+{
+    emit popupHideRequested();
+}
+
+void QueryPage::Edit18Enter()
+{
+    Edit18->clear();
+}
+
+void QueryPage::Edit18KeyUp()
+{
+    const QString text = Edit18->text();
+    if (text == QLatin1String(query::ShowEditorWord)) {
+        prompts::message(QStringLiteral("SQL editor shown"));
+        showEditor(true);
+    }
+    if (text == QLatin1String(query::HideEditorWord)) {
+        prompts::message(QStringLiteral("SQL editor hidden"));
+        showEditor(false);
+    }
+}
+
+void QueryPage::clearQueryResults()
+{
+    DM->Query6.close();
+    m_results->clear();
+    Label113->setText(QStringLiteral("0"));
+}
