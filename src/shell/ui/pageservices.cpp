@@ -6,8 +6,8 @@
 #include "card/ui/mainlistview.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/settingspage.h"
-#include "shell/mainwindow.h"
 
 #include <QPushButton>
 #include <QTabWidget>
