@@ -20,24 +20,16 @@ struct TableField {
 constexpr int TableFieldCount = 25;
 extern const std::array<TableField, TableFieldCount> TableOrder;
 
-// One user field slot (1 to 24) with the controls that show it.
+// One user field slot (1 to 24).
 struct Slot {
     int number;                // 1..24
     const char *field;         // table field name
     int tableIndex;            // column of the main list
     int cardPosition;          // 1..24 in card order
-    const char *masterLabel;   // card page label (Label90 for Note)
-    const char *modifLabel;    // Modification page label, empty for Note
-    const char *createLabel;   // Création page label, empty for Note
-    const char *searchLabel;   // search page label, empty for Note
-    const char *cardValue;     // card page control showing the value
-    const char *modifInput;    // Modification page input
-    const char *createInput;   // Création page input
-    const char *searchBox;     // search page criteria box (first one for ranges)
-    const char *swatch;        // colour swatch on the settings page
+    const char *cardTag;       // the card template's tag for the field's line
     const char *lengthFr;      // length text of the caption editor, French
     const char *lengthEn;      // and English
-    const char *designCaption; // caption of the master label at design
+    const char *designCaption; // the field's caption before the user names it
 };
 
 constexpr int SlotCount = 24;

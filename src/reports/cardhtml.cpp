@@ -102,7 +102,7 @@ void appendFieldRow(QByteArray &out, const QByteArray &name, const CollectionRec
 {
     for (int position = 1; position <= fields::SlotCount; ++position) {
         const fields::Slot &slot = *fields::slotByField(QLatin1String(fields::CardOrder[position - 1]));
-        if (name != slot.masterLabel)
+        if (name != slot.cardTag)
             continue;
         const QString &caption = setup.captions[slot.number];
         if (caption.isEmpty() || setup.privateField[position])

@@ -8,6 +8,7 @@
 #include "card/cardstate.h"
 #include "platform/settingsstore.h"
 #include "shell/shellstate.h"
+#include "shell/ui/slotcontrols.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -116,16 +117,16 @@ void BaseSwitchTest::switchOpensTheChosenBase()
 
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString c = captionsStored ? caption(base, s.number) : QString();
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.masterLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).masterLabel))->text(), c);
         QCOMPARE(title(f, "DBGrid2", s.number - 1), c);
         QCOMPARE(title(f, "DBGrid3", s.number - 1), c);
         if (s.number == 24) {
             QCOMPARE(title(f, "DBGrid1", s.tableIndex), QStringLiteral("Note"));
             continue;
         }
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.modifLabel))->text(), c);
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.createLabel))->text(), c);
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.searchLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).modifLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).createLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).searchLabel))->text(), c);
         QCOMPARE(title(f, "DBGrid1", s.tableIndex), c);
     }
     QCOMPARE(title(f, "DBGrid1", 0), QStringLiteral("Index"));

@@ -1,15 +1,16 @@
 // The caption editor of the settings page and the rules that the captions
 // carry, on the real main window.
 
-#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "platform/settingsstore.h"
 #include "shell/shellstate.h"
 #include "shell/ui/settingspage.h"
+#include "shell/ui/slotcontrols.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -156,14 +157,14 @@ void CaptionsTest::saveStoresAndAppliesTheCaptions()
     QCOMPARE(f.control("BitBtn33")->property("hint").toString(), QStringLiteral("Postes radio"));
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString c = s.number == 8 ? QString() : QStringLiteral("Libellé %1").arg(s.number);
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.masterLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).masterLabel))->text(), c);
         QCOMPARE(title(f, "DBGrid2", s.number - 1), c);
         QCOMPARE(title(f, "DBGrid3", s.number - 1), c);
         if (s.number == 24)
             continue;
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.modifLabel))->text(), c);
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.createLabel))->text(), c);
-        QCOMPARE(f.ctl<QLabel>(QLatin1String(s.searchLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).modifLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).createLabel))->text(), c);
+        QCOMPARE(f.ctl<QLabel>(QLatin1String(ui::slotControls(s.number).searchLabel))->text(), c);
         QCOMPARE(title(f, "DBGrid1", s.tableIndex), c);
     }
     QCOMPARE(f.ctl<QLabel>("Label132")->text(), QStringLiteral("Libellé 5"));

@@ -1,13 +1,13 @@
 // Emptying the open base and emptying one field of every record, from the
 // tools page of the real main window.
 
-#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
+#include "bases/ui/basewindow.h"
 #include "platform/basestore.h"
 #include "search/ui/querypage.h"
 #include "reports/ui/toolspage.h"

@@ -3,6 +3,7 @@
 #include "editingfixture.h"
 #include "card/ui/creationpage.h"
 #include "shell/controls/dropdowncombo.h"
+#include "shell/ui/slotcontrols.h"
 
 using namespace testenv;
 using editingfixture::Program;
@@ -132,7 +133,7 @@ void PickListsTest::everyBoxHasItsField()
                 {"Weight", "we"}, {"Doc", "do"}, {"QteCollect", "qc"}, {"Etat", "et"}, {"Country", "co"}}});
     p.show("_Creation");
     for (const fields::Slot &s : fields::SlotOrder) {
-        auto *box = qobject_cast<ui::DropDownComboBox *>(p.form().control(QLatin1String(s.createInput)));
+        auto *box = qobject_cast<ui::DropDownComboBox *>(p.form().control(QLatin1String(ui::slotControls(s.number).createInput)));
         if (!box)
             continue;
         emit box->dropDown();

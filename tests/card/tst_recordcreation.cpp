@@ -5,6 +5,7 @@
 
 #include "bases/fields.h"
 #include "shell/shellstate.h"
+#include "shell/ui/slotcontrols.h"
 
 #include "platform/basestore.h"
 
@@ -120,7 +121,7 @@ void RecordCreationTest::everyFieldIsStoredAsTyped()
             value = QStringLiteral("ligne 1\nligne 2 « l'été »");
         if (field == QLatin1String("Quantity"))
             value = QStringLiteral("3");
-        QWidget *w = p.form().control(QLatin1String(s.createInput));
+        QWidget *w = p.form().control(QLatin1String(ui::slotControls(s.number).createInput));
         if (auto *c = qobject_cast<QComboBox *>(w))
             c->setEditText(value);
         else if (auto *e = qobject_cast<QLineEdit *>(w))

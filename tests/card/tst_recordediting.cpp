@@ -6,6 +6,7 @@
 #include "bases/fields.h"
 #include "card/ui/modificationpage.h"
 #include "shell/shellstate.h"
+#include "shell/ui/slotcontrols.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -139,7 +140,7 @@ void RecordEditingTest::everyFieldIsStoredAsTyped()
     const Record typed = awkwardRecord(5);
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString value = s.number == 20 ? QStringLiteral("2,5") : typed.value(QLatin1String(s.field)).toString();
-        QWidget *w = p.form().control(QLatin1String(s.modifInput));
+        QWidget *w = p.form().control(QLatin1String(ui::slotControls(s.number).modifInput));
         if (auto *c = qobject_cast<QComboBox *>(w))
             c->setEditText(value);
         else if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -523,7 +524,7 @@ void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects_data()
 {
     QTest::addColumn<QString>("input");
     for (const fields::Slot &s : fields::SlotOrder)
-        QTest::newRow(s.modifInput) << QString::fromLatin1(s.modifInput);
+        QTest::newRow(ui::slotControls(s.number).modifInput) << QString::fromLatin1(ui::slotControls(s.number).modifInput);
 }
 
 // The keys go where the desktop sends them: to the widget that took the

@@ -1,12 +1,12 @@
 // The spreadsheet exchange: workbooks written and read back, workbooks of
 // other programs, bad input, and the commands on the real window.
 
-#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/basereplace.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "exchange/excelexchange.h"
 #include "exchange/progress.h"
 #include "exchange/workbook.h"

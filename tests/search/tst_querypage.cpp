@@ -2,10 +2,10 @@
 // installation: the form and its results, the pop-up and the jump, the
 // query files, the hidden free-SQL editor and the statistics.
 
-#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "card/ui/recordpopup.h"
 #include "search/ui/querypage.h"
 #include "shell/shellstate.h"

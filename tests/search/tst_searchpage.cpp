@@ -1,10 +1,10 @@
 // The search page driven through its real controls over a temporary
 // installation.
 
-#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "card/cardstate.h"
 #include "card/ui/recordpopup.h"
 #include "platform/basestore.h"

@@ -11,6 +11,7 @@
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
 #include "shell/ui/skin.h"
+#include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
 #include <QCheckBox>
@@ -264,7 +265,7 @@ void SettingsPageTest::skinAtStartKeepsCaptionColours()
     QCOMPARE(shell::skinActive(), skin == 1);
     QTest::qWait(0);
     QCOMPARE(f.grab().toImage().pixelColor(100, 5), QColor(255, 255, 0));
-    const fields::Slot &slot = fields::slot(5);
+    const ui::SlotControls &slot = ui::slotControls(5);
     const QList<std::pair<const char *, const char *>> labels{{"_Fiche", slot.masterLabel},
                                                               {"_Modification", slot.modifLabel},
                                                               {"_Creation", slot.createLabel},

@@ -1,9 +1,9 @@
 // Every designed text of every window fits its control in both languages,
 // with the skin on and off, in the fonts the program really uses.
 
-#include "bases/ui/basewindow.h"
 #include "testenv.h"
 #include "textfit.h"
+#include "bases/ui/basewindow.h"
 
 #include "bases/fields.h"
 

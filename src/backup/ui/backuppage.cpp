@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
@@ -21,6 +22,11 @@ using shell::tr2;
 BackupPage::BackupPage(TForm1 &form)
     : m_form(form)
 {
+}
+
+void BackupPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
 }
 
 void BackupPage::build()

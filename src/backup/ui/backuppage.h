@@ -16,6 +16,8 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit BackupPage(TForm1 &form);
     void build();
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     void BitBtn19Click();
     void BitBtn66Click();

@@ -9,9 +9,11 @@
 #include "card/openfiles.h"
 #include "card/recordview.h"
 #include "platform/prompts.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
+#include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
 #include <QEvent>
@@ -44,6 +46,11 @@ CardPage::CardPage(TForm1 &form)
 {
 }
 
+void CardPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
+}
+
 void CardPage::build()
 {
     TForm1 &f = m_form;
@@ -56,9 +63,9 @@ void CardPage::build()
     for (const fields::Slot &s : fields::SlotOrder) {
         if (s.number == fields::SlotCount)
             break;
-        m_captions[s.number - 1] = ui::label(f, this, QLatin1String(s.masterLabel), QRect(24, y, 110, 16),
+        m_captions[s.number - 1] = ui::label(f, this, QLatin1String(ui::slotControls(s.number).masterLabel), QRect(24, y, 110, 16),
                                              QString::fromUtf8(s.designCaption));
-        QLabel *value = ui::label(f, this, QLatin1String(s.cardValue), QRect(138, y, 240, 16));
+        QLabel *value = ui::label(f, this, QLatin1String(ui::slotControls(s.number).cardValue), QRect(138, y, 240, 16));
         m_values[s.number - 1] = value;
         if (s.number == 1)
             bold(value);
@@ -72,7 +79,7 @@ void CardPage::build()
         y += 21;
     }
     // The Note has no caption line here: its value fills the rest of the card.
-    DBMemo1 = ui::memo(f, this, QLatin1String(fields::slot(fields::SlotCount).cardValue),
+    DBMemo1 = ui::memo(f, this, QLatin1String(ui::slotControls(fields::SlotCount).cardValue),
                        QRect(4, y + 4, 400, 630 - y - 40), true);
     QPalette p = DBMemo1->palette();
     p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));

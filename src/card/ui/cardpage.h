@@ -31,6 +31,8 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit CardPage(TForm1 &form);
     void build();
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     void _FicheShow();
     void RefreshRecordView();

@@ -8,7 +8,9 @@
 #include "platform/errors.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
 #include <QComboBox>
@@ -71,9 +73,14 @@ EditingPage::EditingPage(TForm1 &form, bool modification)
 {
 }
 
+void EditingPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
+}
+
 std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choosers)[3])
 {
-    const char *fields::Slot::*inputName = m_modification ? &fields::Slot::modifInput : &fields::Slot::createInput;
+    const char *ui::SlotControls::*inputName = m_modification ? &ui::SlotControls::modifInput : &ui::SlotControls::createInput;
     int row = 0;
     for (const fields::Slot &s : fields::SlotOrder) {
         if (s.number == fields::SlotCount)
@@ -81,8 +88,9 @@ std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choose
         const int column = row % 2;
         const int x = 8 + column * 362;
         const int y = 6 + (row / 2) * 38;
-        const QString labelName = QLatin1String(m_modification ? s.modifLabel : s.createLabel);
-        const QString name = QLatin1String(s.*inputName);
+        const ui::SlotControls &controls = ui::slotControls(s.number);
+        const QString labelName = QLatin1String(m_modification ? controls.modifLabel : controls.createLabel);
+        const QString name = QLatin1String(controls.*inputName);
         QLabel *label = ui::label(m_form, this, labelName, QRect(x, y, 300, 14), QString::fromUtf8(s.designCaption));
         ui::setTextColor(label, Qt::blue);
         m_labels[s.number - 1] = label;
@@ -108,9 +116,8 @@ std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choose
         ++row;
     }
     const int memoTop = 6 + ((row + 1) / 2) * 38 + 4;
-    const fields::Slot &note = fields::slot(fields::SlotCount);
     m_inputs[fields::SlotCount - 1] =
-        ui::memo(m_form, this, QLatin1String(note.*inputName), QRect(8, memoTop, 712, 560 - memoTop), false);
+        ui::memo(m_form, this, QLatin1String(ui::slotControls(fields::SlotCount).*inputName), QRect(8, memoTop, 712, 560 - memoTop), false);
     return m_choosers;
 }
 

@@ -36,6 +36,8 @@ public:
     // The caption and the colour of a slot's label; the note has none.
     void setFieldCaption(int slot, const QString &caption);
     void setFieldColor(int slot, const QColor &color);
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     // Reads the values a field already holds in the base for its box's
     // list. When the statement fails, no list changes.

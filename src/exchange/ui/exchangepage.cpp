@@ -4,7 +4,10 @@
 
 #include "exchange/ui/exchangepage.h"
 
+#include "bases/basereplace.h"
 #include "exchange/exchangestate.h"
+#include "shell/ui/controltexts.h"
+#include "shell/shellstate.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
 
@@ -19,6 +22,19 @@
 ExchangePage::ExchangePage(TForm1 &form)
     : m_form(form)
 {
+}
+
+void ExchangePage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
+    // The imports' hints say where the old base goes as it goes here: where
+    // the bases' folder has no trash it stays beside the new one.
+    for (QPushButton *button : {BitBtn22, BitBtn53, BitBtn67}) {
+        QString text = ui::hint(button);
+        text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
+                     bases::oldBaseGoesClause(shell::DatabasePath));
+        ui::setHint(button, text);
+    }
 }
 
 void ExchangePage::build()

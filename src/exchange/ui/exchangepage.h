@@ -23,6 +23,8 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit ExchangePage(TForm1 &form);
     void build();
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     // Excel: export of the base, import into it.
     void BitBtn17Click();

@@ -13,6 +13,7 @@
 #include "reports/missingpictures.h"
 #include "reports/picturecheck.h"
 #include "reports/reportoutput.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
@@ -72,6 +73,11 @@ struct WaitCursor {
 ToolsPage::ToolsPage(TForm1 &form)
     : m_form(form)
 {
+}
+
+void ToolsPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
 }
 
 void ToolsPage::build()

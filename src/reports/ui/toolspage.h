@@ -21,6 +21,8 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit ToolsPage(TForm1 &form);
     void build();
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     void BitBtn24Click();
     // A mouse release over the statistics grid, on the given row (-1: no row).

@@ -13,6 +13,7 @@
 #include "search/resultmodel.h"
 #include "search/ui/resultgrid.h"
 #include "shell/interface.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/questionform.h"
 #include "shell/shellstate.h"
@@ -141,6 +142,11 @@ void colourRow(QWidget *op, QWidget *value, const QColor &base, const QColor &te
 QueryPage::QueryPage(TForm1 &form)
     : m_form(form)
 {
+}
+
+void QueryPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
 }
 
 void QueryPage::build()

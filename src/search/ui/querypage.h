@@ -35,6 +35,8 @@ public:
     // The command that a long command walking the base puts out of use.
     QPushButton *baseCommand() const { return BitBtn60; }
     void build();
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     void _SQLShow();
     void BitBtn56Click();

@@ -13,9 +13,11 @@
 #include "search/resultquery.h"
 #include "search/searchstate.h"
 #include "search/ui/resultgrid.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
+#include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
 #include <QEvent>
@@ -133,6 +135,11 @@ SearchPage::SearchPage(TForm1 &form)
 {
 }
 
+void SearchPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
+}
+
 void SearchPage::build()
 {
     buildCriteria();
@@ -150,7 +157,7 @@ void SearchPage::buildCriteria()
         const int row = column == 0 ? s - 1 : s - 13;
         const int x = column == 0 ? 4 : 366;
         const int y = 4 + row * 19;
-        m_captionLabels[s - 1] = ui::label(f, this, QLatin1String(slot.searchLabel), QRect(x, y + 2, 92, 16),
+        m_captionLabels[s - 1] = ui::label(f, this, QLatin1String(ui::slotControls(s).searchLabel), QRect(x, y + 2, 92, 16),
                                            QString::fromUtf8(slot.designCaption));
         if (s == 20) {
             Edit9 = ui::edit(f, this, QStringLiteral("Edit9"), QRect(x + 94, y, 40, 18));
@@ -161,7 +168,7 @@ void SearchPage::buildCriteria()
             m_boxes[s - 1] = Edit9;
             m_fieldControls[s - 1] = {Edit9, to, Edit10};
         } else {
-            m_boxes[s - 1] = ui::edit(f, this, QLatin1String(slot.searchBox), QRect(x + 94, y, 120, 18));
+            m_boxes[s - 1] = ui::edit(f, this, QLatin1String(ui::slotControls(s).searchBox), QRect(x + 94, y, 120, 18));
             m_fieldControls[s - 1] = {m_boxes[s - 1]};
         }
         boxes.insert(m_boxes[s - 1]->objectName(), m_boxes[s - 1]);

@@ -34,6 +34,8 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit SearchPage(TForm1 &form);
     void build();
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
     // The bar that shows a result export's progress (the query page's too).
     QProgressBar *exportBar() const { return ProgressBar3; }
     // The command that a long command walking the base puts out of use.

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -39,6 +40,25 @@ void applyRows(const std::vector<Row> &rows, bool french, const Finder &find)
         else
             setCaption(w, row.text(french));
     }
+}
+
+void applyWithin(QWidget *root, const std::vector<Row> &rows, Window window, bool french, const QList<QWidget *> &others)
+{
+    QHash<QString, QWidget *> own;
+    QList<QWidget *> pending{root};
+    while (!pending.isEmpty()) {
+        QWidget *w = pending.takeFirst();
+        if (!w->objectName().isEmpty())
+            own.insert(w->objectName(), w);
+        for (QObject *child : w->children()) {
+            auto *c = qobject_cast<QWidget *>(child);
+            if (c && !c->isWindow() && !others.contains(c))
+                pending.append(c);
+        }
+    }
+    applyRows(rows, french, [&own, window](Window rowWindow, const QString &name) -> QWidget * {
+        return rowWindow == window ? own.value(name) : nullptr;
+    });
 }
 
 void setCaption(QWidget *w, const QString &text)

@@ -4,6 +4,8 @@
 
 #include "shell/languagetexts.h"
 
+#include <QList>
+
 #include <functional>
 
 class QTextEdit;
@@ -16,6 +18,11 @@ using Finder = std::function<QWidget *(Window, const QString &)>;
 
 // Writes one set: the caption or text, or the hint, of every row.
 void applyRows(const std::vector<Row> &rows, bool french, const Finder &find);
+// Writes the rows of one window that name root or a control inside it. The
+// controls inside the widgets of `others` are left to them, and so are the
+// windows of their own that root holds.
+void applyWithin(QWidget *root, const std::vector<Row> &rows, Window window, bool french,
+                 const QList<QWidget *> &others = {});
 
 // The caption of a control as the sets mean it: a tab sheet's tab text, a
 // label's, button's or edit box's text.

@@ -33,6 +33,11 @@ HelpPage::HelpPage(TForm1 &form)
     PageControl2->tabBar()->setTabTextColor(0, form.palette().color(QPalette::Highlight));
 }
 
+void HelpPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
+}
+
 QStringList HelpPage::loadHelpFiles(const QString &folder, bool french)
 {
     QStringList unreadable;
@@ -41,6 +46,7 @@ QStringList HelpPage::loadHelpFiles(const QString &folder, bool french)
         if (!langtexts::loadHelpPage(RichEdit[k], path))
             unreadable << QDir::toNativeSeparators(path);
     }
+    langtexts::applyWithin(this, langtexts::helpTabRows(), langtexts::Window::Main, french);
     return unreadable;
 }
 

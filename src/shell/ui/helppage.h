@@ -21,10 +21,12 @@ public:
 
     static constexpr int SheetCount = 6;
 
-    // Loads the help files of the language into the sheets; returns the
-    // paths of the files that could not be read, so that the caller reports
-    // them once the rest of its work is done.
+    // Loads the help files of the language into the sheets and titles their
+    // tabs in it; returns the paths of the files that could not be read, so
+    // that the caller reports them once the rest of its work is done.
     QStringList loadHelpFiles(const QString &folder, bool french);
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     void _AideShow();
 

@@ -191,6 +191,21 @@ void TForm1::buildFrame()
     status->setGeometry(0, 682, 989, 19);
     status->setSizeGripEnabled(false);
 
+    // Each page writes the language's texts on its own controls; the frame
+    // writes those of the window around them.
+    m_pages = {m_cardPage,     m_modificationPage, m_creationPage, m_searchPage, m_queryPage,
+               m_helpPage,     m_settingsPage,     m_exchangePage, m_backupPage, m_toolsPage};
+    connect(this, &TForm1::languageTextsChanged, m_cardPage, &CardPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_modificationPage, &EditingPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_creationPage, &EditingPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_searchPage, &SearchPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_queryPage, &QueryPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_helpPage, &HelpPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_settingsPage, &SettingsPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_exchangePage, &ExchangePage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_backupPage, &BackupPage::retranslate);
+    connect(this, &TForm1::languageTextsChanged, m_toolsPage, &ToolsPage::retranslate);
+
     auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);

@@ -145,6 +145,11 @@ public:
     // ---- Printing
     void BitBtn46Click();
 
+signals:
+    // The interface language's fixed texts are being written: each page
+    // writes its own.
+    void languageTextsChanged(bool french);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -178,6 +183,7 @@ private:
     CreationPage *m_creationPage = nullptr;
     BackupPage *m_backupPage = nullptr;
     ToolsPage *m_toolsPage = nullptr;
+    QList<QWidget *> m_pages;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

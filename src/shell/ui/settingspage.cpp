@@ -1,4 +1,5 @@
 #include "bases/ui/basewindow.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/settingspage.h"
 
 #include "bases/basestate.h"
@@ -10,6 +11,7 @@
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
 #include "shell/ui/skin.h"
+#include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
 #include <QColorDialog>
@@ -65,6 +67,11 @@ SettingsPage::SettingsPage(TForm1 &form)
 {
 }
 
+void SettingsPage::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
+}
+
 void SettingsPage::build()
 {
     TForm1 &f = m_form;
@@ -98,7 +105,7 @@ void SettingsPage::build()
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const int x = 262 + ((s - 1) % 12) * 32;
         const int y = s <= 12 ? 234 : 264;
-        QLineEdit *label = ui::edit(f, this, QLatin1String(fields::slot(s).swatch), QRect(x, y, 25, 21));
+        QLineEdit *label = ui::edit(f, this, QLatin1String(ui::slotControls(s).swatch), QRect(x, y, 25, 21));
         label->setText(fields::twoDigits(s));
         label->setReadOnly(true);
         label->setCursor(Qt::PointingHandCursor);

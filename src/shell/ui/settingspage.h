@@ -25,6 +25,8 @@ public:
     // the focus chain; build() puts the controls on it.
     explicit SettingsPage(TForm1 &form);
     void build();
+    // Writes the interface language's fixed texts on the page's controls.
+    void retranslate(bool french);
 
     void BitBtn21Click();
     void BitBtn42Click();
