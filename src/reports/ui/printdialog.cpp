@@ -12,7 +12,7 @@
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
 #include "shell/controls/dropdowncombo.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
