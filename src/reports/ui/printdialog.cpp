@@ -1,5 +1,6 @@
 #include "reports/ui/printdialog.h"
 #include "bases/basestate.h"
+#include "bases/ui/basewindow.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
@@ -155,14 +156,6 @@ QWidget *TForm6::control(const QString &name) const
     return nullptr;
 }
 
-QStringList TForm6::masterCaptions() const
-{
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << m_form.masterCaption(s);
-    return captions;
-}
-
 void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
 {
     CheckBox3->setChecked(picture1);
@@ -232,7 +225,7 @@ void TForm6::PrepareCardQuery()
     hide();
     DM->Query5 = reports::CardRange();
     DM->Query5 = reports::selectCardRange(rangeRequest());
-    reports::CardReportSetup = reports::cardSetup(masterCaptions(), bases::PrivateField, reports::PrintOption3);
+    reports::CardReportSetup = reports::cardSetup(basewindow::masterCaptions(m_form), bases::PrivateField, reports::PrintOption3);
 }
 
 namespace {
@@ -282,7 +275,7 @@ void TForm6::BitBtn_3Click()
     PrepareCardQuery();
 
     reports::CardHtmlSetup setup;
-    const QStringList captions = masterCaptions();
+    const QStringList captions = basewindow::masterCaptions(m_form);
     for (int s = 1; s <= fields::SlotCount; ++s)
         setup.captions[size_t(s)] = captions[s - 1];
     setup.privateField = bases::PrivateField;

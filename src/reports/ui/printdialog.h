@@ -54,8 +54,6 @@ private:
     // Runs a command of the dialog: a failure shows its error box.
     void command(void (TForm6::*handler)());
     QList<QWidget *> controls() const;
-    // The 24 master captions of the open base, in slot order.
-    QStringList masterCaptions() const;
 
     TForm1 &m_form;
     QLabel *Label1 = nullptr;
