@@ -10,9 +10,10 @@
 # BUILD_DIR defaults to ./build, WORK_DIR to /tmp/vitrorama-compare. The
 # bases are made once in WORK_DIR (7 bases of 100,000 records, 2 bases of
 # 1,000,000, a workbook of 100,000 rows) and kept there for the next run;
-# remove the folder to make them anew. Environment: ROUNDS (3), ONLY (a
-# regular expression of the operations to run, e.g. "switch|html"),
-# SMALL and LARGE (the record counts, 100000 and 1000000).
+# remove the folder to make them anew (ROUNDS=0 only makes them).
+# Environment: ROUNDS (3), ONLY (a regular expression of the operations to
+# run, e.g. "switch|html"), SMALL and LARGE (the record counts, 100000 and
+# 1000000).
 #
 # The program's figures are those the benchmark programs measure around
 # the operation alone (their "result" lines); the references' are those of
@@ -188,6 +189,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)
 column() { awk -v c="$2" '{ print $c }' "$1" | median; }
 
 summary() {
+    [ -f "$RESULTS/order" ] || return 0
     printf '\n%s, medians of %s; load at the end: %s\n' "$(date -u '+%F %H:%M UTC')" "$ROUNDS" "$(cut -d' ' -f1-3 /proc/loadavg)"
     printf '| operation | program wall | processor | peak | reference wall | processor | peak | wall ratio | processor ratio |\n'
     printf '|---|---|---|---|---|---|---|---|---|\n'
