@@ -19,7 +19,7 @@
 #include "backup/backupcommands.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>

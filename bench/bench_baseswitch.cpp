@@ -10,7 +10,7 @@
 
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "benchsupport.h"
 
 #include <QPushButton>

@@ -13,7 +13,7 @@
 #include "platform/basestore.h"
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

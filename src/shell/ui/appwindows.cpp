@@ -1,4 +1,4 @@
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 
 #include <malloc.h>
 
@@ -6,11 +6,13 @@
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 
+#include <QApplication>
+
 namespace shell {
 
 AppWindows::InterfaceFont::InterfaceFont()
 {
-    useInterfaceFont();
+    QApplication::setFont(shell::interfaceFont());
 }
 
 AppWindows::AppWindows()
