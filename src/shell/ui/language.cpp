@@ -3,7 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "reports/printdialog.h"
+#include "reports/ui/printdialog.h"
 #include "shell/interface.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"

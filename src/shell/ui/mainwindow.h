@@ -142,9 +142,6 @@ public:
     // dropped only when the user agrees. True when the caller may go on.
     bool confirmLeaveEditing();
 
-    // ---- Printing
-    void BitBtn46Click();
-
 signals:
     // The interface language's fixed texts are being written: each page
     // writes its own.
