@@ -10,6 +10,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -95,6 +96,13 @@ void BackupArchiveTest::archiveHoldsCommittedBaseAndLabels()
         backup::checkCollectionBase(copy, 2);
         QCOMPARE(readRecords(copy, 2), readRecords(base, 2));
         QCOMPARE(readRecords(copy, 2).size(), 3);
+
+        // Collectors open their backups with whatever zip tool they have.
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive});
+        QVERIFY2(unzip.waitForFinished(30000), "unzip did not run");
+        QCOMPARE(unzip.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
