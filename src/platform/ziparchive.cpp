@@ -11,8 +11,9 @@ namespace ziparchive {
 namespace {
 
 constexpr qint64 Chunk = 1 << 16;
-// libzip's way of asking for zlib's default level.
-constexpr zip_uint32_t DeflateLevel = 0;
+// zlib's default level, said by its number: libzip 1.7 takes 0 (its
+// documented "default") as the strongest level.
+constexpr zip_uint32_t DeflateLevel = 6;
 
 QByteArray encoded(const QString &path)
 {

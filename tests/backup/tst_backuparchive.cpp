@@ -98,11 +98,17 @@ void BackupArchiveTest::archiveHoldsCommittedBaseAndLabels()
         QCOMPARE(readRecords(copy, 2).size(), 3);
 
         // Collectors open their backups with whatever zip tool they have.
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive});
-        QVERIFY2(unzip.waitForFinished(30000), "unzip did not run");
-        QCOMPARE(unzip.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
+        // The strongest level ("Defl:X") costs three times the time of the
+        // normal one for no smaller archive.
+        for (const QString &option : {QStringLiteral("-tqq"), QStringLiteral("-v")}) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {option, archive});
+            QVERIFY2(unzip.waitForFinished(30000), "unzip did not run");
+            const QString output = QString::fromUtf8(unzip.readAllStandardOutput());
+            QVERIFY2(unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0, qPrintable(output));
+            if (option == QLatin1String("-v"))
+                QCOMPARE(output.count(QStringLiteral("Defl:N")), 2);
+        }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
