@@ -62,13 +62,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     Installation install(options);
-    if (install.fresh()) {
-        QElapsedTimer fillTimer;
-        fillTimer.start();
-        for (int base = 1; base <= 7; ++base)
-            fillBase(install.baseFile(base), base, options.records);
-        out << "bases 1 to 7 filled with " << options.records << " records each in " << fillTimer.elapsed() << " ms\n";
-    }
+    install.fillBases(7, options.records);
     qint64 baseBytes = 0;
     for (int base = 1; base <= 7; ++base)
         baseBytes += QFileInfo(install.baseFile(base)).size();
