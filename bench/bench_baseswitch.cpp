@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTextStream>
 
-
 using namespace benchsupport;
 
 int main(int argc, char **argv)
