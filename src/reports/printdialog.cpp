@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "reports/printdialog.h"
 #include "bases/basestate.h"
 #include "bases/datamodule.h"
@@ -207,7 +208,7 @@ void TForm6::PrepareCardQuery()
     DM->Query5 = reports::selectCardRange(rangeRequest());
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << (Form1 ? Form1->masterCaption(s) : QString());
+        captions << (Form1 ? basewindow::masterCaption(*Form1, s) : QString());
     reports::CardReportSetup = reports::cardSetup(captions, bases::PrivateField, reports::PrintOption3);
 }
 
