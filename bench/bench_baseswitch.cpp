@@ -6,7 +6,7 @@
 //
 // Usage: bench_baseswitch [records] [switches]
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     form.show();
     QCoreApplication::processEvents();
     out << "start-up (first opening of base 1): " << startTimer.elapsed() << " ms, "
-        << DM->Query2.recordCount() << " rows in the main list\n";
+        << ::app().base().Query2.recordCount() << " rows in the main list\n";
 
     const qint64 rssBefore = statusKb("VmRSS:");
     const qint64 peakAtStart = statusKb("VmHWM:");
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
         const double ms = t.nsecsElapsed() / 1e6;
         const double cpu = processCpuMs() - cpuBefore;
         cpuTimes << cpu;
-        if (bases::CurrentBase != base || DM->Query2.recordCount() != records)
+        if (::app().bases.CurrentBase != base || ::app().base().Query2.recordCount() != records)
             qFatal("switch %d did not open base %d", i + 1, base);
         times << ms;
         out << "switch " << (i + 1) << " to base " << base << ": " << QString::number(ms, 'f', 1) << " ms (processor time of all threads "

@@ -11,7 +11,7 @@
 
 #include "benchsupport.h"
 
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
 #include "shell/appwindows.h"
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
     grid->setFocus();
     sendKey(grid, Qt::Key_End);
     QApplication::processEvents();
-    out << "move to last record:     " << t.elapsed() << " ms  (row " << DM->Query2.currentRow() + 1 << ": "
+    out << "move to last record:     " << t.elapsed() << " ms  (row " << ::app().base().Query2.currentRow() + 1 << ": "
         << form.ctl<QLabel>(QStringLiteral("DBText1"))->text() << ")\n";
 
     t.restart();

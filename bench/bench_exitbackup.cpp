@@ -11,7 +11,7 @@
 
 #include "backup/backuparchive.h"
 #include "shell/appwindows.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         const qint64 ms = t.elapsed();
         qint64 archiveBytes = 0;
         for (int base = 1; base <= 7; ++base)
-            archiveBytes += QFileInfo(backup::autoArchivePath(shell::DatabasePath, base)).size();
+            archiveBytes += QFileInfo(backup::autoArchivePath(::app().shell.DatabasePath, base)).size();
         out << run << ": " << ms << " ms for seven bases, " << archiveBytes / 1024 << " KiB of archives in all; peak resident memory "
             << (peakReset ? "during the run" : "of the process") << " (VmHWM): " << statusKb("VmHWM:") / 1024 << " MiB\n";
         out.flush();

@@ -16,6 +16,7 @@
 //   bench_note [--megabytes N] [--controls-only]
 
 #include "benchsupport.h"
+#include "shell/appstate.h"
 
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
@@ -250,7 +251,7 @@ int main(int argc, char **argv)
 
         QElapsedTimer t;
         t.start();
-        form.runCommand([] { DM->Query2.setCurrentRow(1); });
+        form.runCommand([] { ::app().base().Query2.setCurrentRow(1); });
         card->viewport()->grab();
         QApplication::processEvents();
         const qint64 open = t.restart();
@@ -274,7 +275,7 @@ int main(int argc, char **argv)
         form.ctl<QPushButton>(QStringLiteral("BitBtn8"))->click();
         QApplication::processEvents();
         const qint64 save = t.elapsed();
-        const bool stored = DM->Query2.currentRecord().text(QStringLiteral("Note")) == text + QLatin1Char('!');
+        const bool stored = ::app().base().Query2.currentRecord().text(QStringLiteral("Note")) == text + QLatin1Char('!');
 
         out << QStringLiteral("%1 (%2 characters, %3 lines): open on the card %4 ms, Modification page %5 ms, "
                               "scroll both to the end %6 ms, save %7 ms%8\n")

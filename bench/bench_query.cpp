@@ -7,6 +7,7 @@
 // Usage: bench_query [records] [runs]
 
 #include "benchsupport.h"
+#include "shell/appstate.h"
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     form.setActivePage(QStringLiteral("_SQL"));
     QCoreApplication::processEvents();
-    out << "base of " << DM->Query2.recordCount() << " records; peak memory before the queries "
+    out << "base of " << ::app().base().Query2.recordCount() << " records; peak memory before the queries "
         << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
 
     // Reference like "%" (every record), sorted on Country then Reference.

@@ -50,5 +50,3 @@ public:
 private:
     void writePendingChanges(bool lastIsPostedModification);
 };
-
-extern TDM *DM;

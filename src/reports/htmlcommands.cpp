@@ -1,6 +1,6 @@
 // The card HTML file of the print dialog.
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "platform/errors.h"
@@ -31,11 +31,11 @@ bool ticked(const TForm6 &dialog, const char *box)
 
 void TForm6::BitBtn_3Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     if (!bases::BaseNumberSwitch(n, 32))
         return;
     // The template first: without it nothing is asked and nothing written.
-    const QString templatePath = shell::InstallDir + reports::cardTemplateName();
+    const QString templatePath = app().shell.InstallDir + reports::cardTemplateName();
     QFile templateFile(templatePath);
     if (!templateFile.open(QIODevice::ReadOnly)) {
         prompts::error(tr2(QStringLiteral("Le modèle de fiche\n%1\nest introuvable ou illisible : %2\n\nAucun fichier n'a été créé."),
@@ -46,7 +46,7 @@ void TForm6::BitBtn_3Click()
     const QByteArray cardTemplate = templateFile.readAll();
     templateFile.close();
 
-    const QString path = shell::PicturesPath + reports::cardHtmlFileName(n);
+    const QString path = app().shell.PicturesPath + reports::cardHtmlFileName(n);
     if (!reports::mayReplaceHtmlFile(path))
         return;
     PrepareCardQuery();
@@ -54,11 +54,11 @@ void TForm6::BitBtn_3Click()
     reports::CardHtmlSetup setup;
     for (int s = 1; s <= fields::SlotCount; ++s)
         setup.captions[size_t(s)] = Form1 ? Form1->masterCaption(s) : QString();
-    setup.privateField = bases::PrivateField;
+    setup.privateField = app().bases.PrivateField;
     setup.photo1 = ticked(*this, "CheckBox3");
     setup.photo2 = ticked(*this, "CheckBox4");
     setup.note = ticked(*this, "CheckBox5");
-    const reports::CardRange range = DM->Query5;
+    const reports::CardRange range = app().base().Query5;
     int written = 0;
     try {
         written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),

@@ -1,5 +1,5 @@
 #include "reports/printdialog.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
 #include "reports/cardreport.h"
@@ -147,17 +147,17 @@ void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
 
 void TForm6::CheckBox3Click()
 {
-    reports::PrintOption1 = qobject_cast<QCheckBox *>(control(QStringLiteral("CheckBox3")))->isChecked();
+    app().reports.PrintOption1 = qobject_cast<QCheckBox *>(control(QStringLiteral("CheckBox3")))->isChecked();
 }
 
 void TForm6::CheckBox4Click()
 {
-    reports::PrintOption2 = qobject_cast<QCheckBox *>(control(QStringLiteral("CheckBox4")))->isChecked();
+    app().reports.PrintOption2 = qobject_cast<QCheckBox *>(control(QStringLiteral("CheckBox4")))->isChecked();
 }
 
 void TForm6::CheckBox5Click()
 {
-    reports::PrintOption3 = qobject_cast<QCheckBox *>(control(QStringLiteral("CheckBox5")))->isChecked();
+    app().reports.PrintOption3 = qobject_cast<QCheckBox *>(control(QStringLiteral("CheckBox5")))->isChecked();
 }
 
 void TForm6::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
@@ -179,8 +179,8 @@ void TForm6::openFor(double indexUn, const QString &reference, const QString &so
 reports::RangeRequest TForm6::rangeRequest() const
 {
     reports::RangeRequest r;
-    r.table = DM->Table1.sqlName();
-    r.field = reports::sortFieldOf(card::MainListSortColumn);
+    r.table = app().base().Table1.sqlName();
+    r.field = reports::sortFieldOf(app().card.MainListSortColumn);
     r.first = qobject_cast<QLineEdit *>(control(QStringLiteral("Edit_1")))->text();
     r.last = qobject_cast<QComboBox *>(control(QStringLiteral("ComboBox_1")))->currentText();
     // The record the dialog was opened on, as the base holds it now.
@@ -191,7 +191,7 @@ reports::RangeRequest TForm6::rangeRequest() const
 void TForm6::ComboBox_1DropDown()
 {
     auto *box = qobject_cast<QComboBox *>(control(QStringLiteral("ComboBox_1")));
-    const QStringList values = reports::lastValues(DM->Table1.sqlName(), reports::sortFieldOf(card::MainListSortColumn),
+    const QStringList values = reports::lastValues(app().base().Table1.sqlName(), reports::sortFieldOf(app().card.MainListSortColumn),
                                                    qobject_cast<QLineEdit *>(control(QStringLiteral("Edit_1")))->text());
     const QString text = box->currentText();
     box->clear();
@@ -203,20 +203,20 @@ void TForm6::ComboBox_1DropDown()
 void TForm6::PrepareCardQuery()
 {
     hide();
-    DM->Query5 = reports::CardRange();
-    DM->Query5 = reports::selectCardRange(rangeRequest());
+    app().base().Query5 = reports::CardRange();
+    app().base().Query5 = reports::selectCardRange(rangeRequest());
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << (Form1 ? Form1->masterCaption(s) : QString());
-    reports::CardReportSetup = reports::cardSetup(captions, bases::PrivateField, reports::PrintOption3);
+    app().reports.CardReportSetup = reports::cardSetup(captions, app().bases.PrivateField, app().reports.PrintOption3);
 }
 
 namespace {
 
 reports::CardReport cardReport()
 {
-    return reports::CardReport(DM->Query5, reports::CardReportSetup,
-                               reports::PhotoOptions{reports::PrintOption1, reports::PrintOption2}, shell::PicturesPath);
+    return reports::CardReport(app().base().Query5, app().reports.CardReportSetup,
+                               reports::PhotoOptions{app().reports.PrintOption1, app().reports.PrintOption2}, app().shell.PicturesPath);
 }
 
 } // namespace

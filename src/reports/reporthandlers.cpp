@@ -2,7 +2,7 @@
 // the exchange page's HTML export.
 
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/ui/cardpage.h"
 #include "reports/listreports.h"
 #include "reports/printdialog.h"
@@ -15,12 +15,12 @@ void TForm1::BitBtn46Click()
 {
     if (!Form6)
         return;
-    const int k = card::MainListSortColumn;
+    const int k = app().card.MainListSortColumn;
     const QString field = reports::sortFieldOf(k);
-    const bool has = DM->Query2.isActive() && DM->Query2.currentRow() >= 0;
-    const CollectionRecord current = has ? DM->Query2.currentRecord() : CollectionRecord();
+    const bool has = app().base().Query2.isActive() && app().base().Query2.currentRow() >= 0;
+    const CollectionRecord current = has ? app().base().Query2.currentRecord() : CollectionRecord();
     Form6->openFor(current.indexUn(), current.text(QStringLiteral("Reference")),
-                   DM->Query2.title(fields::tableIndexOf(field)), current.text(field));
+                   app().base().Query2.title(fields::tableIndexOf(field)), current.text(field));
 }
 
 namespace pages {

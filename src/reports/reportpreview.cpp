@@ -1,7 +1,7 @@
 #include "reports/reportpreview.h"
 #include "platform/prompts.h"
 #include "reports/drawingprogress.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -368,7 +368,7 @@ void ReportPreview::savePdf()
 {
     prompts::FileDialogRequest request;
     request.title = shell::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF"));
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     request.fileName = m_document.title() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExtension = QStringLiteral("pdf");

@@ -2,7 +2,7 @@
 
 #include "bases/datamodule.h"
 #include "reports/reportoutput.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 namespace reports {
 
@@ -11,10 +11,10 @@ void previewResultList(ListKind kind, const QStringList &captions, bool noPictur
     ListSettings settings;
     settings.kind = kind;
     settings.captions = captions;
-    settings.picturesPath = shell::PicturesPath;
+    settings.picturesPath = app().shell.PicturesPath;
     settings.noPictures = noPictures;
     settings.printedAt = QDateTime::currentDateTime();
-    const QSharedPointer<const ResultSet> results = DM->Query1.results();
+    const QSharedPointer<const ResultSet> results = app().base().Query1.results();
     const int count = results ? results->size() : 0;
     ListReport report(count, [results](int i) { return results->row(i); }, settings);
     preview(report);

@@ -8,14 +8,14 @@
 #include "shell/interface.h"
 #include "shell/languagetexts.h"
 #include "shell/mainwindow.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 #include "shell/ui/helppage.h"
 #include "shell/widgets.h"
 
 void TForm1::ApplyLanguageTexts()
 {
     using langtexts::Window;
-    const bool french = langtexts::frenchTexts(shell::LanguageSetting);
+    const bool french = langtexts::frenchTexts(app().shell.LanguageSetting);
     const langtexts::Finder find = [this](Window window, const QString &name) -> QWidget * {
         if (window == Window::Main)
             return hasControl(name) ? control(name) : nullptr;
@@ -30,7 +30,7 @@ void TForm1::ApplyLanguageTexts()
         QWidget *button = control(QLatin1String(import));
         QString text = ui::hint(button);
         text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
-                     bases::oldBaseGoesClause(shell::DatabasePath));
+                     bases::oldBaseGoesClause(app().shell.DatabasePath));
         ui::setHint(button, text);
     }
     // Qt's own boxes and dialogs carry the messages: they follow their language.
@@ -38,7 +38,7 @@ void TForm1::ApplyLanguageTexts()
 
     // A help file that cannot be read is reported once the others are loaded:
     // the texts and the rest of the caller's work must not stop at it.
-    const QStringList unreadable = m_helpPage->loadHelpFiles(shell::InstallDir, french);
+    const QStringList unreadable = m_helpPage->loadHelpFiles(app().shell.InstallDir, french);
     langtexts::applyRows(langtexts::helpTabRows(), french, find);
     if (!unreadable.isEmpty()) {
         QStringList lines;

@@ -7,7 +7,7 @@
 
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/basetable.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -293,7 +293,7 @@ void ListOrderTest::baseWrittenByTheShellOpensInOrder()
     const QString output = runShell(file, sql, &ok);
     QVERIFY2(ok, qPrintable(output));
     env.start();
-    QCOMPARE(listColumn(DM->Query2, 1),
+    QCOMPARE(listColumn(app().base().Query2, 1),
              QStringList({"10", "9", "Ærodyne", "Ariane", "ca", "Ça", "Ecole", "école", "Édison", "Œil", "oeuvre",
                           "Pathe", "PATHÉ", "zenith 1", "Zénith 10"}));
 }
@@ -308,26 +308,26 @@ void ListOrderTest::shellChecksAndUpdatesEveryBaseWritten()
     // Every base opened, sorted, its second column changed, and written to
     // through the list: a record changed, one added, one deleted.
     for (int base = 1; base <= 7; ++base) {
-        if (base != bases::CurrentBase)
+        if (base != app().bases.CurrentBase)
             form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base))->click();
-        QCOMPARE(bases::CurrentBase, base);
+        QCOMPARE(app().bases.CurrentBase, base);
         form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
         form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
-        DM->Query2.insert();
-        DM->Query2.setFieldValue(QStringLiteral("IndexUn"), 10.0);
-        DM->Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
-        DM->Query2.post();
-        DM->Query2.insert();
-        DM->Query2.setFieldValue(QStringLiteral("IndexUn"), 11.0);
-        DM->Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
-        DM->Query2.post();
-        DM->Query2.edit();
-        DM->Query2.setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
-        DM->Query2.post();
-        DM->Query2.deleteCurrent();
-        DM->applyPendingChanges();
+        app().base().Query2.insert();
+        app().base().Query2.setFieldValue(QStringLiteral("IndexUn"), 10.0);
+        app().base().Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
+        app().base().Query2.post();
+        app().base().Query2.insert();
+        app().base().Query2.setFieldValue(QStringLiteral("IndexUn"), 11.0);
+        app().base().Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
+        app().base().Query2.post();
+        app().base().Query2.edit();
+        app().base().Query2.setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
+        app().base().Query2.post();
+        app().base().Query2.deleteCurrent();
+        app().base().applyPendingChanges();
     }
-    DM->closeBaseDatasets();
+    app().base().closeBaseDatasets();
     for (int base = 1; base <= 7; ++base) {
         bool ok = false;
         const QString output = runShell(env.install.baseFile(base),

@@ -3,6 +3,7 @@
 #include "editingfixture.h"
 #include "card/ui/creationpage.h"
 #include "shell/controls/dropdowncombo.h"
+#include "shell/appstate.h"
 
 using namespace testenv;
 using editingfixture::Program;
@@ -136,7 +137,7 @@ void PickListsTest::everyBoxHasItsField()
         if (!box)
             continue;
         emit box->dropDown();
-        QCOMPARE(entries(box), QStringList{DM->Query2.currentRecord().text(QLatin1String(s.field))});
+        QCOMPARE(entries(box), QStringList{app().base().Query2.currentRecord().text(QLatin1String(s.field))});
     }
 }
 

@@ -4,7 +4,7 @@
 #include "editingfixture.h"
 
 #include "bases/fields.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include "platform/basestore.h"
 
@@ -84,12 +84,12 @@ void RecordCreationTest::createsWithTheNextIndex()
     QCOMPARE(r.value("Country").toString(), QStringLiteral("USA"));
     QCOMPARE(r.value("Quantity").toDouble(), 0.0);
     QCOMPARE(p.stored().size(), 4);
-    QCOMPARE(card::NewIndexUn, qint64(8));
-    QCOMPARE(card::LastPostOperation, 2);
+    QCOMPARE(app().card.NewIndexUn, qint64(8));
+    QCOMPARE(app().card.LastPostOperation, 2);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
-    QCOMPARE(DM->Query2.indexAt(DM->Query2.currentRow()), 8.0);
-    QCOMPARE(DM->Query2.orderBy(), QStringLiteral("Reference, Country"));
+    QCOMPARE(app().base().Query2.indexAt(app().base().Query2.currentRow()), 8.0);
+    QCOMPARE(app().base().Query2.orderBy(), QStringLiteral("Reference, Country"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Zenith"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("4  enregistrements"));
 }
@@ -102,7 +102,7 @@ void RecordCreationTest::firstRecordOfAnEmptyBaseGetsOne()
     p.click("BitBtn14");
     QCOMPARE(p.stored().size(), 1);
     QCOMPARE(p.stored()[0].value("IndexUn").toDouble(), 1.0);
-    QCOMPARE(DM->Query2.recordCount(), 1);
+    QCOMPARE(app().base().Query2.recordCount(), 1);
 }
 
 void RecordCreationTest::everyFieldIsStoredAsTyped()
@@ -281,7 +281,7 @@ void RecordCreationTest::abandonStoresNothing()
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(DM->Query2.recordCount(), 3);
+    QCOMPARE(app().base().Query2.recordCount(), 3);
 }
 
 void RecordCreationTest::failedInsertLeavesNothing()
@@ -294,8 +294,8 @@ void RecordCreationTest::failedInsertLeavesNothing()
     p.click("BitBtn14");
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant insertion reference")});
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(DM->Query2.recordCount(), 3);
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(app().base().Query2.recordCount(), 3);
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
     QVERIFY(creationOpen(p));
     // Abandoning now stores nothing either; a later try stores one record.
     QVERIFY(testenv::execOnFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
@@ -307,7 +307,7 @@ void RecordCreationTest::failedInsertLeavesNothing()
 void RecordCreationTest::choosersStorePaths()
 {
     Program p(Indexed127, QStringLiteral("E"));
-    const QString pictures = shell::PicturesPath;
+    const QString pictures = app().shell.PicturesPath;
     p.show("_Creation");
     p.prompter.files << pictures + QStringLiteral("lampes/E443H.jpg") << pictures + QStringLiteral("dos.bmp")
                      << QStringLiteral("/tmp/../tmp/schema.pdf");
@@ -335,10 +335,10 @@ void RecordCreationTest::baseSwitchDuringCreationAsks()
     p.button("BitBtn35")->click();
     QCOMPARE(p.prompter.questions.size(), 1);
     QVERIFY(creationOpen(p));
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT1"));
     p.prompter.answers << true;
     p.button("BitBtn35")->click();
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT3"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT3"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(p.stored().size(), 3);
 }
@@ -373,7 +373,7 @@ void RecordCreationTest::largeIndexes()
         return;
     }
     QCOMPARE(p.prompter.all(), QStringList());
-    QCOMPARE(card::NewIndexUn, given);
+    QCOMPARE(app().card.NewIndexUn, given);
     QCOMPARE(p.stored().size(), 3);
     QCOMPARE(storedWithIndex(p, double(given)).value("Reference").toString(), QStringLiteral("Zenith"));
     // The new record is the one shown, with its whole index.

@@ -4,7 +4,7 @@
 #include "testenv.h"
 
 #include "bases/basereplace.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "exchange/excelexchange.h"
 #include "exchange/progress.h"
@@ -285,7 +285,7 @@ void ExcelTest::cellsShowAsTheSheetShowsThem()
     QFETCH(QString, formatCode);
     QFETCH(bool, date1904);
     QFETCH(QString, text);
-    shell::LanguageCode = QLatin1Char('F');
+    app().shell.LanguageCode = QLatin1Char('F');
     QTemporaryDir dir;
     HandBook b;
     b.sheetData = "<row r=\"1\">" + cell + "</row>";
@@ -377,7 +377,7 @@ void ExcelTest::countersCannotRunPastTheSheet()
 {
     QFETCH(QByteArray, sheetData);
     QFETCH(QString, message);
-    shell::LanguageCode = QLatin1Char('F');
+    app().shell.LanguageCode = QLatin1Char('F');
     QTemporaryDir dir;
     HandBook b;
     b.sheetData = sheetData;

@@ -12,7 +12,7 @@
 #include "reports/printdialog.h"
 #include "reports/reportoutput.h"
 #include "reports/reportpreview.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -370,7 +370,7 @@ private slots:
             paint(d);
             seen << d.windowTitle() << preview->findChild<QLabel *>(QStringLiteral("PageCount"))->text().trimmed();
         }));
-        QVERIFY(DM->Query2.locate(1.0));
+        QVERIFY(app().base().Query2.locate(1.0));
         click(s.form(), "BitBtn46");
         qobject_cast<QComboBox *>(Form6->control(QStringLiteral("ComboBox_1")))
             ->setEditText(QStringLiteral("Radiola RA 20"));

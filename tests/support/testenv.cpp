@@ -1,17 +1,11 @@
 #include "testenv.h"
 #include "platform/childreader.h"
 
-#include "backup/backupstate.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/fields.h"
-#include "card/cardstate.h"
-#include "exchange/exchangestate.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
-#include "reports/reportstate.h"
-#include "search/searchstate.h"
 #include "shell/installer.h"
-#include "shell/shellstate.h"
 
 #include <QPushButton>
 #include <QDialog>
@@ -433,13 +427,7 @@ qint64 SmallDisk::bytesFree() const
 
 void resetAllState()
 {
-    shell::resetState();
-    bases::resetState();
-    card::resetState();
-    reports::resetState();
-    search::resetState();
-    exchange::resetState();
-    backup::resetState();
+    renewAppState();
 }
 
 App::App()

@@ -1,6 +1,6 @@
 #include "bases/ui/captioneditor.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/captions.h"
 #include "bases/fields.h"
@@ -103,7 +103,7 @@ void CaptionEditor::showEditor(bool open)
 
 void CaptionEditor::BitBtn27Click()
 {
-    const bool french = shell::LanguageSetting == QLatin1String("F");
+    const bool french = app().shell.LanguageSetting == QLatin1String("F");
     const QStringList header = french ? QStringList{QStringLiteral("CHAMP"), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
                                       : QStringList{QStringLiteral("FIELD"), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
     for (int c = 0; c < header.size(); ++c)
@@ -129,13 +129,13 @@ void CaptionEditor::BitBtn28Click()
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << cellText(SG1, s, 2);
     const QString name = Edit54->text();
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     {
         settings::AppPathsKey key;
         if (bases::BaseNumberSwitch(n, 36)) {
             bases::writeBaseCaptions(key, n, captions, name);
-            bases::BaseName[n] = name;
-            m_form.setBaseButtonHint(n, bases::BaseName[n]);
+            app().bases.BaseName[n] = name;
+            m_form.setBaseButtonHint(n, app().bases.BaseName[n]);
         }
     }
     m_form.ApplyFieldLabels(captions, false);

@@ -4,7 +4,7 @@
 
 #include "exchange/ui/exchangepage.h"
 
-#include "exchange/exchangestate.h"
+#include "shell/appstate.h"
 #include "shell/mainwindow.h"
 #include "shell/widgets.h"
 
@@ -105,12 +105,12 @@ bool ExchangePage::eventFilter(QObject *watched, QEvent *event)
 
 void ExchangePage::BitBtn18Click()
 {
-    exchange::ExportAbortRequested = true;
+    app().exchange.ExportAbortRequested = true;
 }
 
 void ExchangePage::BitBtn23Click()
 {
-    exchange::ImportAbortRequested = true;
+    app().exchange.ImportAbortRequested = true;
 }
 
 QList<QWidget *> ExchangePage::baseCommands() const
