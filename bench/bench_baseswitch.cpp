@@ -11,7 +11,7 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/installer.h"
 #include "platform/settingsstore.h"
 #include "benchsupport.h"

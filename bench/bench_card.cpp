@@ -14,7 +14,7 @@
 #include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/installer.h"
 
 #include <QApplication>

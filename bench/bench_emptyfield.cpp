@@ -12,7 +12,7 @@
 #include "platform/basestore.h"
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/appstate.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "benchsupport.h"
 
 #include "backup/backuparchive.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/appstate.h"
 
 #include <QCheckBox>

@@ -20,7 +20,7 @@
 
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/installer.h"
 #include "shell/controls/noteedit.h"
 

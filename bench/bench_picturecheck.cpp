@@ -9,7 +9,7 @@
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "reports/missingpictures.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/appstate.h"
 #include "benchsupport.h"
 

@@ -14,7 +14,7 @@
 #include "platform/basestore.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/installer.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 #include "shell/interface.h"
 
 #include <QApplication>

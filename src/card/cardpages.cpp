@@ -5,8 +5,8 @@
 #include "card/ui/creationpage.h"
 #include "card/ui/mainlistview.h"
 #include "card/ui/modificationpage.h"
-#include "shell/mainwindow.h"
-#include "shell/pages.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/pages.h"
 #include "shell/appstate.h"
 
 namespace pages {

@@ -9,7 +9,7 @@
 #include "reports/htmlfiles.h"
 #include "reports/printdialog.h"
 #include "reports/savedialog.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>

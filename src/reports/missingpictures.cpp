@@ -5,7 +5,7 @@
 #include "reports/gridprintout.h"
 #include "reports/reportoutput.h"
 #include "reports/savedialog.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/appstate.h"
 
 #include <QAbstractTableModel>

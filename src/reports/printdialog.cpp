@@ -6,7 +6,7 @@
 #include "reports/reportoutput.h"
 #include "reports/reportstate.h"
 #include "shell/controls/dropdowncombo.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>

@@ -6,10 +6,10 @@
 #include "card/ui/cardpage.h"
 #include "reports/listreports.h"
 #include "reports/printdialog.h"
-#include "shell/mainwindow.h"
-#include "shell/pages.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/pages.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 void TForm1::BitBtn46Click()
 {

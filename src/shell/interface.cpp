@@ -2,7 +2,7 @@
 #include "platform/errors.h"
 #include "shell/shellstate.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -15,11 +15,6 @@ QFont interfaceFont()
     f.setStyleHint(QFont::SansSerif);
     f.setPointSize(8);
     return f;
-}
-
-void useInterfaceFont()
-{
-    QApplication::setFont(interfaceFont());
 }
 
 void useQtTranslation(bool french)

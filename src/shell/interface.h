@@ -13,9 +13,6 @@ namespace shell {
 // Liberation Sans 8 points: metrically close to the face the windows were
 // laid out for, so the designed texts fit their designed controls.
 QFont interfaceFont();
-// Makes interfaceFont() the application's font, for every window and box
-// made from now on.
-void useInterfaceFont();
 // Loads Qt's own French translation, or removes it for English.
 void useQtTranslation(bool french);
 

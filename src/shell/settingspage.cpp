@@ -7,9 +7,7 @@
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
 #include "shell/appstate.h"
-#include "shell/widgets.h"
 
-#include <QColorDialog>
 #include <QFileInfo>
 
 namespace shell {
@@ -48,13 +46,6 @@ void readColors(settings::AppPathsKey &key)
     app().shell.WindowColor = quint32(key.readInteger(QStringLiteral("Color")));
     for (int s = 1; s <= fields::SlotCount; ++s)
         app().shell.LabelColors[s] = quint32(key.readInteger(colorValueName(s)));
-}
-
-void presetCustomColors()
-{
-    const quint32 presets[] = {0xC0DCC0, 0xA9FFF8, 0xF8F8B8, 0xE3E3FC, 0xFF0404};
-    for (int i = 0; i < 5; ++i)
-        QColorDialog::setCustomColor(i, ui::fromBgr(presets[i]));
 }
 
 QString missingBaseFile(const QString &folder)

@@ -31,8 +31,6 @@ void writeColors(settings::AppPathsKey &key);
 // Reads them back in the same order; a failed read leaves the colours read
 // before it taken back and the others as they were.
 void readColors(settings::AppPathsKey &key);
-// The colour dialog's five preset custom colours.
-void presetCustomColors();
 
 // The first of the base files that a database folder lacks, in base order;
 // empty when the folder holds all seven bases. Names compare without regard

@@ -7,7 +7,7 @@
 #include "backup/backupcommands.h"
 #include "backup/labelsfile.h"
 #include "bases/datamodule.h"
-#include "shell/questionform.h"
+#include "shell/ui/questionform.h"
 #include "shell/appstate.h"
 
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 
 #include "bases/datamodule.h"
 #include "card/fieldtooltips.h"
-#include "shell/hints.h"
+#include "shell/ui/hints.h"
 #include "shell/appstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QLabel>
 #include <QTest>

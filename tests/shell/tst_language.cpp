@@ -4,9 +4,9 @@
 #include "testenv.h"
 
 #include "platform/settingsstore.h"
-#include "shell/languagetexts.h"
+#include "shell/ui/controltexts.h"
 #include "shell/appstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 #include "testenv.h"
 
 #include "platform/errors.h"
-#include "shell/questionform.h"
+#include "shell/ui/questionform.h"
 #include "shell/appstate.h"
 
 #include <QFile>

@@ -10,8 +10,8 @@
 #include "platform/settingsstore.h"
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
-#include "shell/skin.h"
-#include "shell/widgets.h"
+#include "shell/ui/skin.h"
+#include "shell/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

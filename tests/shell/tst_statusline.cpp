@@ -5,9 +5,9 @@
 
 #include "shell/appstate.h"
 #include "shell/closingpicture.h"
-#include "shell/hints.h"
+#include "shell/ui/hints.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -4,7 +4,7 @@
 // windows built as the program builds them.
 
 #include "platform/prompts.h"
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 
 #include <QMap>
 #include <QPointer>

@@ -10,9 +10,9 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QFileInfo>
 

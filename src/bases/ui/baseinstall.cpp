@@ -6,7 +6,7 @@
 #include "bases/ui/captioneditor.h"
 #include "card/ui/cardpage.h"
 #include "platform/errors.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 #include "shell/ui/settingspage.h"
 

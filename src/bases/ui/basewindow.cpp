@@ -16,7 +16,7 @@
 #include "platform/settingsstore.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
 #include "shell/ui/settingspage.h"

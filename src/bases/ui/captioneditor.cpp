@@ -5,9 +5,9 @@
 #include "bases/captions.h"
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QHeaderView>
 

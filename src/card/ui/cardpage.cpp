@@ -8,10 +8,10 @@
 #include "card/openfiles.h"
 #include "card/recordview.h"
 #include "platform/prompts.h"
-#include "shell/mainwindow.h"
-#include "shell/pageicons.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -8,8 +8,8 @@
 #include "platform/errors.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
-#include "shell/mainwindow.h"
-#include "shell/widgets.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/widgets.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -7,9 +7,9 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

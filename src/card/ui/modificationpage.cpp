@@ -8,9 +8,9 @@
 #include "platform/prompts.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QEvent>
 #include <QLineEdit>

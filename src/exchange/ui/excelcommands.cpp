@@ -16,9 +16,9 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "exchange/ui/exchangepage.h"
 
 #include "shell/appstate.h"
-#include "shell/mainwindow.h"
-#include "shell/widgets.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/widgets.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "exchange/ui/exchangerun.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -23,7 +23,7 @@
 #include "platform/basestore.h"
 #include "platform/childreader.h"
 #include "platform/prompts.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 
 #include <QDir>

@@ -12,10 +12,10 @@
 #include "reports/missingpictures.h"
 #include "reports/picturecheck.h"
 #include "reports/reportoutput.h"
-#include "shell/mainwindow.h"
-#include "shell/pageicons.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,10 +12,10 @@
 #include "search/resultmodel.h"
 #include "search/ui/resultgrid.h"
 #include "shell/interface.h"
-#include "shell/mainwindow.h"
-#include "shell/questionform.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/questionform.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QEvent>
 #include <QFile>

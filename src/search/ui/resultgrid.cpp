@@ -1,8 +1,8 @@
 #include "search/ui/resultgrid.h"
 
 #include "search/resultmodel.h"
-#include "shell/mainwindow.h"
-#include "shell/widgets.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/widgets.h"
 
 #include <QHeaderView>
 #include <QTableView>

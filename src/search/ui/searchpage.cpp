@@ -12,10 +12,10 @@
 #include "search/resultquery.h"
 #include "search/searchstate.h"
 #include "search/ui/resultgrid.h"
-#include "shell/mainwindow.h"
-#include "shell/pageicons.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
-#include "shell/mainwindow.h"
-#include "shell/pages.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/pages.h"
 
 namespace pages {
 

@@ -1,8 +1,8 @@
 #include "shell/ui/helppage.h"
 
-#include "shell/languagetexts.h"
-#include "shell/mainwindow.h"
-#include "shell/widgets.h"
+#include "shell/ui/controltexts.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/widgets.h"
 
 #include <QDir>
 #include <QTabBar>

@@ -5,11 +5,11 @@
 #include "bases/ui/captioneditor.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
-#include "shell/skin.h"
-#include "shell/widgets.h"
+#include "shell/ui/skin.h"
+#include "shell/ui/widgets.h"
 
 #include <QColorDialog>
 #include <QEvent>
@@ -21,6 +21,14 @@ namespace {
 quint32 &workingColor(int edit)
 {
     return edit == 55 ? app().shell.WindowColor : app().shell.LabelColors[edit - 55];
+}
+
+// The colour dialog's five preset custom colours.
+void presetCustomColors()
+{
+    const quint32 presets[] = {0xC0DCC0, 0xA9FFF8, 0xF8F8B8, 0xE3E3FC, 0xFF0404};
+    for (int i = 0; i < 5; ++i)
+        QColorDialog::setCustomColor(i, ui::fromBgr(presets[i]));
 }
 
 void paintSwatch(QWidget *swatch, quint32 bgr)
@@ -220,7 +228,7 @@ void SettingsPage::Edit55_79DblClick(int edit)
     if (edit < 55 || edit > 79)
         return;
     quint32 &working = workingColor(edit);
-    shell::presetCustomColors();
+    presetCustomColors();
     const QColor chosen = prompts::current().chooseColor(ui::fromBgr(working));
     if (chosen.isValid())
         working = ui::toBgr(chosen);

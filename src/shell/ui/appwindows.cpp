@@ -1,4 +1,4 @@
-#include "shell/appwindows.h"
+#include "shell/ui/appwindows.h"
 
 #include <malloc.h>
 
@@ -7,11 +7,13 @@
 #include "shell/appstate.h"
 #include "shell/interface.h"
 
+#include <QApplication>
+
 namespace shell {
 
 AppWindows::InterfaceFont::InterfaceFont()
 {
-    useInterfaceFont();
+    QApplication::setFont(shell::interfaceFont());
 }
 
 AppWindows::BaseLife::BaseLife()

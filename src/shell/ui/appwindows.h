@@ -8,9 +8,9 @@
 #include "card/ui/recordpopup.h"
 #include "reports/missingpictures.h"
 #include "reports/printdialog.h"
-#include "shell/languagedialog.h"
-#include "shell/mainwindow.h"
-#include "shell/questionform.h"
+#include "shell/ui/languagedialog.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/questionform.h"
 
 namespace shell {
 
@@ -23,7 +23,8 @@ struct AppWindows {
     // create(), then the main window shown, which runs its first show.
     void start();
 
-    // The interface font is the application's before any window is made.
+    // The interface font is the application's before any window is made,
+    // so every window and box gets it.
     struct InterfaceFont {
         InterfaceFont();
     } interfaceFont;

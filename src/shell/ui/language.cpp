@@ -6,11 +6,11 @@
 #include "platform/prompts.h"
 #include "reports/printdialog.h"
 #include "shell/interface.h"
-#include "shell/languagetexts.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/controltexts.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/appstate.h"
 #include "shell/ui/helppage.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 void TForm1::ApplyLanguageTexts()
 {

@@ -1,8 +1,8 @@
-#include "shell/languagedialog.h"
+#include "shell/ui/languagedialog.h"
 #include "platform/settingsstore.h"
 #include "card/ui/mainlistview.h"
 #include "shell/interface.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/appstate.h"
 
 #include <QButtonGroup>

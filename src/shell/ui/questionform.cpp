@@ -1,4 +1,4 @@
-#include "shell/questionform.h"
+#include "shell/ui/questionform.h"
 
 #include "platform/errors.h"
 #include "platform/prompts.h"

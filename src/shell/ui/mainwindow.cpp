@@ -1,4 +1,4 @@
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
 #include "bases/ui/captioneditor.h"
@@ -13,14 +13,14 @@
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
-#include "shell/pageicons.h"
-#include "shell/pages.h"
+#include "shell/ui/pageicons.h"
+#include "shell/ui/pages.h"
 #include "shell/shellstate.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/helppage.h"
 #include "shell/ui/settingspage.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>

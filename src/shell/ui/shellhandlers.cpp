@@ -11,11 +11,11 @@
 #include "exchange/ui/exchangepage.h"
 #include "shell/closingpicture.h"
 #include "search/ui/searchpage.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/appstate.h"
 #include "reports/ui/toolspage.h"
 #include "shell/ui/settingspage.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/skin.h"
+#include "shell/ui/skin.h"
 
 #include <QApplication>
 

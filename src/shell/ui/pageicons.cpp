@@ -1,4 +1,4 @@
-#include "shell/pageicons.h"
+#include "shell/ui/pageicons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 #include "exchange/ui/exchangepage.h"
 #include "reports/ui/toolspage.h"
 #include "search/ui/searchpage.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 
 #include <QTabWidget>
 

@@ -2,7 +2,7 @@
 // Small builders for the designed controls: each puts a control at its
 // designed place and registers it under its name.
 
-#include "shell/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/controls/noteedit.h"
 
 #include <QCheckBox>

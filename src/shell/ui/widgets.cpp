@@ -1,4 +1,4 @@
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 #include "shell/controls/dropdowncombo.h"
 
 #include <QHeaderView>

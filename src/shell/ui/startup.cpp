@@ -17,15 +17,15 @@
 #include "search/ui/searchpage.h"
 #include "reports/ui/toolspage.h"
 #include "shell/defaults.h"
-#include "shell/hints.h"
+#include "shell/ui/hints.h"
 #include "shell/interface.h"
-#include "shell/languagedialog.h"
-#include "shell/mainwindow.h"
+#include "shell/ui/languagedialog.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
-#include "shell/skin.h"
+#include "shell/ui/skin.h"
 #include "shell/ui/settingspage.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

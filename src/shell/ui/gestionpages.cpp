@@ -5,10 +5,10 @@
 #include "exchange/ui/excelcommands.h"
 #include "exchange/ui/exchangepage.h"
 #include "reports/ui/toolspage.h"
-#include "shell/pages.h"
-#include "shell/pageicons.h"
+#include "shell/ui/pages.h"
+#include "shell/ui/pageicons.h"
 #include "shell/ui/settingspage.h"
-#include "shell/widgets.h"
+#include "shell/ui/widgets.h"
 
 #include <QHeaderView>
 

@@ -1,7 +1,7 @@
-#include "shell/hints.h"
+#include "shell/ui/hints.h"
 
-#include "shell/mainwindow.h"
-#include "shell/widgets.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/widgets.h"
 
 #include <QApplication>
 #include <QEnterEvent>
