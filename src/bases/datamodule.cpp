@@ -79,6 +79,11 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
     Query2.clearWritten(inserted);
 }
 
+void TDM::BuildUpdateSql()
+{
+    UpdateSQL1 = buildUpdateStatements(Table1.sqlName());
+}
+
 void TDM::closeBaseDatasets()
 {
     Query1.close();

@@ -46,6 +46,9 @@ public:
 
     // Deactivates the main list, then the table.
     void closeBaseDatasets();
+    // The statements follow the table now open (its name comes from the
+    // base number that opened it).
+    void BuildUpdateSql();
 
 private:
     void writePendingChanges(bool lastIsPostedModification);

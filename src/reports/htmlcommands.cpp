@@ -3,6 +3,7 @@
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/cardhtml.h"
@@ -53,7 +54,7 @@ void TForm6::BitBtn_3Click()
 
     reports::CardHtmlSetup setup;
     for (int s = 1; s <= fields::SlotCount; ++s)
-        setup.captions[size_t(s)] = Form1 ? Form1->masterCaption(s) : QString();
+        setup.captions[size_t(s)] = Form1 ? basewindow::masterCaption(*Form1, s) : QString();
     setup.privateField = app().bases.PrivateField;
     setup.photo1 = ticked(*this, "CheckBox3");
     setup.photo2 = ticked(*this, "CheckBox4");

@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "reports/printdialog.h"
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
@@ -207,7 +208,7 @@ void TForm6::PrepareCardQuery()
     app().base().Query5 = reports::selectCardRange(rangeRequest());
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << (Form1 ? Form1->masterCaption(s) : QString());
+        captions << (Form1 ? basewindow::masterCaption(*Form1, s) : QString());
     app().reports.CardReportSetup = reports::cardSetup(captions, app().bases.PrivateField, app().reports.PrintOption3);
 }
 

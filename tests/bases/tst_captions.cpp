@@ -1,6 +1,7 @@
 // The caption editor of the settings page and the rules that the captions
 // carry, on the real main window.
 
+#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "shell/appstate.h"
@@ -111,7 +112,7 @@ void CaptionsTest::editorShowsTheLiveCaptions()
     for (int s = 1; s <= 24; ++s) {
         QCOMPARE(cell(f, s, 0), QString::number(s));
         QCOMPARE(cell(f, s, 1), s < 19 ? QStringLiteral("150") : lengths[s - 19]);
-        QCOMPARE(cell(f, s, 2), f.masterCaption(s));
+        QCOMPARE(cell(f, s, 2), basewindow::masterCaption(f, s));
     }
     QCOMPARE(cell(f, 2, 2), QStringLiteral("Surnom"));
     QCOMPARE(cell(f, 3, 2), QStringLiteral("Pays"));

@@ -1,6 +1,7 @@
 // Emptying the open base and emptying one field of every record, from the
 // tools page of the real main window.
 
+#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "shell/appstate.h"
@@ -77,14 +78,6 @@ QString listCell(TForm1 &f, int row, int column)
     return item ? item->text() : QString();
 }
 
-QStringList masterCaptions(TForm1 &f)
-{
-    QStringList out;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        out << f.masterCaption(s);
-    return out;
-}
-
 QStringList storedCaptions(Session &env, int base)
 {
     QStringList out;
@@ -130,7 +123,7 @@ void EmptyingTest::abortChangesNothing()
 {
     Session env(QStringLiteral("F"), threeRecords());
     TForm1 &f = env.form();
-    const QStringList captions = masterCaptions(f);
+    const QStringList captions = basewindow::masterCaptions(f);
     const QString name = env.readString(QStringLiteral("NameBase1"));
     openTools(f);
     // A name typed in the caption editor and not saved names the base.
@@ -142,7 +135,7 @@ void EmptyingTest::abortChangesNothing()
     QVERIFY(env.prompter.questions[0].startsWith(QStringLiteral("ATTENTION !!!     La base de données \"Tapé\" va être")));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 3);
     QCOMPARE(app().base().Query2.recordCount(), 3);
-    QCOMPARE(masterCaptions(f), captions);
+    QCOMPARE(basewindow::masterCaptions(f), captions);
     QCOMPARE(storedCaptions(env, 1), captions);
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), name);
     QCOMPARE(f.activePageName(), QStringLiteral("_Gestion"));
@@ -192,7 +185,7 @@ void EmptyingTest::emptyBase()
     QVERIFY(app().base().Query2.isActive());
     QCOMPARE(app().base().Query2.recordCount(), 0);
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
-    QCOMPARE(masterCaptions(f), QStringList(fields::SlotCount, QString()));
+    QCOMPARE(basewindow::masterCaptions(f), QStringList(fields::SlotCount, QString()));
     QCOMPARE(storedCaptions(env, base), QStringList(fields::SlotCount, QString()));
     // Stored in French whatever the language; shown in the language.
     QCOMPARE(env.readString(QStringLiteral("NameBase%1").arg(base)), QStringLiteral("Base %1 vide!").arg(base));
@@ -252,7 +245,7 @@ void EmptyingTest::failedDeleteChangesNothingElse()
 {
     Session env(QStringLiteral("F"), threeRecords());
     TForm1 &f = env.form();
-    const QStringList captions = masterCaptions(f);
+    const QStringList captions = basewindow::masterCaptions(f);
     const QString name = env.readString(QStringLiteral("NameBase1"));
     QVERIFY(execOnFile(env.install.baseFile(1), QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON COLLECT1 "
                                                                "WHEN old.IndexUn = 3 BEGIN SELECT RAISE(ABORT, 'verrou'); END")));
@@ -265,7 +258,7 @@ void EmptyingTest::failedDeleteChangesNothingElse()
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 3);
     QVERIFY(app().base().Query2.isActive());
     QCOMPARE(app().base().Query2.recordCount(), 3);
-    QCOMPARE(masterCaptions(f), captions);
+    QCOMPARE(basewindow::masterCaptions(f), captions);
     QCOMPARE(storedCaptions(env, 1), captions);
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), name);
     QCOMPARE(f.activePageName(), QStringLiteral("_Gestion"));
@@ -285,7 +278,7 @@ void EmptyingTest::fieldListFollowsTheLanguageAndToggles()
         QCOMPARE(listCell(f, 0, 1), french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
         for (int r = 1; r <= fields::SlotCount; ++r) {
             QCOMPARE(listCell(f, r, 0), QString::number(r));
-            QCOMPARE(listCell(f, r, 1), f.masterCaption(r));
+            QCOMPARE(listCell(f, r, 1), basewindow::masterCaption(f, r));
         }
         QCOMPARE(listCell(f, 3, 1), QStringLiteral("_Pays"));
         mouseClick(f, "BitBtn69");
@@ -326,7 +319,7 @@ void EmptyingTest::emptyOneField()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 1)).center());
 
     QVERIFY2(env.prompter.errors.isEmpty(), qPrintable(env.prompter.errors.join('\n')));
-    const QString caption = f.masterCaption(row);
+    const QString caption = basewindow::masterCaption(f, row);
     QCOMPARE(env.prompter.questions, QStringList{bases::emptyFieldQuestion(caption, false)});
     QCOMPARE(env.prompter.messages, QStringList{bases::emptyFieldDoneText(caption, false)});
     QCOMPARE(env.prompter.beeps, 2);

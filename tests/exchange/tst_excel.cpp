@@ -1,6 +1,7 @@
 // The spreadsheet exchange: workbooks written and read back, workbooks of
 // other programs, bad input, and the commands on the real window.
 
+#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/basereplace.h"
@@ -515,7 +516,7 @@ void ExcelTest::longHeaderCellsAreCutToTheirFieldWidth()
     QCOMPARE(env.prompter.errors, QStringList());
     QCOMPARE(env.readString(QStringLiteral("1L01")), QString(150, QLatin1Char('r')));
     QCOMPARE(env.readString(QStringLiteral("1L21")), QString(200, QLatin1Char('p')));
-    QCOMPARE(env.form().masterCaption(1), QString(150, QLatin1Char('r')));
+    QCOMPARE(basewindow::masterCaption(env.form(), 1), QString(150, QLatin1Char('r')));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 1);
 }
 

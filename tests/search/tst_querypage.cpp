@@ -2,6 +2,7 @@
 // installation: the form and its results, the pop-up and the jump, the
 // query files, the hidden free-SQL editor and the statistics.
 
+#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/datamodule.h"
@@ -548,7 +549,7 @@ void QueryPageTest::statisticsKeepTheResults()
     run(f);
     click(f, "BitBtn62");
     QCOMPARE(env.prompter.messages,
-             QStringList{"Champ " + f.masterCaption(20)
+             QStringList{"Champ " + basewindow::masterCaption(f, 20)
                          + " :\n\n\nSomme totale = 12\nValeur moyenne = 4\nValeur minimum = 2\nValeur maximum = 7"});
     // The query results are still the ones the export reads.
     QCOMPARE(count(f), QStringLiteral("2"));

@@ -1,6 +1,7 @@
 // The search page driven through its real controls over a temporary
 // installation.
 
+#include "bases/ui/basewindow.h"
 #include "testenv.h"
 
 #include "bases/datamodule.h"
@@ -250,7 +251,7 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QCOMPARE(popup.rows.size(), 23);
     QCOMPARE(app().card.PopupRowCount, 23);
     QCOMPARE(popup.height, 23 * 17 + 37);
-    QCOMPARE(popup.rows.first(), (search::PopupRow{f.masterCaption(1), "Dupont"}));
+    QCOMPARE(popup.rows.first(), (search::PopupRow{basewindow::masterCaption(f, 1), "Dupont"}));
     QCOMPARE(popup.rows[18], (search::PopupRow{"Nombre tubes", "4"}));
 
     // A right click moves the card, hides the pop-up and opens nothing.

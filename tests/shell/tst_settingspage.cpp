@@ -393,7 +393,7 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
     QVERIFY(!shown(f, "BitBtn40") && !shown(f, "Edit55") && !shown(f, "Edit79"));
 
     // The colours belong to the program, not to a base.
-    f.BitBtn37Click();
+    f.switchToBase(5);
     QCOMPARE(textColor(f, "Label122"), QColor(255, 0, 0));
 }
 
@@ -445,7 +445,7 @@ void SettingsPageTest::pictureFolderIsStoredForOpenBase()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    f.BitBtn34Click();
+    f.switchToBase(2);
     const QString folder = env.install.root() + QStringLiteral("/photos2");
     QDir().mkpath(folder);
     env.prompter.files << folder;
@@ -455,9 +455,9 @@ void SettingsPageTest::pictureFolderIsStoredForOpenBase()
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase3")), env.install.picturesFolder(3));
     QVERIFY(!shown(f, "Edit43"));
-    f.BitBtn35Click();
+    f.switchToBase(3);
     QCOMPARE(app().shell.PicturesPath, env.install.picturesFolder(3));
-    f.BitBtn34Click();
+    f.switchToBase(2);
     QCOMPARE(app().shell.PicturesPath, folder + QLatin1Char('/'));
 }
 

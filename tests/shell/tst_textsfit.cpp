@@ -1,6 +1,7 @@
 // Every designed text of every window fits its control in both languages,
 // with the skin on and off, in the fonts the program really uses.
 
+#include "bases/ui/basewindow.h"
 #include "testenv.h"
 #include "textfit.h"
 
@@ -49,7 +50,7 @@ void TextsFitTest::everyDesignedTextFits()
     // The record pop-up with every field's caption and short values.
     QStringList captions, values;
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        captions << form.masterCaption(s);
+        captions << basewindow::masterCaption(form, s);
         values << QStringLiteral("x");
     }
     app.form5->showRecord(QStringLiteral("Postes radio"), captions, values, Qt::cyan, Qt::white, true);

@@ -3,6 +3,7 @@
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "card/ui/cardpage.h"
 #include "platform/errors.h"
@@ -21,10 +22,10 @@ void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
 {
     app().base().Table1.databaseName = app().shell.DatabasePath;
     OpenBaseTable(base);
-    form.BuildUpdateSql();
+    app().base().BuildUpdateSql();
     if (identity) {
-        form.ApplyFieldLabels(identity->captions, false);
-        form.UpdatePrivateFields();
+        basewindow::applyFieldLabels(form, identity->captions, false);
+        basewindow::updatePrivateFields(form);
         form.setWindowTitle(identity->name);
         form.settingsPage()->captionEditor()->setBaseName(identity->name);
         app().bases.BaseName[base] = identity->name;

@@ -7,6 +7,7 @@
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
+#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
 #include "card/ui/cardpage.h"
@@ -22,6 +23,7 @@
 #include "shell/ui/settingspage.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -39,7 +41,7 @@ void applyBlankCaptions(TForm1 &form)
     const int note = fields::SlotCount;
     const QString keptResults = form.searchPage()->resultTitle(note);
     const QString keptQuery = form.queryPage()->resultTitle(note);
-    form.ApplyFieldLabels(blankCaptions(), false);
+    basewindow::applyFieldLabels(form, blankCaptions(), false);
     form.searchPage()->setResultTitle(note, keptResults);
     form.queryPage()->setResultTitle(note, keptQuery);
     app().base().Query2.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
@@ -49,14 +51,14 @@ void applyBlankCaptions(TForm1 &form)
 
 void TForm1::setBaseButtonHint(int n, const QString &name)
 {
-    control(QStringLiteral("BitBtn%1").arg(32 + n))->setProperty("hint", name);
+    baseButton(n)->setProperty("hint", name);
 }
 
 void TForm1::showEmptiedBase()
 {
     const bool french = shell::french();
     CaptionEditor *editor = m_settingsPage->captionEditor();
-    ctl<QLabel>(QStringLiteral("Label103"))->setText(QString());
+    Label103->setText(QString());
     editor->setBaseName(QString());
     editor->clearCaptions();
     const int n = app().bases.CurrentBase;
@@ -81,56 +83,61 @@ void TForm1::showEmptiedBase()
         setActivePage(QStringLiteral("_Fiche"));
 }
 
-QString TForm1::masterCaption(int slot) const
+namespace basewindow {
+
+QString masterCaption(const TForm1 &form, int slot)
 {
     // The Note's caption stands on the search page; the others on the card.
     if (slot < fields::SlotCount)
-        return m_cardPage->captionLabel(slot)->text();
-    return ctl<QLabel>(QLatin1String(fields::slot(slot).masterLabel))->text();
+        return form.cardPage()->captionLabel(slot)->text();
+    return form.searchPage()->noteCaption()->text();
 }
 
-void TForm1::ApplyFieldLabels(const QStringList &captions, bool byFieldName)
+QStringList masterCaptions(const TForm1 &form)
+{
+    QStringList captions;
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        captions << masterCaption(form, s);
+    return captions;
+}
+
+void applyFieldLabels(TForm1 &form, const QStringList &captions, bool byFieldName)
 {
     // The base switch's form first gives the search results' columns back
     // their default widths; they keep their place and their visibility.
     if (byFieldName)
-        m_searchPage->resetResultColumnWidths();
+        form.searchPage()->resetResultColumnWidths();
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
         const QString c = captions.value(s - 1);
         if (s < fields::SlotCount)
-            m_cardPage->captionLabel(s)->setText(c);
-        else
-            ctl<QLabel>(QLatin1String(slot.masterLabel))->setText(c);
+            form.cardPage()->captionLabel(s)->setText(c);
         // Each result column is titled by its own field (column s - 1 holds
         // slot s whatever the user did to the order), so two equal captions
         // never send one field's caption to another's column. The search
-        // page's criteria label shows the caption too.
-        m_searchPage->setFieldCaption(s, c);
-        m_queryPage->setResultTitle(s, c);
+        // page's criteria label shows the caption too, and the Note's
+        // caption stands there.
+        form.searchPage()->setFieldCaption(s, c);
+        form.queryPage()->setResultTitle(s, c);
         if (s == 24)
             continue;
-        m_modificationPage->setFieldCaption(s, c);
-        m_creationPage->setFieldCaption(s, c);
+        form.modificationPage()->setFieldCaption(s, c);
+        form.creationPage()->setFieldCaption(s, c);
         app().base().Query2.setTitle(slot.tableIndex, c);
     }
 }
 
-void TForm1::UpdatePrivateFields()
+void updatePrivateFields(const TForm1 &form)
 {
     for (int k = 1; k <= fields::SlotCount; ++k) {
         const fields::Slot *slot = fields::slotByField(QLatin1String(fields::CardOrder[k - 1]));
-        const QString caption = masterCaption(slot->number);
+        const QString caption = masterCaption(form, slot->number);
         if (!caption.isEmpty())
             app().bases.PrivateField[k] = caption.startsWith(QLatin1Char('_'));
     }
 }
 
-void TForm1::BuildUpdateSql()
-{
-    // The table name comes from the base number that opened the table.
-    app().base().UpdateSQL1 = buildUpdateStatements(app().base().Table1.sqlName());
-}
+} // namespace basewindow
 
 void TForm1::switchToBase(int n)
 {
@@ -167,14 +174,14 @@ void TForm1::switchToBase(int n)
     }
     // The statements follow the open table at once: a settings error later
     // in the switch must not leave them writing to the previous base.
-    BuildUpdateSql();
+    app().base().BuildUpdateSql();
     UpdateRecordCountLine();
     for (int b = 1; b <= 7; ++b)
-        control(QStringLiteral("BitBtn%1").arg(32 + b))->setEnabled(b != n);
+        baseButton(b)->setEnabled(b != n);
 
     // One opening of the settings for every read and the one write.
     settings::AppPathsKey key;
-    ApplyFieldLabels(bases::readBaseCaptions(key, n), true);
+    basewindow::applyFieldLabels(*this, bases::readBaseCaptions(key, n), true);
     setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
     m_settingsPage->captionEditor()->setBaseName(key.readString(QStringLiteral("NameBase%1").arg(n)));
     app().shell.PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));

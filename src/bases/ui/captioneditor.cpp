@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 
 #include "shell/appstate.h"
@@ -113,7 +114,7 @@ void CaptionEditor::BitBtn27Click()
         setCell(SG1, s, 0, QString::number(s));
         setCell(SG1, s, 1, QString::fromUtf8(french ? slot.lengthFr : slot.lengthEn));
         // The live captions, not the stored ones.
-        setCell(SG1, s, 2, m_form.masterCaption(s));
+        setCell(SG1, s, 2, basewindow::masterCaption(m_form, s));
     }
     // The name box keeps what the last base opening or the user put there.
     showEditor(true);
@@ -138,10 +139,15 @@ void CaptionEditor::BitBtn28Click()
             m_form.setBaseButtonHint(n, app().bases.BaseName[n]);
         }
     }
-    m_form.ApplyFieldLabels(captions, false);
+    basewindow::applyFieldLabels(m_form, captions, false);
     m_form.setWindowTitle(name);
-    m_form.UpdatePrivateFields();
+    basewindow::updatePrivateFields(m_form);
     showEditor(false);
+}
+
+QList<QWidget *> CaptionEditor::baseCommands() const
+{
+    return {BitBtn27, BitBtn28};
 }
 
 void CaptionEditor::BitBtn29Click()

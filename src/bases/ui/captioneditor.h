@@ -3,6 +3,7 @@
 // name of the open base, edited in a grid and a name box, then saved to the
 // settings and put on the window.
 
+#include <QList>
 #include <QObject>
 
 class QLabel;
@@ -32,6 +33,8 @@ public:
     void setBaseName(const QString &name);
     // Blanks the captions the grid holds (the base was emptied).
     void clearCaptions();
+    // The buttons that open and save the editor.
+    QList<QWidget *> baseCommands() const;
 
 private:
     void showEditor(bool open);

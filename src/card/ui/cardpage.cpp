@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "card/ui/cardpage.h"
 
 #include "bases/datamodule.h"
@@ -181,12 +182,12 @@ void CardPage::RefreshRecordView()
     BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(app().shell.PicturesPath, picture1)).isFile());
     BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(app().shell.PicturesPath, picture2)).isFile());
 
-    m_form.UpdatePrivateFields();
+    basewindow::updatePrivateFields(m_form);
     // No pending input is handled here: a queued click would run in the
     // middle of the refresh, on a card half brought up to date.
     QStringList shownCaptions;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
-        shownCaptions << m_form.masterCaption(slot);
+        shownCaptions << basewindow::masterCaption(m_form, slot);
     for (const fields::Slot &s : fields::SlotOrder)
         if (s.number != 1)
             valueControl(s.number)->setVisible(!shownCaptions.at(s.number - 1).isEmpty());

@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "card/ui/editingpage.h"
 #include "shell/appstate.h"
 
@@ -136,7 +137,7 @@ void EditingPage::showCaptionedInputs()
     for (const fields::Slot &s : fields::SlotOrder) {
         if (s.number == 1)
             continue;
-        const bool shown = !m_form.masterCaption(s.number).isEmpty();
+        const bool shown = !basewindow::masterCaption(m_form, s.number).isEmpty();
         input(s.number)->setVisible(shown);
         if (s.number >= 21 && s.number <= 23)
             m_choosers[s.number - 21]->setVisible(shown);

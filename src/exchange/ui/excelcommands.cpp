@@ -6,6 +6,7 @@
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "exchange/excelexchange.h"
 #include "exchange/exchangeprompts.h"
 #include "exchange/exportend.h"
@@ -57,7 +58,7 @@ ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunContro
         if (controls.label)
             controls.label->setText(tr2(QStringLiteral("Exportation vers Excel en cours..."),
                                         QStringLiteral("Exporting toward Excel...")));
-        result = exchange::writeSheetFile(path, form.windowTitle(), exchange::masterCaptions(form), total, rows,
+        result = exchange::writeSheetFile(path, form.windowTitle(), basewindow::masterCaptions(form), total, rows,
                                           [&run](qint64 done, qint64 all) { return run.ProgressAbortLoop(done, all); });
     } catch (const workbook::WorkbookError &e) {
         prompts::beep();
@@ -194,14 +195,6 @@ void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, 
     SheetExport r;
     if (runExport(form, path, controls, set->size(), resultRows(*set), r) == ExportEnd::Written)
         reportExport(path, r);
-}
-
-QStringList masterCaptions(const TForm1 &form)
-{
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << form.masterCaption(s);
-    return captions;
 }
 
 } // namespace exchange

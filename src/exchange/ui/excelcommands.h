@@ -16,7 +16,4 @@ namespace exchange {
 // unknown base.
 void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code);
 
-// The window's captions of the 24 fields, in slot order.
-QStringList masterCaptions(const TForm1 &form);
-
 } // namespace exchange

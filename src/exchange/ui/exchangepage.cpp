@@ -126,6 +126,15 @@ void ExchangePage::showIdle()
         w->setVisible(true);
 }
 
+void ExchangePage::showTableListHeader()
+{
+    const QStringList header{QString(), QStringLiteral("TABLES"), QStringLiteral("RECORDS")};
+    if (SG5->rowCount() < 1)
+        SG5->setRowCount(1);
+    for (int c = 0; c < header.size() && c < SG5->columnCount(); ++c)
+        SG5->setItem(0, c, new QTableWidgetItem(header[c]));
+}
+
 void ExchangePage::hideTableList()
 {
     SG5->setVisible(false);

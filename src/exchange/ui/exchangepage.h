@@ -45,6 +45,9 @@ public:
     QList<QWidget *> baseCommands() const;
     // The transient panels back at rest, as the management page shows them.
     void showIdle();
+    // The title row of the Access table list, as the window's first show
+    // writes it.
+    void showTableListHeader();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

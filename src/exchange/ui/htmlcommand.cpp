@@ -1,5 +1,6 @@
 // The HTML table of the whole base, written by the reports' table writer.
 
+#include "bases/ui/basewindow.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -59,7 +60,7 @@ void ExchangePage::BitBtn47Click()
     reports::HtmlTableSetup setup;
     setup.french = shell::french();
     setup.baseName = m_form.windowTitle();
-    setup.titles = reports::htmlTableTitles(exchange::masterCaptions(m_form));
+    setup.titles = reports::htmlTableTitles(basewindow::masterCaptions(m_form));
     // The base's own reading, in the main list's order.
     const QString table = app().base().Query2.isActive() ? app().base().Query2.table() : app().base().Table1.sqlName();
     qint64 written = 0;

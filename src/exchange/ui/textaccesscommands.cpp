@@ -5,6 +5,7 @@
 // result. The imports build the new base beside the old one, which stays
 // open and untouched until the new one is complete.
 
+#include "bases/ui/basewindow.h"
 #include "bases/ui/baseinstall.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
@@ -58,7 +59,7 @@ void ExchangePage::BitBtn52Click()
     if (!exchange::mayReplaceFile(path))
         return;
 
-    const QStringList captions = exchange::masterCaptions(m_form);
+    const QStringList captions = basewindow::masterCaptions(m_form);
     exchange::AsciiExport result;
     {
         exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Export, {ProgressBar5, BitBtn64, nullptr, BitBtn52, true, true});

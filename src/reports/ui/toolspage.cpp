@@ -2,6 +2,7 @@
 
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -53,14 +54,6 @@ QString cellText(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
     return item ? item->text() : QString();
-}
-
-QStringList masterCaptions(const TForm1 &f)
-{
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << f.masterCaption(s);
-    return captions;
 }
 
 QSqlDatabase baseDatabase()
@@ -183,7 +176,7 @@ void ToolsPage::BitBtn24Click()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(baseDatabase(), app().base().Table1.sqlName(), masterCaptions(m_form));
+        rows = reports::fieldStatistics(baseDatabase(), app().base().Table1.sqlName(), basewindow::masterCaptions(m_form));
     }
     Label146->setText(m_form.windowTitle());
     const QStringList titles = reports::statisticsTitles(app().shell.LanguageSetting == QLatin1String("F"));
@@ -274,7 +267,7 @@ void ToolsPage::BitBtn63Click()
     }
     if (!Form10)
         return;
-    Form10->setList(m_form.masterCaption(1), m_form.masterCaption(21), std::move(missing));
+    Form10->setList(basewindow::masterCaption(m_form, 1), basewindow::masterCaption(m_form, 21), std::move(missing));
     // The bar goes once the list is up, also when the window was open.
     bar->setVisible(false);
     Form10->show();
@@ -315,7 +308,7 @@ void ToolsPage::BitBtn69Click()
     setListCell(SG6, 0, 1, french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
     for (int r = 1; r <= fields::SlotCount; ++r) {
         setListCell(SG6, r, 0, QString::number(r));
-        setListCell(SG6, r, 1, m_form.masterCaption(r));
+        setListCell(SG6, r, 1, basewindow::masterCaption(m_form, r));
     }
     SG6->setVisible(true);
 }

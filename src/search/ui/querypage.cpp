@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "search/ui/querypage.h"
 
 #include "shell/appstate.h"
@@ -351,7 +352,7 @@ void QueryPage::_SQLShow()
     search::showTitledColumns(DBGrid3);
     // The note's row keeps its own label and shows whatever its caption.
     for (int r = 1; r <= 23; ++r) {
-        const QString caption = m_form.masterCaption(r);
+        const QString caption = basewindow::masterCaption(m_form, r);
         const bool shown = !caption.isEmpty();
         if (shown)
             Label_[r - 1]->setText(caption);

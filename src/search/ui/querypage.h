@@ -32,6 +32,8 @@ public:
     // made before the pages' controls and handed over before build().
     explicit QueryPage(TForm1 &form);
     void attachCommandBox(QLineEdit *box) { Edit18 = box; }
+    // The command that a long command walking the base puts out of use.
+    QPushButton *baseCommand() const { return BitBtn60; }
     void build();
 
     void _SQLShow();

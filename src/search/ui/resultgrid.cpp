@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "search/ui/resultgrid.h"
 
 #include "search/resultmodel.h"
@@ -42,7 +43,7 @@ QVector<PopupRow> popupRowsOf(const TForm1 &form, const ResultRow &row)
 {
     std::array<QString, 24> captions, values;
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        captions[s - 1] = form.masterCaption(s);
+        captions[s - 1] = basewindow::masterCaption(form, s);
         values[s - 1] = row.values.value(s - 1);
     }
     return popupRows(captions, values);

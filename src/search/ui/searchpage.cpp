@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "search/ui/searchpage.h"
 
 #include "bases/datamodule.h"
@@ -175,7 +176,7 @@ void SearchPage::buildCriteria()
     }
     // The note words: two rows of three.
     const int noteTop = 4 + 12 * 19 + 2;
-    ui::label(f, this, QStringLiteral("Label90"), QRect(4, noteTop + 2, 80, 16), QStringLiteral("Note"));
+    Label90 = ui::label(f, this, QStringLiteral("Label90"), QRect(4, noteTop + 2, 80, 16), QStringLiteral("Note"));
     const char *const words[] = {"Edit38", "Edit44", "Edit45", "Edit46", "Edit47", "Edit48"};
     const char *const ands[] = {"Label106", "Label107", "Label108", "Label109", "Label110"};
     QList<QWidget *> &note = m_fieldControls[fields::SlotCount - 1];
@@ -352,14 +353,12 @@ QLineEdit *SearchPage::criterionBox(const search::Criterion &c) const
 void SearchPage::setFieldCaption(int slot, const QString &caption)
 {
     setResultTitle(slot, caption);
-    if (slot < fields::SlotCount)
-        m_captionLabels[slot - 1]->setText(caption);
+    (slot < fields::SlotCount ? m_captionLabels[slot - 1] : Label90)->setText(caption);
 }
 
 void SearchPage::setCaptionColor(int slot, const QColor &color)
 {
-    if (slot < fields::SlotCount)
-        ui::setTextColor(m_captionLabels[slot - 1], color);
+    ui::setTextColor(slot < fields::SlotCount ? m_captionLabels[slot - 1] : Label90, color);
 }
 
 void SearchPage::setResultTitle(int slot, const QString &title)
@@ -473,7 +472,7 @@ void SearchPage::previewResultList(reports::ListKind kind)
 {
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << m_form.masterCaption(s);
+        captions << basewindow::masterCaption(m_form, s);
     reports::previewResultList(kind, captions, withoutPictures());
 }
 
@@ -508,7 +507,7 @@ void SearchPage::_RechercheShow()
         Edit10->setVisible(false);
     } else {
         for (int s = 2; s <= fields::SlotCount; ++s) {
-            const bool shown = !m_form.masterCaption(s).isEmpty();
+            const bool shown = !basewindow::masterCaption(m_form, s).isEmpty();
             for (QWidget *w : m_fieldControls[s - 1])
                 w->setVisible(shown);
         }

@@ -36,6 +36,10 @@ public:
     void build();
     // The bar that shows a result export's progress (the query page's too).
     QProgressBar *exportBar() const { return ProgressBar3; }
+    // The command that a long command walking the base puts out of use.
+    QPushButton *baseCommand() const { return BitBtn55; }
+    // The Note's caption, which stands on this page rather than on the card.
+    QLabel *noteCaption() const { return Label90; }
 
     // Empties the criteria, the results and the detail. After a base change
     // the count stays as it was; the clear button sets it to 0.
@@ -63,7 +67,8 @@ public:
     void ClearSearchResults();
 
     // What the window changes on the page. A field's (1..24) caption titles
-    // its criteria label and its result column.
+    // its criteria label (the Note's caption for the Note) and its result
+    // column.
     void setFieldCaption(int slot, const QString &caption);
     void setCaptionColor(int slot, const QColor &color);
     void setResultTitle(int slot, const QString &title);
@@ -120,6 +125,7 @@ private:
     QCheckBox *CheckBox1 = nullptr;
     QCheckBox *CheckBox6 = nullptr;
     QLabel *Label28 = nullptr;
+    QLabel *Label90 = nullptr;
     QLabel *Image4 = nullptr;
     QLabel *Image5 = nullptr;
     QTableView *DBGrid2 = nullptr;

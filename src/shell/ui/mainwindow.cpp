@@ -106,7 +106,7 @@ bool TForm1::runCommand(const std::function<void()> &command)
 
 void TForm1::buildFrame()
 {
-    QLabel *count = ui::label(*this, this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
+    QLabel *count = Label103 = ui::label(*this, this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
     ui::setTextColor(count, Qt::red);
     // The line is as narrow as its design; a condensed face keeps a count of
     // several thousand records and its word inside it.
@@ -114,11 +114,12 @@ void TForm1::buildFrame()
     countFont.setStretch(QFont::Condensed);
     countFont.setPixelSize(10);
     count->setFont(countFont);
-    ui::label(*this, this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
+    Label117 = ui::label(*this, this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
 
     for (int n = 1; n <= 7; ++n) {
         const QString name = QStringLiteral("BitBtn%1").arg(32 + n);
         QPushButton *b = ui::button(*this, this, name, QRect(124 + 16 * (n - 1), 12, 16, 16), QString::number(n));
+        m_baseButtons[n - 1] = b;
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
@@ -135,7 +136,7 @@ void TForm1::buildFrame()
     m_mainList = new MainListView(*this);
     m_mainList->build(this);
 
-    auto *tabs = add(new QTabWidget(this), QStringLiteral("PageControl1"));
+    auto *tabs = PageControl1 = add(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
@@ -170,7 +171,7 @@ void TForm1::buildFrame()
     connect(tabs, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);
     m_lastPage = tabs->currentIndex();
 
-    auto *tabs3 = add(new QTabWidget(gestion), QStringLiteral("PageControl3"));
+    auto *tabs3 = PageControl3 = add(new QTabWidget(gestion), QStringLiteral("PageControl3"));
     tabs3->setTabPosition(QTabWidget::South);
     tabs3->setGeometry(0, 0, 735, 632);
     m_settingsPage = add(new SettingsPage(*this), QStringLiteral("_Parametres"));
@@ -186,7 +187,7 @@ void TForm1::buildFrame()
     tabs3->addTab(m_toolsPage, QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);
 
-    auto *status = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    auto *status = StatusBar1 = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
     status->setGeometry(0, 682, 989, 19);
     status->setSizeGripEnabled(false);
 
@@ -236,15 +237,19 @@ QString TForm1::activeBaseName() const
 
 QTabWidget *TForm1::pageControl1() const
 {
-    return ctl<QTabWidget>(QStringLiteral("PageControl1"));
+    return PageControl1;
 }
 
 void TForm1::setActivePage(const QString &pageName)
 {
     QTabWidget *tabs = pageControl1();
-    const int i = tabs->indexOf(control(pageName));
-    if (i >= 0 && i != tabs->currentIndex())
-        tabs->setCurrentIndex(i); // runs the page handlers at once
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->objectName() != pageName)
+            continue;
+        if (i != tabs->currentIndex())
+            tabs->setCurrentIndex(i); // runs the page handlers at once
+        return;
+    }
 }
 
 QString TForm1::activePageName() const
@@ -270,15 +275,8 @@ void TForm1::onPageChanged(int index)
             prompts::error(errorBoxText(shell::errorMessage(e)));
         }
     };
-    static const std::pair<const char *, void (TForm1::*)()> showHandlers[] = {
-        {"_Gestion", &TForm1::_GestionShow},
-    };
-    for (const auto &page : showHandlers) {
-        if (shown == QLatin1String(page.first)) {
-            guarded([this, &page] { (this->*page.second)(); });
-            break;
-        }
-    }
+    if (shown == QLatin1String("_Gestion"))
+        guarded([this] { showManagementIdle(); });
     if (shown == QLatin1String("_Fiche"))
         guarded([this] { m_cardPage->_FicheShow(); });
     if (shown == QLatin1String("_Recherche"))

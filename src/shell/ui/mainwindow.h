@@ -9,11 +9,13 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <utility>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 class QStatusBar;
@@ -115,23 +117,10 @@ public:
     void UpdateRecordCountLine();
     void ApplyColors();
     void ApplyLanguageTexts();
-    void _GestionShow();
     // ---- Collection bases
-    void BitBtn33Click() { switchToBase(1); }
-    void BitBtn34Click() { switchToBase(2); }
-    void BitBtn35Click() { switchToBase(3); }
-    void BitBtn36Click() { switchToBase(4); }
-    void BitBtn37Click() { switchToBase(5); }
-    void BitBtn38Click() { switchToBase(6); }
-    void BitBtn39Click() { switchToBase(7); }
     void BitBtn33_39MouseMove();
     // The base switch, shared by the base buttons, the restore and the imports.
     void switchToBase(int n);
-    void BuildUpdateSql();
-    // The 24 captions in slot order; byFieldName is the base switch's form.
-    void ApplyFieldLabels(const QStringList &captions, bool byFieldName);
-    void UpdatePrivateFields();
-    QString masterCaption(int slot) const;
     // The open base's name as the caption editor's name box shows it.
     QString activeBaseName() const;
     // The hint of base n's button: the base's name.
@@ -166,8 +155,18 @@ private:
     [[noreturn]] static void throwWrongKind(const QString &name);
     void buildFrame();
     void onPageChanged(int index);
+    // The management page's show handler: its sub-pages' transient panels
+    // come back idle.
+    void showManagementIdle();
+    QPushButton *baseButton(int n) const { return m_baseButtons[n - 1]; }
 
     QHash<QString, QWidget *> m_controls;
+    QLabel *Label103 = nullptr;  // the record-count line
+    QLabel *Label117 = nullptr;  // the hint line above the base buttons
+    std::array<QPushButton *, 7> m_baseButtons{}; // BitBtn33 .. BitBtn39
+    QTabWidget *PageControl1 = nullptr;
+    QTabWidget *PageControl3 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
     HelpPage *m_helpPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     ExchangePage *m_exchangePage = nullptr;

@@ -3,34 +3,34 @@
 #include "backup/ui/backuppage.h"
 #include "exchange/ui/exchangepage.h"
 #include "reports/ui/toolspage.h"
+#include "card/ui/mainlistview.h"
+#include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/settingspage.h"
 
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 
 QList<QWidget *> TForm1::baseCommands() const
 {
-    QList<QWidget *> controls{control(QStringLiteral("DBGrid1"))};
-    for (int n = 1; n <= 7; ++n)
-        controls << control(QStringLiteral("BitBtn%1").arg(32 + n));
+    QList<QWidget *> controls{m_mainList->grid()};
+    for (QPushButton *button : m_baseButtons)
+        controls << button;
     controls << m_exchangePage->baseCommands() << m_backupPage->baseCommands() << m_toolsPage->baseCommands();
-    // The search, query and settings pages' commands. Controls that a
-    // build does not have are skipped.
-    static const char *const others[] = {"BitBtn55", "BitBtn60", "BitBtn27", "BitBtn28",
-                                         "BitBtn21", "BitBtn42", "BitBtn20", "BitBtn70"};
-    for (const char *name : others)
-        if (hasControl(QLatin1String(name)))
-            controls << control(QLatin1String(name));
+    controls << m_searchPage->baseCommand() << m_queryPage->baseCommand() << m_settingsPage->baseCommands();
+    // A page not built yet has no commands.
+    controls.removeAll(nullptr);
     return controls;
 }
 
 TForm1::ChangedTabs TForm1::keepOnlyPageOf(QWidget *anchor)
 {
     ChangedTabs changed;
-    for (const QString &tabsName : {QStringLiteral("PageControl1"), QStringLiteral("PageControl3")}) {
-        if (!hasControl(tabsName))
+    for (QTabWidget *tabs : {PageControl1, PageControl3}) {
+        if (!tabs)
             continue;
-        auto *tabs = ctl<QTabWidget>(tabsName);
         int keep = tabs->currentIndex();
         for (int i = 0; anchor && i < tabs->count(); ++i)
             if (tabs->widget(i)->isAncestorOf(anchor))
@@ -40,7 +40,7 @@ TForm1::ChangedTabs TForm1::keepOnlyPageOf(QWidget *anchor)
             if (i == keep || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
                 continue;
             // The main pages' tabs are hidden, the sub-pages' disabled.
-            if (tabsName == QLatin1String("PageControl1"))
+            if (tabs == PageControl1)
                 tabs->setTabVisible(i, false);
             else
                 tabs->setTabEnabled(i, false);

@@ -1,3 +1,4 @@
+#include "bases/ui/basewindow.h"
 #include "shell/ui/settingspage.h"
 
 #include "shell/appstate.h"
@@ -149,6 +150,33 @@ bool SettingsPage::backupOnClose() const
     return CheckBox2->isChecked();
 }
 
+void SettingsPage::setBackupOnCloseBox(bool checked)
+{
+    CheckBox2->setChecked(checked);
+}
+
+void SettingsPage::setPicture1AsIconBox(bool checked)
+{
+    CheckBox3->setChecked(checked);
+}
+
+void SettingsPage::setSkinBox(bool checked)
+{
+    CheckBox4->setChecked(checked);
+}
+
+void SettingsPage::showIdle()
+{
+    setOptionsPanelVisible(false);
+    setColorPanelVisible(false);
+    m_captionEditor->BitBtn29Click();
+}
+
+QList<QWidget *> SettingsPage::baseCommands() const
+{
+    return m_captionEditor->baseCommands() << BitBtn21 << BitBtn42 << BitBtn20 << BitBtn70;
+}
+
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -219,7 +247,7 @@ void SettingsPage::BitBtn30Click()
     paintSwatch(swatch(55), app().shell.WindowColor);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         paintSwatch(m_swatches[s], app().shell.LabelColors[s]);
-        ui::setHint(m_swatches[s], m_form.masterCaption(s));
+        ui::setHint(m_swatches[s], basewindow::masterCaption(m_form, s));
     }
 }
 

@@ -38,6 +38,16 @@ public:
 
     // Whether the open base is backed up when the window closes.
     bool backupOnClose() const;
+    // The options as the settings hold them at start-up; each box tells its
+    // change as a click would.
+    void setBackupOnCloseBox(bool checked);
+    void setPicture1AsIconBox(bool checked);
+    void setSkinBox(bool checked);
+    // The page as the management tab shows it: the options and colour
+    // panels closed, the caption editor closed as its cancel button closes it.
+    void showIdle();
+    // The page's commands that a long command walking the base puts out of use.
+    QList<QWidget *> baseCommands() const;
     CaptionEditor *captionEditor() const { return m_captionEditor; }
 
 signals:

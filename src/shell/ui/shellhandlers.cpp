@@ -29,10 +29,9 @@ void TForm1::ApplyColors()
     ui::setBackground(this, ui::fromBgr(app().shell.WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
         const QColor c = ui::fromBgr(app().shell.LabelColors[s.number]);
+        // The Note's caption stands on the search page, the others on the card.
         if (s.number < fields::SlotCount)
             ui::setTextColor(m_cardPage->captionLabel(s.number), c);
-        else // the Note's caption stands on the search page
-            ui::setTextColor(control(QLatin1String(s.masterLabel)), c);
         m_searchPage->setCaptionColor(s.number, c);
         m_modificationPage->setFieldColor(s.number, c);
         m_creationPage->setFieldColor(s.number, c);
@@ -44,8 +43,8 @@ void TForm1::ShowApplicationHint(const QString &hint)
     // The hint is the application's current one, already its long part.
     // The line above the base buttons is as wide as its design: a longer
     // hint is cut visibly and stays whole in its tooltip.
-    ui::setLineText(ctl<QLabel>(QStringLiteral("Label117")), app().shell.HintOverBaseButton ? hint : QString());
-    ctl<QStatusBar>(QStringLiteral("StatusBar1"))->showMessage(hint);
+    ui::setLineText(Label117, app().shell.HintOverBaseButton ? hint : QString());
+    StatusBar1->showMessage(hint);
 }
 
 void TForm1::BitBtn33_39MouseMove()
@@ -58,21 +57,12 @@ void TForm1::FormMouseMove()
     app().shell.HintOverBaseButton = false;
 }
 
-void TForm1::_GestionShow()
+void TForm1::showManagementIdle()
 {
     // The transient panels of the management pages come back idle; what they
     // were editing stays as it was left. The backup page is not touched.
     m_exchangePage->showIdle();
-    static const std::pair<const char *, bool> idle[] = {
-        {"ComboBox1", false}, {"Label144", false}, {"CheckBox2", false}, {"CheckBox3", false},
-        {"CheckBox4", false}, {"BitBtn42", false}, {"BitBtn30", true},
-        {"BitBtn40", false}, {"BitBtn41", false}};
-    for (const auto &[name, visible] : idle)
-        control(QLatin1String(name))->setVisible(visible);
-    for (int e = 55; e <= 79; ++e)
-        control(QStringLiteral("Edit%1").arg(e))->setVisible(false);
-    // The caption editor closes as its cancel button closes it.
-    m_settingsPage->captionEditor()->BitBtn29Click();
+    m_settingsPage->showIdle();
     m_toolsPage->hideStatistics();
 }
 

@@ -5,10 +5,12 @@
 #include "shell/appstate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
 #include "card/ui/cardpage.h"
 #include "card/ui/mainlistview.h"
+#include "exchange/ui/exchangepage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
@@ -61,8 +63,8 @@ void TForm1::FormCreate()
     using namespace shell;
     app().shell.FormReady = true;
     // The window is not visible yet: no page handler runs here.
-    ctl<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentWidget(control(QStringLiteral("_Fiche")));
-    ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(control(QStringLiteral("_Parametres")));
+    PageControl1->setCurrentWidget(m_cardPage);
+    PageControl3->setCurrentWidget(m_settingsPage);
     m_lastPage = 0;
     app().card.ShowPicture1 = true;
     app().card.ShowPicture2 = false;
@@ -75,9 +77,9 @@ void TForm1::FormCreate()
         app().shell.InstallDir = exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path());
         app().shell.LanguageSetting = key.readString(QStringLiteral("Language"));
         app().shell.BackupOnExit = readStartupInteger(key, QStringLiteral("Backup"));
-        ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(app().shell.BackupOnExit != 0);
+        m_settingsPage->setBackupOnCloseBox(app().shell.BackupOnExit != 0);
         app().shell.Picture1AsIcon = readStartupInteger(key, QStringLiteral("Ima1_icone"));
-        ctl<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(app().shell.Picture1AsIcon != 0);
+        m_settingsPage->setPicture1AsIconBox(app().shell.Picture1AsIcon != 0);
         app().bases.CurrentBase = readStartupInteger(key, QStringLiteral("LastUsed"));
         app().shell.DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
         // A replacement stopped half-way is put right before any base is
@@ -95,21 +97,20 @@ void TForm1::FormCreate()
             app().shell.LabelColors[s] = quint32(readStartupInteger(key, QStringLiteral("L%1Color").arg(fields::twoDigits(s))));
         app().shell.SkinEnabled = readStartupInteger(key, QStringLiteral("Skin"));
         setSkinActive(app().shell.SkinEnabled != 0);
-        ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(app().shell.SkinEnabled != 0);
+        m_settingsPage->setSkinBox(app().shell.SkinEnabled != 0);
         ApplyColors();
-        for (int b = 1; b <= 7; ++b) {
-            QWidget *button = control(QStringLiteral("BitBtn%1").arg(32 + b));
+        for (QPushButton *button : m_baseButtons) {
             button->setVisible(true);
             button->setEnabled(true);
         }
         for (int b = 1; b <= 7; ++b)
             app().bases.BaseName[b] = key.readString(QStringLiteral("NameBase%1").arg(b));
         if (n >= 1 && n <= 7) {
-            ApplyFieldLabels(bases::readBaseCaptions(key, n), false);
+            basewindow::applyFieldLabels(*this, bases::readBaseCaptions(key, n), false);
             const QString name = key.readString(QStringLiteral("NameBase%1").arg(n));
             setWindowTitle(name);
             m_settingsPage->captionEditor()->setBaseName(name);
-            control(QStringLiteral("BitBtn%1").arg(32 + n))->setEnabled(false);
+            baseButton(n)->setEnabled(false);
         } else {
             prompts::message(QStringLiteral("Base inconnue.  Erreur 27"));
         }
@@ -133,11 +134,8 @@ void TForm1::FormCreate()
     if (!key.droppedValues().isEmpty())
         prompts::message(key.droppedMessage(french()));
 
-    UpdatePrivateFields();
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << masterCaption(s);
-    m_mainList->showColumnButtons(captions);
+    basewindow::updatePrivateFields(*this);
+    m_mainList->showColumnButtons(basewindow::masterCaptions(*this));
     m_queryPage->fitGridToEditor();
     shell::installHintHandler(*this);
 }
@@ -159,10 +157,10 @@ void TForm1::FormShow()
     m_searchPage->prepareFirstShow(any, single);
     m_queryPage->setWildcardTexts(any, single);
 
-    BuildUpdateSql();
+    app().base().BuildUpdateSql();
     app().card.SortDescendingNext = false;
     for (int b = 1; b <= 7; ++b)
-        control(QStringLiteral("BitBtn%1").arg(32 + b))->setProperty("hint", app().bases.BaseName[b]);
+        setBaseButtonHint(b, app().bases.BaseName[b]);
 
     // A base that could not be opened was reported by the card page already;
     // the rest of the first show still runs so the window is whole.
@@ -179,12 +177,7 @@ void TForm1::FormShow()
         m_cardPage->_FicheShow();
     ui::setBackground(this, ui::fromBgr(app().shell.WindowColor));
     m_toolsPage->hideProgressBars();
-    auto *sg5 = ctl<QTableWidget>(QStringLiteral("SG5"));
-    const QStringList header{QString(), QStringLiteral("TABLES"), QStringLiteral("RECORDS")};
-    if (sg5->rowCount() < 1)
-        sg5->setRowCount(1);
-    for (int c = 0; c < header.size() && c < sg5->columnCount(); ++c)
-        sg5->setItem(0, c, new QTableWidgetItem(header[c]));
+    m_exchangePage->showTableListHeader();
 }
 
 void TForm1::UpdateRecordCountLine()
@@ -193,5 +186,5 @@ void TForm1::UpdateRecordCountLine()
     app().shell.RecordCountText.clear();
     const int count = app().base().Table1.isOpen() ? app().base().Table1.recordCount() : 0;
     app().shell.RecordCountText += QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records"));
-    ctl<QLabel>(QStringLiteral("Label103"))->setText(app().shell.RecordCountText);
+    Label103->setText(app().shell.RecordCountText);
 }

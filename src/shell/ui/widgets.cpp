@@ -113,18 +113,6 @@ void commitOpenEditor(QAbstractItemView *view)
     }
 }
 
-void onClick(TForm1 &f, const QString &button, void (TForm1::*handler)())
-{
-    QObject::connect(f.ctl<QPushButton>(button), &QPushButton::clicked, &f,
-                     [&f, handler] { f.runCommand([&f, handler] { (f.*handler)(); }); });
-}
-
-void onClicks(TForm1 &f, std::initializer_list<Command> buttons)
-{
-    for (const Command &b : buttons)
-        onClick(f, QLatin1String(b.first), b.second);
-}
-
 QWidget *page(TForm1 &f, QTabWidget *tabs, const QString &name, const QString &caption)
 {
     auto *w = f.add(new QWidget, name);

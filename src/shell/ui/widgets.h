@@ -41,12 +41,8 @@ void showValue(QLabel *label, const QString &value);
 // Ends the edit of a view's open cell editor, storing what it holds: a
 // button that takes no focus leaves the editor open when it is clicked.
 void commitOpenEditor(QAbstractItemView *view);
-// A button whose click runs its handler as a command: one command at a
-// time, and a failure shows its error box.
-void onClick(TForm1 &f, const QString &button, void (TForm1::*handler)());
-using Command = std::pair<const char *, void (TForm1::*)()>;
-void onClicks(TForm1 &f, std::initializer_list<Command> buttons);
-// The same for a page's button and the page's own handler.
+// A page's button whose click runs the page's handler as a command: one
+// command at a time, and a failure shows its error box.
 template <class Page> void onClick(TForm1 &f, QPushButton *button, Page *page, void (Page::*handler)())
 {
     QObject::connect(button, &QPushButton::clicked, page,
