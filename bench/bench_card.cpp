@@ -3,11 +3,11 @@
 // moving to the last record, choosing another second column; and the peak
 // memory of the process.
 //
-//   bench_card [--records N] [--keep FOLDER]
+//   bench_card [--records N] [--keep DIR | --use DIR]
 //
 // With --keep the installation (settings file, bases, pictures) stays in
-// FOLDER, so the program can be run on it:
-//   VITRORAMA_SETTINGS=FOLDER/Vitrorama.reg vitrorama
+// DIR, so the program can be run on it:
+//   VITRORAMA_SETTINGS=DIR/Vitrorama.reg vitrorama
 
 #include "benchsupport.h"
 
@@ -142,75 +142,54 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int records = 100000;
-    QString keep;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--records") && i + 1 < args.size())
-            records = args[++i].toInt();
-        else if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args[++i];
-    }
-    QTemporaryDir temp;
-    const QString root = keep.isEmpty() ? temp.path() : QDir(keep).absolutePath();
-    QDir().mkpath(root);
-    installer::Options o;
-    o.settingsFile = root + QStringLiteral("/Vitrorama.reg");
-    o.databaseFolder = root + QStringLiteral("/bases");
-    o.picturesFolder = root + QStringLiteral("/pictures");
-    o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-    const installer::Result installed = installer::install(o);
-    if (!installed.errors.isEmpty())
-        qFatal("install failed: %s", qPrintable(installed.errors.join(QLatin1Char('\n'))));
-    qputenv("VITRORAMA_SETTINGS", o.settingsFile.toLocal8Bit());
-    const QString baseFile = o.databaseFolder + QStringLiteral("/COLLECT1.DB");
-    const QString pictures = o.picturesFolder + QStringLiteral("/Base1/");
-
-    QElapsedTimer fill;
-    fill.start();
-    fillBase(baseFile, pictures, records);
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
+    benchsupport::Installation install(options);
     QTextStream out(stdout);
-    out << "records: " << records << "  (base filled in " << fill.elapsed() << " ms)\n";
-    const long rssBefore = benchsupport::statusKb("VmHWM:");
-
-    QElapsedTimer t;
-    t.start();
-    shell::AppWindows windows;
-    windows.start();
-    TForm1 &form = windows.form;
-    QApplication::processEvents();
-    const qint64 startup = t.elapsed();
-    out << "start-up to first card:  " << startup << " ms  (card: "
-        << form.ctl<QLabel>(QStringLiteral("DBText1"))->text() << ", picture "
-        << (form.ctl<QLabel>(QStringLiteral("Image1"))->pixmap().isNull() ? "none" : "shown") << ")\n";
-
-    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid1"));
-    t.restart();
-    form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
-    QApplication::processEvents();
-    out << "title sort (Country):    " << t.elapsed() << " ms  (first: "
-        << form.ctl<QLabel>(QStringLiteral("DBText1"))->text() << ")\n";
-
-    t.restart();
-    form.runCommand([&form] { form.mainList()->mainListTitleSort(2); });
-    QApplication::processEvents();
-    out << "title sort (Reference):  " << t.elapsed() << " ms\n";
-
-    t.restart();
-    grid->setFocus();
-    sendKey(grid, Qt::Key_End);
-    QApplication::processEvents();
-    out << "move to last record:     " << t.elapsed() << " ms  (row " << ::app().base().Query2.currentRow() + 1 << ": "
-        << form.ctl<QLabel>(QStringLiteral("DBText1"))->text() << ")\n";
-
-    t.restart();
-    form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
-    QApplication::processEvents();
-    out << "second column (Type):    " << t.elapsed() << " ms\n";
-
-    const long rss = benchsupport::statusKb("VmHWM:");
-    out << "peak memory (VmHWM):     " << rss / 1024 << " MB  (before the window: " << rssBefore / 1024 << " MB)\n";
+    if (install.fresh()) {
+        QElapsedTimer fill;
+        fill.start();
+        fillBase(install.baseFile(1), install.options.picturesFolder + QStringLiteral("/Base1/"), options.records);
+        out << "base filled in " << fill.elapsed() << " ms\n";
+    }
+    out << "records: " << install.records(1) << "\n";
     out.flush();
+
+    std::unique_ptr<shell::AppWindows> windows;
+    benchsupport::measure(QStringLiteral("start"), [&] {
+        windows = std::make_unique<shell::AppWindows>();
+        windows->start();
+        QApplication::processEvents();
+        const TForm1 &form = windows->form;
+        return QStringLiteral("start-up to the first card (%1, picture %2)")
+            .arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text(),
+                 form.ctl<QLabel>(QStringLiteral("Image1"))->pixmap().isNull() ? QStringLiteral("none") : QStringLiteral("shown"));
+    });
+
+    TForm1 &form = windows->form;
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid1"));
+    benchsupport::measure(QStringLiteral("sort-country"), [&] {
+        form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
+        QApplication::processEvents();
+        return QStringLiteral("title sort by Country, first: %1").arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text());
+    });
+    benchsupport::measure(QStringLiteral("sort-reference"), [&] {
+        form.runCommand([&form] { form.mainList()->mainListTitleSort(2); });
+        QApplication::processEvents();
+        return QStringLiteral("title sort by Reference");
+    });
+    benchsupport::measure(QStringLiteral("last"), [&] {
+        grid->setFocus();
+        sendKey(grid, Qt::Key_End);
+        QApplication::processEvents();
+        return QStringLiteral("move to the last record, row %1: %2")
+            .arg(::app().base().Query2.currentRow() + 1)
+            .arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text());
+    });
+    benchsupport::measure(QStringLiteral("second-column"), [&] {
+        form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
+        QApplication::processEvents();
+        return QStringLiteral("second column Type");
+    });
     form.hide();
     return 0;
 }

@@ -3,7 +3,8 @@
 // list to the closing box, the statement alone, and the peak resident
 // memory (VmHWM of /proc/self/status).
 //
-// Usage: bench_emptyfield [records] [runs]
+// Usage: bench_emptyfield [--records N] [--keep DIR | --use DIR] [runs]
+// (a base used again has the fields this emptied empty already)
 
 #include "benchsupport.h"
 #include "bases/datamodule.h"
@@ -74,12 +75,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
+    const int runs = qMax(1, options.number(0, 5));
     QTextStream out(stdout);
 
-    benchsupport::Installation install;
-    fill(install.baseFile(1), records);
+    benchsupport::Installation install(options);
+    if (install.fresh())
+        fill(install.baseFile(1), options.records);
+    const int records = install.records(1);
 
     YesPrompter prompter;
     prompts::install(&prompter);
@@ -95,30 +98,27 @@ int main(int argc, char **argv)
 
     // Rows of the field list: Alias, Note, Quantity, Descriptio, Picture1.
     const int rows[] = {2, 24, 20, 7, 21};
-    QList<double> times;
+    QList<benchsupport::Usage> commands;
     for (int i = 0; i < runs; ++i) {
         const int row = rows[i % 5];
         form.toolsPage()->BitBtn69Click();
-        QElapsedTimer t;
-        t.start();
+        const benchsupport::Measure m;
         if (!form.runCommand([&] { form.toolsPage()->SG6MouseUp(row); }))
             qFatal("the command failed");
-        const double ms = t.nsecsElapsed() / 1e6;
-        times << ms;
-        out << "empty " << fields::slot(row).field << ": " << QString::number(ms, 'f', 1) << " ms (whole command)\n";
+        commands << m.done();
+        out << "empty " << fields::slot(row).field << ": " << QString::number(commands.last().wallMs, 'f', 1)
+            << " ms, processor " << QString::number(commands.last().cpuMs, 'f', 1) << " ms (whole command)\n";
         out.flush();
     }
-    std::sort(times.begin(), times.end());
-    out << "whole command: median " << QString::number(times[times.size() / 2], 'f', 1) << " ms, max "
-        << QString::number(times.last(), 'f', 1) << " ms\n";
+    benchsupport::report(QStringLiteral("emptyfield"), benchsupport::medianOf(commands),
+                         QStringLiteral("median of %1 whole commands over %2 records").arg(runs).arg(records));
 
     // The statement alone, without the list's reload.
-    QElapsedTimer t;
-    t.start();
-    bases::emptyFieldEverywhere(basestore::Connection::instance().database(), QStringLiteral("COLLECT1"),
-                                QStringLiteral("Country"));
-    out << "the statement alone (Country): " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms\n";
-    out << "peak resident memory of the run (VmHWM): " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
+    benchsupport::measure(QStringLiteral("statement"), [] {
+        bases::emptyFieldEverywhere(basestore::Connection::instance().database(), QStringLiteral("COLLECT1"),
+                                    QStringLiteral("Country"));
+        return QStringLiteral("Country emptied by the statement alone");
+    });
     prompts::install(nullptr);
     return 0;
 }

@@ -2,7 +2,11 @@
 // the main list's first order (Reference, then Country), and reports the
 // file's size and the peak memory.
 //
-//   bench_html [records] [file to keep]
+//   bench_html [--records N] [--keep DIR | --use DIR]
+//
+// The folder kept holds COLLECT1.DB and the table written, table.htm; a run
+// that uses a folder takes the COLLECT1.DB there (any base 1, such as an
+// installation's bases folder) and writes the table beside it.
 
 #include "benchsupport.h"
 
@@ -11,21 +15,19 @@
 #include "reports/htmltable.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    const QString base = dir.filePath(QStringLiteral("COLLECT1.DB"));
-    if (!basestore::createBaseFile(base, QStringLiteral("COLLECT1")))
-        qFatal("cannot create the base");
-    benchsupport::fillBase(base, 1, records);
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
+    const benchsupport::Workplace place(options);
+    const QString base = place.filePath(QStringLiteral("COLLECT1.DB"));
+    if (!place.reused() || !QFile::exists(base)) {
+        QFile::remove(base);
+        if (!basestore::createBaseFile(base, QStringLiteral("COLLECT1")))
+            qFatal("cannot create the base");
+        benchsupport::fillBase(base, 1, options.records);
+    }
     basestore::Connection::instance().open(base);
 
     QStringList captions;
@@ -34,18 +36,13 @@ int main(int argc, char **argv)
     reports::HtmlTableSetup setup;
     setup.baseName = QStringLiteral("Postes de radio");
     setup.titles = reports::htmlTableTitles(captions);
-    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("table.htm"));
+    const QString path = place.filePath(QStringLiteral("table.htm"));
     const QList<MainList::SortKey> order = MainList::parseOrder(QStringLiteral("Reference, Country"));
 
-    benchsupport::resetPeak();
-    const qint64 before = benchsupport::statusKb("VmHWM:");
-    QElapsedTimer t;
-    t.start();
-    const qint64 written = reports::writeHtmlTable(path, QStringLiteral("COLLECT1"), order, setup);
-    const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("HTML table of %lld records: %.0f ms, %.1f MB written; peak memory %lld kB (%lld kB before)\n",
-                qlonglong(written), ms, QFileInfo(path).size() / 1e6,
-                qlonglong(benchsupport::statusKb("VmHWM:")), qlonglong(before));
+    benchsupport::measure(QStringLiteral("html"), [&] {
+        const qint64 written = reports::writeHtmlTable(path, QStringLiteral("COLLECT1"), order, setup);
+        return QStringLiteral("%1 records, %2 MB written").arg(written).arg(QFileInfo(path).size() / 1e6, 0, 'f', 1);
+    });
     basestore::Connection::instance().close();
     return 0;
 }

@@ -13,7 +13,11 @@
 // and processor times are both given: on a loaded machine the processor time
 // tells more.
 //
-//   bench_note [--megabytes N] [--controls-only]
+//   bench_note [--megabytes N] [--controls-only] [--keep DIR | --use DIR]
+//
+// The installations of the three shapes go into DIR/shape1 to DIR/shape3
+// with --keep; --use takes them again (the notes then hold the characters
+// the earlier runs saved too).
 
 #include "benchsupport.h"
 #include "shell/appstate.h"
@@ -227,20 +231,19 @@ int main(int argc, char **argv)
     if (control == QLatin1String("qt"))
         return timeControl<QPlainTextEdit>(Shapes[shapeIndex], megabytes);
     QTextStream out(stdout);
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 2);
 
-    for (const QString &shape : controlsOnly ? QStringList() : Shapes) {
-        QTemporaryDir temp;
-        installer::Options o;
-        o.settingsFile = temp.path() + QStringLiteral("/Vitrorama.reg");
-        o.databaseFolder = temp.path() + QStringLiteral("/bases");
-        o.picturesFolder = temp.path() + QStringLiteral("/pictures");
-        o.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
-        const installer::Result installed = installer::install(o);
-        if (!installed.errors.isEmpty())
-            qFatal("install failed: %s", qPrintable(installed.errors.join(QLatin1Char('\n'))));
-        qputenv("VITRORAMA_SETTINGS", o.settingsFile.toLocal8Bit());
-        const QString text = note(shape, megabytes * 1000 * 1000);
-        fillBase(o.databaseFolder + QStringLiteral("/COLLECT1.DB"), text);
+    for (int s = 0; s < (controlsOnly ? 0 : int(Shapes.size())); ++s) {
+        const QString shape = Shapes[s];
+        benchsupport::Options own = options;
+        const QString folder = QStringLiteral("/shape%1").arg(s + 1);
+        if (!own.keep.isEmpty())
+            own.keep += folder;
+        if (!own.use.isEmpty())
+            own.use += folder;
+        benchsupport::Installation install(own);
+        if (install.fresh())
+            fillBase(install.baseFile(1), note(shape, megabytes * 1000 * 1000));
 
         shell::AppWindows windows;
         windows.start();
@@ -249,21 +252,29 @@ int main(int argc, char **argv)
         auto *card = form.ctl<ui::NoteEdit>(QStringLiteral("DBMemo1"));
         auto *editor = form.ctl<ui::NoteEdit>(QStringLiteral("DBMemo2"));
 
-        QElapsedTimer t;
-        t.start();
-        form.runCommand([] { ::app().base().Query2.setCurrentRow(1); });
-        card->viewport()->grab();
-        QApplication::processEvents();
-        const qint64 open = t.restart();
-        form.setActivePage(QStringLiteral("_Modification"));
-        editor->viewport()->grab();
-        QApplication::processEvents();
-        const qint64 page = t.restart();
-        scrollToEnd(editor);
-        form.setActivePage(QStringLiteral("_Fiche"));
-        scrollToEnd(card);
-        QApplication::processEvents();
-        const qint64 scroll = t.restart();
+        QString text;
+        benchsupport::measure(QStringLiteral("open ") + shape, [&] {
+            form.runCommand([] { ::app().base().Query2.setCurrentRow(1); });
+            card->viewport()->grab();
+            QApplication::processEvents();
+            text = ::app().base().Query2.currentRecord().text(QStringLiteral("Note"));
+            return QStringLiteral("the record on the card, a note of %1 characters in %2 lines")
+                .arg(text.size())
+                .arg(text.count(QLatin1Char('\n')) + 1);
+        });
+        benchsupport::measure(QStringLiteral("page ") + shape, [&] {
+            form.setActivePage(QStringLiteral("_Modification"));
+            editor->viewport()->grab();
+            QApplication::processEvents();
+            return QStringLiteral("the Modification page shown");
+        });
+        benchsupport::measure(QStringLiteral("scroll ") + shape, [&] {
+            scrollToEnd(editor);
+            form.setActivePage(QStringLiteral("_Fiche"));
+            scrollToEnd(card);
+            QApplication::processEvents();
+            return QStringLiteral("both notes scrolled to their end");
+        });
         form.setActivePage(QStringLiteral("_Modification"));
         QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(editor, &toEnd);
@@ -271,27 +282,15 @@ int main(int argc, char **argv)
         QApplication::sendEvent(editor, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
         QApplication::sendEvent(editor, &release);
-        t.restart();
-        form.ctl<QPushButton>(QStringLiteral("BitBtn8"))->click();
-        QApplication::processEvents();
-        const qint64 save = t.elapsed();
-        const bool stored = ::app().base().Query2.currentRecord().text(QStringLiteral("Note")) == text + QLatin1Char('!');
-
-        out << QStringLiteral("%1 (%2 characters, %3 lines): open on the card %4 ms, Modification page %5 ms, "
-                              "scroll both to the end %6 ms, save %7 ms%8\n")
-                   .arg(shape)
-                   .arg(text.size())
-                   .arg(text.count(QLatin1Char('\n')) + 1)
-                   .arg(open)
-                   .arg(page)
-                   .arg(scroll)
-                   .arg(save)
-                   .arg(stored ? QString() : QStringLiteral("  (NOT STORED)"));
-        out.flush();
+        bool stored = false;
+        benchsupport::measure(QStringLiteral("save ") + shape, [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn8"))->click();
+            QApplication::processEvents();
+            stored = ::app().base().Query2.currentRecord().text(QStringLiteral("Note")) == text + QLatin1Char('!');
+            return stored ? QStringLiteral("the edit saved") : QStringLiteral("NOT STORED");
+        });
         form.hide();
     }
-    if (!controlsOnly)
-        out << "peak memory (VmHWM): " << benchsupport::statusKb("VmHWM:") / 1024 << " MB\n";
     out.flush();
     compareControls(megabytes);
     return 0;

@@ -4,7 +4,7 @@
 // with its list window filled, the time of the field statistics of the
 // same base, and the peak resident memory.
 //
-// Usage: bench_picturecheck [records]
+// Usage: bench_picturecheck [--records N] [--keep DIR | --use DIR]
 
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
@@ -27,13 +27,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const Options options = parseOptions(argc, argv, 100000);
     QTextStream out(stdout);
 
-    Installation install;
+    Installation install(options);
     const QString baseFile = install.baseFile(1);
-    fillBase(baseFile, 1, records);
-    {
+    if (install.fresh()) {
+        fillBase(baseFile, 1, options.records);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-pictures"));
         db.setDatabaseName(baseFile);
         if (!db.open())
@@ -44,6 +44,7 @@ int main(int argc, char **argv)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-pictures"));
+    const int records = install.records(1);
     QuietPrompter prompter;
     prompts::install(&prompter);
     shell::AppWindows windows;
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
             continue;
         }
         QFile f(photos + QString::number(i) + QStringLiteral(".jpg"));
-        if (!f.open(QIODevice::WriteOnly))
+        if (!f.exists() && !f.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(f.fileName()));
     }
     out << records << " records, " << missing << " pictures missing\n";
@@ -66,31 +67,26 @@ int main(int argc, char **argv)
 
     TForm1 &form = windows.form;
     form.setActivePage(QStringLiteral("_Gestion"));
-    resetPeak();
 
     for (int run = 1; run <= 3; ++run) {
-        QElapsedTimer t;
-        t.start();
-        form.ctl<QPushButton>(QStringLiteral("BitBtn63"))->click();
-        QCoreApplication::processEvents();
-        const qint64 ms = t.elapsed();
+        measure(QStringLiteral("picturecheck"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn63"))->click();
+            QCoreApplication::processEvents();
+            return QStringLiteral("run %1, %2 pictures missing listed").arg(run).arg(Form10->Label_10_1->text());
+        });
         if (Form10->Label_10_1->text().toInt() != missing)
             qFatal("the check listed %s, not %d", qPrintable(Form10->Label_10_1->text()), missing);
-        out << "missing-picture check " << run << ": " << ms << " ms\n";
-        out.flush();
     }
     for (int run = 1; run <= 2; ++run) {
         auto *button = form.ctl<QPushButton>(QStringLiteral("BitBtn24"));
-        QElapsedTimer t;
-        t.start();
-        button->click();
-        const qint64 ms = t.elapsed();
+        measure(QStringLiteral("statistics"), [&] {
+            button->click();
+            return QStringLiteral("run %1, the field statistics of %2 records").arg(run).arg(records);
+        });
         if (form.ctl<QTableWidget>(QStringLiteral("SG2"))->rowCount() < 2)
             qFatal("no statistics");
-        out << "field statistics " << run << ": " << ms << " ms\n";
         button->click(); // hidden again
     }
-    out << "peak resident memory during the commands (VmHWM): " << statusKb("VmHWM:") / 1024 << " MiB\n";
     prompts::install(nullptr);
     return 0;
 }

@@ -4,7 +4,7 @@
 // the free-SQL editor's "Run", whose rows are read whole. Prints the peak
 // resident memory of the process (VmHWM of /proc/self/status).
 //
-// Usage: bench_query [records] [runs]
+// Usage: bench_query [--records N] [--keep DIR | --use DIR] [runs]
 
 #include "benchsupport.h"
 #include "shell/appstate.h"
@@ -90,24 +90,14 @@ void fillBase(const QString &file, int records)
     QSqlDatabase::removeDatabase(connection);
 }
 
-// Clicks a button and lets the window paint what it shows; returns ms.
-double timedClick(TForm1 &form, const char *button)
+// Clicks a button and lets the window paint what it shows.
+benchsupport::Usage timedClick(TForm1 &form, const char *button)
 {
-    QElapsedTimer t;
-    t.start();
+    const benchsupport::Measure m;
     form.ctl<QPushButton>(QLatin1String(button))->click();
     form.ctl<QTableView>(QStringLiteral("DBGrid3"))->viewport()->repaint();
     QCoreApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
-}
-
-void report(QTextStream &out, const char *what, QList<double> times, const QString &count)
-{
-    std::sort(times.begin(), times.end());
-    out << what << ": " << count << " rows, median " << QString::number(times[times.size() / 2], 'f', 1)
-        << " ms, best " << QString::number(times.first(), 'f', 1) << " ms, worst "
-        << QString::number(times.last(), 'f', 1) << " ms\n";
-    out.flush();
+    return m.done();
 }
 
 } // namespace
@@ -117,12 +107,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 7;
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
+    const int runs = qMax(1, options.number(0, 7));
     QTextStream out(stdout);
 
-    benchsupport::Installation install;
-    fillBase(install.baseFile(1), records);
+    benchsupport::Installation install(options);
+    if (install.fresh())
+        fillBase(install.baseFile(1), options.records);
+    const int records = install.records(1);
 
     benchsupport::QuietPrompter prompter;
     prompts::install(&prompter);
@@ -135,20 +127,21 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     out << "base of " << ::app().base().Query2.recordCount() << " records; peak memory before the queries "
         << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
+    out.flush();
 
     // Reference like "%" (every record), sorted on Country then Reference.
     form.ctl<QComboBox>(QStringLiteral("ComboBox_01"))->setCurrentIndex(7);
     form.ctl<QLineEdit>(QStringLiteral("Edit_01"))->setText(QStringLiteral("%"));
     form.ctl<QPushButton>(QStringLiteral("BitBt_03"))->setText(QStringLiteral("1"));
     form.ctl<QPushButton>(QStringLiteral("BitBt_01"))->setText(QStringLiteral("2"));
-    QList<double> times;
+    QList<benchsupport::Usage> times;
     for (int i = 0; i < runs; ++i)
         times << timedClick(form, "BitBtn56");
     const QString found = form.ctl<QLabel>(QStringLiteral("Label113"))->text();
     if (found.toInt() != records)
         qFatal("the query found %s rows", qPrintable(found));
-    report(out, "Lancer SQL, every record, two sort keys", times, found);
-    out << "peak memory after Lancer SQL " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
+    benchsupport::report(QStringLiteral("query"), benchsupport::medianOf(times),
+                         QStringLiteral("Lancer SQL, every record, two sort keys: %1 rows, median of %2").arg(found).arg(runs));
 
     // The same statement from the free-SQL editor: every column read.
     form.ctl<QTextEdit>(QStringLiteral("RichEdit1"))
@@ -157,8 +150,10 @@ int main(int argc, char **argv)
     times.clear();
     for (int i = 0; i < qMin(runs, 3); ++i)
         times << timedClick(form, "BitBtn61");
-    report(out, "Run (free SQL), every record, every column", times, form.ctl<QLabel>(QStringLiteral("Label113"))->text());
-    out << "peak memory after Run " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
+    benchsupport::report(QStringLiteral("freesql"), benchsupport::medianOf(times),
+                         QStringLiteral("Run (free SQL), every record, every column: %1 rows, median of %2")
+                             .arg(form.ctl<QLabel>(QStringLiteral("Label113"))->text())
+                             .arg(times.size()));
     prompts::install(nullptr);
     return 0;
 }

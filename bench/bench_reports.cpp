@@ -1,19 +1,21 @@
 // Times the PDF of the one-column list of 10,000 search results and the PDF
 // of 1,000 cards with two photos each, and reports the peak memory.
 //
-//   bench_reports [list|cards|preview-list|preview-cards] [records] [folder] [photos]
+//   bench_reports [--records N] [--keep DIR | --use DIR] [list|cards|preview-list|preview-cards] [photos]
 //
 // The two preview runs open the report's preview window (offscreen) over
 // every record: the one-column list of all the search results, or the card
 // of every record with two photos. They report the time until the window's
 // first page is drawn, the peak memory meanwhile, and the memory the
-// process still holds once the window has closed. With a folder, a picture
-// of the window as first shown is written there (preview.png).
+// process still holds once the window has closed. A picture of the window
+// as first shown is written beside the base (preview.png).
 //
-// With a folder (or "-" for none), the PDFs written are copied there to be
-// looked at. The records share 100 photos unless another number is given:
-// twice as many photos as records shows the case where no photo comes back
-// (a record's two photos are i and i + 31, or i and i + records then).
+// The folder kept holds the photos, the base and the PDFs written (list.pdf,
+// cards.pdf), to be looked at; a run that uses it makes none of the photos
+// or the base again. The records share 100 photos unless another number is
+// given: twice as many photos as records shows the case where no photo
+// comes back (a record's two photos are i and i + 31, or i and i + records
+// then).
 //
 // Run one report per process for its own peak memory; with no argument both
 // run, one after the other.
@@ -111,25 +113,12 @@ void fill(int count)
     db.commit();
 }
 
-double peakMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
-
 QStringList designCaptions()
 {
     QStringList c;
     for (int s = 1; s <= fields::SlotCount; ++s)
         c << QString::fromUtf8(fields::slot(s).designCaption);
     return c;
-}
-
-void report(const char *label, const QString &pdf, qint64 ms, int pages)
-{
-    std::printf("%-34s %6lld ms  %5d pages  %7.1f MiB file  peak %6.1f MiB\n", label, ms, pages,
-                QFileInfo(pdf).size() / 1048576.0, peakMiB());
 }
 
 // Every record of the base as search results, in the one-column list.
@@ -164,24 +153,28 @@ reports::CardReport cardReport(const QString &folder, int last)
 
 void listPdf(const QString &folder, const QString &out)
 {
-    QElapsedTimer t;
-    t.start();
-    const reports::ListReport list = oneColumnList(folder);
-    const int rows = list.pageCount() * reports::recordsPerPage(reports::ListKind::OneColumn);
-    if (!reports::writePdf(list, out))
-        qFatal("list PDF not written");
-    report(qPrintable(QStringLiteral("one-column list, ~%1 results").arg(rows)), out, t.elapsed(), list.pageCount());
+    benchsupport::measure(QStringLiteral("list"), [&] {
+        const reports::ListReport list = oneColumnList(folder);
+        const int rows = list.pageCount() * reports::recordsPerPage(reports::ListKind::OneColumn);
+        if (!reports::writePdf(list, out))
+            qFatal("list PDF not written");
+        return QStringLiteral("one-column list of ~%1 results, %2 pages, %3 MiB file")
+            .arg(rows)
+            .arg(list.pageCount())
+            .arg(QFileInfo(out).size() / 1048576.0, 0, 'f', 1);
+    });
 }
 
 void cardsPdf(const QString &folder, const QString &out)
 {
-    QElapsedTimer t;
-    t.start();
-    const reports::CardReport cards = cardReport(folder, 1000);
-    if (!reports::writePdf(cards, out))
-        qFatal("card PDF not written");
-    report(qPrintable(QStringLiteral("%1 cards with two photos").arg(cards.pageCount())), out, t.elapsed(),
-           cards.pageCount());
+    benchsupport::measure(QStringLiteral("cards"), [&] {
+        const reports::CardReport cards = cardReport(folder, 1000);
+        if (!reports::writePdf(cards, out))
+            qFatal("card PDF not written");
+        return QStringLiteral("%1 cards with two photos, %2 MiB file")
+            .arg(cards.pageCount())
+            .arg(QFileInfo(out).size() / 1048576.0, 0, 'f', 1);
+    });
 }
 
 // Catches the preview window when it opens: shows it, waits for its first
@@ -205,19 +198,21 @@ public:
     }
 };
 
-void previewReport(const char *label, const reports::ReportDocument &document, const QString &picture)
+// The result is that of the whole preview, up to the window closed.
+void previewReport(const QString &name, const reports::ReportDocument &document, const QString &picture)
 {
     PreviewCatcher catcher;
     prompts::install(&catcher);
     catcher.picture = picture;
-    benchsupport::resetPeak();
-    catcher.clock.start();
-    reports::preview(document);
-    const qint64 closedMs = catcher.clock.elapsed();
+    benchsupport::measure(name, [&] {
+        catcher.clock.start();
+        reports::preview(document);
+        return QStringLiteral("first page drawn after %1 ms, %2 pages, %3 MiB resident after the close")
+            .arg(catcher.firstPageMs)
+            .arg(document.pageCount())
+            .arg(benchsupport::statusKb("VmRSS:") / 1024.0, 0, 'f', 1);
+    });
     prompts::install(nullptr);
-    std::printf("%-34s first page %7lld ms  closed %7lld ms  %5d pages  peak %7.1f MiB  after close %7.1f MiB\n",
-                label, catcher.firstPageMs, closedMs, document.pageCount(),
-                benchsupport::statusKb("VmHWM:") / 1024.0, benchsupport::statusKb("VmRSS:") / 1024.0);
 }
 
 } // namespace
@@ -226,39 +221,33 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
-    if (argc > 4)
-        Photos = qMax(1, QString::fromLocal8Bit(argv[4]).toInt());
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QLatin1Char('/');
-    makePhotos(folder);
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 10000);
+    const QString mode = options.arg(0);
+    Photos = qMax(1, options.number(1, Photos));
+    const benchsupport::Workplace place(options);
+    const QString folder = place.path() + QLatin1Char('/');
     const QString base = folder + QStringLiteral("COLLECT1.DB");
-    basestore::createBaseFile(base, QStringLiteral("COLLECT1"));
+    const bool made = place.reused() && QFile::exists(base);
+    if (!made) {
+        makePhotos(folder);
+        QFile::remove(base);
+        basestore::createBaseFile(base, QStringLiteral("COLLECT1"));
+    }
     basestore::Connection::instance().open(base);
-    fill(records);
-    std::printf("%d records, %d photos of 1600 x 1200; peak before the reports %.1f MiB\n", records, Photos,
-                peakMiB());
+    if (!made)
+        fill(options.records);
+    const qint64 records = benchsupport::countRows(base, QStringLiteral("COLLECT1"));
+    std::printf("%lld records, %d photos of 1600 x 1200; peak before the reports %.1f MiB\n", records, Photos,
+                benchsupport::statusKb("VmHWM:") / 1024.0);
     if (mode.isEmpty() || mode == QLatin1String("list"))
         listPdf(folder, folder + QStringLiteral("list.pdf"));
     if (mode.isEmpty() || mode == QLatin1String("cards"))
         cardsPdf(folder, folder + QStringLiteral("cards.pdf"));
-    const QString picture = argc > 3 && qstrcmp(argv[3], "-") != 0
-                                ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/preview.png")
-                                : QString();
+    const QString picture = options.keep.isEmpty() && options.use.isEmpty() ? QString() : folder + QStringLiteral("preview.png");
     if (mode == QLatin1String("preview-list"))
-        previewReport("preview of the one-column list", oneColumnList(folder), picture);
+        previewReport(QStringLiteral("preview-list"), oneColumnList(folder), picture);
     if (mode == QLatin1String("preview-cards"))
-        previewReport("preview of every card", cardReport(folder, records), picture);
+        previewReport(QStringLiteral("preview-cards"), cardReport(folder, int(records)), picture);
     basestore::Connection::instance().close();
-    if (argc > 3 && qstrcmp(argv[3], "-") != 0) {
-        const QString keep = QString::fromLocal8Bit(argv[3]) + QLatin1Char('/');
-        for (const QString name : {QStringLiteral("list.pdf"), QStringLiteral("cards.pdf")}) {
-            if (!QFile::exists(folder + name))
-                continue;
-            QFile::remove(keep + name);
-            QFile::copy(folder + name, keep + name);
-        }
-    }
     return 0;
 }

@@ -5,7 +5,12 @@
 // through, each row's two values read as a shell would print them), and
 // the program's time is given as a multiple of that.
 //
-//   bench_search [records]
+//   bench_search [--records N] [--keep DIR | --use DIR]
+//
+// The folder kept holds the base, COLLECT1.DB; a run that uses it fills
+// nothing.
+
+#include "benchsupport.h"
 
 #include "platform/basestore.h"
 #include "search/likematch.h"
@@ -69,21 +74,14 @@ void fill(int count)
     db.commit();
 }
 
-struct Timing {
-    double best = 0;
-    double median = 0;
-    int rows = 0;
-};
-
 // The statement alone, through the library's own calls.
-double libraryAlone(const search::Statement &st, int *rows)
+benchsupport::Usage libraryAlone(const search::Statement &st, int *rows)
 {
     sqlite3 *db = basestore::Connection::instance().handle();
     search::registerLikeFunction(db);
-    QVector<double> ms;
+    QList<benchsupport::Usage> runs;
     for (int run = 0; run < 7; ++run) {
-        QElapsedTimer t;
-        t.start();
+        const benchsupport::Measure m;
         const QByteArray text = st.text().toUtf8();
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
@@ -102,36 +100,36 @@ double libraryAlone(const search::Statement &st, int *rows)
             ++*rows;
         }
         sqlite3_finalize(stmt);
-        ms << t.nsecsElapsed() / 1e6;
+        runs << m.done();
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return benchsupport::medianOf(runs);
 }
 
-Timing time(const QString &label, search::SavedSearch s, bool global)
+// The medians of 7 searches, named "search <name>"; a search of all fields
+// also as "library <name>", the same statement run by the library alone.
+void timeSearch(const QString &name, const QString &label, search::SavedSearch s, bool global)
 {
-    QVector<double> ms;
+    QList<benchsupport::Usage> runs;
     int rows = 0;
     for (int run = 0; run < 7; ++run) {
-        QElapsedTimer t;
-        t.start();
+        const benchsupport::Measure m;
         ResultQuery q;
         q.setStatement(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1));
         q.open();
         rows = q.recordCount();
-
-        ms << t.nsecsElapsed() / 1e6;
+        runs << m.done();
     }
-    std::sort(ms.begin(), ms.end());
-    Timing r{ms.first(), ms[ms.size() / 2], rows};
-    std::printf("%-44s %8d rows   best %7.1f ms   median %7.1f ms\n", qPrintable(label), r.rows, r.best, r.median);
+    const benchsupport::Usage program = benchsupport::medianOf(runs);
+    benchsupport::report(QStringLiteral("search-") + name, program, QStringLiteral("%1, %2 rows").arg(label).arg(rows));
     if (global) {
         int libraryRows = 0;
-        const double alone = libraryAlone(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1), &libraryRows);
-        std::printf("%-44s %8d rows                      median %7.1f ms   program / library %.2fx\n",
-                    "   the same statement, library alone", libraryRows, alone, r.median / alone);
+        const benchsupport::Usage alone =
+            libraryAlone(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1), &libraryRows);
+        benchsupport::report(QStringLiteral("library-") + name, alone,
+                             QStringLiteral("the same statement, library alone, %1 rows; program / library %2x")
+                                 .arg(libraryRows)
+                                 .arg(program.wallMs / alone.wallMs, 0, 'f', 2));
     }
-    return r;
 }
 
 } // namespace
@@ -139,38 +137,39 @@ Timing time(const QString &label, search::SavedSearch s, bool global)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("COLLECT1.DB"));
-    if (!basestore::createBaseFile(file, QStringLiteral("COLLECT1")))
-        qFatal("cannot create the base");
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
+    const benchsupport::Workplace place(options);
+    const QString file = place.filePath(QStringLiteral("COLLECT1.DB"));
+    const bool filled = place.reused() && QFile::exists(file);
+    if (!filled) {
+        QFile::remove(file);
+        if (!basestore::createBaseFile(file, QStringLiteral("COLLECT1")))
+            qFatal("cannot create the base");
+    }
     basestore::Connection::instance().open(file);
-    QElapsedTimer t;
-    t.start();
-    fill(count);
-    std::printf("base of %d records written in %.0f ms\n", count, t.elapsed() * 1.0);
+    if (!filled)
+        benchsupport::measure(QStringLiteral("fill"), [&] {
+            fill(options.records);
+            return QStringLiteral("%1 records written").arg(options.records);
+        });
 
     search::SavedSearch s;
     s.quantityMin = 0;
     s.quantityMax = 99999999;
     s.texts[0] = QStringLiteral("%zenith 12%");
-    time(QStringLiteral("global, \"%zenith 12%\""), s, true);
+    timeSearch(QStringLiteral("few"), QStringLiteral("global, \"%zenith 12%\""), s, true);
     s.texts[0] = QStringLiteral("ducretet%");
-    time(QStringLiteral("global, \"ducretet%\""), s, true);
+    timeSearch(QStringLiteral("start"), QStringLiteral("global, \"ducretet%\""), s, true);
     s.texts[0] = QStringLiteral("%noyer%");
-    time(QStringLiteral("global, \"%noyer%\" (most records)"), s, true);
+    timeSearch(QStringLiteral("most"), QStringLiteral("global, \"%noyer%\" (most records)"), s, true);
     s.texts[0].clear();
-    time(QStringLiteral("global, empty text (every record)"), s, true);
+    timeSearch(QStringLiteral("every"), QStringLiteral("global, empty text (every record)"), s, true);
     s.texts[0] = QStringLiteral("nothing like it");
-    time(QStringLiteral("global, no match"), s, true);
+    timeSearch(QStringLiteral("none"), QStringLiteral("global, no match"), s, true);
     s.texts = {};
     s.texts[2] = QStringLiteral("grundig");
     s.texts[16] = QStringLiteral("lampe");
-    time(QStringLiteral("fields: country, note word, quantity"), s, false);
-
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("peak resident memory %.1f MB\n", ru.ru_maxrss / 1024.0);
+    timeSearch(QStringLiteral("fields"), QStringLiteral("fields: country, note word, quantity"), s, false);
     basestore::Connection::instance().close();
     return 0;
 }

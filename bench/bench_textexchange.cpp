@@ -1,11 +1,14 @@
-// Text export and import of a large base beside a bare SQLite insert of the
-// same rows in one transaction, measured in one run. The bare insert fills
-// the base through SQLite's own prepared statement; the export writes that
-// base into the pipe-delimited text file; the import reads the file back
-// into a new base file as the program's import does (the progress step
-// included, without a window).
+// Text export and import of a large base. A bare SQLite insert of the rows
+// in one transaction fills the base (timed too, beside them); the export
+// writes that base into the pipe-delimited text file; the import reads the
+// file back into a new base file as the program's import does (the
+// progress step included, without a window).
 //
-// Usage: bench_textexchange [records]
+// Usage: bench_textexchange [--records N] [--keep DIR | --use DIR]
+// The folder kept holds COLLECT1.DB and the text file Vitrorama_1.txt; a
+// run that uses it fills nothing and writes the text file again.
+
+#include "benchsupport.h"
 
 #include "bases/basereplace.h"
 #include "bases/fields.h"
@@ -51,7 +54,7 @@ QByteArray valueOf(const fields::TableField &f, int i)
     return name + " " + QByteArray::number(i % 97);
 }
 
-double bareInsert(const QString &file, int records)
+void bareInsert(const QString &file, int records)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
@@ -62,8 +65,6 @@ double bareInsert(const QString &file, int records)
         marks += QByteArray(marks.isEmpty() ? "?" : ", ?");
     }
     const QByteArray sql = "INSERT INTO COLLECT1 (" + names + ") VALUES (" + marks + ")";
-    QElapsedTimer t;
-    t.start();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
@@ -83,20 +84,7 @@ double bareInsert(const QString &file, int records)
     sqlite3_finalize(insert);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("commit failed");
-    const double ms = t.nsecsElapsed() / 1e6;
     sqlite3_close(db);
-    return ms;
-}
-
-qint64 peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 } // namespace
@@ -104,34 +92,37 @@ qint64 peakKb()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    const QString base = dir.filePath(QStringLiteral("COLLECT1.DB"));
-    if (!basestore::createBaseFile(base, QStringLiteral("COLLECT1")))
-        qFatal("cannot create the base");
-
-    const double insertMs = bareInsert(base, records);
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
+    const benchsupport::Workplace place(options);
+    const QString base = place.filePath(QStringLiteral("COLLECT1.DB"));
+    if (!place.reused() || !QFile::exists(base)) {
+        QFile::remove(base);
+        if (!basestore::createBaseFile(base, QStringLiteral("COLLECT1")))
+            qFatal("cannot create the base");
+        benchsupport::measure(QStringLiteral("insert"), [&] {
+            bareInsert(base, options.records);
+            return QStringLiteral("%1 records by one prepared statement of SQLite's own").arg(options.records);
+        });
+    }
+    const qint64 records = benchsupport::countRows(base, QStringLiteral("COLLECT1"));
 
     QStringList captions;
     for (const fields::Slot &s : fields::SlotOrder)
         captions << QLatin1String(s.field);
-    const QString text = dir.filePath(QStringLiteral("Vitrorama_1.txt"));
+    const QString text = place.filePath(QStringLiteral("Vitrorama_1.txt"));
     basestore::Connection::instance().open(base);
-    QElapsedTimer t;
-    t.start();
     exchange::AsciiExport written;
-    {
+    benchsupport::measure(QStringLiteral("textexport"), [&] {
         exchange::ExchangeRun run(nullptr, exchange::AbortFlag::Export, {});
         written = exchange::writeAsciiFile(basestore::Connection::instance().database(), QStringLiteral("COLLECT1"), captions,
                                            text, [&run](qint64 d, qint64 n) { return run.ProgressAbortLoop(d, n); });
-    }
-    const double exportMs = t.nsecsElapsed() / 1e6;
+        return QStringLiteral("%1 records, %2 MB file").arg(written.records).arg(QFileInfo(text).size() / 1e6, 0, 'f', 1);
+    });
     basestore::Connection::instance().close();
 
-    t.restart();
     qint64 imported = 0;
-    {
-        bases::NewBaseFile out(dir.path(), 2);
+    benchsupport::measure(QStringLiteral("textimport"), [&] {
+        bases::NewBaseFile out(place.path(), 2);
         QFile file(text);
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot read the text file");
@@ -141,15 +132,7 @@ int main(int argc, char **argv)
             [&run](qint64 d, qint64 n) { return run.ProgressAbortLoop(d, n); });
         out.finish();
         imported = out.count();
-    }
-    const double importMs = t.nsecsElapsed() / 1e6;
-
-    std::printf("records                    %d (file %.1f MB)\n", records, QFileInfo(text).size() / 1e6);
-    std::printf("bare SQLite insert         %8.0f ms\n", insertMs);
-    std::printf("text export                %8.0f ms  (%.2f x the insert), %lld records\n", exportMs, exportMs / insertMs,
-                written.records);
-    std::printf("text import                %8.0f ms  (%.2f x the insert), %lld records\n", importMs, importMs / insertMs,
-                imported);
-    std::printf("peak resident memory       %8lld kB\n", peakKb());
-    return 0;
+        return QStringLiteral("%1 records into a new base").arg(imported);
+    });
+    return written.records == records && imported == records ? 0 : 1;
 }

@@ -1,7 +1,16 @@
 #pragma once
-// What the benchmarks share: a prompter that prints every box instead of
-// showing it, the process's memory figures, a temporary installation and
-// filling a base with generated records.
+// What the benchmarks share: their common options (a folder to keep the
+// files in or to take them from), the clocks and peak memory of a step, a
+// prompter that prints every box instead of showing it, an installation
+// and filling a base with generated records.
+//
+// Every timed step prints one line of the same form, which the comparison
+// script reads:
+//   result NAME: wall 252.1 ms, processor 431.0 ms, peak 214.3 MiB; what was done
+// The processor time is that of all the process's threads (user and
+// system): the threads take it from everything else the machine runs. The
+// peak is the process's resident peak during the step (VmHWM, started
+// afresh before it), so it compares with the maxrss of a whole command.
 
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -10,14 +19,21 @@
 #include "shell/installer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <sqlite3.h>
 
 namespace benchsupport {
 
@@ -66,6 +82,178 @@ inline bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// The options every benchmark takes, its own arguments left in args:
+//   --records N   records in each base
+//   --keep DIR    make the files (installation, bases, outputs) in DIR and
+//                 leave them there, so that the sqlite3 shell or the program
+//                 can read the same files afterwards
+//   --use DIR     take the files a run with --keep DIR left there, filling
+//                 nothing: the same base can be timed again and again
+struct Options {
+    int records = 0;
+    QString keep;
+    QString use;
+    QStringList args;
+
+    QString arg(int i, const QString &fallback = QString()) const { return i < args.size() ? args[i] : fallback; }
+    int number(int i, int fallback) const
+    {
+        bool ok = false;
+        const int n = arg(i).toInt(&ok);
+        return ok ? n : fallback;
+    }
+    bool has(const char *flag) const { return args.contains(QLatin1String(flag)); }
+};
+
+inline Options parseOptions(int argc, char **argv, int defaultRecords)
+{
+    Options o;
+    o.records = defaultRecords;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        const bool valued = i + 1 < argc;
+        if (a == "--records" && valued)
+            o.records = std::atoi(argv[++i]);
+        else if (a == "--keep" && valued)
+            o.keep = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--use" && valued)
+            o.use = QString::fromLocal8Bit(argv[++i]);
+        else
+            o.args << QString::fromLocal8Bit(a);
+    }
+    if (!o.keep.isEmpty() && !o.use.isEmpty())
+        qFatal("--keep and --use exclude each other");
+    return o;
+}
+
+// The folder a benchmark's files go in: a temporary one, removed at the
+// end, unless the options keep it or give one made before.
+class Workplace
+{
+public:
+    explicit Workplace(const Options &o)
+    {
+        if (!o.use.isEmpty()) {
+            m_path = QDir(o.use).absolutePath();
+            m_reused = true;
+            if (!QDir(m_path).exists())
+                qFatal("no folder %s to use", qPrintable(m_path));
+        } else if (!o.keep.isEmpty()) {
+            m_path = QDir(o.keep).absolutePath();
+            if (!QDir().mkpath(m_path))
+                qFatal("cannot make %s", qPrintable(m_path));
+        } else {
+            m_temp = std::make_unique<QTemporaryDir>();
+            if (!m_temp->isValid())
+                qFatal("no temporary folder");
+            m_path = m_temp->path();
+        }
+    }
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+    // True when the files come from an earlier run: nothing is to be made.
+    bool reused() const { return m_reused; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_path;
+    bool m_reused = false;
+};
+
+// What one step took.
+struct Usage {
+    double wallMs = 0;
+    double cpuMs = 0;
+    qint64 peakKb = 0;
+    bool peakOfStep = false; // false: the peak of the whole process so far
+};
+
+// Starts the clocks and a new memory peak when made; done() reads them.
+class Measure
+{
+public:
+    Measure()
+        : m_peakOfStep(resetPeak())
+        , m_cpu(processCpuMs())
+    {
+        m_wall.start();
+    }
+    Usage done() const
+    {
+        Usage u;
+        u.wallMs = m_wall.nsecsElapsed() / 1e6;
+        u.cpuMs = processCpuMs() - m_cpu;
+        u.peakKb = statusKb("VmHWM:");
+        u.peakOfStep = m_peakOfStep;
+        return u;
+    }
+
+private:
+    bool m_peakOfStep;
+    double m_cpu;
+    QElapsedTimer m_wall;
+};
+
+inline void report(const QString &name, const Usage &u, const QString &detail = QString())
+{
+    std::printf("result %s: wall %.1f ms, processor %.1f ms, peak %.1f MiB%s%s%s\n", qPrintable(name), u.wallMs, u.cpuMs,
+                u.peakKb / 1024.0, u.peakOfStep ? "" : " (of the whole process)", detail.isEmpty() ? "" : "; ",
+                qPrintable(detail));
+    std::fflush(stdout);
+}
+
+// Several runs of a step as one: the median of each clock (a run that
+// met a busy moment counts for no more than any other), the highest peak.
+inline Usage medianOf(const QList<Usage> &runs)
+{
+    Usage m;
+    if (runs.isEmpty())
+        return m;
+    QList<double> wall, cpu;
+    m.peakOfStep = true;
+    for (const Usage &u : runs) {
+        wall << u.wallMs;
+        cpu << u.cpuMs;
+        m.peakKb = qMax(m.peakKb, u.peakKb);
+        m.peakOfStep = m.peakOfStep && u.peakOfStep;
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    m.wallMs = wall[wall.size() / 2];
+    m.cpuMs = cpu[cpu.size() / 2];
+    return m;
+}
+
+// Times one step and prints its line; the step returns its detail.
+template<typename Step>
+Usage measure(const QString &name, Step &&step)
+{
+    const Measure m;
+    const QString detail = step();
+    const Usage u = m.done();
+    report(name, u, detail);
+    return u;
+}
+
+// The number of rows of a table, read through SQLite alone, for a base that
+// a benchmark takes from an earlier run.
+inline qint64 countRows(const QString &file, const QString &table)
+{
+    sqlite3 *db = nullptr;
+    qint64 n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "SELECT count(*) FROM \"" + table.toUtf8() + '"';
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    if (n < 0)
+        qFatal("cannot count the rows of %s in %s", qPrintable(table), qPrintable(file));
+    return n;
+}
+
 inline void fillBase(const QString &file, int base, int records)
 {
     const QString connection = QStringLiteral("bench-fill");
@@ -108,30 +296,41 @@ inline void fillBase(const QString &file, int base, int records)
 }
 
 
-// A temporary installation whose settings the process uses, the program
-// folder being the build's (where the help pages are), French texts.
+// An installation whose settings the process uses, the program folder
+// being the build's (where the help pages are), French texts. In the
+// workplace: made there, or the one an earlier run left there.
 struct Installation {
-    QTemporaryDir dir;
+    Workplace place;
     installer::Options options;
 
-    Installation()
+    explicit Installation(const Options &o = Options())
+        : place(o)
     {
-        const QString settingsFile = dir.filePath(QStringLiteral("Vitrorama.reg"));
+        const QString settingsFile = place.filePath(QStringLiteral("Vitrorama.reg"));
         qputenv("VITRORAMA_SETTINGS", settingsFile.toLocal8Bit());
         options.settingsFile = settingsFile;
-        options.databaseFolder = dir.filePath(QStringLiteral("bases"));
-        options.picturesFolder = dir.filePath(QStringLiteral("pictures"));
+        options.databaseFolder = place.filePath(QStringLiteral("bases"));
+        options.picturesFolder = place.filePath(QStringLiteral("pictures"));
         options.executable = QApplication::applicationDirPath() + QStringLiteral("/../bin/vitrorama");
+        if (place.reused()) {
+            if (!QFile::exists(settingsFile))
+                qFatal("%s holds no installation", qPrintable(place.path()));
+            return;
+        }
         const installer::Result r = installer::install(options);
         if (!r.errors.isEmpty())
             qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
         settings::AppPathsKey key(settingsFile);
         key.writeString(QStringLiteral("Language"), QStringLiteral("F"));
     }
+    // True when the bases are to be filled: the installation is new.
+    bool fresh() const { return !place.reused(); }
     QString baseFile(int base) const
     {
         return basestore::baseFilePath(options.databaseFolder, basestore::tableName(base));
     }
+    // The records of a base: those filled, or those an earlier run left.
+    int records(int base) const { return int(countRows(baseFile(base), basestore::tableName(base))); }
 };
 
 } // namespace benchsupport

@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "platform/ui/desktopprompts.h"
 #include "shell/ui/appwindows.h"
 #include "shell/interface.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vitrorama"));
+    prompts::useDesktop();
     try {
         shell::AppWindows windows;
         windows.create();

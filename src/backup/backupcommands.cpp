@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "shell/ui/questionform.h"
+#include "shell/overwrite.h"
 #include "shell/shellstate.h"
 
 #include <QFile>

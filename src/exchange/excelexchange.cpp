@@ -5,7 +5,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "search/resultquery.h"
-#include "shell/ui/questionform.h"
+#include "shell/overwrite.h"
 #include "shell/shellstate.h"
 
 #include <QFile>

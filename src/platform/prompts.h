@@ -56,6 +56,13 @@ public:
 Prompter &current();
 // Installs a prompter (not owned); nullptr puts the desktop one back.
 void install(Prompter *prompter);
+// The desktop's prompter (not owned), put in by the program as it starts
+// (prompts::useDesktop()); until then, and in the programs without windows,
+// boxes go to the terminal and questions get their negative answer.
+void installDesktop(Prompter *prompter);
+
+// The three functions of windows below (the parent window, the window in
+// use, the floating windows) belong to the desktop's side, in platform/ui.
 // The main window: the parent of the desktop's dialogs when no other window
 // of the program is in use.
 void setParentWindow(QWidget *window);

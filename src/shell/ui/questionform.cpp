@@ -1,18 +1,14 @@
 #include "shell/ui/questionform.h"
 
-#include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
 #include "shell/appstate.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <cstdio>
 
 TForm9 *Form9 = nullptr;
 
@@ -85,12 +81,33 @@ TForm9::TForm9(QWidget *parent)
         buttonClicked(BitBtn02);
     });
     Form9 = this;
+    shell::installOverwriteAsker(this);
 }
 
 TForm9::~TForm9()
 {
     if (Form9 == this)
         Form9 = nullptr;
+    if (shell::overwriteAsker() == this)
+        shell::installOverwriteAsker(nullptr);
+}
+
+void TForm9::ask(const shell::OverwriteQuestion &q)
+{
+    setModalResult(BitBtn01, QDialog::Accepted);
+    setModalResult(BitBtn02, QDialog::Rejected);
+    const std::pair<QLabel *, QString> lines[] = {
+        {Label01, q.fileKind}, {Label02, q.path}, {Label03, q.existsLine}, {Label05, q.question}};
+    for (const auto &[label, text] : lines) {
+        label->setText(text);
+        label->adjustSize();
+    }
+    BitBtn01->setText(q.overwriteText);
+    BitBtn02->setText(q.cancelText);
+    if (!q.title.isEmpty())
+        setWindowTitle(q.title);
+    BitBtn01->setFocus();
+    prompts::current().showModal(*this);
 }
 
 void TForm9::setModalResult(QPushButton *button, int result)
@@ -132,63 +149,3 @@ void TForm9::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
-
-namespace shell {
-
-OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fileKindEn, const QString &path)
-{
-    OverwriteQuestion q;
-    q.fileKind = tr2(fileKindFr, fileKindEn);
-    q.path = path;
-    q.existsLine = tr2(QStringLiteral("existe déja."), QStringLiteral("already exists."));
-    q.question = tr2(QStringLiteral("Voulez vous continuer ?"), QStringLiteral("Do you want to carry-on ?"));
-    q.overwriteText = tr2(QStringLiteral("Ecraser ce fichier"), QStringLiteral("Overwrite this file"));
-    q.cancelText = tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel"));
-    q.title = QStringLiteral("Vitrorama");
-    return q;
-}
-
-bool askOverwrite(const OverwriteQuestion &q, bool &cancelFlag)
-{
-    if (!QFileInfo::exists(q.path))
-        return true;
-    TForm9 *form = Form9;
-    if (!form)
-        throw VitroError(QStringLiteral("Form9 absent"));
-    form->setModalResult(form->BitBtn01, QDialog::Accepted);
-    form->setModalResult(form->BitBtn02, QDialog::Rejected);
-    const std::pair<QLabel *, QString> lines[] = {
-        {form->Label01, q.fileKind}, {form->Label02, q.path}, {form->Label03, q.existsLine}, {form->Label05, q.question}};
-    for (const auto &[label, text] : lines) {
-        label->setText(text);
-        label->adjustSize();
-    }
-    form->BitBtn01->setText(q.overwriteText);
-    form->BitBtn02->setText(q.cancelText);
-    cancelFlag = false;
-    prompts::beep();
-    if (!q.title.isEmpty())
-        form->setWindowTitle(q.title);
-    form->BitBtn01->setFocus();
-    prompts::current().showModal(*form);
-    return !cancelFlag;
-}
-
-QString newFileBeside(const QString &target)
-{
-    QString candidate = target + QStringLiteral(".new");
-    for (int i = 1; QFileInfo::exists(candidate); ++i)
-        candidate = target + QStringLiteral(".new%1").arg(i);
-    return candidate;
-}
-
-void replaceFile(const QString &written, const QString &target)
-{
-    // rename() replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0)
-        throw VitroError(tr2(QStringLiteral("Impossible de remplacer le fichier %1"),
-                             QStringLiteral("Cannot replace the file %1"))
-                             .arg(target));
-}
-
-} // namespace shell

@@ -1,0 +1,140 @@
+// Time and peak memory of the backups on the real main window (offscreen):
+//   manual   the manual backup of base 1 ("Sauvegarder manuellement la base
+//            active"), into DIR/manual/Vitrorama_ManualSave1.zip
+//   restore  the restore of base 1 from its automatic archive, up to the
+//            main list reopened on the restored base (the archive is made
+//            first when there is none)
+//   exit     the automatic backup of the seven bases at exit, each archive
+//            written anew (the previous ones are removed before the clock
+//            starts)
+// With no step named, all three run in that order (the exit last: it
+// closes the bases). Fills the seven bases of an installation with N
+// records each (default 100000) unless they come from an earlier run.
+//
+// Usage: bench_backup [--records N] [--keep DIR | --use DIR] [manual] [restore] [exit]
+
+#include "benchsupport.h"
+
+#include "backup/backuparchive.h"
+#include "backup/backupcommands.h"
+#include "shell/appstate.h"
+#include "bases/datamodule.h"
+#include "shell/ui/appwindows.h"
+#include "shell/shellstate.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTextStream>
+
+using namespace benchsupport;
+
+namespace {
+
+// Says yes to the restore's question and names the manual archive.
+class BackupPrompter : public QuietPrompter
+{
+public:
+    QString archive;
+    prompts::Answer ask(const QString &, prompts::Icon, prompts::Answer affirmative, prompts::Answer) override
+    {
+        return affirmative;
+    }
+    QString saveFile(const prompts::FileDialogRequest &) override { return archive; }
+};
+
+qint64 archiveBytes(int first, int last)
+{
+    qint64 bytes = 0;
+    for (int base = first; base <= last; ++base)
+        bytes += QFileInfo(backup::autoArchivePath(::app().shell.DatabasePath, base)).size();
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options options = parseOptions(argc, argv, 100000);
+    const bool all = !options.has("manual") && !options.has("restore") && !options.has("exit");
+    QTextStream out(stdout);
+
+    Installation install(options);
+    if (install.fresh()) {
+        QElapsedTimer fillTimer;
+        fillTimer.start();
+        for (int base = 1; base <= 7; ++base)
+            fillBase(install.baseFile(base), base, options.records);
+        out << "bases 1 to 7 filled with " << options.records << " records each in " << fillTimer.elapsed() << " ms\n";
+    }
+    qint64 baseBytes = 0;
+    for (int base = 1; base <= 7; ++base)
+        baseBytes += QFileInfo(install.baseFile(base)).size();
+    const int records = install.records(1);
+    out << records << " records in base 1, " << baseBytes / (1024 * 1024) << " MiB of base files in all\n";
+    out.flush();
+
+    BackupPrompter prompter;
+    prompts::install(&prompter);
+    shell::AppWindows windows;
+    windows.start();
+    QCoreApplication::processEvents();
+    TForm1 &form = windows.form;
+    // A kept installation opens on the base its last run left open.
+    if (::app().bases.CurrentBase != 1)
+        form.ctl<QPushButton>(QStringLiteral("BitBtn33"))->click();
+    if (::app().bases.CurrentBase != 1)
+        qFatal("base 1 is not open");
+
+    if (all || options.has("manual")) {
+        QDir().mkpath(install.place.filePath(QStringLiteral("manual")));
+        prompter.archive = install.place.filePath(QStringLiteral("manual/") + backup::manualArchiveName(1));
+        QFile::remove(prompter.archive);
+        measure(QStringLiteral("manual"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn66"))->click();
+            return QStringLiteral("base 1 into a %1 KiB archive").arg(QFileInfo(prompter.archive).size() / 1024);
+        });
+        if (!QFile::exists(prompter.archive))
+            qFatal("the manual backup wrote nothing");
+    }
+
+    if (all || options.has("restore")) {
+        const QString archive = backup::autoArchivePath(::app().shell.DatabasePath, 1);
+        const QDir bases(install.options.databaseFolder);
+        const QStringList oldBefore = bases.entryList({QStringLiteral("COLLECT1.DB.*")}, QDir::Files);
+        if (!QFile::exists(archive))
+            backup::writeBaseArchive(install.baseFile(1), 1, backup::currentLabelsFile(), archive);
+        measure(QStringLiteral("restore"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn19"))->click();
+            return QStringLiteral("base 1 from a %1 KiB archive, %2 rows in the main list")
+                .arg(QFileInfo(archive).size() / 1024)
+                .arg(::app().base().Query2.recordCount());
+        });
+        if (::app().bases.CurrentBase != 1 || ::app().base().Query2.recordCount() != records)
+            qFatal("the restore did not reopen base 1 whole");
+        // Where there is no trash the replaced base stays beside under a
+        // dated name: the same data again, so not kept run after run.
+        for (const QString &old : bases.entryList({QStringLiteral("COLLECT1.DB.*")}, QDir::Files))
+            if (!oldBefore.contains(old))
+                QFile::remove(bases.filePath(old));
+    }
+
+    if (all || options.has("exit")) {
+        for (int base = 1; base <= 7; ++base)
+            QFile::remove(backup::autoArchivePath(::app().shell.DatabasePath, base));
+        form.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(true);
+        measure(QStringLiteral("exit"), [&] {
+            form.FormClose();
+            return QStringLiteral("seven bases of %1 MiB in all into %2 KiB of archives")
+                .arg(baseBytes / (1024 * 1024))
+                .arg(archiveBytes(1, 7) / 1024);
+        });
+        for (int base = 1; base <= 7; ++base)
+            if (!QFile::exists(backup::autoArchivePath(::app().shell.DatabasePath, base)))
+                qFatal("no archive of base %d", base);
+    }
+    prompts::install(nullptr);
+    return 0;
+}
