@@ -8,7 +8,7 @@
 
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
-#include "reports/missingpictures.h"
+#include "reports/ui/missingpictures.h"
 #include "shell/ui/appwindows.h"
 #include "shell/appstate.h"
 #include "benchsupport.h"

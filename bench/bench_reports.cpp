@@ -27,6 +27,7 @@
 #include "reports/cardreport.h"
 #include "reports/listreports.h"
 #include "reports/reportoutput.h"
+#include "reports/ui/printing.h"
 #include "search/resultquery.h"
 #include "search/searchsql.h"
 

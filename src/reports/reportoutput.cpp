@@ -1,12 +1,7 @@
 #include "reports/reportoutput.h"
 #include "card/pictures.h"
-#include "platform/prompts.h"
 #include "platform/wholefile.h"
-#include "reports/drawingprogress.h"
-#include "reports/reportpreview.h"
-#include "shell/shellstate.h"
 
-#include <QApplication>
 #include <QCache>
 #include <QFileInfo>
 #include <QFont>
@@ -16,8 +11,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTextLayout>
 #include <QThreadPool>
 #include <deque>
@@ -260,14 +253,14 @@ void setUpPage(QPagedPaintDevice &device)
                                      QPageLayout::Millimeter));
 }
 
-namespace {
-
 void giveBackFreedMemory()
 {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
+
+namespace {
 
 // The PDF engine takes two buffers of ten megabytes for each page it
 // compresses. With the allocator's own thresholds these go back to the
@@ -312,13 +305,8 @@ bool drawDocument(const ReportDocument &document, QPagedPaintDevice &device, con
             device.newPage();
         drawPage(painter, ahead.front(), dpi, &cache);
         ahead.pop_front();
-        if (progress && !progress(i + 1, pages)) {
-            // The job is withdrawn where the printing system can; Qt's
-            // printing on Linux cannot, and sends the pages drawn so far.
-            if (auto *printer = dynamic_cast<QPrinter *>(&device))
-                printer->abort();
+        if (progress && !progress(i + 1, pages))
             return false;
-        }
     }
     painter.end();
     return true;
@@ -353,20 +341,6 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
     return true;
 }
 
-namespace {
-
-// The window a report's windows open above: the one the user acted in, or,
-// when that has just hidden itself (the print dialog does), its owner.
-QWidget *ownerWindow()
-{
-    QWidget *window = QApplication::activeWindow();
-    while (window && !window->isVisible())
-        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    return window;
-}
-
-} // namespace
-
 ScreenPages::ScreenPages() : m_cache(std::make_unique<DrawCache>()) {}
 
 ScreenPages::~ScreenPages() = default;
@@ -392,44 +366,6 @@ QImage ScreenPages::sheet(const ReportPage &page, int pixelWidth)
     painter.scale(pixelsPerMm * 25.4 / ScreenDotsPerInch, pixelsPerMm * 25.4 / ScreenDotsPerInch);
     drawPage(painter, page, ScreenDotsPerInch, m_cache.get());
     return image;
-}
-
-void preview(const ReportDocument &document)
-{
-    if (reportHooks().preview) {
-        reportHooks().preview(document);
-        return;
-    }
-    {
-        ReportPreview window(document, ownerWindow());
-        prompts::current().showModal(window);
-    }
-    // The sheets the window kept drawn go back to the system with it.
-    giveBackFreedMemory();
-}
-
-void print(const ReportDocument &document)
-{
-    if (reportHooks().print) {
-        reportHooks().print(document);
-        return;
-    }
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        prompts::message(shell::tr2(QStringLiteral("Aucune imprimante n'est installée."),
-                                    QStringLiteral("No printer is installed.")));
-        return;
-    }
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    setUpPage(printer);
-    printer.setDocName(document.title());
-    DrawingProgress progress(shell::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), ownerWindow());
-    drawDocument(document, printer, progress.callback());
-}
-
-ReportHooks &reportHooks()
-{
-    static ReportHooks hooks;
-    return hooks;
 }
 
 } // namespace reports

@@ -1,7 +1,7 @@
 #pragma once
-// Where a report goes: the preview window (from which the user may print
-// or save a PDF), the default printer, or a PDF file. All three draw the
-// same pages the same way, one page at a time.
+// How a report's pages are drawn: onto any paged device (a printer, a PDF
+// file) and onto sheets for the screen, all the same way, one page at a
+// time. The windows that show and print a report are in reports/ui.
 
 #include "reports/reportpage.h"
 
@@ -24,7 +24,8 @@ void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch);
 // one report has already worked out (drawDocument keeps one per drawing).
 void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch, DrawCache *cache);
 // Told after each page drawn: the pages done so far and the pages in all.
-// Returning false stops the drawing there.
+// Returning false stops the drawing there (a printer's caller withdraws
+// the job from within it, while the page drawn so far is still open).
 using DrawProgress = std::function<bool(int done, int total)>;
 
 // Draws every page of a report onto a paged device that is set up for A4
@@ -39,6 +40,10 @@ void setUpPage(QPagedPaintDevice &device);
 // stays as it was).
 bool writePdf(const ReportDocument &document, const QString &path, QString *error = nullptr,
               const DrawProgress &progress = {});
+
+// Hands the memory freed since the last report back to the system; the
+// drawings do so themselves, a window that kept sheets drawn once it goes.
+void giveBackFreedMemory();
 
 // Draws single pages for the screen: the whole A4 sheet, white, with the
 // page drawn in its margins as the PDF draws it. Texts and pictures that
@@ -58,20 +63,5 @@ public:
 private:
     std::unique_ptr<DrawCache> m_cache;
 };
-
-// The report's preview window, modal, above the active window; it draws
-// only the pages in view, and its tool bar prints the report or saves it
-// as a PDF file. Returns when the window closes.
-void preview(const ReportDocument &document);
-// Prints the report on the default printer; a message says so when there
-// is no printer. A long print shows its progress and may be stopped.
-void print(const ReportDocument &document);
-
-// Tests replace these to catch the reports the commands make.
-struct ReportHooks {
-    std::function<void(const ReportDocument &)> preview;
-    std::function<void(const ReportDocument &)> print;
-};
-ReportHooks &reportHooks();
 
 } // namespace reports

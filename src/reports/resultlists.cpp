@@ -1,12 +1,11 @@
 #include "reports/resultlists.h"
 
 #include "bases/datamodule.h"
-#include "reports/reportoutput.h"
 #include "shell/appstate.h"
 
 namespace reports {
 
-void previewResultList(ListKind kind, const QStringList &captions, bool noPictures)
+ListReport resultListReport(ListKind kind, const QStringList &captions, bool noPictures)
 {
     ListSettings settings;
     settings.kind = kind;
@@ -16,8 +15,7 @@ void previewResultList(ListKind kind, const QStringList &captions, bool noPictur
     settings.printedAt = QDateTime::currentDateTime();
     const QSharedPointer<const ResultSet> results = app().base().Query1.results();
     const int count = results ? results->size() : 0;
-    ListReport report(count, [results](int i) { return results->row(i); }, settings);
-    preview(report);
+    return ListReport(count, [results](int i) { return results->row(i); }, settings);
 }
 
 } // namespace reports

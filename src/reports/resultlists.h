@@ -1,6 +1,6 @@
 #pragma once
-// The previews of the search results as a list: one column or three, the
-// rows as the last search left them, in their order.
+// The search results as a printed list: one column or three, the rows as
+// the last search left them, in their order.
 
 #include "reports/listreports.h"
 
@@ -10,6 +10,6 @@ namespace reports {
 
 // captions: the 24 master captions in slot order; noPictures leaves the
 // records' pictures out.
-void previewResultList(ListKind kind, const QStringList &captions, bool noPictures);
+ListReport resultListReport(ListKind kind, const QStringList &captions, bool noPictures);
 
 } // namespace reports

@@ -7,7 +7,7 @@
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "reports/cardhtml.h"
-#include "reports/printdialog.h"
+#include "reports/ui/printdialog.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "reports/cardrange.h"
-#include "reports/printdialog.h"
 #include "reports/reportstate.h"
+#include "reports/ui/printdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "bases/datamodule.h"
 #include "reports/gridprintout.h"
 #include "reports/htmltable.h"
-#include "reports/missingpictures.h"
 #include "reports/picturecheck.h"
-#include "reports/reportoutput.h"
+#include "reports/ui/missingpictures.h"
+#include "reports/ui/printing.h"
 #include "shell/appstate.h"
 
 #include <QDir>

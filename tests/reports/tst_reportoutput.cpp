@@ -10,8 +10,9 @@
 #include "card/ui/mainlistview.h"
 #include "reports/cardreport.h"
 #include "reports/listreports.h"
-#include "reports/printdialog.h"
 #include "reports/reportoutput.h"
+#include "reports/ui/printdialog.h"
+#include "reports/ui/printing.h"
 #include "shell/installer.h"
 #include "shell/shellstate.h"
 

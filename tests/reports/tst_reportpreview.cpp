@@ -8,10 +8,11 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "reports/drawingprogress.h"
-#include "reports/printdialog.h"
 #include "reports/reportoutput.h"
-#include "reports/reportpreview.h"
+#include "reports/ui/drawingprogress.h"
+#include "reports/ui/printdialog.h"
+#include "reports/ui/printing.h"
+#include "reports/ui/reportpreview.h"
 #include "shell/appstate.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "bases/datamodule.h"
 #include "reports/fieldstatistics.h"
 #include "reports/gridprintout.h"
-#include "reports/reportoutput.h"
+#include "reports/ui/printing.h"
 #include "reports/ui/toolspage.h"
 #include "shell/appstate.h"
 

@@ -4,8 +4,8 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "reports/missingpictures.h"
-#include "reports/printdialog.h"
+#include "reports/ui/missingpictures.h"
+#include "reports/ui/printdialog.h"
 #include "shell/appstate.h"
 
 #include <QApplication>

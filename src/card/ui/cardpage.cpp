@@ -9,6 +9,7 @@
 #include "card/openfiles.h"
 #include "card/recordview.h"
 #include "platform/prompts.h"
+#include "reports/cardrange.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
@@ -92,6 +93,7 @@ void CardPage::build()
         {BitBtn48, &CardPage::BitBtn48Click}, {BitBtn49, &CardPage::BitBtn49Click},
         {BitBtn54, &CardPage::BitBtn54Click}, {BitBtn50, &CardPage::BitBtn50Click},
         {BitBtn51, &CardPage::BitBtn51Click}, {BitBtn25, &CardPage::BitBtn25Click},
+        {BitBtn46, &CardPage::BitBtn46Click},
     };
     for (const auto &[button, handler] : commands)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] {
@@ -300,6 +302,14 @@ void CardPage::BitBtn51Click()
 void CardPage::BitBtn25Click()
 {
     OpenRecordFile(QStringLiteral("Schema2"));
+}
+
+void CardPage::BitBtn46Click()
+{
+    const QString field = reports::sortFieldOf(app().card.MainListSortColumn);
+    const CollectionRecord current = card::currentOrEmpty();
+    emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
+                          app().base().Query2.title(fields::tableIndexOf(field)), current.text(field));
 }
 
 void CardPage::SetFieldTooltip(const QString &field)

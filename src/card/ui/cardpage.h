@@ -48,6 +48,9 @@ public:
     void BitBtn50Click();
     void BitBtn51Click();
     void BitBtn25Click();
+    // Asks for the print dialog on the current record and the main list's
+    // sort.
+    void BitBtn46Click();
     // The tooltip of a field's card line from the current record, and from
     // a value already read.
     void SetFieldTooltip(const QString &field);
@@ -56,8 +59,6 @@ public:
     // The caption label of a field slot shown on the card (1 to 23; the
     // Note's value has none here). The base's captions live on it.
     QLabel *captionLabel(int slot) const { return m_captions.at(slot - 1); }
-    // The print button, whose command belongs to the reports.
-    QPushButton *printButton() const { return BitBtn46; }
 
 public slots:
     // The main list's current record changed, however it came.
@@ -81,6 +82,11 @@ signals:
     void pictureMissing();
     void pictureLoaded(const QPixmap &picture, const QString &path);
     void pictureWindowAsked();
+    // The print dialog, for the cards from this record on in the main
+    // list's sort: the record, the sort's title and the record's value of
+    // the sort field.
+    void printDialogAsked(double indexUn, const QString &reference, const QString &sortTitle,
+                          const QString &firstValue);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

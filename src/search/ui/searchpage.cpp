@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "reports/resultlists.h"
+#include "reports/ui/printing.h"
 #include "search/recordjump.h"
 #include "search/resultmodel.h"
 #include "search/resultquery.h"
@@ -473,7 +474,7 @@ void SearchPage::previewResultList(reports::ListKind kind)
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << basewindow::masterCaption(m_form, s);
-    reports::previewResultList(kind, captions, withoutPictures());
+    reports::preview(reports::resultListReport(kind, captions, withoutPictures()));
 }
 
 void SearchPage::BitBtn5Click()

@@ -28,7 +28,7 @@ AppWindows::BaseLife::~BaseLife()
 
 AppWindows::AppWindows()
     : dm(app().base()),
-      form4(&form), form5(&form), form6(&form), form8(&form), form9(&form), form10(&form)
+      form4(&form), form5(&form), form6(form), form8(&form), form9(&form), form10(form)
 {
     // Large buffers (the main list of a large base is read into a few, by
     // several threads) are mapped apart from the heap, so that their memory
@@ -46,6 +46,7 @@ AppWindows::AppWindows()
     QObject::connect(card, &CardPage::pictureMissing, &form4, &QWidget::hide);
     QObject::connect(card, &CardPage::pictureLoaded, &form4, &TForm4::showPicture);
     QObject::connect(card, &CardPage::pictureWindowAsked, &form4, &TForm4::showWindow);
+    QObject::connect(card, &CardPage::printDialogAsked, &form6, &TForm6::openFor);
 }
 
 void AppWindows::create()

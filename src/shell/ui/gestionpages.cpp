@@ -41,7 +41,6 @@ void buildAll(TForm1 &form)
     buildCardPages(form);
     buildSearchPages(form);
     buildGestionPages(form);
-    wireReports(form);
 }
 
 } // namespace pages

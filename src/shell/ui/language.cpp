@@ -4,7 +4,7 @@
 #include "bases/basereplace.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "reports/printdialog.h"
+#include "reports/ui/printdialog.h"
 #include "shell/interface.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"

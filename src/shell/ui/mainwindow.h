@@ -142,9 +142,6 @@ public:
     // dropped only when the user agrees. True when the caller may go on.
     bool confirmLeaveEditing();
 
-    // ---- Printing
-    void BitBtn46Click();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -8,5 +8,4 @@ void buildAll(TForm1 &form);
 void buildCardPages(TForm1 &form);     // _Fiche, _Modification, _Creation
 void buildSearchPages(TForm1 &form);   // _Recherche, _SQL
 void buildGestionPages(TForm1 &form);  // _Parametres, _Import_Export, _Sauvegarde, _Outils
-void wireReports(TForm1 &form);        // the print buttons of the card and search pages
 } // namespace pages

@@ -14,7 +14,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "reports/printdialog.h"
+#include "reports/ui/printdialog.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "reports/ui/toolspage.h"

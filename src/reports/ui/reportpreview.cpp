@@ -1,6 +1,7 @@
-#include "reports/reportpreview.h"
+#include "reports/ui/reportpreview.h"
 #include "platform/prompts.h"
-#include "reports/drawingprogress.h"
+#include "reports/ui/drawingprogress.h"
+#include "reports/ui/printing.h"
 #include "shell/appstate.h"
 
 #include <QAction>
@@ -361,7 +362,7 @@ void ReportPreview::printReport()
     if (prompts::current().showModal(dialog) != QDialog::Accepted)
         return;
     DrawingProgress progress(shell::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), this);
-    drawDocument(m_document, printer, progress.callback());
+    printDocument(m_document, printer, progress.callback());
 }
 
 void ReportPreview::savePdf()

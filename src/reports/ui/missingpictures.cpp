@@ -1,10 +1,10 @@
-#include "reports/missingpictures.h"
+#include "reports/ui/missingpictures.h"
 
 #include "platform/prompts.h"
 #include "platform/wholefile.h"
 #include "reports/gridprintout.h"
-#include "reports/reportoutput.h"
 #include "reports/savedialog.h"
+#include "reports/ui/printing.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/appstate.h"
 
@@ -113,8 +113,9 @@ QPushButton *pictureButton(QWidget *parent, const char *name, const QRect &place
 
 } // namespace
 
-TForm10::TForm10(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TForm10::TForm10(TForm1 &form)
+    : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_form(form)
 {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(reports::missingPicturesCaption(true));
@@ -153,8 +154,8 @@ TForm10::TForm10(QWidget *parent)
     BitBtn3 = pictureButton(this, "BitBtn3", QRect(612, 536, 44, 28), 0);
     BitBtn1 = pictureButton(this, "BitBtn1", QRect(664, 536, 44, 28), 1);
     BitBtn2 = pictureButton(this, "BitBtn2", QRect(716, 536, 44, 28), 2);
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { if (Form1) Form1->runCommand([this] { BitBtn3Click(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { if (Form1) Form1->runCommand([this] { BitBtn1Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { m_form.runCommand([this] { BitBtn3Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { m_form.runCommand([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     BitBtn3->setVisible(false);
     BitBtn1->setVisible(false);
@@ -215,7 +216,7 @@ void TForm10::BitBtn2Click()
 void TForm10::BitBtn1Click()
 {
     const QVector<reports::MissingPicture> &list = m_model->rows;
-    const QString baseName = Form1 ? Form1->windowTitle() : QString();
+    const QString baseName = m_form.windowTitle();
     reports::GridPrintout printout(windowTitle(), m_model->titles, int(list.size()),
                                    [&list](int i) {
                                        return QStringList{QString::number(i + 1), list[i].reference,

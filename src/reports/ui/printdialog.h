@@ -6,15 +6,28 @@
 #include "reports/cardrange.h"
 
 #include <QDialog>
-#include <QHash>
+#include <QList>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TForm1;
+namespace ui {
+class DropDownComboBox;
+}
 
 class TForm6 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm6(QWidget *parent = nullptr);
+    // The window owns the dialog; the dialog asks it for the captions of the
+    // printed fields and runs its commands through it.
+    explicit TForm6(TForm1 &form);
     ~TForm6() override;
-    QWidget *control(const QString &name) const { return m_controls.value(name); }
+    // The dialog's control of that name (the language texts and the tests
+    // reach the controls this way); null when there is none.
+    QWidget *control(const QString &name) const;
     // Sets the three print options and ticks the boxes to match.
     void setPrintOptions(bool picture1, bool picture2, bool note);
 
@@ -40,8 +53,21 @@ public:
 private:
     // Runs a command of the dialog: a failure shows its error box.
     void command(void (TForm6::*handler)());
+    QList<QWidget *> controls() const;
 
-    QHash<QString, QWidget *> m_controls;
+    TForm1 &m_form;
+    QLabel *Label1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit_1 = nullptr;
+    QLabel *Label3 = nullptr;
+    ui::DropDownComboBox *ComboBox_1 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QCheckBox *CheckBox4 = nullptr;
+    QCheckBox *CheckBox5 = nullptr;
+    QPushButton *BitBtn_1 = nullptr;
+    QPushButton *BitBtn_2 = nullptr;
+    QPushButton *BitBtn_3 = nullptr;
     // The record the range starts from, as it was when the dialog opened.
     double m_startIndexUn = 0;
     QString m_startReference;

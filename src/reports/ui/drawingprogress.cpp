@@ -1,4 +1,4 @@
-#include "reports/drawingprogress.h"
+#include "reports/ui/drawingprogress.h"
 #include "shell/shellstate.h"
 
 #include <QApplication>

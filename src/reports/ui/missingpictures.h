@@ -12,12 +12,15 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class MissingPictureModel;
+class TForm1;
 
 class TForm10 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm10(QWidget *parent = nullptr);
+    // The window owns the list; the list runs its commands through it and
+    // prints the open base's name, the window's title, above its rows.
+    explicit TForm10(TForm1 &form);
     ~TForm10() override;
 
     QTableView *SG4 = nullptr;
@@ -46,6 +49,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TForm1 &m_form;
     MissingPictureModel *m_model = nullptr;
 };
 

@@ -1,0 +1,295 @@
+#include "reports/ui/printdialog.h"
+#include "shell/appstate.h"
+#include "bases/ui/basewindow.h"
+#include "bases/baseswitch.h"
+#include "bases/datamodule.h"
+#include "card/cardstate.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "reports/cardhtml.h"
+#include "reports/cardreport.h"
+#include "reports/htmlfiles.h"
+#include "reports/reportstate.h"
+#include "reports/savedialog.h"
+#include "reports/ui/printing.h"
+#include "shell/controls/dropdowncombo.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/shellstate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+
+TForm6 *Form6 = nullptr;
+
+namespace {
+
+template <class T> T *place(T *w, const char *name, const QRect &r)
+{
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(r);
+    return w;
+}
+
+void yellow(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::yellow);
+    w->setPalette(p);
+}
+
+// The three picture buttons' pictures: a magnifier (preview), a printer and
+// a page of markup (HTML file).
+QIcon buttonPicture(int kind)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (kind == 0) {
+        p.setPen(QPen(QColor(40, 40, 40), 1.6));
+        p.setBrush(QColor(200, 230, 255));
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.setPen(QPen(QColor(120, 70, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+    } else if (kind == 1) {
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));
+    } else {
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 0.5, 11, 15));
+        p.setPen(QPen(QColor(0, 90, 200), 1.4));
+        p.drawLine(QPointF(7, 5), QPointF(5, 8));
+        p.drawLine(QPointF(5, 8), QPointF(7, 11));
+        p.drawLine(QPointF(9, 5), QPointF(11, 8));
+        p.drawLine(QPointF(11, 8), QPointF(9, 11));
+    }
+    return QIcon(pm);
+}
+
+QPushButton *pictureButton(QWidget *parent, const char *name, int x, int y, int kind)
+{
+    auto *b = place(new QPushButton(parent), name, QRect(x, y, 20, 23));
+    b->setIcon(buttonPicture(kind));
+    b->setIconSize(QSize(16, 16));
+    return b;
+}
+
+} // namespace
+
+TForm6::TForm6(TForm1 &form)
+    : QDialog(&form, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowCloseButtonHint),
+      m_form(form)
+{
+    setObjectName(QStringLiteral("Form6"));
+    setModal(false);
+    setFixedSize(325, 219);
+    Form6 = this;
+    Label1 = place(new QLabel(QStringLiteral("Imprimer selon tri actuel = "), this), "Label1", QRect(20, 12, 136, 16));
+    Label4 = place(new QLabel(this), "Label4", QRect(156, 12, 145, 16));
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+    Label2 = place(new QLabel(QStringLiteral("de"), this), "Label2", QRect(36, 36, 38, 16));
+    Edit_1 = place(new QLineEdit(this), "Edit_1", QRect(76, 30, 209, 21));
+    yellow(Edit_1);
+    Label3 = place(new QLabel(QStringLiteral("à"), this), "Label3", QRect(36, 58, 38, 16));
+    ComboBox_1 = place(new ui::DropDownComboBox(this), "ComboBox_1", QRect(76, 52, 209, 21));
+    ComboBox_1->setEditable(true);
+    ComboBox_1->setInsertPolicy(QComboBox::NoInsert);
+    yellow(ComboBox_1);
+    CheckBox3 = place(new QCheckBox(QStringLiteral("Imprimer photo 1"), this), "CheckBox3", QRect(128, 88, 180, 18));
+    CheckBox4 = place(new QCheckBox(QStringLiteral("Imprimer photo 2"), this), "CheckBox4", QRect(128, 112, 180, 18));
+    CheckBox5 = place(new QCheckBox(QStringLiteral("Imprimer note"), this), "CheckBox5", QRect(128, 136, 180, 18));
+    CheckBox3->setChecked(true);
+    CheckBox5->setChecked(true);
+    BitBtn_1 = pictureButton(this, "BitBtn_1", 124, 180, 0);
+    BitBtn_2 = pictureButton(this, "BitBtn_2", 168, 180, 1);
+    BitBtn_3 = pictureButton(this, "BitBtn_3", 208, 178, 2);
+    connect(CheckBox3, &QCheckBox::clicked, this, &TForm6::CheckBox3Click);
+    connect(CheckBox4, &QCheckBox::clicked, this, &TForm6::CheckBox4Click);
+    connect(CheckBox5, &QCheckBox::clicked, this, &TForm6::CheckBox5Click);
+    connect(ComboBox_1, &ui::DropDownComboBox::dropDown, this, [this] { command(&TForm6::ComboBox_1DropDown); });
+    connect(BitBtn_1, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_1Click); });
+    connect(BitBtn_2, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_2Click); });
+    connect(BitBtn_3, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_3Click); });
+}
+
+TForm6::~TForm6()
+{
+    if (Form6 == this)
+        Form6 = nullptr;
+}
+
+void TForm6::command(void (TForm6::*handler)())
+{
+    m_form.runCommand([this, handler] { (this->*handler)(); });
+}
+
+QList<QWidget *> TForm6::controls() const
+{
+    return {Label1, Label4,    Label2,    Edit_1,    Label3,   ComboBox_1,
+            CheckBox3, CheckBox4, CheckBox5, BitBtn_1, BitBtn_2, BitBtn_3};
+}
+
+QWidget *TForm6::control(const QString &name) const
+{
+    for (QWidget *w : controls()) {
+        if (w->objectName() == name)
+            return w;
+    }
+    return nullptr;
+}
+
+void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
+{
+    CheckBox3->setChecked(picture1);
+    CheckBox4->setChecked(picture2);
+    CheckBox5->setChecked(note);
+    CheckBox3Click();
+    CheckBox4Click();
+    CheckBox5Click();
+}
+
+void TForm6::CheckBox3Click()
+{
+    app().reports.PrintOption1 = CheckBox3->isChecked();
+}
+
+void TForm6::CheckBox4Click()
+{
+    app().reports.PrintOption2 = CheckBox4->isChecked();
+}
+
+void TForm6::CheckBox5Click()
+{
+    app().reports.PrintOption3 = CheckBox5->isChecked();
+}
+
+void TForm6::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
+{
+    if (!isVisible()) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    Label4->setText(sortTitle);
+    setWindowTitle(reference);
+    m_startIndexUn = indexUn;
+    m_startReference = reference;
+    Edit_1->setText(firstValue);
+    ComboBox_1->setEditText(firstValue);
+}
+
+reports::RangeRequest TForm6::rangeRequest() const
+{
+    reports::RangeRequest r;
+    r.table = app().base().Table1.sqlName();
+    r.field = reports::sortFieldOf(app().card.MainListSortColumn);
+    r.first = Edit_1->text();
+    r.last = ComboBox_1->currentText();
+    // The record the dialog was opened on, as the base holds it now.
+    r.startReference = reports::referenceOf(r.table, m_startIndexUn, m_startReference);
+    return r;
+}
+
+void TForm6::ComboBox_1DropDown()
+{
+    const QStringList values =
+        reports::lastValues(app().base().Table1.sqlName(), reports::sortFieldOf(app().card.MainListSortColumn), Edit_1->text());
+    const QString text = ComboBox_1->currentText();
+    ComboBox_1->clear();
+    ComboBox_1->addItems(values);
+    ComboBox_1->setCurrentIndex(-1);
+    ComboBox_1->setEditText(text);
+}
+
+void TForm6::PrepareCardQuery()
+{
+    hide();
+    app().base().Query5 = reports::CardRange();
+    app().base().Query5 = reports::selectCardRange(rangeRequest());
+    app().reports.CardReportSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, app().reports.PrintOption3);
+}
+
+namespace {
+
+reports::CardReport cardReport()
+{
+    return reports::CardReport(app().base().Query5, app().reports.CardReportSetup,
+                               reports::PhotoOptions{app().reports.PrintOption1, app().reports.PrintOption2}, app().shell.PicturesPath);
+}
+
+QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+} // namespace
+
+void TForm6::BitBtn_1Click()
+{
+    PrepareCardQuery();
+    reports::preview(cardReport());
+}
+
+void TForm6::BitBtn_2Click()
+{
+    PrepareCardQuery();
+    reports::print(cardReport());
+}
+
+void TForm6::BitBtn_3Click()
+{
+    const int n = app().bases.CurrentBase;
+    if (!bases::BaseNumberSwitch(n, 32))
+        return;
+    // The template first: without it nothing is asked and nothing written.
+    const QString templatePath = app().shell.InstallDir + reports::cardTemplateName();
+    QFile templateFile(templatePath);
+    if (!templateFile.open(QIODevice::ReadOnly)) {
+        prompts::error(shell::tr2(QStringLiteral("Le modèle de fiche\n%1\nest introuvable ou illisible : %2\n\nAucun fichier n'a été créé."),
+                           QStringLiteral("The card template\n%1\nis missing or cannot be read: %2\n\nNo file has been created."))
+                           .arg(shown(templatePath), templateFile.errorString()));
+        return;
+    }
+    const QByteArray cardTemplate = templateFile.readAll();
+    templateFile.close();
+
+    const QString path = app().shell.PicturesPath + reports::cardHtmlFileName(n);
+    if (!reports::mayReplaceHtmlFile(path))
+        return;
+    PrepareCardQuery();
+
+    reports::CardHtmlSetup setup;
+    const QStringList captions = basewindow::masterCaptions(m_form);
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        setup.captions[size_t(s)] = captions[s - 1];
+    setup.privateField = app().bases.PrivateField;
+    setup.photo1 = CheckBox3->isChecked();
+    setup.photo2 = CheckBox4->isChecked();
+    setup.note = CheckBox5->isChecked();
+    const reports::CardRange range = app().base().Query5;
+    int written = 0;
+    try {
+        written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),
+                                             [&range](int i) { return range.record(i); }, setup);
+    } catch (const VitroError &e) {
+        reports::reportHtmlNotWritten(path, e.message());
+        return;
+    }
+    reports::finishHtmlFile(path, written);
+}
