@@ -3,7 +3,8 @@
 //            active"), into DIR/manual/Vitrorama_ManualSave1.zip
 //   restore  the restore of base 1 from its automatic archive, up to the
 //            main list reopened on the restored base (the archive is made
-//            first when there is none)
+//            first when there is none); then the reading of the archive
+//            alone, as "restore-read"
 //   exit     the automatic backup of the seven bases at exit, each archive
 //            written anew (the previous ones are removed before the clock
 //            starts)
@@ -62,13 +63,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     Installation install(options);
-    if (install.fresh()) {
-        QElapsedTimer fillTimer;
-        fillTimer.start();
-        for (int base = 1; base <= 7; ++base)
-            fillBase(install.baseFile(base), base, options.records);
-        out << "bases 1 to 7 filled with " << options.records << " records each in " << fillTimer.elapsed() << " ms\n";
-    }
+    install.fillBases(7, options.records);
     qint64 baseBytes = 0;
     for (int base = 1; base <= 7; ++base)
         baseBytes += QFileInfo(install.baseFile(base)).size();
@@ -114,6 +109,11 @@ int main(int argc, char **argv)
         });
         if (::app().bases.CurrentBase != 1 || ::app().base().Query2.recordCount() != records)
             qFatal("the restore did not reopen base 1 whole");
+        // Its first part alone, to tell it from the reopening of the list.
+        measure(QStringLiteral("restore-read"), [&] {
+            const backup::RestoreSource source = backup::readRestoreArchive(archive, 1, shell::DatabasePath);
+            return QStringLiteral("the archive read and checked, its rows copied into a fresh base, nothing installed");
+        });
         // Where there is no trash the replaced base stays beside under a
         // dated name: the same data again, so not kept run after run.
         for (const QString &old : bases.entryList({QStringLiteral("COLLECT1.DB.*")}, QDir::Files))

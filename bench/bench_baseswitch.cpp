@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTextStream>
 
-
 using namespace benchsupport;
 
 int main(int argc, char **argv)
@@ -29,13 +28,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     Installation install(options);
-    if (install.fresh()) {
-        QElapsedTimer fillTimer;
-        fillTimer.start();
-        for (int base = 1; base <= 2; ++base)
-            fillBase(install.baseFile(base), base, options.records);
-        out << "bases 1 and 2 filled with " << options.records << " records each in " << fillTimer.elapsed() << " ms\n";
-    }
+    install.fillBases(2, options.records);
     const int records = install.records(1);
     if (install.records(2) != records)
         qFatal("bases 1 and 2 differ in size");

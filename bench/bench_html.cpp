@@ -21,13 +21,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
     const benchsupport::Workplace place(options);
-    const QString base = place.filePath(QStringLiteral("COLLECT1.DB"));
-    if (!place.reused() || !QFile::exists(base)) {
-        QFile::remove(base);
-        if (!basestore::createBaseFile(base, QStringLiteral("COLLECT1")))
-            qFatal("cannot create the base");
+    bool fresh = false;
+    const QString base = place.baseOne(&fresh);
+    if (fresh)
         benchsupport::fillBase(base, 1, options.records);
-    }
     basestore::Connection::instance().open(base);
 
     QStringList captions;

@@ -227,15 +227,12 @@ int main(int argc, char **argv)
     Photos = qMax(1, options.number(1, Photos));
     const benchsupport::Workplace place(options);
     const QString folder = place.path() + QLatin1Char('/');
-    const QString base = folder + QStringLiteral("COLLECT1.DB");
-    const bool made = place.reused() && QFile::exists(base);
-    if (!made) {
+    bool fresh = false;
+    const QString base = place.baseOne(&fresh);
+    if (fresh)
         makePhotos(folder);
-        QFile::remove(base);
-        basestore::createBaseFile(base, QStringLiteral("COLLECT1"));
-    }
     basestore::Connection::instance().open(base);
-    if (!made)
+    if (fresh)
         fill(options.records);
     const qint64 records = benchsupport::countRows(base, QStringLiteral("COLLECT1"));
     std::printf("%lld records, %d photos of 1600 x 1200; peak before the reports %.1f MiB\n", records, Photos,

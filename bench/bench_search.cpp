@@ -139,15 +139,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 100000);
     const benchsupport::Workplace place(options);
-    const QString file = place.filePath(QStringLiteral("COLLECT1.DB"));
-    const bool filled = place.reused() && QFile::exists(file);
-    if (!filled) {
-        QFile::remove(file);
-        if (!basestore::createBaseFile(file, QStringLiteral("COLLECT1")))
-            qFatal("cannot create the base");
-    }
+    bool fresh = false;
+    const QString file = place.baseOne(&fresh);
     basestore::Connection::instance().open(file);
-    if (!filled)
+    if (fresh)
         benchsupport::measure(QStringLiteral("fill"), [&] {
             fill(options.records);
             return QStringLiteral("%1 records written").arg(options.records);

@@ -153,6 +153,20 @@ public:
     QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
     // True when the files come from an earlier run: nothing is to be made.
     bool reused() const { return m_reused; }
+    // The file of base 1 (COLLECT1.DB) here: the one an earlier run left,
+    // else a new base with its table empty, and then fresh is set so
+    // that the caller fills it.
+    QString baseOne(bool *fresh) const
+    {
+        const QString base = filePath(QStringLiteral("COLLECT1.DB"));
+        *fresh = !m_reused || !QFile::exists(base);
+        if (*fresh) {
+            QFile::remove(base);
+            if (!basestore::createBaseFile(base, QStringLiteral("COLLECT1")))
+                qFatal("cannot create %s", qPrintable(base));
+        }
+        return base;
+    }
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -328,6 +342,19 @@ struct Installation {
     QString baseFile(int base) const
     {
         return basestore::baseFilePath(options.databaseFolder, basestore::tableName(base));
+    }
+    // Fills bases 1 to count with records each, unless they come from an
+    // earlier run.
+    void fillBases(int count, int records) const
+    {
+        if (!fresh())
+            return;
+        QElapsedTimer t;
+        t.start();
+        for (int base = 1; base <= count; ++base)
+            fillBase(baseFile(base), base, records);
+        std::printf("bases 1 to %d filled with %d records each in %lld ms\n", count, records, qlonglong(t.elapsed()));
+        std::fflush(stdout);
     }
     // The records of a base: those filled, or those an earlier run left.
     int records(int base) const { return int(countRows(baseFile(base), basestore::tableName(base))); }

@@ -160,7 +160,7 @@ round() {
         reference "manual backup, $SMALL" "$(backup_commands 1)"
     fi
     if wanted "restore"; then
-        program "restore, $SMALL=restore" -- "$BENCH/bench_backup" --use "$SMALLDIR" restore
+        program "restore, $SMALL=restore" "restore: reading the archive alone=restore-read" -- "$BENCH/bench_backup" --use "$SMALLDIR" restore
         reference "restore, $SMALL" "rm -rf '$SCRATCH/unzipped' && unzip -q '$SMALLDIR/bases/Vitrorama_AutoSave1.zip' -d '$SCRATCH/unzipped' &&
                                       cp '$SCRATCH/unzipped/COLLECT1.DB' '$SCRATCH/restored.DB'"
     fi

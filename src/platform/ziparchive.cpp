@@ -11,6 +11,9 @@ namespace ziparchive {
 namespace {
 
 constexpr qint64 Chunk = 1 << 16;
+// zlib's default level, said by its number: libzip 1.7 takes 0 (its
+// documented "default") as the strongest level.
+constexpr zip_uint32_t DeflateLevel = 6;
 
 QByteArray encoded(const QString &path)
 {
@@ -89,7 +92,9 @@ void write(const QString &path, const QList<Entry> &entries)
             zip_source_free(source);
             abandon(QString::fromLocal8Bit(zip_strerror(zip)));
         }
-        if (zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) != 0)
+        // zlib's default level: the strongest took three times as long for
+        // archives no smaller on these bases.
+        if (zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) != 0)
             abandon(QString::fromLocal8Bit(zip_strerror(zip)));
     }
     // The sources are read, compressed and written here.

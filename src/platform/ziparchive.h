@@ -31,7 +31,7 @@ struct Entry {
 };
 
 // Writes a new archive at path, replacing any file of that name, with the
-// entries deflated at the strongest level, in the order given. Throws
+// entries deflated at zlib's default level, in the order given. Throws
 // ZipError; a failed write leaves no archive at path.
 void write(const QString &path, const QList<Entry> &entries);
 

@@ -10,6 +10,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -95,6 +96,19 @@ void BackupArchiveTest::archiveHoldsCommittedBaseAndLabels()
         backup::checkCollectionBase(copy, 2);
         QCOMPARE(readRecords(copy, 2), readRecords(base, 2));
         QCOMPARE(readRecords(copy, 2).size(), 3);
+
+        // Collectors open their backups with whatever zip tool they have.
+        // The strongest level ("Defl:X") costs three times the time of the
+        // normal one for no smaller archive.
+        for (const QString &option : {QStringLiteral("-tqq"), QStringLiteral("-v")}) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {option, archive});
+            QVERIFY2(unzip.waitForFinished(30000), "unzip did not run");
+            const QString output = QString::fromUtf8(unzip.readAllStandardOutput());
+            QVERIFY2(unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0, qPrintable(output));
+            if (option == QLatin1String("-v"))
+                QCOMPARE(output.count(QStringLiteral("Defl:N")), 2);
+        }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
