@@ -111,7 +111,7 @@ int main(int argc, char **argv)
             qFatal("the restore did not reopen base 1 whole");
         // Its first part alone, to tell it from the reopening of the list.
         measure(QStringLiteral("restore-read"), [&] {
-            const backup::RestoreSource source = backup::readRestoreArchive(archive, 1, shell::DatabasePath);
+            const backup::RestoreSource source = backup::readRestoreArchive(archive, 1, ::app().shell.DatabasePath);
             return QStringLiteral("the archive read and checked, its rows copied into a fresh base, nothing installed");
         });
         // Where there is no trash the replaced base stays beside under a
