@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <sqlite3.h>
@@ -141,8 +142,9 @@ struct SortColumn {
     bool descending;
 };
 
-// A row's place in the sort: the first eight bytes of its key (big-endian)
-// decide most comparisons without looking further.
+// A row's place in the sort: the first eight bytes of its key that not
+// every key shares (big-endian) decide most comparisons without looking
+// further.
 struct Entry {
     quint64 prefix;
     quint32 row;
@@ -161,14 +163,15 @@ struct Part {
 
 struct Less {
     const std::vector<Part> *parts;
+    quint32 common; // leading bytes every key has alike
     bool operator()(const Entry &a, const Entry &b) const
     {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         const Part &pa = (*parts)[a.part];
         const Part &pb = (*parts)[b.part];
-        const quint32 fromA = a.row ? pa.keyEnds[a.row - 1] : 0;
-        const quint32 fromB = b.row ? pb.keyEnds[b.row - 1] : 0;
+        const quint32 fromA = (a.row ? pa.keyEnds[a.row - 1] : 0) + common;
+        const quint32 fromB = (b.row ? pb.keyEnds[b.row - 1] : 0) + common;
         const quint32 lengthA = pa.keyEnds[a.row] - fromA;
         const quint32 lengthB = pb.keyEnds[b.row] - fromB;
         if (const int c = std::memcmp(pa.keys.data() + fromA, pb.keys.data() + fromB, std::min(lengthA, lengthB)))
@@ -181,7 +184,64 @@ struct Less {
     }
 };
 
-// Reads the rows whose ids lie in [from, to] into a part, then sorts them.
+// How many leading bytes all keys of all parts share. Keys often start
+// alike (the value's type, a maker's name every reference begins with);
+// the entries' prefixes then start after those bytes and decide the
+// comparisons that would otherwise all go on to the keys themselves.
+quint32 commonLeadingBytes(const std::vector<Part> &parts)
+{
+    const std::string *first = nullptr;
+    quint32 common = 0;
+    for (const Part &p : parts) {
+        if (p.keyEnds.empty())
+            continue;
+        if (!first) {
+            first = &p.keys;
+            common = p.keyEnds[0];
+        }
+        const char *reference = first->data();
+        quint32 start = 0;
+        for (const quint32 end : p.keyEnds) {
+            const quint32 length = std::min(common, end - start);
+            const char *key = p.keys.data() + start;
+            quint32 alike = 0;
+            while (alike < length && key[alike] == reference[alike])
+                ++alike;
+            common = alike;
+            if (common == 0)
+                return 0;
+            start = end;
+        }
+    }
+    return common;
+}
+
+// Sorts a part's rows by their keys.
+void sortPart(std::vector<Part> &parts, quint32 index, quint32 common)
+{
+    Part &part = parts[index];
+    try {
+        const auto *keys = reinterpret_cast<const unsigned char *>(part.keys.data());
+        // Reserved, not resized: zero-filling entries written just after
+        // showed in the profile.
+        const quint32 rowCount = quint32(part.rows.size());
+        part.order.reserve(rowCount);
+        for (quint32 i = 0; i < rowCount; ++i) {
+            const quint32 start = (i ? part.keyEnds[i - 1] : 0) + common;
+            const quint32 length = part.keyEnds[i] - start;
+            quint64 prefix = 0;
+            for (quint32 b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (b < length ? keys[start + b] : 0);
+            part.order.push_back({prefix, i, index});
+        }
+        std::sort(part.order.begin(), part.order.end(), Less{&parts, common});
+    } catch (const std::bad_alloc &) {
+        part.errorCode = SQLITE_NOMEM;
+        part.error = QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM));
+    }
+}
+
+// Reads the rows whose ids lie in [from, to] into a part.
 void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sortColumns, int shown, qint64 from,
               qint64 to, qint64 expected, quint32 index, std::vector<Part> &parts)
 {
@@ -234,19 +294,6 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
             part.error = QString::fromUtf8(sqlite3_errmsg(db));
             return;
         }
-        if (sortColumns.isEmpty())
-            return;
-        const auto *keys = reinterpret_cast<const unsigned char *>(part.keys.data());
-        part.order.resize(part.rows.size());
-        for (quint32 i = 0; i < part.order.size(); ++i) {
-            const quint32 start = i ? part.keyEnds[i - 1] : 0;
-            const quint32 length = part.keyEnds[i] - start;
-            quint64 prefix = 0;
-            for (quint32 b = 0; b < 8; ++b)
-                prefix = (prefix << 8) | (b < length ? keys[start + b] : 0);
-            part.order[i] = {prefix, i, index};
-        }
-        std::sort(part.order.begin(), part.order.end(), Less{&parts});
     } catch (const std::bad_alloc &) {
         part.errorCode = SQLITE_NOMEM;
         part.error = QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM));
@@ -254,18 +301,19 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
 }
 
 // Merges the parts' sorted runs, two by two, each pair in a thread of its own.
-std::vector<Entry> mergeRuns(std::vector<Part> &parts)
+std::vector<Entry> mergeRuns(std::vector<Part> &parts, quint32 common)
 {
     std::vector<std::vector<Entry>> runs;
     for (Part &p : parts)
         runs.push_back(std::move(p.order));
-    const Less less{&parts};
+    const Less less{&parts, common};
     while (runs.size() > 1) {
         std::vector<std::vector<Entry>> next((runs.size() + 1) / 2);
         auto merge = [&](size_t i) {
             std::vector<Entry> &out = next[i / 2];
-            out.resize(runs[i].size() + runs[i + 1].size());
-            std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), out.begin(), less);
+            out.reserve(runs[i].size() + runs[i + 1].size());
+            std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), std::back_inserter(out),
+                       less);
             std::vector<Entry>().swap(runs[i]);
             std::vector<Entry>().swap(runs[i + 1]);
         };
@@ -366,8 +414,19 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
             throw baseError(p.errorCode, p.error);
 
     std::vector<Entry> sorted;
-    if (!sortColumns.isEmpty())
-        sorted = mergeRuns(parts);
+    if (!sortColumns.isEmpty()) {
+        const quint32 common = commonLeadingBytes(parts);
+        threads.clear();
+        for (quint32 i = 1; i < parts.size(); ++i)
+            threads.emplace_back(sortPart, std::ref(parts), i, common);
+        sortPart(parts, 0, common);
+        for (std::thread &t : threads)
+            t.join();
+        for (const Part &p : parts)
+            if (p.errorCode != SQLITE_OK)
+                throw baseError(p.errorCode, p.error);
+        sorted = mergeRuns(parts, common);
+    }
     // The keys have done their work: their memory goes before the list's
     // rows take theirs.
     qint64 total = 0;

@@ -664,6 +664,53 @@ qsizetype indexOf(const char *text)
     return n;
 }
 
+// The kinds of cell by their "t": a number when it has none (or one
+// not known).
+enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
+
+CellType cellTypeOf(const char *type)
+{
+    if (!type)
+        return CellType::Number;
+    const std::string_view t(type);
+    if (t == "s")
+        return CellType::Shared;
+    if (t == "inlineStr")
+        return CellType::Inline;
+    if (t == "str")
+        return CellType::Formula;
+    if (t == "b")
+        return CellType::Boolean;
+    if (t == "e")
+        return CellType::Error;
+    if (t == "d")
+        return CellType::Date;
+    return CellType::Number;
+}
+
+// A shared string's index as a cell holds it: a decimal number, spaces
+// around it allowed, a sign too; -1 when it is none.
+qsizetype sharedIndexOf(const std::string &value)
+{
+    // Plain digits, as every workbook writes them, read straight away.
+    if (!value.empty() && value.size() <= 9) {
+        qsizetype n = 0;
+        bool digits = true;
+        for (const char c : value) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (digits)
+            return n;
+    }
+    bool ok = false;
+    const int i = QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed().toInt(&ok);
+    return ok ? i : -1;
+}
+
 class XlsxReader : public SheetReader, public XmlHandler
 {
 public:
@@ -707,6 +754,7 @@ public:
         if (!m_rowReady)
             return false;
         rowNumber = m_row;
+        m_lastWidth = m_cells.size();
         cells.swap(m_cells);
         return true;
     }
@@ -796,8 +844,7 @@ private:
                                     .arg(m_row)
                                     .arg(SheetColumns));
             m_column = at >= 0 ? at : m_column + 1;
-            const char *type = attributeOf(attributes, "t");
-            m_type = type ? type : "";
+            m_type = cellTypeOf(attributeOf(attributes, "t"));
             // Style 0 when the cell names none.
             const char *style = attributeOf(attributes, "s");
             const qsizetype s = style ? indexOf(style) : 0;
@@ -818,7 +865,10 @@ private:
                                     .arg(row)
                                     .arg(SheetRows));
             m_row = int(row);
+            // The list handed over with the last row is a new one each
+            // time; sized once like that row, it does not grow cell by cell.
             m_cells.clear();
+            m_cells.reserve(m_lastWidth);
             m_column = -1;
             m_inRow = true;
         }
@@ -862,21 +912,22 @@ private:
     // sheet shows it, not as its serial number.
     QString cellText() const
     {
-        const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
-        if (m_type == "s") {
-            bool ok = false;
-            const int i = value.trimmed().toInt(&ok);
-            return ok && i >= 0 && i < m_shared.size() ? m_shared.at(i) : QString();
+        // Most cells are a shared string's index or an inline text: they
+        // are taken from their bytes, without a text made of the value.
+        if (m_type == CellType::Shared) {
+            const qsizetype i = sharedIndexOf(m_value);
+            return i >= 0 && i < m_shared.size() ? m_shared.at(i) : QString();
         }
-        if (m_type == "inlineStr")
+        if (m_type == CellType::Inline)
             return m_item.value();
-        if (m_type == "str")
+        const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+        if (m_type == CellType::Formula)
             return decodeEscapes(value);
-        if (m_type == "b")
+        if (m_type == CellType::Boolean)
             return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (m_type == "e")
+        if (m_type == CellType::Error)
             return value;
-        if (m_type == "d") {
+        if (m_type == CellType::Date) {
             const double serial = serialOfIsoText(value);
             const QString text = serial < 0 ? QString()
                                             : serialDateText(serial, m_dateStyle < 0 ? defaultFormatOf(serial) : m_dateFormats.at(m_dateStyle));
@@ -918,7 +969,8 @@ private:
     bool m_inCell = false;
     bool m_inValue = false;
     bool m_inInline = false;
-    std::string m_type;
+    qsizetype m_lastWidth = 0; // the cells of the row handed over last
+    CellType m_type = CellType::Number;
     qsizetype m_dateStyle = -1; // the cell's style when it shows a date
     std::string m_value;
     StringItem m_item;

@@ -268,15 +268,22 @@ void appendSortKey(std::string &key, const char *utf8, int length)
     // The plain letters, as comparePrimary streams them.
     bool plain = true;
     for (const unsigned char *p = begin; p < end;) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
+        // A run of plain ASCII (most texts are nothing else) goes in with
+        // one copy, folded to small letters in place: a byte at a time it
+        // cost the list's reading more than the engine did.
+        const unsigned char *run = p;
+        while (p < end && *p < 0x80 && *p >= 2)
             ++p;
-            if (c >= 'A' && c <= 'Z')
-                key.push_back(char(c + 32));
-            else if (c < 2)
-                appendUnit(key, c);
-            else
-                key.push_back(char(c));
+        if (p > run) {
+            const size_t at = key.size();
+            key.append(reinterpret_cast<const char *>(run), size_t(p - run));
+            for (char *d = &key[at], *e = d + (p - run); d < e; ++d)
+                if (*d >= 'A' && *d <= 'Z')
+                    *d = char(*d + 32);
+            continue;
+        }
+        if (*p < 2) {
+            appendUnit(key, *p++);
             continue;
         }
         plain = false;

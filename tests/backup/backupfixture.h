@@ -3,7 +3,7 @@
 // its hidden files, and making archives with another zip program (python's
 // zipfile), so odd archives come from outside our own writer.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "platform/ziparchive.h"
 

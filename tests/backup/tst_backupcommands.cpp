@@ -2,6 +2,7 @@
 // manual backup of the open base.
 
 #include "backupfixture.h"
+#include "testenv.h"
 
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"

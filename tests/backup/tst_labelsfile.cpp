@@ -1,7 +1,7 @@
 // The labels file: the exact bytes of its fields and records, the file made
 // from the settings, and reading one record back.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "backup/labelsfile.h"
 #include "platform/settingsstore.h"

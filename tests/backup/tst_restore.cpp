@@ -3,6 +3,7 @@
 // missing, damaged or not one of ours leaves the open base as it was.
 
 #include "backupfixture.h"
+#include "testenv.h"
 
 #include "backup/backupcommands.h"
 #include "backup/labelsfile.h"

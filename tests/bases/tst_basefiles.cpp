@@ -1,6 +1,6 @@
 // The base files, the record layout and the installer that puts them in place.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "bases/basetable.h"
 #include "bases/fields.h"

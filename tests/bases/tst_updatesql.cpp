@@ -1,7 +1,7 @@
 // The statements of the main list and the writing of its pending changes,
 // each change checked through a second connection to the base file.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -40,7 +40,7 @@ namespace {
 // A temporary installation with base 3 open on a data module.
 struct Fixture {
     TempInstall install;
-    ScriptedPrompter prompter;
+    RecordingPrompter prompter;
 
     explicit Fixture(const QList<Record> &records)
     {

@@ -1,6 +1,6 @@
 // The rules behind the editing pages, without a window.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "card/editrules.h"
 #include "platform/basestore.h"

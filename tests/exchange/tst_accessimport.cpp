@@ -2,7 +2,7 @@
 // answers and failures, and a table's columns and rows as the captions and
 // records of a base.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "bases/fields.h"
 #include "exchange/accessimport.h"

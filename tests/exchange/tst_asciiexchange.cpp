@@ -1,7 +1,7 @@
 // A base written into the pipe-delimited text file and read back, without a
 // window.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "bases/fields.h"
 #include "exchange/asciiexchange.h"

@@ -36,6 +36,8 @@ private slots:
     void readsWorkbooksOfOtherPrograms();
     void cellsShowAsTheSheetShowsThem_data();
     void cellsShowAsTheSheetShowsThem();
+    void sharedStringIndexAsWorkbooksWriteIt_data();
+    void sharedStringIndexAsWorkbooksWriteIt();
     void abortAnswersWhileTheWorkbookIsUnpacked();
     void abortAnswersWhileAnXlsReaderSaysNothing();
     void countersCannotRunPastTheSheet_data();
@@ -297,6 +299,40 @@ void ExcelTest::cellsShowAsTheSheetShowsThem()
     QVERIFY(!path.isEmpty());
     const QMap<int, QStringList> rows = readAll(path);
     QCOMPARE(rows.value(1).value(0), text);
+}
+
+void ExcelTest::sharedStringIndexAsWorkbooksWriteIt_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first") << QByteArray("0") << "zero";
+    QTest::newRow("last") << QByteArray("1") << "one";
+    QTest::newRow("spaces around") << QByteArray(" 1 ") << "one";
+    QTest::newRow("plus sign") << QByteArray("+1") << "one";
+    QTest::newRow("leading zeros") << QByteArray("01") << "one";
+    QTest::newRow("ten digits, leading zeros") << QByteArray("0000000001") << "one";
+    QTest::newRow("past the last") << QByteArray("2") << "";
+    QTest::newRow("nine digits") << QByteArray("999999999") << "";
+    QTest::newRow("past an int") << QByteArray("99999999999") << "";
+    QTest::newRow("negative") << QByteArray("-1") << "";
+    QTest::newRow("exponent") << QByteArray("1e0") << "";
+    QTest::newRow("letters") << QByteArray("x") << "";
+    QTest::newRow("empty") << QByteArray("") << "";
+}
+
+void ExcelTest::sharedStringIndexAsWorkbooksWriteIt()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    HandBook b;
+    b.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + index + "</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>";
+    b.shared = "<si><t>zero</t></si><si><t>one</t></si>";
+    const QString path = makeWorkbook(dir.filePath(QStringLiteral("shared.xlsx")), b);
+    QVERIFY(!path.isEmpty());
+    const QStringList cells = readAll(path).value(1);
+    QCOMPARE(cells.value(0), text);
+    QCOMPARE(cells.value(1), QStringLiteral("zero"));
 }
 
 void ExcelTest::abortAnswersWhileTheWorkbookIsUnpacked()

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
-#include "testenv.h"
+#include "coreenv.h"
 
 #include <QDir>
 #include <QFile>

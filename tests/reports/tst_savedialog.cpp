@@ -1,7 +1,7 @@
 // The shared save dialog: what it proposes, what it keeps between uses, and
 // that it leaves the question of an existing file to its caller.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "reports/savedialog.h"
 
@@ -16,7 +16,7 @@ class SaveDialogTest : public QObject
 private slots:
     void passesTheCallersValues()
     {
-        ScriptedPrompter prompter;
+        RecordingPrompter prompter;
         reports::SaveDialog dialog;
         prompter.files << QStringLiteral("/data/Bases/Vitrorama_ManualSave3.htm");
         const QString path = reports::RunSaveDialog(dialog, QStringLiteral("/data/Bases/"),
@@ -37,7 +37,7 @@ private slots:
     // a cancel keeps the name that was proposed.
     void keepsTheNameOfItsLastUse()
     {
-        ScriptedPrompter prompter;
+        RecordingPrompter prompter;
         reports::SaveDialog dialog;
         prompter.files << QStringLiteral("/elsewhere/Radios.txt");
         reports::RunSaveDialog(dialog, QStringLiteral("/b/"), QStringLiteral("Vitrorama_1.txt"), QString(),
@@ -58,7 +58,7 @@ private slots:
     // with any extension keeps it.
     void addsTheDefaultExtension()
     {
-        ScriptedPrompter prompter;
+        RecordingPrompter prompter;
         reports::SaveDialog dialog;
         prompter.files << QStringLiteral("/b/liste") << QStringLiteral("/b/liste.html");
         QCOMPARE(reports::RunSaveDialog(dialog, QStringLiteral("/b/"), QString(), QString(), QStringLiteral("htm"),
@@ -75,7 +75,7 @@ private slots:
     void asksNoQuestionOfItsOwn()
     {
         TempInstall install;
-        ScriptedPrompter prompter;
+        RecordingPrompter prompter;
         const QString existing = install.databaseFolder() + QStringLiteral("old.htm");
         QFile f(existing);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -86,7 +86,7 @@ private slots:
                                         QStringLiteral("htm"), QString()),
                  existing);
         QVERIFY(prompter.questions.isEmpty());
-        QVERIFY(prompter.dialogs.isEmpty());
+        QVERIFY(prompter.all().isEmpty());
         QFile back(existing);
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), QByteArray("old"));

@@ -1,7 +1,7 @@
 // The query form's statement and its files, built without a window, and
 // what the statement finds in a real base file.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "platform/basestore.h"
 #include "search/queryfile.h"

@@ -1,7 +1,7 @@
 // The statements of the criteria search, built without a window, and what
 // they find in a real base file.
 
-#include "testenv.h"
+#include "coreenv.h"
 
 #include "platform/basestore.h"
 #include "search/likematch.h"

@@ -1,0 +1,419 @@
+#include "coreenv.h"
+#include "platform/childreader.h"
+
+#include "shell/appstate.h"
+#include "bases/fields.h"
+#include "platform/basestore.h"
+#include "platform/settingsstore.h"
+#include "shell/installer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+
+namespace {
+// The tests run from their own folder: the helper is where it was built.
+const bool readerFound = [] {
+    childreader::setHelperProgram(QStringLiteral(VITRO_READER));
+    return true;
+}();
+} // namespace
+
+namespace testenv {
+
+void RecordingPrompter::clear()
+{
+    messages.clear();
+    errors.clear();
+    errorTitles.clear();
+    questions.clear();
+    m_all.clear();
+    beeps = 0;
+}
+
+void RecordingPrompter::message(const QString &text, prompts::Icon)
+{
+    noteParent();
+    messages << text;
+    m_all << text;
+}
+
+void RecordingPrompter::error(const QString &text)
+{
+    titledError(QStringLiteral("Vitrorama"), text);
+}
+
+void RecordingPrompter::titledError(const QString &title, const QString &text)
+{
+    noteParent();
+    errors << text;
+    errorTitles << title;
+    m_all << text;
+}
+
+prompts::Answer RecordingPrompter::ask(const QString &text, prompts::Icon, prompts::Answer affirmative,
+                                      prompts::Answer negative)
+{
+    noteParent();
+    questions << text;
+    m_all << text;
+    return !answers.isEmpty() && answers.dequeue() ? affirmative : negative;
+}
+
+QString RecordingPrompter::openFile(const prompts::FileDialogRequest &request)
+{
+    noteParent();
+    fileRequests << request;
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString RecordingPrompter::saveFile(const prompts::FileDialogRequest &request)
+{
+    noteParent();
+    fileRequests << request;
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString RecordingPrompter::chooseFolder(const QString &, const QString &)
+{
+    noteParent();
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QColor RecordingPrompter::chooseColor(const QColor &)
+{
+    noteParent();
+    return colors.isEmpty() ? QColor() : colors.dequeue();
+}
+
+int RecordingPrompter::showModal(QDialog &)
+{
+    noteParent();
+    m_all << QStringLiteral("window");
+    // QDialog::Rejected: as closed by its close button.
+    return 0;
+}
+
+
+TempInstall::TempInstall()
+{
+    resetAllState();
+    qputenv("VITRORAMA_SETTINGS", settingsFile().toLocal8Bit());
+    // Files sent to the trash go to a trash inside the installation, never
+    // to the user's.
+    QDir().mkpath(m_dir.filePath(QStringLiteral("xdg-data")));
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
+    installer::Options o;
+    o.settingsFile = settingsFile();
+    o.databaseFolder = m_dir.filePath(QStringLiteral("bases"));
+    o.picturesFolder = m_dir.filePath(QStringLiteral("pictures"));
+    o.executable = QDir(programFolder()).filePath(QStringLiteral("vitrorama"));
+    const installer::Result r = installer::install(o);
+    if (!r.errors.isEmpty())
+        qFatal("install failed: %s", qPrintable(r.errors.join(QLatin1Char('\n'))));
+}
+
+TempInstall::~TempInstall()
+{
+    basestore::Connection::instance().close();
+    qunsetenv("VITRORAMA_SETTINGS");
+}
+
+QString TempInstall::settingsFile() const { return m_dir.filePath(QStringLiteral("Vitrorama.reg")); }
+QString TempInstall::databaseFolder() const { return m_dir.filePath(QStringLiteral("bases")) + QLatin1Char('/'); }
+QString TempInstall::picturesFolder(int base) const
+{
+    return m_dir.filePath(QStringLiteral("pictures/Base%1")).arg(base) + QLatin1Char('/');
+}
+QString TempInstall::baseFile(int base) const
+{
+    return databaseFolder() + QStringLiteral("COLLECT%1.DB").arg(base);
+}
+QString TempInstall::programFolder() const { return QStringLiteral(VITRO_DATA_DIR); }
+
+namespace {
+
+QSqlDatabase side(const QString &file)
+{
+    const QString name = QStringLiteral("testenv-side");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.close();
+    db.setDatabaseName(file);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(file));
+    return db;
+}
+
+} // namespace
+
+void insertRecords(const QString &baseFile, int base, const QList<Record> &records)
+{
+    QSqlDatabase db = side(baseFile);
+    db.transaction();
+    for (const Record &r : records) {
+        QStringList names, marks;
+        for (auto it = r.constBegin(); it != r.constEnd(); ++it) {
+            names << basestore::quoteIdentifier(it.key());
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO COLLECT%1 (%2) VALUES (%3)").arg(base).arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const QVariant &v : r)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+    }
+    db.commit();
+    db.close();
+}
+
+QList<Record> readRecords(const QString &baseFile, int base)
+{
+    QList<Record> out;
+    QSqlDatabase db = side(baseFile);
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT * FROM COLLECT%1 ORDER BY IndexUn").arg(base));
+        while (q.next()) {
+            Record r;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                r.insert(rec.fieldName(i), q.value(i));
+            out << r;
+        }
+    }
+    db.close();
+    return out;
+}
+
+QList<RawRow> rawRows(const QString &baseFile, int base)
+{
+    QList<RawRow> out;
+    QSqlDatabase db = side(baseFile);
+    {
+        QStringList columns{QStringLiteral("rowid")};
+        for (const fields::TableField &f : fields::TableOrder)
+            columns << QStringLiteral("typeof(\"%1\") || ':' || hex(\"%1\")").arg(QLatin1String(f.name));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT %1 FROM COLLECT%2 ORDER BY rowid").arg(columns.join(QStringLiteral(", "))).arg(base));
+        while (q.next()) {
+            RawRow r;
+            r.insert(QStringLiteral("rowid"), q.value(0).toString());
+            for (int i = 0; i < fields::TableFieldCount; ++i)
+                r.insert(QLatin1String(fields::TableOrder[i].name), q.value(1 + i).toString());
+            out << r;
+        }
+    }
+    db.close();
+    return out;
+}
+
+QString rawText(const QString &text)
+{
+    return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
+}
+
+QString accessFixturePath(const QString &name)
+{
+    const QString fromEnvironment = qEnvironmentVariable("VITRORAMA_ACCESS_FIXTURES");
+    const QString folder = fromEnvironment.isEmpty() ? QStringLiteral(VITRO_ACCESS_FIXTURES) : fromEnvironment;
+    if (folder.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString missingAccessFixture(const QString &name)
+{
+    if (!accessFixturePath(name).isEmpty())
+        return QString();
+    const QString fromEnvironment = qEnvironmentVariable("VITRORAMA_ACCESS_FIXTURES");
+    const QString where = !fromEnvironment.isEmpty()
+        ? QStringLiteral("not in %1 (VITRORAMA_ACCESS_FIXTURES)").arg(fromEnvironment)
+        : QStringLiteral("not found: set VITRORAMA_ACCESS_FIXTURES to the folder that holds it");
+    return QStringLiteral("Access test database %1 %2").arg(name, where);
+}
+
+QString copyAccessFixture(const QString &folder, const QString &name)
+{
+    const QString target = QDir(folder).filePath(name);
+    if (!QFile::exists(target)) {
+        const QString source = accessFixturePath(name);
+        if (source.isEmpty() || !QFile::copy(source, target))
+            return QString();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return target;
+}
+
+ReaderLimits::ReaderLimits(int silenceMs, qint64 memoryBytes)
+{
+    childreader::Limits l = childreader::limits();
+    m_oldSilence = l.silenceMs;
+    m_oldMemory = l.memoryBytes;
+    l.silenceMs = silenceMs;
+    if (memoryBytes > 0)
+        l.memoryBytes = memoryBytes;
+    childreader::setLimits(l);
+}
+
+ReaderLimits::~ReaderLimits()
+{
+    childreader::Limits l = childreader::limits();
+    l.silenceMs = m_oldSilence;
+    l.memoryBytes = m_oldMemory;
+    childreader::setLimits(l);
+}
+
+FakeReader::FakeReader(const QString &folder, const QByteArray &script)
+    : m_old(childreader::helperProgram())
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("fake-reader.sh"));
+    QFile out(path);
+    const QByteArray text = "#!/bin/sh\n" + script + "\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    out.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    childreader::setHelperProgram(path);
+}
+
+FakeReader::~FakeReader()
+{
+    childreader::setHelperProgram(m_old);
+}
+
+bool execOnFile(const QString &file, const QString &sql)
+{
+    const QString name = QStringLiteral("testenv-statement");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+namespace {
+
+void editSettings(const QString &file, const std::function<void(settings::RegFile &)> &change)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no settings file");
+    settings::RegFile reg;
+    reg.parse(QString::fromUtf8(f.readAll()));
+    f.close();
+    change(reg);
+    settings::writeRegFile(file, reg);
+}
+
+} // namespace
+
+void setString(const QString &file, const QString &name, const QString &value)
+{
+    editSettings(file, [&](settings::RegFile &r) {
+        settings::Value v;
+        v.kind = settings::Value::String;
+        v.text = value;
+        r.set(name, v);
+    });
+}
+
+void setDword(const QString &file, const QString &name, qint32 value)
+{
+    editSettings(file, [&](settings::RegFile &r) {
+        settings::Value v;
+        v.kind = settings::Value::Dword;
+        v.number = value;
+        r.set(name, v);
+    });
+}
+
+void removeValue(const QString &file, const QString &name)
+{
+    editSettings(file, [&](settings::RegFile &r) { r.remove(name); });
+}
+
+QString readString(const QString &file, const QString &name)
+{
+    return settings::AppPathsKey(file).readString(name);
+}
+
+qint32 readInteger(const QString &file, const QString &name)
+{
+    return settings::AppPathsKey(file).readInteger(name);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    m_oldSoft = qint64(old.rlim_cur);
+    m_oldHard = qint64(old.rlim_max);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(bytes);
+    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+
+SmallDisk::SmallDisk(const QString &folder, qint64 bytes)
+    : m_folder(QDir::cleanPath(folder))
+{
+    QTemporaryDir saved;
+    const QDir source(m_folder);
+    const QStringList files = source.entryList(QDir::Files);
+    for (const QString &f : files)
+        QFile::copy(source.filePath(f), saved.filePath(f));
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    m_ok = ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    if (!m_ok)
+        return;
+    for (const QString &f : files)
+        QFile::copy(saved.filePath(f), source.filePath(f));
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_ok)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+qint64 SmallDisk::bytesFree() const
+{
+    struct statvfs st;
+    if (::statvfs(QFile::encodeName(m_folder).constData(), &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+void resetAllState()
+{
+    renewAppState();
+}
+
+} // namespace testenv

@@ -1,0 +1,201 @@
+#pragma once
+// What every test shares, the windows aside: a prompter that records every
+// box and answers every question, a temporary installation, the bases' and
+// settings' files read and written behind the program's back, and limits
+// on the helper process and on the disk.
+
+#include "platform/prompts.h"
+
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QQueue>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace testenv {
+
+// Records every box and answers questions and file and colour dialogs from
+// queues. A question with no queued answer gets the negative answer; a file
+// dialog with no queued answer is cancelled. A window of the program shown
+// modally is recorded and counts as closed.
+class RecordingPrompter : public prompts::Prompter
+{
+public:
+    RecordingPrompter() { prompts::install(this); }
+    ~RecordingPrompter() override { prompts::install(nullptr); }
+
+    QStringList messages;   // plain boxes, in order
+    QStringList errors;     // error boxes, in order
+    QStringList errorTitles; // their titles ("Vitrorama" unless one of their own)
+    QStringList questions;  // questions asked, in order
+    int beeps = 0;
+    QQueue<bool> answers;   // true: the affirmative button
+    QQueue<QString> files;  // answers of the file and folder dialogs
+    QQueue<QColor> colors;  // answers of the colour dialog
+    QList<prompts::FileDialogRequest> fileRequests;
+
+    // Every box shown, in order.
+    QStringList all() const { return m_all; }
+    virtual void clear();
+
+    void message(const QString &text, prompts::Icon) override;
+    void error(const QString &text) override;
+    void titledError(const QString &title, const QString &text) override;
+    prompts::Answer ask(const QString &text, prompts::Icon, prompts::Answer affirmative, prompts::Answer negative) override;
+    void beep() override { ++beeps; }
+    QString openFile(const prompts::FileDialogRequest &request) override;
+    QString saveFile(const prompts::FileDialogRequest &request) override;
+    QString chooseFolder(const QString &title, const QString &folder) override;
+    QColor chooseColor(const QColor &initial) override;
+    int showModal(QDialog &dialog) override;
+
+protected:
+    // Called as each box, question or dialog is shown, before it is recorded.
+    virtual void noteParent() {}
+    QStringList m_all;
+};
+
+// A complete installation in a temporary folder; VITRORAMA_SETTINGS points
+// at its settings file while it lives. Every shared state starts afresh.
+class TempInstall
+{
+public:
+    TempInstall();
+    ~TempInstall();
+    QString root() const { return m_dir.path(); }
+    QString settingsFile() const;
+    QString databaseFolder() const; // with a trailing "/"
+    QString picturesFolder(int base) const;
+    QString baseFile(int base) const;
+    // Runs the installer's program folder: the folder holding the data files.
+    QString programFolder() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+using Record = QMap<QString, QVariant>;
+// Writes records straight into a base file (a second connection).
+void insertRecords(const QString &baseFile, int base, const QList<Record> &records);
+// Reads every record of a base file, ordered by IndexUn.
+QList<Record> readRecords(const QString &baseFile, int base);
+
+// Settings file edits for a test: set a string, a dword, or remove a value.
+void setString(const QString &settingsFile, const QString &name, const QString &value);
+void setDword(const QString &settingsFile, const QString &name, qint32 value);
+void removeValue(const QString &settingsFile, const QString &name);
+// Reads a value of the settings file as the program reads it (throws
+// StoreError when missing or of another kind).
+QString readString(const QString &settingsFile, const QString &name);
+qint32 readInteger(const QString &settingsFile, const QString &name);
+
+// Every row of a base file exactly as stored, by row id: each field as its
+// SQLite type and its bytes in hex ("text:4142", "real:...", "null:").
+// Values compared this way are byte for byte the same.
+using RawRow = QMap<QString, QString>;
+QList<RawRow> rawRows(const QString &baseFile, int base);
+// The raw form of a text as the program stores it (UTF-8).
+QString rawText(const QString &text);
+
+// Runs one statement on a file through a connection of its own (another
+// program's change, a trigger that makes the program's statements fail).
+// False when the file cannot be opened or the statement fails.
+bool execOnFile(const QString &file, const QString &sql);
+
+// The Access test databases live outside the project: in the folder named
+// by $VITRORAMA_ACCESS_FIXTURES, else in the shared folder found beside the
+// project at configure time. Empty when a database of that name is in
+// neither; else its path.
+QString accessFixturePath(const QString &name);
+// Why a test needing that database cannot run: empty when it can.
+QString missingAccessFixture(const QString &name);
+// A writable copy of one of those databases in a folder (made once; the
+// same path again afterwards); empty when the database or the copy is
+// missing. Tests call SKIP_WITHOUT_ACCESS_FIXTURE first.
+QString copyAccessFixture(const QString &folder, const QString &name);
+
+// Other limits for the helper process that reads outside files while it
+// lives, for the length of a test: the wait for its next answer, its memory.
+class ReaderLimits
+{
+public:
+    explicit ReaderLimits(int silenceMs, qint64 memoryBytes = 0);
+    ~ReaderLimits();
+    ReaderLimits(const ReaderLimits &) = delete;
+    ReaderLimits &operator=(const ReaderLimits &) = delete;
+
+private:
+    int m_oldSilence;
+    qint64 m_oldMemory;
+};
+
+// A shell script (in folder) standing in for that helper while it lives.
+class FakeReader
+{
+public:
+    FakeReader(const QString &folder, const QByteArray &script);
+    ~FakeReader();
+    FakeReader(const FakeReader &) = delete;
+    FakeReader &operator=(const FakeReader &) = delete;
+
+private:
+    QString m_old;
+};
+
+// Limits the size of the files this process writes while it lives, as a
+// nearly full disk does: a write beyond the limit fails (SIGXFSZ is
+// ignored meanwhile). The old limit and signal handling come back after.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    qint64 m_oldSoft = 0;
+    qint64 m_oldHard = 0;
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+// A small file system of its own (tmpfs) mounted over a folder while it
+// lives, the folder's files copied onto it: a disk that really fills, with
+// the system's own "no space left on device". ok() is false where this
+// process may not mount; the test then skips. Whatever was written onto it
+// goes with it.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool ok() const { return m_ok; }
+    qint64 bytesFree() const;
+
+private:
+    QString m_folder;
+    bool m_ok = false;
+};
+
+// A fresh application state, as the program starts with (never while the
+// program's windows live).
+void resetAllState();
+
+} // namespace testenv
+
+
+// Skips the rest of the running test (QSKIP) when the named Access test
+// database cannot be found, saying which one and how to provide it.
+#define SKIP_WITHOUT_ACCESS_FIXTURE(name)                                    \
+    do {                                                                     \
+        const QString missingFixture_ = testenv::missingAccessFixture(name); \
+        if (!missingFixture_.isEmpty())                                      \
+            QSKIP(qPrintable(missingFixture_));                              \
+    } while (false)
+
