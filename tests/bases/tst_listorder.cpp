@@ -73,8 +73,13 @@ QVariant quantityFor(int i)
 
 // Fills table COLLECT1 of a new file: declared types (as the program makes
 // its bases) or none (as another tool may); rows count.
-void makeBase(const QString &file, bool typed, int rows, bool plainText)
+// Every text can start with the same letters (lead), as the references of
+// a collection of one maker do.
+void makeBase(const QString &file, bool typed, int rows, bool plainText, const QString &lead = QString())
 {
+    const auto led = [&lead](const QVariant &v) {
+        return v.typeId() == QMetaType::QString && !v.isNull() ? QVariant(lead + v.toString()) : v;
+    };
     if (typed) {
         QVERIFY(basestore::createBaseFile(file, QStringLiteral("COLLECT1")));
     } else {
@@ -94,10 +99,10 @@ void makeBase(const QString &file, bool typed, int rows, bool plainText)
                                          "VALUES (?, ?, ?, ?, ?, ?)")));
         for (int i = 0; i < rows; ++i) {
             q.addBindValue(double(rows - i));
-            q.addBindValue(valueFor(i * 7, plainText));
-            q.addBindValue(valueFor(i * 13 + 5, plainText));
-            q.addBindValue(valueFor(i * 3 + 1, plainText));
-            q.addBindValue(valueFor(i, plainText));
+            q.addBindValue(led(valueFor(i * 7, plainText)));
+            q.addBindValue(led(valueFor(i * 13 + 5, plainText)));
+            q.addBindValue(led(valueFor(i * 3 + 1, plainText)));
+            q.addBindValue(led(valueFor(i, plainText)));
             q.addBindValue(quantityFor(i));
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         }
@@ -192,6 +197,8 @@ class ListOrderTest : public QObject
 private slots:
     void sameOrderAsTheEngine_data();
     void sameOrderAsTheEngine();
+    void textsStartingAlikeInTheEnginesOrder_data();
+    void textsStartingAlikeInTheEnginesOrder();
     void shownValuesAsStored();
     void searchResultsKeepTheirOrder();
     void baseWrittenByTheShellOpensInOrder();
@@ -229,6 +236,36 @@ void ListOrderTest::sameOrderAsTheEngine()
     o.open(order, {1, 8});
     QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
     o.list.setLoadedColumns({1, 3});
+    QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
+}
+
+void ListOrderTest::textsStartingAlikeInTheEnginesOrder_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("order");
+    // Texts only, all starting alike, some then ending (the lead alone) or
+    // going on with accents, case or digits; read at once and in parts.
+    for (int rows : {300, 30000})
+        for (const char *lead : {"Philips ", "Radiola R-", "\xc3\x89"})
+            for (const char *order : {"Reference, Country", "Reference DESC, Country"}) {
+                const QByteArray name = QByteArray::number(rows) + " \"" + lead + "\" " + order;
+                QTest::newRow(name.constData()) << rows << QString::fromUtf8(lead) << QString::fromLatin1(order);
+            }
+}
+
+void ListOrderTest::textsStartingAlikeInTheEnginesOrder()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, lead);
+    QFETCH(QString, order);
+    OpenList o;
+    makeBase(o.file(), true, rows, true, lead);
+    // No row without a value: every key then starts with the lead.
+    for (const char *field : {"Reference", "Country"})
+        QVERIFY(execOnFile(o.file(), QStringLiteral("UPDATE COLLECT1 SET %1 = '%2' WHERE %1 IS NULL")
+                                         .arg(QLatin1String(field), lead)));
+    o.open(order, {1, 8});
     QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
 }
 
