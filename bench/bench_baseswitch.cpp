@@ -8,7 +8,7 @@
 // (the main list reads IndexUn, Reference, Alias and Country, in the order
 // of Reference then Country)
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "shell/ui/appwindows.h"
 #include "benchsupport.h"
@@ -45,13 +45,13 @@ int main(int argc, char **argv)
         form.show();
         QCoreApplication::processEvents();
         return QStringLiteral("window shown with base %1 open, %2 rows in the main list")
-            .arg(bases::CurrentBase)
-            .arg(DM->Query2.recordCount());
+            .arg(::app().bases.CurrentBase)
+            .arg(::app().base().Query2.recordCount());
     });
 
     const qint64 rssBefore = statusKb("VmRSS:");
     // A kept installation opens where its last run left it.
-    const int first = bases::CurrentBase;
+    const int first = ::app().bases.CurrentBase;
     const int other = first == 1 ? 2 : 1;
     QList<Usage> runs;
     for (int i = 0; i < switches; ++i) {
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         const Measure m;
         button->click();
         runs << m.done();
-        if (bases::CurrentBase != base || DM->Query2.recordCount() != records)
+        if (::app().bases.CurrentBase != base || ::app().base().Query2.recordCount() != records)
             qFatal("switch %d did not open base %d", i + 1, base);
         out << "switch " << (i + 1) << " to base " << base << ": " << QString::number(runs.last().wallMs, 'f', 1)
             << " ms, processor " << QString::number(runs.last().cpuMs, 'f', 1) << " ms, peak "

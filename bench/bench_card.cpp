@@ -11,7 +11,7 @@
 
 #include "benchsupport.h"
 
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
 #include "shell/ui/appwindows.h"
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
         sendKey(grid, Qt::Key_End);
         QApplication::processEvents();
         return QStringLiteral("move to the last record, row %1: %2")
-            .arg(DM->Query2.currentRow() + 1)
+            .arg(::app().base().Query2.currentRow() + 1)
             .arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text());
     });
     benchsupport::measure(QStringLiteral("second-column"), [&] {

@@ -14,6 +14,7 @@
 #include "platform/prompts.h"
 #include "reports/ui/toolspage.h"
 #include "shell/ui/appwindows.h"
+#include "shell/appstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,8 +91,8 @@ int main(int argc, char **argv)
     TForm1 &form = windows.form;
     form.show();
     QCoreApplication::processEvents();
-    if (DM->Query2.recordCount() != records)
-        qFatal("base 1 holds %d records", DM->Query2.recordCount());
+    if (::app().base().Query2.recordCount() != records)
+        qFatal("base 1 holds %d records", ::app().base().Query2.recordCount());
     form.setActivePage(QStringLiteral("_Gestion"));
     out << records << " records; peak resident memory after opening: " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
 

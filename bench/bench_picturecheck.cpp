@@ -10,7 +10,7 @@
 #include "platform/basestore.h"
 #include "reports/ui/missingpictures.h"
 #include "shell/ui/appwindows.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 #include "benchsupport.h"
 
 #include <QDir>
@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     shell::AppWindows windows;
     windows.start();
     QCoreApplication::processEvents();
-    const QString photos = shell::PicturesPath + QStringLiteral("photos/");
+    const QString photos = ::app().shell.PicturesPath + QStringLiteral("photos/");
     QDir().mkpath(photos);
     int missing = 0;
     for (int i = 1; i <= records; ++i) {

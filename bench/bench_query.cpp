@@ -7,6 +7,7 @@
 // Usage: bench_query [--records N] [--keep DIR | --use DIR] [runs]
 
 #include "benchsupport.h"
+#include "shell/appstate.h"
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     form.setActivePage(QStringLiteral("_SQL"));
     QCoreApplication::processEvents();
-    out << "base of " << DM->Query2.recordCount() << " records; peak memory before the queries "
+    out << "base of " << ::app().base().Query2.recordCount() << " records; peak memory before the queries "
         << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
     out.flush();
 

@@ -11,7 +11,7 @@
 #include "exchange/workbook.h"
 #include "platform/accessdb.h"
 #include "platform/childreader.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QString>
 
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
         const int columns = arg(4).toInt(&ok);
         if (!ok)
             return 2;
-        shell::LanguageCode = arg(3).at(0);
+        app().shell.LanguageCode = arg(3).at(0);
         return workbook::serveXls(arg(2), columns, out);
     }
     std::fprintf(stderr, "usage: vitrorama-reader access-tables FILE | access-table FILE TABLE COLUMNS | xls FILE LANGUAGE COLUMNS\n");

@@ -1,7 +1,7 @@
 #include "backup/backupcommands.h"
 
 #include "backup/backuparchive.h"
-#include "backup/backupstate.h"
+#include "shell/appstate.h"
 #include "backup/labelsfile.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -78,27 +78,27 @@ void backUpAllBases(const QString &databasePath)
         previous[n] = archiveSize(autoArchivePath(databasePath, n));
     const QByteArray labels = currentLabelsFile();
     for (int n = 1; n <= 7; ++n) {
-        BackupArchiveName = autoTempArchivePath(databasePath, n);
-        QFile::remove(BackupArchiveName);
+        app().backup.BackupArchiveName = autoTempArchivePath(databasePath, n);
+        QFile::remove(app().backup.BackupArchiveName);
         try {
-            writeBaseArchive(baseFile(databasePath, n), n, labels, BackupArchiveName);
+            writeBaseArchive(baseFile(databasePath, n), n, labels, app().backup.BackupArchiveName);
         } catch (const std::exception &e) {
-            reportFailure(BackupArchiveName, reasonOf(e));
+            reportFailure(app().backup.BackupArchiveName, reasonOf(e));
             continue;
         }
-        const qint64 now = archiveSize(BackupArchiveName);
+        const qint64 now = archiveSize(app().backup.BackupArchiveName);
         if (now < previous[n]
             && prompts::current().ask(smallerQuestion(n, previous[n], now), prompts::Icon::Warning,
                                       prompts::Answer::Yes, prompts::Answer::Cancel)
                    != prompts::Answer::Yes) {
-            QFile::remove(BackupArchiveName);
+            QFile::remove(app().backup.BackupArchiveName);
             continue;
         }
         try {
-            shell::replaceFile(BackupArchiveName, autoArchivePath(databasePath, n));
+            shell::replaceFile(app().backup.BackupArchiveName, autoArchivePath(databasePath, n));
         } catch (const VitroError &e) {
-            QFile::remove(BackupArchiveName);
-            reportFailure(BackupArchiveName, e.message());
+            QFile::remove(app().backup.BackupArchiveName);
+            reportFailure(app().backup.BackupArchiveName, e.message());
         }
     }
 }
@@ -107,7 +107,7 @@ void backUpBase(const QString &databasePath, int n, const QString &archive)
 {
     const shell::OverwriteQuestion q =
         shell::overwriteQuestion(QStringLiteral("Le fichier Zip :"), QStringLiteral("The Zip file :"), archive);
-    if (!shell::askOverwrite(q, shell::ZipOverwriteCancelled))
+    if (!shell::askOverwrite(q, app().shell.ZipOverwriteCancelled))
         return;
     const QString written = shell::newFileBeside(archive);
     try {

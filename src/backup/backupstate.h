@@ -1,14 +1,14 @@
 #pragma once
-// The backups' shared state.
+// The backups' shared state, held by the application state (app().backup).
 
 #include <QString>
 
 namespace backup {
 
-// The archive the running backup writes (each temporary archive in turn)
-// or the restore reads; quoted in their messages.
-extern QString BackupArchiveName;
-
-void resetState();
+struct State {
+    // The archive the running backup writes (each temporary archive in
+    // turn) or the restore reads; quoted in their messages.
+    QString BackupArchiveName;
+};
 
 } // namespace backup

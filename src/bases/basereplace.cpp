@@ -1,6 +1,6 @@
 #include "bases/basereplace.h"
 #include "bases/baserecovery.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -377,14 +377,14 @@ QString replaceBaseFiles(const QString &databaseFolder, int base, const QString 
 
 Installation installBase(int base, const QString &newFile, const BaseIdentity &identity)
 {
-    DM->Query2.close();
-    DM->Table1.close();
+    app().base().Query2.close();
+    app().base().Table1.close();
     Installation done;
     done.identity = completeIdentity(identity);
-    const QString target = basestore::baseFilePath(shell::DatabasePath, basestore::tableName(base));
+    const QString target = basestore::baseFilePath(app().shell.DatabasePath, basestore::tableName(base));
     const QByteArray before = fileIdentity(target);
     try {
-        done.oldBaseWentTo = replaceBaseFiles(shell::DatabasePath, base, newFile, done.identity);
+        done.oldBaseWentTo = replaceBaseFiles(app().shell.DatabasePath, base, newFile, done.identity);
         done.newBaseInPlace = true;
     } catch (...) {
         done.failure = std::current_exception();
@@ -449,7 +449,7 @@ std::unique_ptr<NewBaseFile> fillNewBase(int base, const std::function<bool(NewB
 {
     std::unique_ptr<NewBaseFile> file;
     try {
-        file = std::make_unique<NewBaseFile>(shell::DatabasePath, base);
+        file = std::make_unique<NewBaseFile>(app().shell.DatabasePath, base);
         if (!produce(*file, identity))
             return nullptr;
         file->finish();

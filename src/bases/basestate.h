@@ -1,5 +1,6 @@
 #pragma once
-// The collection bases' shared state.
+// The collection bases' shared state, held by the application state
+// (app().bases).
 
 #include "bases/fields.h"
 #include <QString>
@@ -7,11 +8,11 @@
 
 namespace bases {
 
-extern int CurrentBase;                 // 1..7 once a base is open
-extern std::array<QString, 8> BaseName; // 1..7 (index 0 unused)
-extern QString LabelTextBuffer;
-extern std::array<bool, fields::SlotCount + 1> PrivateField; // card order 1..24
-
-void resetState();
+struct State {
+    int CurrentBase = 0;                 // 1..7 once a base is open
+    std::array<QString, 8> BaseName;     // 1..7 (index 0 unused)
+    QString LabelTextBuffer;
+    std::array<bool, fields::SlotCount + 1> PrivateField{}; // card order 1..24
+};
 
 } // namespace bases

@@ -1,7 +1,7 @@
 // Opening a base by its number.
 
 #include "bases/baseswitch.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
@@ -21,15 +21,15 @@ void OpenBaseTable(int n)
 {
     // Relative picture names of a base without a picture folder are then
     // found beside the base files.
-    if (!shell::DatabasePath.isEmpty())
-        QDir::setCurrent(shell::DatabasePath);
+    if (!app().shell.DatabasePath.isEmpty())
+        QDir::setCurrent(app().shell.DatabasePath);
     const QString table = basestore::tableName(n);
-    DM->Table1.tableName = table;
-    DM->Query2.close();
-    DM->Query2.setStatement(table, MainListOrder);
-    CurrentBase = n;
-    DM->Table1.open();
-    DM->Query2.open();
+    app().base().Table1.tableName = table;
+    app().base().Query2.close();
+    app().base().Query2.setStatement(table, MainListOrder);
+    app().bases.CurrentBase = n;
+    app().base().Table1.open();
+    app().base().Query2.open();
 }
 
 bool BaseNumberSwitch(int n, int code)

@@ -1,7 +1,7 @@
 // The stored captions and names of the bases.
 
 #include "bases/captions.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
 
@@ -20,8 +20,8 @@ QStringList readBaseCaptions(const settings::AppPathsKey &key, int n)
 {
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        LabelTextBuffer = key.readString(captionValueName(n, s));
-        captions << LabelTextBuffer;
+        app().bases.LabelTextBuffer = key.readString(captionValueName(n, s));
+        captions << app().bases.LabelTextBuffer;
     }
     return captions;
 }

@@ -1,13 +1,11 @@
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/appstate.h"
 #include "shell/interface.h"
 
 #include <QSqlError>
-
-TDM *DM = nullptr;
 
 TDM::TDM(QObject *parent)
     : QObject(parent)
@@ -16,20 +14,17 @@ TDM::TDM(QObject *parent)
     Query2.setObjectName(QStringLiteral("Query2"));
     Query2.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
     Query2.afterPost = [this] { Query2AfterPost(); };
-    DM = this;
 }
 
 TDM::~TDM()
 {
     Query2.close();
     Table1.close();
-    if (DM == this)
-        DM = nullptr;
 }
 
 void TDM::Query2AfterPost()
 {
-    writePendingChanges(card::LastPostOperation == 1);
+    writePendingChanges(app().card.LastPostOperation == 1);
 }
 
 void TDM::applyPendingChanges()

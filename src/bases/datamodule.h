@@ -53,5 +53,3 @@ public:
 private:
     void writePendingChanges(bool lastIsPostedModification);
 };
-
-extern TDM *DM;

@@ -3,7 +3,7 @@
 #include "bases/datamodule.h"
 #include "card/editrules.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,9 +22,9 @@ namespace card {
 
 CollectionRecord currentOrEmpty()
 {
-    if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
+    if (!app().base().Query2.isActive() || app().base().Query2.currentRow() < 0)
         return CollectionRecord();
-    return DM->Query2.currentRecord();
+    return app().base().Query2.currentRecord();
 }
 
 QString invalidQuantityMessage(const QString &text)
@@ -42,10 +42,10 @@ QString askPictureFile()
 {
     prompts::FileDialogRequest r;
     r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
-    r.folder = shell::PicturesPath;
+    r.folder = app().shell.PicturesPath;
     r.filter = QLatin1String(PictureFilter);
     const QString file = prompts::current().openFile(r);
-    return file.isEmpty() ? QString() : editing::relativePicturePath(shell::PicturesPath, file);
+    return file.isEmpty() ? QString() : editing::relativePicturePath(app().shell.PicturesPath, file);
 }
 
 QString askAttachedFile()

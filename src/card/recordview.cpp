@@ -1,6 +1,6 @@
 #include "card/recordview.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
@@ -10,19 +10,19 @@ namespace card {
 
 void openShownList()
 {
-    DM->Table1.databaseName = shell::DatabasePath;
-    if (!DM->Table1.isOpen()) {
-        const int n = bases::CurrentBase;
+    app().base().Table1.databaseName = app().shell.DatabasePath;
+    if (!app().base().Table1.isOpen()) {
+        const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7) {
-            DM->Table1.tableName = basestore::tableName(n);
-            DM->Query2.close();
-            DM->Query2.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
+            app().base().Table1.tableName = basestore::tableName(n);
+            app().base().Query2.close();
+            app().base().Query2.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
         } else {
             prompts::message(QStringLiteral("Base inconnue.  Erreur 26"));
         }
     }
-    DM->Table1.open();
-    DM->Query2.open();
+    app().base().Table1.open();
+    app().base().Query2.open();
 }
 
 } // namespace card

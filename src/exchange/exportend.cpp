@@ -1,13 +1,14 @@
 #include "exchange/exportend.h"
 #include "bases/datamodule.h"
+#include "shell/appstate.h"
 
 namespace exchange {
 
 void listByReference(qint64 row)
 {
-    MainList &list = DM->Query2;
+    MainList &list = app().base().Query2;
     if (!list.pendingChanges().isEmpty())
-        DM->applyPendingChanges();
+        app().base().applyPendingChanges();
     const QString table = list.table();
     list.close();
     list.setStatement(table, QStringLiteral("Reference"));

@@ -2,7 +2,7 @@
 
 #include "bases/basereplace.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QDir>
 
@@ -15,7 +15,7 @@ QString importEndText(const QString &kind, const QString &path, int base, const 
     return shell::tr2(QStringLiteral("Le fichier %1\n\"%2\" \na été importé.\n\nIl comprenait : \n- %3 références"),
                       QStringLiteral("The %1 file\n%2\nhas been imported successfully.\n\nIt made reference to : \n- %3 references"))
                .arg(kind, QDir::toNativeSeparators(path), QString::number(result.records))
-           + notes + bases::oldBaseNote(shell::DatabasePath, base, result.oldBaseWentTo);
+           + notes + bases::oldBaseNote(app().shell.DatabasePath, base, result.oldBaseWentTo);
 }
 
 void reportImport(const QString &kind, const QString &path, int base, const bases::ReplaceResult &result,

@@ -1,11 +1,11 @@
 #include "exchange/progress.h"
-#include "exchange/exchangestate.h"
+#include "shell/appstate.h"
 
 namespace exchange {
 
 bool &abortRequested(AbortFlag flag)
 {
-    return flag == AbortFlag::Export ? ExportAbortRequested : ImportAbortRequested;
+    return flag == AbortFlag::Export ? app().exchange.ExportAbortRequested : app().exchange.ImportAbortRequested;
 }
 
 int percentOf(qint64 done, qint64 total)

@@ -2,7 +2,7 @@
 #include "exchange/readerfailure.h"
 #include "exchange/sheetdate.h"
 #include "platform/childreader.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -1110,7 +1110,7 @@ public:
         // The helper writes its messages in the user's language.
         guarded([&] {
             m_run = std::make_unique<childreader::ChildRun>(
-                QStringList{QStringLiteral("xls"), path, QString(shell::LanguageCode), QString::number(columns)});
+                QStringList{QStringLiteral("xls"), path, QString(app().shell.LanguageCode), QString::number(columns)});
         });
     }
 

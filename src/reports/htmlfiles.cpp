@@ -2,7 +2,7 @@
 
 #include "bases/datamodule.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,8 +37,8 @@ void reportHtmlNotWritten(const QString &path, const QString &reason)
 
 void finishHtmlFile(const QString &path, qint64 count)
 {
-    if (DM->Query2.recordCount() > 0)
-        DM->Query2.setCurrentRow(DM->Query2.recordCount() - 1);
+    if (app().base().Query2.recordCount() > 0)
+        app().base().Query2.setCurrentRow(app().base().Query2.recordCount() - 1);
     prompts::current().message(tr2(QStringLiteral("Le fichier suivant à été créé :\n%1\n\nIl contient %2 fiches."),
                                    QStringLiteral("The following file has been created :\n%1\n\nIt contains %2 record cards."))
                                    .arg(shown(path))

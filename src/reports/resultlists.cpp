@@ -1,7 +1,7 @@
 #include "reports/resultlists.h"
 
 #include "bases/datamodule.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 namespace reports {
 
@@ -10,10 +10,10 @@ ListReport resultListReport(ListKind kind, const QStringList &captions, bool noP
     ListSettings settings;
     settings.kind = kind;
     settings.captions = captions;
-    settings.picturesPath = shell::PicturesPath;
+    settings.picturesPath = app().shell.PicturesPath;
     settings.noPictures = noPictures;
     settings.printedAt = QDateTime::currentDateTime();
-    const QSharedPointer<const ResultSet> results = DM->Query1.results();
+    const QSharedPointer<const ResultSet> results = app().base().Query1.results();
     const int count = results ? results->size() : 0;
     return ListReport(count, [results](int i) { return results->row(i); }, settings);
 }

@@ -2,11 +2,11 @@
 
 #include "bases/datamodule.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 bool search::locateResultRecord(const QString &indexText)
 {
-    if (DM->Query2.locate(indexText.toDouble()))
+    if (app().base().Query2.locate(indexText.toDouble()))
         return true;
     prompts::current().message(
         shell::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),

@@ -1,29 +1,17 @@
 #include "search/searchstate.h"
+#include "shell/appstate.h"
 
 namespace search {
 
-std::array<QString, ParamCount> SearchCriteria;
-qint32 SearchQuantityMin = 0;
-qint32 SearchQuantityMax = 0;
-QString SearchWhere;
-std::array<int, 23> SearchGridWidths = {};
-
 SavedSearch savedSearch()
 {
+    const State &state = app().search;
     SavedSearch s;
-    s.texts = SearchCriteria;
-    s.quantityMin = SearchQuantityMin;
-    s.quantityMax = SearchQuantityMax;
-    s.where = SearchWhere;
+    s.texts = state.SearchCriteria;
+    s.quantityMin = state.SearchQuantityMin;
+    s.quantityMax = state.SearchQuantityMax;
+    s.where = state.SearchWhere;
     return s;
-}
-
-void resetState()
-{
-    SearchCriteria = {};
-    SearchQuantityMin = SearchQuantityMax = 0;
-    SearchWhere.clear();
-    SearchGridWidths = {};
 }
 
 } // namespace search

@@ -1,7 +1,8 @@
 #pragma once
-// The search page's shared state: the criteria of the last run (read again
-// by the re-sort of its results) and the column widths saved by the shrink
-// button. The pop-up's row counter is the record card's.
+// The search page's shared state, held by the application state
+// (app().search): the criteria of the last run (read again by the re-sort of
+// its results) and the column widths saved by the shrink button. The
+// pop-up's row counter is the record card's.
 
 #include "search/searchsql.h"
 
@@ -10,15 +11,15 @@
 
 namespace search {
 
-extern std::array<QString, ParamCount> SearchCriteria; // by parameter number
-extern qint32 SearchQuantityMin;
-extern qint32 SearchQuantityMax;
-extern QString SearchWhere;
-extern std::array<int, 23> SearchGridWidths;
+struct State {
+    std::array<QString, ParamCount> SearchCriteria; // by parameter number
+    qint32 SearchQuantityMin = 0;
+    qint32 SearchQuantityMax = 0;
+    QString SearchWhere;
+    std::array<int, 23> SearchGridWidths = {};
+};
 
 // The saved criteria as the statement builder takes them.
 SavedSearch savedSearch();
-
-void resetState();
 
 } // namespace search

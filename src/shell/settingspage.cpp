@@ -6,7 +6,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QFileInfo>
 
@@ -36,16 +36,16 @@ QString colorValueName(int slot)
 
 void writeColors(settings::AppPathsKey &key)
 {
-    key.writeInteger(QStringLiteral("Color"), qint32(WindowColor));
+    key.writeInteger(QStringLiteral("Color"), qint32(app().shell.WindowColor));
     for (int s = 1; s <= fields::SlotCount; ++s)
-        key.writeInteger(colorValueName(s), qint32(LabelColors[s]));
+        key.writeInteger(colorValueName(s), qint32(app().shell.LabelColors[s]));
 }
 
 void readColors(settings::AppPathsKey &key)
 {
-    WindowColor = quint32(key.readInteger(QStringLiteral("Color")));
+    app().shell.WindowColor = quint32(key.readInteger(QStringLiteral("Color")));
     for (int s = 1; s <= fields::SlotCount; ++s)
-        LabelColors[s] = quint32(key.readInteger(colorValueName(s)));
+        app().shell.LabelColors[s] = quint32(key.readInteger(colorValueName(s)));
 }
 
 QString missingBaseFile(const QString &folder)

@@ -1,34 +1,34 @@
 #pragma once
-// The shell's shared state: language, folders, start-up options, colours,
-// the record-count text, the hint flag and the question form's cancel flags.
+// The shell's shared state, held by the application state (app().shell):
+// language, folders, start-up options, colours, the record-count text, the
+// hint flag and the question form's cancel flags.
 
 #include <QString>
 #include <array>
 
 namespace shell {
 
-extern bool FormReady;
-extern QString InstallDir;      // program folder, with a trailing separator
-extern QString DatabasePath;    // folder of the base files, trailing separator
-extern QString PicturesPath;    // picture folder of the open base, trailing separator
-extern int BackupOnExit;
-extern int Picture1AsIcon;
-extern int SkinEnabled;
-extern QChar LanguageCode;      // 'F' French, any other letter English
-extern QString LanguageSetting; // the stored setting, whole
-extern QString RecordCountText;
-extern bool HintOverBaseButton;
-extern quint32 WindowColor;     // 0x00BBGGRR
-extern std::array<quint32, 25> LabelColors; // slots 1..24 (index 0 unused)
-extern bool SqlOverwriteCancelled;
-extern bool ZipOverwriteCancelled;
-
-// Back to the values the program starts with (tests).
-void resetState();
+struct State {
+    bool FormReady = false;
+    QString InstallDir;      // program folder, with a trailing separator
+    QString DatabasePath;    // folder of the base files, trailing separator
+    QString PicturesPath;    // picture folder of the open base, trailing separator
+    int BackupOnExit = 0;
+    int Picture1AsIcon = 0;
+    int SkinEnabled = 0;
+    QChar LanguageCode = QLatin1Char('F'); // 'F' French, any other letter English
+    QString LanguageSetting; // the stored setting, whole
+    QString RecordCountText;
+    bool HintOverBaseButton = false;
+    quint32 WindowColor = 0xC0DCC0;         // 0x00BBGGRR
+    std::array<quint32, 25> LabelColors{};  // slots 1..24 (index 0 unused)
+    bool SqlOverwriteCancelled = false;
+    bool ZipOverwriteCancelled = false;
+};
 
 // True when messages are to be French.
-inline bool french() { return LanguageCode == QLatin1Char('F'); }
-// Picks the French or the English text by LanguageCode.
-inline QString tr2(const QString &fr, const QString &en) { return french() ? fr : en; }
+bool french();
+// Picks the French or the English text by the language code.
+QString tr2(const QString &fr, const QString &en);
 
 } // namespace shell

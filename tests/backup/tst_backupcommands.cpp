@@ -9,7 +9,7 @@
 #include "backup/labelsfile.h"
 #include "bases/datamodule.h"
 #include "shell/ui/questionform.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -128,7 +128,7 @@ void BackupCommandsTest::closingWithOptionOffChangesNothing()
     for (int n = 1; n <= 7; ++n)
         QCOMPARE(readFile(s.install.baseFile(n)), before[n - 1]);
     QCOMPARE(s.form().windowTitle(), title);
-    QVERIFY(!DM->Table1.isOpen());
+    QVERIFY(!app().base().Table1.isOpen());
 }
 
 void BackupCommandsTest::smallerArchiveAsksFirst_data()
@@ -187,7 +187,7 @@ void BackupCommandsTest::failingBaseKeepsItsArchiveAndOthersGoOn()
 {
     TempInstall install;
     ScriptedPrompter prompter;
-    shell::LanguageCode = QLatin1Char('E');
+    app().shell.LanguageCode = QLatin1Char('E');
     const QString folder = install.databaseFolder();
     backup::backUpAllBases(folder);
     const QByteArray fourBefore = readFile(archivePath(install, 4));
@@ -273,8 +273,8 @@ void BackupCommandsTest::manualBackupOverExistingArchive()
     }
     QCOMPARE(listing(elsewhere.path()), QStringList{QStringLiteral("mes postes.zip")});
     QCOMPARE(listing(s.install.databaseFolder()), before);
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.rowCount(), 6);
+    QVERIFY(app().base().Table1.isOpen());
+    QCOMPARE(app().base().Query2.rowCount(), 6);
 }
 
 void BackupCommandsTest::manualBackupFailureIsReported()
@@ -288,7 +288,7 @@ void BackupCommandsTest::manualBackupFailureIsReported()
     QVERIFY(s.prompter.errors[0].startsWith(
         QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + archive + QLatin1Char('.')));
     QVERIFY(!QFileInfo::exists(QFileInfo(archive).absolutePath()));
-    QVERIFY(DM->Table1.isOpen());
+    QVERIFY(app().base().Table1.isOpen());
 }
 
 void BackupCommandsTest::fullDiskKeepsThePreviousArchive_data()
@@ -349,8 +349,8 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
              qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(archive), previous);
     QCOMPARE(listing(folder), listed);
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.rowCount(), 2000);
+    QVERIFY(app().base().Table1.isOpen());
+    QCOMPARE(app().base().Query2.rowCount(), 2000);
 }
 
 QTEST_MAIN(BackupCommandsTest)

@@ -9,7 +9,7 @@
 #include "backup/labelsfile.h"
 #include "platform/ziparchive.h"
 #include "bases/datamodule.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +87,7 @@ private slots:
 void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
 {
     Restorable s;
-    QCOMPARE(DM->Query2.rowCount(), 5);
+    QCOMPARE(::app().base().Query2.rowCount(), 5);
     const QByteArray before = readFile(s.install.baseFile(3));
     // The name box as the user left it, not yet saved.
     s.form().ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(QStringLiteral("tapé à l'instant"));
@@ -105,8 +105,8 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
     // Only base 3's values are written.
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes revus"));
 
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.rowCount(), 4);
+    QVERIFY(::app().base().Table1.isOpen());
+    QCOMPARE(::app().base().Query2.rowCount(), 4);
     QCOMPARE(s.form().windowTitle(), QStringLiteral("Lampes rares"));
     QCOMPARE(s.form().ctl<QLineEdit>(QStringLiteral("Edit54"))->text(), QStringLiteral("Lampes rares"));
     QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Modèle"));
@@ -138,8 +138,8 @@ void RestoreTest::abortAtWarningChangesNothing()
     QCOMPARE(s.prompter.messages, QStringList());
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.rowCount(), 5);
+    QVERIFY(::app().base().Table1.isOpen());
+    QCOMPARE(::app().base().Query2.rowCount(), 5);
     QCOMPARE(s.form().activePageName(), QStringLiteral("_Gestion"));
 }
 
@@ -183,8 +183,8 @@ void RestoreTest::badArchiveLeavesBaseOpenAndUnchanged()
     QCOMPARE(listing(s.install.databaseFolder()), folder);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
     QCOMPARE(s.readString(QStringLiteral("NameBase3")), QStringLiteral("Nom changé"));
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.rowCount(), 5);
+    QVERIFY(::app().base().Table1.isOpen());
+    QCOMPARE(::app().base().Query2.rowCount(), 5);
     QCOMPARE(s.form().windowTitle(), QStringLiteral("Nom changé"));
 }
 
@@ -196,7 +196,7 @@ void RestoreTest::shortLabelsKeepCurrentCaptions()
     s.prompter.answers << true;
     click(s.form(), "BitBtn19");
     QCOMPARE(s.prompter.errors, QStringList());
-    QCOMPARE(DM->Query2.rowCount(), 4);
+    QCOMPARE(::app().base().Query2.rowCount(), 4);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
     QCOMPARE(s.readString(QStringLiteral("NameBase3")), QStringLiteral("Nom changé"));
     QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Autre"));
@@ -292,7 +292,7 @@ void RestoreTest::craftedBaseIsNeverInstalledAsIs()
         QVERIFY2(s.prompter.errors[0].contains(refusal), qPrintable(s.prompter.errors[0]));
         QCOMPARE(readFile(s.install.baseFile(3)), before);
         QCOMPARE(listing(s.install.databaseFolder()), folder);
-        QCOMPARE(DM->Query2.rowCount(), 5);
+        QCOMPARE(::app().base().Query2.rowCount(), 5);
         return;
     }
     QCOMPARE(s.prompter.errors, QStringList());
@@ -306,7 +306,7 @@ void RestoreTest::craftedBaseIsNeverInstalledAsIs()
     QCOMPARE(archived.size(), 4);
     QCOMPARE(rawRows(s.install.baseFile(3), 3), archived);
     // An edit of a record leaves every other one in place.
-    DM->closeBaseDatasets();
+    ::app().base().closeBaseDatasets();
     QVERIFY(execOnFile(s.install.baseFile(3), QStringLiteral("UPDATE COLLECT3 SET Alias = 'x' WHERE IndexUn = 1")));
     QCOMPARE(references(s.install.baseFile(3), 3).size(), 4);
 }
@@ -391,8 +391,8 @@ void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.rowCount(), 5);
+    QVERIFY(::app().base().Table1.isOpen());
+    QCOMPARE(::app().base().Query2.rowCount(), 5);
 }
 
 QTEST_MAIN(RestoreTest)

@@ -3,7 +3,7 @@
 
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
 #include "platform/settingsstore.h"
@@ -93,13 +93,13 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     else
         env.removeValue(QStringLiteral("NameBase%1").arg(base));
     TForm1 &f = env.start();
-    const QString oldName = bases::BaseName[base];
+    const QString oldName = app().bases.BaseName[base];
     const QString oldHint = f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString();
 
     click(f, base);
 
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(bases::CurrentBase, base);
+    QCOMPARE(app().bases.CurrentBase, base);
     QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), base);
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("%1  enregistrements").arg(records));
     for (int b = 1; b <= 7; ++b)
@@ -108,12 +108,12 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     QCOMPARE(f.windowTitle(), name);
     QCOMPARE(f.ctl<QLineEdit>("Edit54")->text(), name);
     // The switch leaves the names and hints of the start-up.
-    QCOMPARE(bases::BaseName[base], oldName);
+    QCOMPARE(app().bases.BaseName[base], oldName);
     QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString(), oldHint);
-    QCOMPARE(shell::PicturesPath, env.install.picturesFolder(base));
-    QCOMPARE(DM->UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
-    QCOMPARE(DM->UpdateSQL1.InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
-    QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
+    QCOMPARE(app().shell.PicturesPath, env.install.picturesFolder(base));
+    QCOMPARE(app().base().UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
+    QCOMPARE(app().base().UpdateSQL1.InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
+    QCOMPARE(app().base().UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
 
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString c = captionsStored ? caption(base, s.number) : QString();
@@ -137,8 +137,8 @@ void BaseSwitchTest::switchOpensTheChosenBase()
         QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Pentode"));
         QCOMPARE(list->model()->index(2, 1).data().toString(), QStringLiteral("Triode"));
         // Equal references: Country decides.
-        QCOMPARE(DM->Query2.indexAt(0), 3.0);
-        QCOMPARE(DM->Query2.indexAt(1), 2.0);
+        QCOMPARE(app().base().Query2.indexAt(0), 3.0);
+        QCOMPARE(app().base().Query2.indexAt(1), 2.0);
         QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Pentode"));
         QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Allemagne"));
     }
@@ -147,7 +147,7 @@ void BaseSwitchTest::switchOpensTheChosenBase()
 
     // And back to the first base.
     click(f, 1);
-    QCOMPARE(bases::CurrentBase, 1);
+    QCOMPARE(app().bases.CurrentBase, 1);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Base un"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
@@ -160,9 +160,9 @@ void BaseSwitchTest::nextStartOpensTheLastChosenBase()
     env.insert(6, {{{"IndexUn", 1.0}, {"Reference", "Base six"}}});
     storeCaptions(env.install, 6, true);
     click(env.start(), 6);
-    QCOMPARE(bases::CurrentBase, 6);
+    QCOMPARE(app().bases.CurrentBase, 6);
     TForm1 &f = env.restart();
-    QCOMPARE(bases::CurrentBase, 6);
+    QCOMPARE(app().bases.CurrentBase, 6);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Base six"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), caption(6, 1));
     QVERIFY(!f.control("BitBtn38")->isEnabled());
@@ -178,9 +178,9 @@ void BaseSwitchTest::settingsErrorLeavesStatementsOnTheOpenBase()
     env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL84"}}});
     click(env.start(), 2);
     QCOMPARE(env.prompter.errors, QStringList{QStringLiteral("Type de données incorrect pour '2L01'")});
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT2"));
-    QCOMPARE(DM->UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT2"));
-    QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT2"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT2"));
+    QCOMPARE(app().base().UpdateSQL1.ModifySQL.first(), QStringLiteral("update COLLECT2"));
+    QCOMPARE(app().base().UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT2"));
 }
 
 void BaseSwitchTest::fullDiskKeepsEverySetting()
@@ -207,7 +207,7 @@ void BaseSwitchTest::fullDiskKeepsEverySetting()
     file.close();
     env.prompter.clear();
     TForm1 &again = env.restart();
-    QCOMPARE(bases::CurrentBase, 1);
+    QCOMPARE(app().bases.CurrentBase, 1);
     QCOMPARE(again.ctl<QLabel>("Label1")->text(), caption(1, 1));
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -247,22 +247,22 @@ void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
         QCOMPARE(junk.readAll(), before);
     }
     // Base 1 is still the open base, whole.
-    QCOMPARE(bases::CurrentBase, 1);
+    QCOMPARE(app().bases.CurrentBase, 1);
     QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 1);
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 1);
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("2  enregistrements"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.recordCount(), 2);
+    QVERIFY(app().base().Table1.isOpen());
+    QCOMPARE(app().base().Query2.recordCount(), 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ariane"));
-    QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT1"));
+    QCOMPARE(app().base().UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT1"));
 
     // The buttons are still usable.
     env.prompter.clear();
     click(f, 2);
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(bases::CurrentBase, 2);
+    QCOMPARE(app().bases.CurrentBase, 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL84"));
 }
 
@@ -276,19 +276,19 @@ void BaseSwitchTest::switchFromAClosedBase()
     QVERIFY(QFile::remove(env.install.baseFile(5)));
     env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL34"}}});
     TForm1 &f = env.start();
-    QVERIFY(!DM->Table1.isOpen());
+    QVERIFY(!app().base().Table1.isOpen());
     env.prompter.clear();
     // Another missing base: one box, and still no base open.
     click(f, 5);
     QCOMPARE(env.prompter.all().size(), 1);
-    QVERIFY(!DM->Table1.isOpen());
-    QCOMPARE(bases::CurrentBase, 3);
+    QVERIFY(!app().base().Table1.isOpen());
+    QCOMPARE(app().bases.CurrentBase, 3);
     QVERIFY(!QFile::exists(env.install.baseFile(3)));
     QVERIFY(!QFile::exists(env.install.baseFile(5)));
     env.prompter.clear();
     click(f, 2);
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(bases::CurrentBase, 2);
+    QCOMPARE(app().bases.CurrentBase, 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL34"));
     QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 2);
 }
@@ -307,7 +307,7 @@ void BaseSwitchTest::switchFromAnotherPageEmptiesTheSearchPage()
     QCOMPARE(f.ctl<QLineEdit>("Edit9")->text(), QStringLiteral("0"));
     QCOMPARE(f.ctl<QLineEdit>("Edit10")->text(), QStringLiteral("99999999"));
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("7"));
-    QCOMPARE(bases::CurrentBase, 3);
+    QCOMPARE(app().bases.CurrentBase, 3);
 }
 
 void BaseSwitchTest::resultColumnsFollowTheirFields()
@@ -339,9 +339,9 @@ void BaseSwitchTest::firstNamedFileIsShown()
     env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture2", "schema.txt"}, {"Schema2", "/x/y.pdf"}}});
     env.start();
     click(env.form(), 2);
-    QVERIFY(!card::ShowPicture1);
-    QVERIFY(card::ShowPicture2);
-    QVERIFY(!card::ShowSchema);
+    QVERIFY(!app().card.ShowPicture1);
+    QVERIFY(app().card.ShowPicture2);
+    QVERIFY(!app().card.ShowSchema);
 }
 
 void BaseSwitchTest::clickRefusedWhileACommandRuns()
@@ -351,10 +351,10 @@ void BaseSwitchTest::clickRefusedWhileACommandRuns()
     // A base button clicked from inside another command (a box's modal loop).
     f.runCommand([&] { click(f, 5); });
     QCOMPARE(env.prompter.beeps, 1);
-    QCOMPARE(bases::CurrentBase, 1);
+    QCOMPARE(app().bases.CurrentBase, 1);
     QVERIFY(f.control("BitBtn37")->isEnabled());
     click(f, 5);
-    QCOMPARE(bases::CurrentBase, 5);
+    QCOMPARE(app().bases.CurrentBase, 5);
 }
 
 QTEST_MAIN(BaseSwitchTest)

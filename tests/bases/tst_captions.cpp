@@ -3,7 +3,7 @@
 
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
@@ -152,7 +152,7 @@ void CaptionsTest::saveStoresAndAppliesTheCaptions()
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes radio"));
     // The window.
     QCOMPARE(f.windowTitle(), QStringLiteral("Lampes de réception"));
-    QCOMPARE(bases::BaseName[2], QStringLiteral("Lampes de réception"));
+    QCOMPARE(app().bases.BaseName[2], QStringLiteral("Lampes de réception"));
     QCOMPARE(f.control("BitBtn34")->property("hint").toString(), QStringLiteral("Lampes de réception"));
     QCOMPARE(f.control("BitBtn33")->property("hint").toString(), QStringLiteral("Postes radio"));
     for (const fields::Slot &s : fields::SlotOrder) {
@@ -218,10 +218,10 @@ void CaptionsTest::privateFlagFollowsTheUnderscore()
         setCell(f, 5, steps[i]);
         mouseClick(f, "BitBtn28");
         QCOMPARE(f.ctl<QLabel>("Label122")->text(), steps[i]);
-        QCOMPARE(bases::PrivateField[k], flags[i]);
+        QCOMPARE(app().bases.PrivateField[k], flags[i]);
         for (int other = 1; other <= 24; ++other)
             if (other != k)
-                QVERIFY(!bases::PrivateField[other]);
+                QVERIFY(!app().bases.PrivateField[other]);
     }
 }
 
@@ -248,7 +248,7 @@ void CaptionsTest::unknownBaseNumberWritesNothing()
     TForm1 &f = env.start();
     openEditor(f);
     setCell(f, 1, QStringLiteral("Modèle"));
-    bases::CurrentBase = 9;
+    app().bases.CurrentBase = 9;
     mouseClick(f, "BitBtn28");
     QCOMPARE(env.prompter.all(), QStringList{QStringLiteral("Base inconnue.  Erreur 36")});
     for (int n = 1; n <= 7; ++n)

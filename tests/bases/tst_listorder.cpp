@@ -7,7 +7,7 @@
 
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/basetable.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -73,8 +73,13 @@ QVariant quantityFor(int i)
 
 // Fills table COLLECT1 of a new file: declared types (as the program makes
 // its bases) or none (as another tool may); rows count.
-void makeBase(const QString &file, bool typed, int rows, bool plainText)
+// Every text can start with the same letters (lead), as the references of
+// a collection of one maker do.
+void makeBase(const QString &file, bool typed, int rows, bool plainText, const QString &lead = QString())
 {
+    const auto led = [&lead](const QVariant &v) {
+        return v.typeId() == QMetaType::QString && !v.isNull() ? QVariant(lead + v.toString()) : v;
+    };
     if (typed) {
         QVERIFY(basestore::createBaseFile(file, QStringLiteral("COLLECT1")));
     } else {
@@ -94,10 +99,10 @@ void makeBase(const QString &file, bool typed, int rows, bool plainText)
                                          "VALUES (?, ?, ?, ?, ?, ?)")));
         for (int i = 0; i < rows; ++i) {
             q.addBindValue(double(rows - i));
-            q.addBindValue(valueFor(i * 7, plainText));
-            q.addBindValue(valueFor(i * 13 + 5, plainText));
-            q.addBindValue(valueFor(i * 3 + 1, plainText));
-            q.addBindValue(valueFor(i, plainText));
+            q.addBindValue(led(valueFor(i * 7, plainText)));
+            q.addBindValue(led(valueFor(i * 13 + 5, plainText)));
+            q.addBindValue(led(valueFor(i * 3 + 1, plainText)));
+            q.addBindValue(led(valueFor(i, plainText)));
             q.addBindValue(quantityFor(i));
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         }
@@ -192,6 +197,8 @@ class ListOrderTest : public QObject
 private slots:
     void sameOrderAsTheEngine_data();
     void sameOrderAsTheEngine();
+    void textsStartingAlikeInTheEnginesOrder_data();
+    void textsStartingAlikeInTheEnginesOrder();
     void shownValuesAsStored();
     void searchResultsKeepTheirOrder();
     void baseWrittenByTheShellOpensInOrder();
@@ -229,6 +236,36 @@ void ListOrderTest::sameOrderAsTheEngine()
     o.open(order, {1, 8});
     QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
     o.list.setLoadedColumns({1, 3});
+    QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
+}
+
+void ListOrderTest::textsStartingAlikeInTheEnginesOrder_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("order");
+    // Texts only, all starting alike, some then ending (the lead alone) or
+    // going on with accents, case or digits; read at once and in parts.
+    for (int rows : {300, 30000})
+        for (const char *lead : {"Philips ", "Radiola R-", "\xc3\x89"})
+            for (const char *order : {"Reference, Country", "Reference DESC, Country"}) {
+                const QByteArray name = QByteArray::number(rows) + " \"" + lead + "\" " + order;
+                QTest::newRow(name.constData()) << rows << QString::fromUtf8(lead) << QString::fromLatin1(order);
+            }
+}
+
+void ListOrderTest::textsStartingAlikeInTheEnginesOrder()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, lead);
+    QFETCH(QString, order);
+    OpenList o;
+    makeBase(o.file(), true, rows, true, lead);
+    // No row without a value: every key then starts with the lead.
+    for (const char *field : {"Reference", "Country"})
+        QVERIFY(execOnFile(o.file(), QStringLiteral("UPDATE COLLECT1 SET %1 = '%2' WHERE %1 IS NULL")
+                                         .arg(QLatin1String(field), lead)));
+    o.open(order, {1, 8});
     QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
 }
 
@@ -293,7 +330,7 @@ void ListOrderTest::baseWrittenByTheShellOpensInOrder()
     const QString output = runShell(file, sql, &ok);
     QVERIFY2(ok, qPrintable(output));
     env.start();
-    QCOMPARE(listColumn(DM->Query2, 1),
+    QCOMPARE(listColumn(app().base().Query2, 1),
              QStringList({"10", "9", "Ærodyne", "Ariane", "ca", "Ça", "Ecole", "école", "Édison", "Œil", "oeuvre",
                           "Pathe", "PATHÉ", "zenith 1", "Zénith 10"}));
 }
@@ -308,26 +345,26 @@ void ListOrderTest::shellChecksAndUpdatesEveryBaseWritten()
     // Every base opened, sorted, its second column changed, and written to
     // through the list: a record changed, one added, one deleted.
     for (int base = 1; base <= 7; ++base) {
-        if (base != bases::CurrentBase)
+        if (base != app().bases.CurrentBase)
             form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base))->click();
-        QCOMPARE(bases::CurrentBase, base);
+        QCOMPARE(app().bases.CurrentBase, base);
         form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
         form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
-        DM->Query2.insert();
-        DM->Query2.setFieldValue(QStringLiteral("IndexUn"), 10.0);
-        DM->Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
-        DM->Query2.post();
-        DM->Query2.insert();
-        DM->Query2.setFieldValue(QStringLiteral("IndexUn"), 11.0);
-        DM->Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
-        DM->Query2.post();
-        DM->Query2.edit();
-        DM->Query2.setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
-        DM->Query2.post();
-        DM->Query2.deleteCurrent();
-        DM->applyPendingChanges();
+        app().base().Query2.insert();
+        app().base().Query2.setFieldValue(QStringLiteral("IndexUn"), 10.0);
+        app().base().Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
+        app().base().Query2.post();
+        app().base().Query2.insert();
+        app().base().Query2.setFieldValue(QStringLiteral("IndexUn"), 11.0);
+        app().base().Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
+        app().base().Query2.post();
+        app().base().Query2.edit();
+        app().base().Query2.setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
+        app().base().Query2.post();
+        app().base().Query2.deleteCurrent();
+        app().base().applyPendingChanges();
     }
-    DM->closeBaseDatasets();
+    app().base().closeBaseDatasets();
     for (int base = 1; base <= 7; ++base) {
         bool ok = false;
         const QString output = runShell(env.install.baseFile(base),

@@ -6,7 +6,7 @@
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "bases/updatesql.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "shell/shellstate.h"
@@ -41,20 +41,19 @@ namespace {
 struct Fixture {
     TempInstall install;
     RecordingPrompter prompter;
-    std::unique_ptr<TDM> dm;
 
     explicit Fixture(const QList<Record> &records)
     {
         insertRecords(install.baseFile(3), 3, records);
-        shell::DatabasePath = install.databaseFolder();
-        dm = std::make_unique<TDM>();
-        DM->Table1.databaseName = shell::DatabasePath;
+        app().shell.DatabasePath = install.databaseFolder();
+        app().makeBase();
+        app().base().Table1.databaseName = app().shell.DatabasePath;
         bases::OpenBaseTable(3);
-        DM->UpdateSQL1 = buildUpdateStatements(DM->Table1.sqlName());
+        app().base().UpdateSQL1 = buildUpdateStatements(app().base().Table1.sqlName());
     }
     ~Fixture()
     {
-        dm.reset();
+        app().dropBase();
         basestore::Connection::instance().close();
     }
     QList<Record> stored() const { return readRecords(install.baseFile(3), 3); }
@@ -103,14 +102,14 @@ void UpdateSqlTest::modificationReachesTheFile()
 {
     Fixture f(ThreeRadios);
     // The list is ordered by Reference: Ariane, Philips, Zenith.
-    DM->Query2.setCurrentRow(2);
-    QCOMPARE(DM->Query2.currentRecord().text("Reference"), QStringLiteral("Zenith"));
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Builder", "Zenith Radio Corp.");
-    DM->Query2.setFieldValue("Quantity", 7);
-    card::LastPostOperation = 1;
-    DM->Query2.post();
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    app().base().Query2.setCurrentRow(2);
+    QCOMPARE(app().base().Query2.currentRecord().text("Reference"), QStringLiteral("Zenith"));
+    app().base().Query2.edit();
+    app().base().Query2.setFieldValue("Builder", "Zenith Radio Corp.");
+    app().base().Query2.setFieldValue("Quantity", 7);
+    app().card.LastPostOperation = 1;
+    app().base().Query2.post();
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].value("Builder").toString(), QStringLiteral("Zenith Radio Corp."));
@@ -123,24 +122,24 @@ void UpdateSqlTest::modificationReachesTheFile()
 void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
 {
     Fixture f(ThreeRadios);
-    DM->Query2.insert();
-    DM->Query2.setFieldValue("IndexUn", DM->Table1.maxIndex() + 1);
-    DM->Query2.setFieldValue("Reference", "Telefunken");
-    DM->Query2.setFieldValue("Note", "acheté en 1998");
-    card::LastPostOperation = 2;
-    DM->Query2.post();
-    QCOMPARE(DM->Table1.recordCount(), 4);
+    app().base().Query2.insert();
+    app().base().Query2.setFieldValue("IndexUn", app().base().Table1.maxIndex() + 1);
+    app().base().Query2.setFieldValue("Reference", "Telefunken");
+    app().base().Query2.setFieldValue("Note", "acheté en 1998");
+    app().card.LastPostOperation = 2;
+    app().base().Query2.post();
+    QCOMPARE(app().base().Table1.recordCount(), 4);
     QList<Record> rows = f.stored();
     QCOMPARE(rows.last().value("IndexUn").toDouble(), 4.0);
     QCOMPARE(rows.last().value("Reference").toString(), QStringLiteral("Telefunken"));
     QCOMPARE(rows.last().value("Note").toString(), QStringLiteral("acheté en 1998"));
 
     // The new record is now a stored one: a modification finds it.
-    QCOMPARE(DM->Query2.currentRecord().text("Reference"), QStringLiteral("Telefunken"));
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Country", "Allemagne");
-    card::LastPostOperation = 1;
-    DM->Query2.post();
+    QCOMPARE(app().base().Query2.currentRecord().text("Reference"), QStringLiteral("Telefunken"));
+    app().base().Query2.edit();
+    app().base().Query2.setFieldValue("Country", "Allemagne");
+    app().card.LastPostOperation = 1;
+    app().base().Query2.post();
     rows = f.stored();
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.last().value("Country").toString(), QStringLiteral("Allemagne"));
@@ -149,26 +148,26 @@ void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
 void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
 {
     Fixture f(ThreeRadios);
-    auto hook = DM->Query2.afterPost;
-    DM->Query2.afterPost = nullptr;
-    DM->Query2.insert();
-    DM->Query2.setFieldValue("IndexUn", 10.0);
-    DM->Query2.setFieldValue("Reference", "Premier");
-    DM->Query2.post();
-    DM->Query2.afterPost = hook;
-    DM->Query2.insert();
-    DM->Query2.setFieldValue("IndexUn", 11.0);
-    DM->Query2.setFieldValue("Reference", "Second");
-    card::LastPostOperation = 2;
-    DM->Query2.post();
+    auto hook = app().base().Query2.afterPost;
+    app().base().Query2.afterPost = nullptr;
+    app().base().Query2.insert();
+    app().base().Query2.setFieldValue("IndexUn", 10.0);
+    app().base().Query2.setFieldValue("Reference", "Premier");
+    app().base().Query2.post();
+    app().base().Query2.afterPost = hook;
+    app().base().Query2.insert();
+    app().base().Query2.setFieldValue("IndexUn", 11.0);
+    app().base().Query2.setFieldValue("Reference", "Second");
+    app().card.LastPostOperation = 2;
+    app().base().Query2.post();
     QCOMPARE(f.stored().size(), 5);
     // Both are stored records of the list now: each takes a modification.
     for (double index : {10.0, 11.0}) {
-        QVERIFY(DM->Query2.locate(index));
-        DM->Query2.edit();
-        DM->Query2.setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
-        card::LastPostOperation = 1;
-        DM->Query2.post();
+        QVERIFY(app().base().Query2.locate(index));
+        app().base().Query2.edit();
+        app().base().Query2.setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
+        app().card.LastPostOperation = 1;
+        app().base().Query2.post();
     }
     const QList<Record> rows = f.stored();
     QCOMPARE(rows[3].value("Doc").toString(), QStringLiteral("doc 10"));
@@ -178,28 +177,28 @@ void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
 void UpdateSqlTest::deletionReachesTheFile()
 {
     Fixture f(ThreeRadios);
-    DM->Query2.setCurrentRow(1); // Philips
-    DM->Query2.deleteCurrent();
-    card::LastPostOperation = 3;
-    DM->applyPendingChanges();
-    QCOMPARE(DM->Table1.recordCount(), 2);
+    app().base().Query2.setCurrentRow(1); // Philips
+    app().base().Query2.deleteCurrent();
+    app().card.LastPostOperation = 3;
+    app().base().applyPendingChanges();
+    QCOMPARE(app().base().Table1.recordCount(), 2);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
     QCOMPARE(rows[1].value("Reference").toString(), QStringLiteral("Ariane"));
-    QCOMPARE(DM->Query2.recordCount(), 2);
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(app().base().Query2.recordCount(), 2);
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
 }
 
 void UpdateSqlTest::deletingTheLastRecordLeavesTheBaseEmpty()
 {
     Fixture f({{{"IndexUn", 1.0}, {"Reference", "Seul"}}});
-    DM->Query2.deleteCurrent();
-    card::LastPostOperation = 3;
-    DM->applyPendingChanges();
-    QCOMPARE(DM->Query2.recordCount(), 0);
-    QCOMPARE(DM->Query2.currentRow(), -1);
-    QCOMPARE(DM->Table1.recordCount(), 0);
+    app().base().Query2.deleteCurrent();
+    app().card.LastPostOperation = 3;
+    app().base().applyPendingChanges();
+    QCOMPARE(app().base().Query2.recordCount(), 0);
+    QCOMPARE(app().base().Query2.currentRow(), -1);
+    QCOMPARE(app().base().Table1.recordCount(), 0);
     QVERIFY(f.stored().isEmpty());
 }
 
@@ -207,12 +206,12 @@ void UpdateSqlTest::valuesAreBoundNotPasted()
 {
     Fixture f(ThreeRadios);
     const QString hostile = QStringLiteral("O'Neil\"; delete from COLLECT3; -- :Country");
-    DM->Query2.setCurrentRow(0);
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Reference", hostile);
-    DM->Query2.setFieldValue("Descriptio", ":OLD_IndexUn");
-    card::LastPostOperation = 1;
-    DM->Query2.post();
+    app().base().Query2.setCurrentRow(0);
+    app().base().Query2.edit();
+    app().base().Query2.setFieldValue("Reference", hostile);
+    app().base().Query2.setFieldValue("Descriptio", ":OLD_IndexUn");
+    app().card.LastPostOperation = 1;
+    app().base().Query2.post();
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[1].value("Reference").toString(), hostile);
@@ -238,27 +237,27 @@ void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
     Fixture f(ThreeRadios);
     // Another program removed Ariane after the list was read.
     QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where IndexUn = 2"));
-    DM->Query2.setCurrentRow(0);
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Year2", "1936");
-    card::LastPostOperation = lastPost;
+    app().base().Query2.setCurrentRow(0);
+    app().base().Query2.edit();
+    app().base().Query2.setFieldValue("Year2", "1936");
+    app().card.LastPostOperation = lastPost;
     try {
-        DM->Query2.post();
+        app().base().Query2.post();
         QFAIL("the post should fail");
     } catch (const DatabaseError &e) {
         QCOMPARE(e.message(), QStringLiteral("Echec de la mise à jour"));
     }
     QCOMPARE(f.prompter.all(), boxes);
-    QCOMPARE(DM->Query2.pendingChanges().size(), 1);
-    QCOMPARE(DM->Query2.pendingChanges().first().kind, PendingChange::Modification);
+    QCOMPARE(app().base().Query2.pendingChanges().size(), 1);
+    QCOMPARE(app().base().Query2.pendingChanges().first().kind, PendingChange::Modification);
     // The list still shows the change; the table does not hold it.
-    QCOMPARE(DM->Query2.currentRecord().text("Year2"), QStringLiteral("1936"));
+    QCOMPARE(app().base().Query2.currentRecord().text("Year2"), QStringLiteral("1936"));
     for (const Record &r : f.stored())
         QVERIFY(r.value("Year2").toString().isEmpty());
     // Dropping the pending changes gives the table's records back.
-    DM->Query2.cancelUpdates();
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
-    QCOMPARE(DM->Query2.recordCount(), 2);
+    app().base().Query2.cancelUpdates();
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
+    QCOMPARE(app().base().Query2.recordCount(), 2);
 }
 
 void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex_data()
@@ -285,22 +284,22 @@ void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex()
                {{"IndexUn", 0.0}, {"Reference", "Zero"}}});
     const QList<RawRow> before = rawRows(f.install.baseFile(3), 3);
     int row = -1;
-    for (int i = 0; i < DM->Query2.recordCount(); ++i)
-        if (DM->Query2.textAt(i, 1) == target)
+    for (int i = 0; i < app().base().Query2.recordCount(); ++i)
+        if (app().base().Query2.textAt(i, 1) == target)
             row = i;
     QVERIFY(row >= 0);
-    DM->Query2.setCurrentRow(row);
+    app().base().Query2.setCurrentRow(row);
     if (deletion) {
-        DM->Query2.deleteCurrent();
-        card::LastPostOperation = 3;
-        DM->applyPendingChanges();
+        app().base().Query2.deleteCurrent();
+        app().card.LastPostOperation = 3;
+        app().base().applyPendingChanges();
     } else {
-        DM->Query2.edit();
-        DM->Query2.setFieldValue("Etat", "restauré");
-        card::LastPostOperation = 1;
-        DM->Query2.post();
+        app().base().Query2.edit();
+        app().base().Query2.setFieldValue("Etat", "restauré");
+        app().card.LastPostOperation = 1;
+        app().base().Query2.post();
     }
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
     const QList<RawRow> after = rawRows(f.install.baseFile(3), 3);
     QList<RawRow> expected;
     for (RawRow r : before) {
@@ -320,25 +319,25 @@ void UpdateSqlTest::failureWritesNoneOfTheChanges()
     // A deletion and an insertion are pending, then a modification of a
     // record that another program has removed fails: neither of the two
     // others reaches the table, and all three stay pending.
-    DM->Query2.setCurrentRow(2); // Zenith
-    DM->Query2.deleteCurrent();
-    DM->Query2.insert();
-    DM->Query2.setFieldValue("IndexUn", 9.0);
-    DM->Query2.setFieldValue("Reference", "Nouveau");
+    app().base().Query2.setCurrentRow(2); // Zenith
+    app().base().Query2.deleteCurrent();
+    app().base().Query2.insert();
+    app().base().Query2.setFieldValue("IndexUn", 9.0);
+    app().base().Query2.setFieldValue("Reference", "Nouveau");
     QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where Reference = 'Ariane'"));
     // The insertion is posted with the hook held back, so that two changes
     // are pending when the modification is posted.
-    auto hook = DM->Query2.afterPost;
-    DM->Query2.afterPost = nullptr;
-    DM->Query2.post();
-    DM->Query2.afterPost = hook;
-    QCOMPARE(DM->Query2.pendingChanges().size(), 2);
-    DM->Query2.locate(2.0); // Ariane, gone from the table
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Mode", "AM");
-    card::LastPostOperation = 1;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, DM->Query2.post());
-    QCOMPARE(DM->Query2.pendingChanges().size(), 3);
+    auto hook = app().base().Query2.afterPost;
+    app().base().Query2.afterPost = nullptr;
+    app().base().Query2.post();
+    app().base().Query2.afterPost = hook;
+    QCOMPARE(app().base().Query2.pendingChanges().size(), 2);
+    app().base().Query2.locate(2.0); // Ariane, gone from the table
+    app().base().Query2.edit();
+    app().base().Query2.setFieldValue("Mode", "AM");
+    app().card.LastPostOperation = 1;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().Query2.post());
+    QCOMPARE(app().base().Query2.pendingChanges().size(), 3);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
@@ -353,17 +352,17 @@ void UpdateSqlTest::retriedSaveKeepsTheNewestValues()
     Fixture f(ThreeRadios);
     QVERIFY(execOnFile(f.install.baseFile(3),
                        "CREATE TRIGGER refuse BEFORE UPDATE ON COLLECT3 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    DM->Query2.setCurrentRow(0); // Ariane
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Year2", "1936");
-    card::LastPostOperation = 1;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, DM->Query2.post());
+    app().base().Query2.setCurrentRow(0); // Ariane
+    app().base().Query2.edit();
+    app().base().Query2.setFieldValue("Year2", "1936");
+    app().card.LastPostOperation = 1;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().Query2.post());
     QVERIFY(execOnFile(f.install.baseFile(3), "DROP TRIGGER refuse"));
-    DM->Query2.edit();
-    DM->Query2.setFieldValue("Year2", "1937");
-    card::LastPostOperation = 1;
-    DM->Query2.post();
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    app().base().Query2.edit();
+    app().base().Query2.setFieldValue("Year2", "1937");
+    app().card.LastPostOperation = 1;
+    app().base().Query2.post();
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
     QCOMPARE(f.stored()[1].value("Year2").toString(), QStringLiteral("1937"));
 }
 

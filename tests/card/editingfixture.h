@@ -5,7 +5,7 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "shell/controls/noteedit.h"
 
 #include <QComboBox>
@@ -54,7 +54,7 @@ struct Program : testenv::Session {
     // Selects a row of the main list as the list itself does.
     void selectRow(int row)
     {
-        DM->Query2.setCurrentRow(row);
+        ::app().base().Query2.setCurrentRow(row);
         form().RefreshRecordView();
     }
 };

@@ -3,7 +3,7 @@
 
 #include "bases/mainlist.h"
 #include "bases/record.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/mainlistrules.h"
 #include "card/pictures.h"
 #include "platform/collation.h"
@@ -162,11 +162,11 @@ void CardRulesTest::shownPictureFollowsTheFlags()
     r.setValue(QStringLiteral("Picture1"), QStringLiteral("sets\\a.jpg"));
     r.setValue(QStringLiteral("Picture2"), QStringLiteral("b.bmp"));
     r.setValue(QStringLiteral("Schema2"), QStringLiteral("/plans/c.gif"));
-    card::ShowPicture1 = picture1;
-    card::ShowPicture2 = picture2;
-    card::ShowSchema = schema;
+    app().card.ShowPicture1 = picture1;
+    app().card.ShowPicture2 = picture2;
+    app().card.ShowSchema = schema;
     const ShownPicture shown = shownPicture(r, QStringLiteral("/photos/"), icon);
-    card::resetState();
+    app().card = card::State();
     QCOMPARE(shown.path, path);
     if (!path.isEmpty())
         QCOMPARE(shown.stretch, stretch);

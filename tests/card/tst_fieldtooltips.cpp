@@ -6,7 +6,7 @@
 #include "bases/datamodule.h"
 #include "card/fieldtooltips.h"
 #include "shell/ui/hints.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QLabel>
@@ -87,13 +87,13 @@ void FieldTooltipsTest::linesFollowTheRecord()
     Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", longRef}, {"Picture1", longPicture}},
                                       {{"IndexUn", 2.0}, {"Reference", "ZZ court"}}});
     TForm1 &f = env.form();
-    QCOMPARE(DM->Query2.currentRecord().text(QStringLiteral("Reference")), longRef);
+    QCOMPARE(app().base().Query2.currentRecord().text(QStringLiteral("Reference")), longRef);
     QCOMPARE(f.control("DBText1")->toolTip(), longRef);
     QCOMPARE(f.control("DBText6")->toolTip(), longPicture);
     // The status bar shows the whole value too.
     QCOMPARE(shell::currentHintFor(f.control("DBText1")), longRef);
     // Another record: the lines follow at once, and on a move over them.
-    DM->Query2.setCurrentRow(1);
+    app().base().Query2.setCurrentRow(1);
     QCOMPARE(f.control("DBText1")->toolTip(), QString());
     QCOMPARE(f.control("DBText6")->toolTip(), Arrow1Fr);
     moveOver(f, "DBText1");
@@ -105,8 +105,8 @@ void FieldTooltipsTest::pictureLineFollowsTheLanguage()
     Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture2", "p.jpg"}}});
     TForm1 &f = env.form();
     QCOMPARE(f.control("DBText7")->toolTip(), Arrow2Fr);
-    shell::LanguageSetting = QStringLiteral("E");
-    shell::LanguageCode = QLatin1Char('E');
+    app().shell.LanguageSetting = QStringLiteral("E");
+    app().shell.LanguageCode = QLatin1Char('E');
     f.ApplyLanguageTexts();
     moveOver(f, "DBText7");
     QCOMPARE(f.control("DBText7")->toolTip(), Arrow2En);
@@ -115,7 +115,7 @@ void FieldTooltipsTest::pictureLineFollowsTheLanguage()
     env.prompter.answers.enqueue(true);
     f.setActivePage(QStringLiteral("_Gestion"));
     mouseClick(f, "BitBtn44");
-    QCOMPARE(DM->Query2.recordCount(), 0);
+    QCOMPARE(app().base().Query2.recordCount(), 0);
     for (const char *line : {"DBText1", "DBText9", "DBText22"}) {
         moveOver(f, line);
         QCOMPARE(f.control(QLatin1String(line))->toolTip(), QString());

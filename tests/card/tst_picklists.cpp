@@ -4,6 +4,7 @@
 #include "card/ui/creationpage.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/ui/slotcontrols.h"
+#include "shell/appstate.h"
 
 using namespace testenv;
 using editingfixture::Program;
@@ -137,7 +138,7 @@ void PickListsTest::everyBoxHasItsField()
         if (!box)
             continue;
         emit box->dropDown();
-        QCOMPARE(entries(box), QStringList{DM->Query2.currentRecord().text(QLatin1String(s.field))});
+        QCOMPARE(entries(box), QStringList{app().base().Query2.currentRecord().text(QLatin1String(s.field))});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "bases/fields.h"
 #include "shell/shellstate.h"
 #include "shell/ui/slotcontrols.h"
+#include "shell/appstate.h"
 
 #include "platform/basestore.h"
 
@@ -85,12 +86,12 @@ void RecordCreationTest::createsWithTheNextIndex()
     QCOMPARE(r.value("Country").toString(), QStringLiteral("USA"));
     QCOMPARE(r.value("Quantity").toDouble(), 0.0);
     QCOMPARE(p.stored().size(), 4);
-    QCOMPARE(card::NewIndexUn, qint64(8));
-    QCOMPARE(card::LastPostOperation, 2);
+    QCOMPARE(app().card.NewIndexUn, qint64(8));
+    QCOMPARE(app().card.LastPostOperation, 2);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
-    QCOMPARE(DM->Query2.indexAt(DM->Query2.currentRow()), 8.0);
-    QCOMPARE(DM->Query2.orderBy(), QStringLiteral("Reference, Country"));
+    QCOMPARE(app().base().Query2.indexAt(app().base().Query2.currentRow()), 8.0);
+    QCOMPARE(app().base().Query2.orderBy(), QStringLiteral("Reference, Country"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Zenith"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("4  enregistrements"));
 }
@@ -103,7 +104,7 @@ void RecordCreationTest::firstRecordOfAnEmptyBaseGetsOne()
     p.click("BitBtn14");
     QCOMPARE(p.stored().size(), 1);
     QCOMPARE(p.stored()[0].value("IndexUn").toDouble(), 1.0);
-    QCOMPARE(DM->Query2.recordCount(), 1);
+    QCOMPARE(app().base().Query2.recordCount(), 1);
 }
 
 void RecordCreationTest::everyFieldIsStoredAsTyped()
@@ -282,7 +283,7 @@ void RecordCreationTest::abandonStoresNothing()
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(DM->Query2.recordCount(), 3);
+    QCOMPARE(app().base().Query2.recordCount(), 3);
 }
 
 void RecordCreationTest::failedInsertLeavesNothing()
@@ -295,8 +296,8 @@ void RecordCreationTest::failedInsertLeavesNothing()
     p.click("BitBtn14");
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant insertion reference")});
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(DM->Query2.recordCount(), 3);
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(app().base().Query2.recordCount(), 3);
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
     QVERIFY(creationOpen(p));
     // Abandoning now stores nothing either; a later try stores one record.
     QVERIFY(testenv::execOnFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
@@ -308,7 +309,7 @@ void RecordCreationTest::failedInsertLeavesNothing()
 void RecordCreationTest::choosersStorePaths()
 {
     Program p(Indexed127, QStringLiteral("E"));
-    const QString pictures = shell::PicturesPath;
+    const QString pictures = app().shell.PicturesPath;
     p.show("_Creation");
     p.prompter.files << pictures + QStringLiteral("lampes/E443H.jpg") << pictures + QStringLiteral("dos.bmp")
                      << QStringLiteral("/tmp/../tmp/schema.pdf");
@@ -336,10 +337,10 @@ void RecordCreationTest::baseSwitchDuringCreationAsks()
     p.button("BitBtn35")->click();
     QCOMPARE(p.prompter.questions.size(), 1);
     QVERIFY(creationOpen(p));
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT1"));
     p.prompter.answers << true;
     p.button("BitBtn35")->click();
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT3"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT3"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(p.stored().size(), 3);
 }
@@ -374,7 +375,7 @@ void RecordCreationTest::largeIndexes()
         return;
     }
     QCOMPARE(p.prompter.all(), QStringList());
-    QCOMPARE(card::NewIndexUn, given);
+    QCOMPARE(app().card.NewIndexUn, given);
     QCOMPARE(p.stored().size(), 3);
     QCOMPARE(storedWithIndex(p, double(given)).value("Reference").toString(), QStringLiteral("Zenith"));
     // The new record is the one shown, with its whole index.

@@ -7,6 +7,7 @@
 #include "card/ui/modificationpage.h"
 #include "shell/shellstate.h"
 #include "shell/ui/slotcontrols.h"
+#include "shell/appstate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -130,7 +131,7 @@ void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
     Record expected = before[0];
     expected["Country"] = before[0].value("Country").toString().chopped(1);
     QCOMPARE(p.stored(), QList<Record>{expected});
-    QCOMPARE(card::LastPostOperation, 1);
+    QCOMPARE(app().card.LastPostOperation, 1);
 }
 
 void RecordEditingTest::everyFieldIsStoredAsTyped()
@@ -212,7 +213,7 @@ void RecordEditingTest::entersEditMode()
         p.click("BitBtn6");
         QCOMPARE(p.prompter.fileRequests.size(), 1);
         QCOMPARE(p.prompter.fileRequests[0].title, QStringLiteral("Choix du fichier image"));
-        QCOMPARE(p.prompter.fileRequests[0].folder, shell::PicturesPath);
+        QCOMPARE(p.prompter.fileRequests[0].folder, app().shell.PicturesPath);
         QCOMPARE(p.edit("Edit15")->text(), QString());
     }
     QVERIFY(inEditMode(p));
@@ -227,7 +228,7 @@ void RecordEditingTest::fillingTheEditorsIsNoEdit()
     Program p(ThreeRecords);
     p.show("_Modification");
     p.selectRow(2);
-    p.form().modificationPage()->loadModificationEditors(DM->Query2.currentRecord());
+    p.form().modificationPage()->loadModificationEditors(app().base().Query2.currentRecord());
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("Belgique"));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Carad"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QStringLiteral("Lampes :\nEL84"));
@@ -274,7 +275,7 @@ void RecordEditingTest::cancelWritesNothing()
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane"));
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QString());
-    QCOMPARE(card::LastPostOperation, 1);
+    QCOMPARE(app().card.LastPostOperation, 1);
 }
 
 void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved_data()
@@ -299,7 +300,7 @@ void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved()
     QTest::keyClicks(p.memo("DBMemo2"), QStringLiteral(" ECC83"));
     QVERIFY(inEditMode(p));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), note + QStringLiteral(" ECC83"));
-    QCOMPARE(DM->Query2.currentRecord().text(QStringLiteral("Note")), note);
+    QCOMPARE(app().base().Query2.currentRecord().text(QStringLiteral("Note")), note);
     QCOMPARE(p.memo("DBMemo1")->toPlainText(), note);
     QCOMPARE(p.stored().value(2).value("Note").toString(), note);
 
@@ -307,7 +308,7 @@ void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved()
     const QString kept = save ? note + QStringLiteral(" ECC83") : note;
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.stored().value(2).value("Note").toString(), kept);
-    QCOMPARE(DM->Query2.currentRecord().text(QStringLiteral("Note")), kept);
+    QCOMPARE(app().base().Query2.currentRecord().text(QStringLiteral("Note")), kept);
     QCOMPARE(p.memo("DBMemo1")->toPlainText(), kept);
 }
 
@@ -398,13 +399,13 @@ void RecordEditingTest::delete_()
     for (const Record &r : p.stored())
         stored << r.value("Reference").toString();
     QCOMPARE(stored, left);
-    QCOMPARE(DM->Query2.recordCount(), left.size());
+    QCOMPARE(app().base().Query2.recordCount(), left.size());
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(),
              QStringLiteral("%1  enregistrements").arg(left.size()));
     QCOMPARE(p.edit("DBEdit1")->text(), current);
     QCOMPARE(p.combo("ComboBox3")->currentText(),
-             current.isEmpty() ? QString() : DM->Query2.currentRecord().text(QStringLiteral("Country")));
-    QCOMPARE(card::LastPostOperation, 3);
+             current.isEmpty() ? QString() : app().base().Query2.currentRecord().text(QStringLiteral("Country")));
+    QCOMPARE(app().card.LastPostOperation, 3);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.prompter.messages, QStringList());
@@ -417,7 +418,7 @@ void RecordEditingTest::deleteDeclinedKeepsTheRecord()
     p.click("BitBtn10");
     QCOMPARE(p.prompter.questions.size(), 1);
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(DM->Query2.recordCount(), 3);
+    QCOMPARE(app().base().Query2.recordCount(), 3);
 }
 
 void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
@@ -431,8 +432,8 @@ void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
     p.click("BitBtn10");
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant suppression reference")});
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(DM->Query2.recordCount(), 3);
-    QVERIFY(DM->Query2.pendingChanges().isEmpty());
+    QCOMPARE(app().base().Query2.recordCount(), 3);
+    QVERIFY(app().base().Query2.pendingChanges().isEmpty());
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Blaupunkt"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("3  enregistrements"));
     QVERIFY(inBrowseMode(p));
@@ -450,7 +451,7 @@ void RecordEditingTest::saveWithoutCurrentRecordMakesNoRecord()
     QVERIFY(inEditMode(p));
     p.click("BitBtn8");
     QCOMPARE(p.stored().size(), 0);
-    QCOMPARE(DM->Query2.recordCount(), 0);
+    QCOMPARE(app().base().Query2.recordCount(), 0);
     QCOMPARE(p.prompter.errors, QStringList{QStringLiteral("La base de données est vide.\nIl n'y a rien à modifier")});
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.edit("DBEdit1")->text(), QString());
@@ -467,7 +468,7 @@ void RecordEditingTest::emptyBaseOpensTheCreationPage()
 void RecordEditingTest::choosersStorePaths()
 {
     Program p(ThreeRecords);
-    const QString pictures = shell::PicturesPath;
+    const QString pictures = app().shell.PicturesPath;
     QDir().mkpath(pictures + QStringLiteral("tsf"));
     p.show("_Modification");
     p.prompter.files << pictures + QStringLiteral("tsf/poste.jpg") << pictures + QStringLiteral("face.bmp")
@@ -496,11 +497,11 @@ void RecordEditingTest::baseSwitchDuringEditAsks()
     QCOMPARE(p.prompter.questions.size(), 1);
     QVERIFY(inEditMode(p));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("ArianeX"));
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT1"));
     p.prompter.answers << true;
     p.button("BitBtn34")->click();
     QCOMPARE(p.prompter.questions.size(), 2);
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT2"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT2"));
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane"));
@@ -551,7 +552,7 @@ void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects()
     mouseClick(p.form(), "BitBtn34"); // base 2, declined
     QCOMPARE(p.prompter.questions.size(), 1);
     QCOMPARE(card::inputText(p.form().control(input)), typed);
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT1"));
 }
 
 QTEST_MAIN(RecordEditingTest)

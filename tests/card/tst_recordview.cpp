@@ -2,7 +2,7 @@
 
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
 #include "card/ui/cardpage.h"
@@ -50,7 +50,7 @@ QSize shownSize(TForm1 &f)
 // a click on its row does.
 void select(TForm1 &f, double indexUn)
 {
-    QVERIFY(DM->Query2.locate(indexUn));
+    QVERIFY(app().base().Query2.locate(indexUn));
     f.cardPage()->ChooseShownPicture();
 }
 
@@ -97,8 +97,8 @@ void RecordViewTest::fitsPicturesInTheCard()
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {field, "sets\\a.jpg"}}});
     TForm1 &f = env.start();
     QCOMPARE(shownSize(f), shown);
-    QCOMPARE(card::CurrentPicturePath, env.install.picturesFolder(1) + "sets/a.jpg");
-    QCOMPARE(ui::hint(f.control("Image1")), card::CurrentPicturePath);
+    QCOMPARE(app().card.CurrentPicturePath, env.install.picturesFolder(1) + "sets/a.jpg");
+    QCOMPARE(ui::hint(f.control("Image1")), app().card.CurrentPicturePath);
     QCOMPARE(env.prompter.all(), QStringList());
 }
 
@@ -142,7 +142,7 @@ void RecordViewTest::jpegAndGifNamesShowTheirPicture()
     QVERIFY(f.control("BitBtn54")->isVisible());
     QCOMPARE(shownSize(f), QSize(100, 50));
     f.ctl<QPushButton>("BitBtn54")->click();
-    QVERIFY(card::ShowSchema);
+    QVERIFY(app().card.ShowSchema);
     QCOMPARE(shownSize(f), QSize(320, 320));
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -196,10 +196,10 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     // With the keys the same field of the next record shows: C's Picture1 is
     // empty, the folder itself is no file.
-    QVERIFY(DM->Query2.locate(3.0));
+    QVERIFY(app().base().Query2.locate(3.0));
     f.mainList()->DBGrid1KeyUp(Qt::Key_Down);
-    QVERIFY(card::ShowPicture1);
-    QCOMPARE(card::CurrentPicturePath, shell::PicturesPath);
+    QVERIFY(app().card.ShowPicture1);
+    QCOMPARE(app().card.CurrentPicturePath, app().shell.PicturesPath);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -229,14 +229,14 @@ void RecordViewTest::pictureButtonsPickTheField()
     TForm1 &f = env.start();
     f.ctl<QCheckBox>("CheckBox3")->setChecked(true);
     f.ctl<QPushButton>("BitBtn49")->click();
-    QVERIFY(!card::ShowPicture1 && card::ShowPicture2 && !card::ShowSchema);
+    QVERIFY(!app().card.ShowPicture1 && app().card.ShowPicture2 && !app().card.ShowSchema);
     QCOMPARE(shownSize(f), QSize(160, 320));
     f.ctl<QPushButton>("BitBtn48")->click();
-    QVERIFY(card::ShowPicture1 && !card::ShowPicture2);
+    QVERIFY(app().card.ShowPicture1 && !app().card.ShowPicture2);
     QCOMPARE(shownSize(f), QSize(20, 10));
     // The file field is empty: its button changes nothing.
     f.cardPage()->BitBtn54Click();
-    QVERIFY(card::ShowPicture1 && !card::ShowSchema);
+    QVERIFY(app().card.ShowPicture1 && !app().card.ShowSchema);
 }
 
 void RecordViewTest::emptyCaptionHidesValueAndButton()
@@ -245,7 +245,7 @@ void RecordViewTest::emptyCaptionHidesValueAndButton()
     env.setString(QStringLiteral("1L08"), QStringLiteral("_Type"));
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Type", "Poste"}}});
     TForm1 &f = env.start();
-    QVERIFY(bases::PrivateField[8]);
+    QVERIFY(app().bases.PrivateField[8]);
     QVERIFY(f.control("DBText8")->isVisible());
     QVERIFY(f.control("BitBtn_09")->isVisible());
     f.ctl<QLabel>("Label8")->setText(QString());
@@ -253,8 +253,8 @@ void RecordViewTest::emptyCaptionHidesValueAndButton()
     f.RefreshRecordView();
     QVERIFY(f.control("DBText8")->isHidden());
     QVERIFY(f.control("BitBtn_09")->isHidden());
-    QVERIFY(bases::PrivateField[8]); // an empty caption keeps the flag
-    QVERIFY(bases::PrivateField[3]);
+    QVERIFY(app().bases.PrivateField[8]); // an empty caption keeps the flag
+    QVERIFY(app().bases.PrivateField[3]);
     QVERIFY(f.control("DBText1")->isVisible());
     QVERIFY(f.control("DBText25")->isVisible());
 }

@@ -4,6 +4,7 @@
 // edit made meanwhile by someone else is never overwritten unseen.
 
 #include "testenv.h"
+#include "shell/appstate.h"
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -42,9 +43,9 @@ struct Program : Session {
     // Makes the row whose Reference begins with text the current record.
     void select(const QString &reference)
     {
-        for (int row = 0; row < DM->Query2.recordCount(); ++row) {
-            if (DM->Query2.textAt(row, 1).startsWith(reference)) {
-                DM->Query2.setCurrentRow(row);
+        for (int row = 0; row < ::app().base().Query2.recordCount(); ++row) {
+            if (::app().base().Query2.textAt(row, 1).startsWith(reference)) {
+                ::app().base().Query2.setCurrentRow(row);
                 form().RefreshRecordView();
                 return;
             }
@@ -133,7 +134,7 @@ void StoredRowsTest::saveAndDeleteChangeTheRowShown()
         expected << r;
     }
     QCOMPARE(p.raw(), expected);
-    QCOMPARE(DM->Query2.recordCount(), expected.size());
+    QCOMPARE(::app().base().Query2.recordCount(), expected.size());
 }
 
 void StoredRowsTest::untouchedFieldsStayByteIdentical_data()

@@ -3,6 +3,7 @@
 // window comes back, and the box says the disk is full.
 
 #include "testenv.h"
+#include "shell/appstate.h"
 
 #include "bases/datamodule.h"
 #include "exchange/workbook.h"
@@ -167,8 +168,8 @@ void DiskFullTest::importsLeaveTheBase()
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));
     QCOMPARE(s.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.recordCount(), 2);
+    QVERIFY(app().base().Table1.isOpen());
+    QCOMPARE(app().base().Query2.recordCount(), 2);
     QCOMPARE(f.windowTitle(), QStringLiteral("Ma base"));
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
     // The import buttons back, ready for another try.
@@ -215,8 +216,8 @@ void DiskFullTest::exportsLeaveTheOlderFile()
              qPrintable(boxes[0]));
     QCOMPARE(fileBytes(target), QByteArray("older file"));
     QCOMPARE(listing(folder), listed);
-    QVERIFY(DM->Table1.isOpen());
-    QCOMPARE(DM->Query2.recordCount(), Many);
+    QVERIFY(app().base().Table1.isOpen());
+    QCOMPARE(app().base().Query2.recordCount(), Many);
     QVERIFY(!f.control(button)->isHidden());
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
 }

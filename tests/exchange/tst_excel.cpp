@@ -4,7 +4,7 @@
 #include "testenv.h"
 
 #include "bases/basereplace.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
 #include "exchange/excelexchange.h"
@@ -288,7 +288,7 @@ void ExcelTest::cellsShowAsTheSheetShowsThem()
     QFETCH(QString, formatCode);
     QFETCH(bool, date1904);
     QFETCH(QString, text);
-    shell::LanguageCode = QLatin1Char('F');
+    app().shell.LanguageCode = QLatin1Char('F');
     QTemporaryDir dir;
     HandBook b;
     b.sheetData = "<row r=\"1\">" + cell + "</row>";
@@ -414,7 +414,7 @@ void ExcelTest::countersCannotRunPastTheSheet()
 {
     QFETCH(QByteArray, sheetData);
     QFETCH(QString, message);
-    shell::LanguageCode = QLatin1Char('F');
+    app().shell.LanguageCode = QLatin1Char('F');
     QTemporaryDir dir;
     HandBook b;
     b.sheetData = sheetData;

@@ -2,7 +2,7 @@
 
 #include "testenv.h"
 
-#include "exchange/exchangestate.h"
+#include "shell/appstate.h"
 #include "exchange/ui/exchangerun.h"
 
 #include <QHash>
@@ -123,12 +123,12 @@ void ExchangeProgressTest::abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart(
         click(f, "BitBtn64");
         click(f, "BitBtn65");
     }));
-    QVERIFY(exchange::ExportAbortRequested);
-    QVERIFY(exchange::ImportAbortRequested);
+    QVERIFY(app().exchange.ExportAbortRequested);
+    QVERIFY(app().exchange.ImportAbortRequested);
     {
         exchange::ExchangeRun exportRun(nullptr, exchange::AbortFlag::Export, {});
-        QVERIFY(!exchange::ExportAbortRequested);
-        QVERIFY(exchange::ImportAbortRequested);
+        QVERIFY(!app().exchange.ExportAbortRequested);
+        QVERIFY(app().exchange.ImportAbortRequested);
         QVERIFY(!exportRun.ProgressAbortLoop(1, 2));
         click(f, "BitBtn68");
         QVERIFY(!exportRun.ProgressAbortLoop(1, 2));

@@ -4,7 +4,7 @@
 #include "reportfiles.h"
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "reports/cardhtml.h"
 #include "reports/ui/printdialog.h"
@@ -26,7 +26,7 @@ using reportfiles::writeFile;
 
 namespace {
 
-CollectionRecord card(std::initializer_list<std::pair<const char *, QVariant>> values)
+CollectionRecord cardRecord(std::initializer_list<std::pair<const char *, QVariant>> values)
 {
     CollectionRecord r;
     for (const auto &[field, value] : values)
@@ -67,7 +67,7 @@ QList<Record> radios()
 // reference, for the range Alpha..last.
 void openRange(TForm1 &f, const QString &last)
 {
-    QVERIFY(DM->Query2.locate(1.0));
+    QVERIFY(app().base().Query2.locate(1.0));
     click(f, "BitBtn46");
     qobject_cast<QLineEdit *>(Form6->control(QStringLiteral("Edit_1")))->setText(QStringLiteral("Alpha"));
     qobject_cast<QComboBox *>(Form6->control(QStringLiteral("ComboBox_1")))->setEditText(last);
@@ -88,39 +88,39 @@ private slots:
         QTest::addColumn<QByteArray>("templ");
         QTest::addColumn<CollectionRecord>("record");
         QTest::addColumn<QByteArray>("expected");
-        const CollectionRecord plain = card({{"Reference", "R1"}, {"Alias", "Le petit"}, {"Quantity", 3.0}});
+        const CollectionRecord plain = cardRecord({{"Reference", "R1"}, {"Alias", "Le petit"}, {"Quantity", 3.0}});
         QTest::newRow("a filled field") << QByteArray("<#Label2>") << plain << row("Alias", "Le petit");
-        QTest::newRow("empty alias: no row") << QByteArray("[<#Label2>]") << card({{"Reference", "R1"}})
+        QTest::newRow("empty alias: no row") << QByteArray("[<#Label2>]") << cardRecord({{"Reference", "R1"}})
                                              << QByteArray("[]");
-        QTest::newRow("empty reference keeps its row") << QByteArray("<#Label1>") << card({{"Alias", "x"}})
+        QTest::newRow("empty reference keeps its row") << QByteArray("<#Label1>") << cardRecord({{"Alias", "x"}})
                                                        << row("Reference", "");
         QTest::newRow("name in other case vanishes") << QByteArray("[<#label2>]") << plain << QByteArray("[]");
         QTest::newRow("parameters are ignored") << QByteArray("<#Label2 Align=left>") << plain
                                                 << row("Alias", "Le petit");
         QTest::newRow("quantity 3") << QByteArray("<#Label9>") << plain << row("Nombre tubes", "3");
-        QTest::newRow("quantity 0: no row") << QByteArray("[<#Label9>]") << card({{"Quantity", 0.0}})
+        QTest::newRow("quantity 0: no row") << QByteArray("[<#Label9>]") << cardRecord({{"Quantity", 0.0}})
                                             << QByteArray("[]");
-        QTest::newRow("quantity 0.5 rounds to 0") << QByteArray("[<#Label9>]") << card({{"Quantity", 0.5}})
+        QTest::newRow("quantity 0.5 rounds to 0") << QByteArray("[<#Label9>]") << cardRecord({{"Quantity", 0.5}})
                                                   << QByteArray("[]");
-        QTest::newRow("quantity 1.5 rounds to 2") << QByteArray("<#Label9>") << card({{"Quantity", 1.5}})
+        QTest::newRow("quantity 1.5 rounds to 2") << QByteArray("<#Label9>") << cardRecord({{"Quantity", 1.5}})
                                                   << row("Nombre tubes", "1.5");
-        QTest::newRow("no quantity: no row") << QByteArray("[<#Label9>]") << card({{"Reference", "R"}})
+        QTest::newRow("no quantity: no row") << QByteArray("[<#Label9>]") << cardRecord({{"Reference", "R"}})
                                              << QByteArray("[]");
-        QTest::newRow("note keeps its lines") << QByteArray("<#Label90>") << card({{"Note", "Ligne 1\r\nLigne 2"}})
+        QTest::newRow("note keeps its lines") << QByteArray("<#Label90>") << cardRecord({{"Note", "Ligne 1\r\nLigne 2"}})
                                               << row("Note", "Ligne 1<BR>Ligne 2");
-        QTest::newRow("picture row shows the name") << QByteArray("<#Label6>") << card({{"Picture1", "a/b.jpg"}})
+        QTest::newRow("picture row shows the name") << QByteArray("<#Label6>") << cardRecord({{"Picture1", "a/b.jpg"}})
                                                     << row("Image 1", "a/b.jpg");
         QTest::newRow("markup in a value is shown, not run")
-            << QByteArray("<#Label2>") << card({{"Alias", "<script>alert(\"x\")</script> & 'co'"}})
+            << QByteArray("<#Label2>") << cardRecord({{"Alias", "<script>alert(\"x\")</script> & 'co'"}})
             << row("Alias", "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;co&#39;");
         // The euro sign has its byte in the code page; Greek and an emoji
         // do not.
         QTest::newRow("characters outside the code page")
-            << QByteArray("<#Label2>") << card({{"Alias", QStringLiteral("€ é Ω \U0001F4FB")}})
+            << QByteArray("<#Label2>") << cardRecord({{"Alias", QStringLiteral("€ é Ω \U0001F4FB")}})
             << row("Alias", "\x80 \xE9 &#937; &#128251;");
         QTest::newRow("a field's own name gives its value")
             << QByteArray("<#reference>|<#Quantity>|<#Reference x=1>|<#Unknown>|<#TABLE>")
-            << card({{"Reference", "A&B"}, {"Quantity", 2.0}}) << QByteArray("A&amp;B|2|||");
+            << cardRecord({{"Reference", "A&B"}, {"Quantity", 2.0}}) << QByteArray("A&amp;B|2|||");
         QTest::newRow("text outside tags is copied byte for byte")
             << QByteArray("\xE9t\xE9 <# pas un tag> <b>\x81</b> <#") << plain
             << QByteArray("\xE9t\xE9 <# pas un tag> <b>\x81</b> <#");
@@ -137,7 +137,7 @@ private slots:
     // only when its box is ticked; a caption is escaped too.
     void rowsFollowTheSetup()
     {
-        const CollectionRecord r = card({{"Alias", "x"}, {"Country", "France"}, {"Note", "n"}, {"Year2", "1950"}});
+        const CollectionRecord r = cardRecord({{"Alias", "x"}, {"Country", "France"}, {"Note", "n"}, {"Year2", "1950"}});
         reports::CardHtmlSetup setup = everything();
         setup.captions[2] = QString();
         setup.privateField[3] = true;
@@ -177,12 +177,12 @@ private slots:
         QFETCH(QByteArray, expected);
         reports::CardHtmlSetup setup = everything();
         setup.photo1 = photo1;
-        QCOMPARE(fill(templ, card({{"Picture1", picture1}, {"Picture2", "deux.jpg"}}), setup), expected);
+        QCOMPARE(fill(templ, cardRecord({{"Picture1", picture1}, {"Picture2", "deux.jpg"}}), setup), expected);
     }
 
     void secondPhotoHasItsOwnBox()
     {
-        const CollectionRecord r = card({{"Picture1", "un.jpg"}, {"Picture2", "deux.jpg"}});
+        const CollectionRecord r = cardRecord({{"Picture1", "un.jpg"}, {"Picture2", "deux.jpg"}});
         reports::CardHtmlSetup setup = everything();
         QCOMPARE(fill("<#IMAGE ImageID=2>", r, setup), QByteArray("<IMG SRC=\"deux.jpg\" ALT=\"deux.jpg\">"));
         setup.photo2 = false;
@@ -225,15 +225,15 @@ private slots:
     {
         Session s(radios());
         QTemporaryDir program;
-        shell::InstallDir = program.path() + QLatin1Char('/');
-        writeFile(shell::InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
+        app().shell.InstallDir = program.path() + QLatin1Char('/');
+        writeFile(app().shell.InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
         openRange(s.form(), QStringLiteral("Charlie"));
         pressHtml();
         QVERIFY(!Form6->isVisible());
-        const QString path = shell::PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         QByteArray expected;
         for (int i = 0; i < 3; ++i)
-            expected += fill(SmallTemplate, DM->Query5.record(i));
+            expected += fill(SmallTemplate, app().base().Query5.record(i));
         QCOMPARE(readFile(path), expected);
         QVERIFY(expected.contains("alpha.jpg"));
         QVERIFY(expected.contains("C &lt;b&gt;&amp;&lt;/b&gt;"));
@@ -241,7 +241,7 @@ private slots:
                  QStringList{QStringLiteral("Le fichier suivant à été créé :\n%1\n\nIl contient 3 fiches.").arg(path)});
         QVERIFY(s.prompter.errors.isEmpty());
         // No file is ever left beside it.
-        QCOMPARE(QDir(shell::PicturesPath).entryList({"Vitrorama*"}, QDir::Files), QStringList{"Vitrorama_1.htm"});
+        QCOMPARE(QDir(app().shell.PicturesPath).entryList({"Vitrorama*"}, QDir::Files), QStringList{"Vitrorama_1.htm"});
     }
 
     // An existing file: Abort keeps it and the dialog; OK replaces it
@@ -249,7 +249,7 @@ private slots:
     void existingFile()
     {
         Session s(radios());
-        const QString path = shell::PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         const QByteArray old(100000, 'x');
         writeFile(path, old);
         openRange(s.form(), QStringLiteral("Alpha"));
@@ -276,8 +276,8 @@ private slots:
     {
         Session s(radios());
         QTemporaryDir program;
-        shell::InstallDir = program.path() + QLatin1Char('/');
-        const QString path = shell::PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        app().shell.InstallDir = program.path() + QLatin1Char('/');
+        const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         writeFile(path, "older");
         openRange(s.form(), QStringLiteral("Delta"));
         pressHtml();
@@ -289,14 +289,14 @@ private slots:
         QVERIFY(Form6->isVisible());
 
         // A picture folder that does not exist.
-        writeFile(shell::InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
-        shell::PicturesPath = s.install.root() + QStringLiteral("/nowhere/");
+        writeFile(app().shell.InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
+        app().shell.PicturesPath = s.install.root() + QStringLiteral("/nowhere/");
         s.prompter.clear();
         pressHtml();
         QCOMPARE(s.prompter.errors.size(), 1);
         QVERIFY(s.prompter.errors.first().contains(s.install.root() + QStringLiteral("/nowhere/Vitrorama_1.htm")));
         QVERIFY(s.prompter.messages.isEmpty());
-        QVERIFY(!QFileInfo::exists(shell::PicturesPath));
+        QVERIFY(!QFileInfo::exists(app().shell.PicturesPath));
     }
 
     // An empty range writes an empty file and says so.
@@ -305,7 +305,7 @@ private slots:
         Session s(radios());
         openRange(s.form(), QStringLiteral("A"));
         pressHtml();
-        const QString path = shell::PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(readFile(path), QByteArray());
         QCOMPARE(s.prompter.messages.size(), 1);
@@ -317,12 +317,12 @@ private slots:
     {
         Session s(QStringLiteral("E"), radios());
         QTemporaryDir program;
-        shell::InstallDir = program.path() + QLatin1Char('/');
-        writeFile(shell::InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
+        app().shell.InstallDir = program.path() + QLatin1Char('/');
+        writeFile(app().shell.InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
         openRange(s.form(), QStringLiteral("Alpha"));
         qobject_cast<QCheckBox *>(Form6->control(QStringLiteral("CheckBox3")))->click();
         pressHtml();
-        const QString path = shell::PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         QVERIFY(!readFile(path).contains("<IMG"));
         QCOMPARE(s.prompter.messages,
                  QStringList{QStringLiteral("The following file has been created :\n%1\n\nIt contains 1 record cards.")

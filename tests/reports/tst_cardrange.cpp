@@ -4,7 +4,7 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "reports/cardrange.h"
 #include "reports/reportstate.h"
@@ -48,11 +48,11 @@ QComboBox *lastBox() { return qobject_cast<QComboBox *>(Form6->control(QStringLi
 // sorted twice), the record current, the dialog opened.
 void openDialog(TForm1 &f, int k, bool descending, double indexUn)
 {
-    card::SortDescendingNext = false;
+    app().card.SortDescendingNext = false;
     f.mainList()->mainListTitleSort(k);
     if (descending)
         f.mainList()->mainListTitleSort(k);
-    QVERIFY(DM->Query2.locate(indexUn));
+    QVERIFY(app().base().Query2.locate(indexUn));
     click(f, "BitBtn46");
 }
 
@@ -106,7 +106,7 @@ private slots:
             lastBox()->setEditText(last);
         Form6->PrepareCardQuery();
         QVERIFY(!Form6->isVisible());
-        QCOMPARE(references(DM->Query5), expected);
+        QCOMPARE(references(app().base().Query5), expected);
     }
 
     void dialogOpensOnTheCurrentCard()
@@ -118,15 +118,15 @@ private slots:
         QVERIFY(Form6->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(Form6->windowTitle(), QStringLiteral("Bravo"));
         QCOMPARE(qobject_cast<QLabel *>(Form6->control(QStringLiteral("Label4")))->text(),
-                 DM->Query2.title(3));
+                 app().base().Query2.title(3));
         QCOMPARE(firstBox()->text(), QStringLiteral("France"));
         QCOMPARE(lastBox()->currentText(), QStringLiteral("France"));
         // The marks stay as the user left them from one opening to the next.
         auto *photo2 = qobject_cast<QCheckBox *>(Form6->control(QStringLiteral("CheckBox4")));
         QVERIFY(!photo2->isChecked());
-        QVERIFY(!reports::PrintOption2);
+        QVERIFY(!app().reports.PrintOption2);
         photo2->click();
-        QVERIFY(reports::PrintOption2);
+        QVERIFY(app().reports.PrintOption2);
         Form6->hide();
         click(s.form(), "BitBtn46");
         QVERIFY(photo2->isChecked());
@@ -168,7 +168,7 @@ private slots:
         Form6->setWindowTitle(QStringLiteral("Zulu"));
         QVERIFY(execOnFile(s.install.baseFile(1), "UPDATE COLLECT1 SET Reference = 'Cz' WHERE IndexUn = 2"));
         Form6->PrepareCardQuery();
-        QCOMPARE(references(DM->Query5), QStringList{"Cz"});
+        QCOMPARE(references(app().base().Query5), QStringList{"Cz"});
     }
 
     // A re-sort while the dialog is open: the range uses the new sort field
@@ -177,12 +177,12 @@ private slots:
     {
         Session s(collection());
         openDialog(s.form(), 4, false, 2.0);
-        card::SortDescendingNext = false;
+        app().card.SortDescendingNext = false;
         s.form().mainList()->mainListTitleSort(2);
         firstBox()->setText(QStringLiteral("A"));
         lastBox()->setEditText(QStringLiteral("D"));
         Form6->PrepareCardQuery();
-        QCOMPARE(references(DM->Query5), (QStringList{"Bravo", "Charlie"}));
+        QCOMPARE(references(app().base().Query5), (QStringList{"Bravo", "Charlie"}));
     }
 
     // Texts left null by a caller are the empty texts they stand for: the

@@ -5,7 +5,7 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
 #include "reports/htmltable.h"
@@ -96,16 +96,16 @@ private slots:
     {
         Session s(QStringLiteral("F"), twoRadios());
         s.form().setWindowTitle(QStringLiteral("Ma base & moi"));
-        QVERIFY(DM->Query2.locate(1.0));
+        QVERIFY(app().base().Query2.locate(1.0));
         const QString path = s.install.databaseFolder() + QStringLiteral("table.htm");
         s.prompter.files << path;
         click(s.form(), "BitBtn47");
         QCOMPARE(readFile(path), goldenFrench());
         // The list and the card are left on the list's last record.
-        QCOMPARE(DM->Query2.currentRecord().indexUn(), 2.0);
+        QCOMPARE(app().base().Query2.currentRecord().indexUn(), 2.0);
         QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 830A"));
         const prompts::FileDialogRequest &r = s.prompter.fileRequests.last();
-        QCOMPARE(r.folder, shell::DatabasePath);
+        QCOMPARE(r.folder, app().shell.DatabasePath);
         QCOMPARE(r.fileName, QStringLiteral("Vitrorama_ManualSave1.htm"));
         QCOMPARE(r.title, QStringLiteral("Nom du fichier Html à créer"));
         QCOMPARE(r.defaultExtension, QStringLiteral("htm"));
@@ -121,7 +121,7 @@ private slots:
     void rowsInTheMainListsOrder()
     {
         Session s(twoRadios());
-        card::SortDescendingNext = false;
+        app().card.SortDescendingNext = false;
         s.form().mainList()->mainListTitleSort(4); // Country
         s.form().mainList()->mainListTitleSort(4); // the second time descending
         const QString path = s.install.databaseFolder() + QStringLiteral("t.htm");

@@ -9,7 +9,7 @@
 #include "reports/picturecheck.h"
 #include "reports/ui/missingpictures.h"
 #include "reports/ui/printing.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +73,7 @@ struct Check {
         env.setLanguage(language);
         env.insert(1, collection(elsewhere));
         f = &env.start();
-        makePictures(shell::PicturesPath);
+        makePictures(app().shell.PicturesPath);
         f->setActivePage(QStringLiteral("_Gestion"));
         f->ctl<QTabWidget>("PageControl3")->setCurrentWidget(f->control("_Outils"));
     }
@@ -101,8 +101,8 @@ private slots:
 void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
 {
     Check c;
-    QVERIFY(DM->Query2.locate(5.0));
-    const int current = DM->Query2.currentRow();
+    QVERIFY(app().base().Query2.locate(5.0));
+    const int current = app().base().Query2.currentRow();
     mouseClick(*c.f, "BitBtn63");
     QVERIFY(Form10->isVisible());
     QCOMPARE(Form10->windowTitle(), QStringLiteral("Photos référencées dans la base de données, mais inexistantes"));
@@ -118,7 +118,7 @@ void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
     QVERIFY(Form10->BitBtn3->isVisible());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // The main list has not moved.
-    QCOMPARE(DM->Query2.currentRow(), current);
+    QCOMPARE(app().base().Query2.currentRow(), current);
 }
 
 void PictureCheckTest::buttonsFollowEveryRun()
@@ -129,8 +129,8 @@ void PictureCheckTest::buttonsFollowEveryRun()
     QVERIFY(Form10->BitBtn3->isVisible());
     // The pictures are found while the window stays open: the next run
     // shows no row and hides the save and print buttons.
-    touch(shell::PicturesPath + "perdue.jpg");
-    touch(shell::PicturesPath + "philips café.jpg");
+    touch(app().shell.PicturesPath + "perdue.jpg");
+    touch(app().shell.PicturesPath + "philips café.jpg");
     QVERIFY(execOnFile(c.env.install.baseFile(1), "UPDATE COLLECT1 SET Picture1 = '' WHERE IndexUn = 6"));
     QVERIFY(Form10->isVisible());
     mouseClick(*c.f, "BitBtn63");
@@ -141,7 +141,7 @@ void PictureCheckTest::buttonsFollowEveryRun()
     QVERIFY(Form10->BitBtn3->isHidden());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // And back when a picture goes missing again.
-    QVERIFY(QFile::remove(shell::PicturesPath + "zenith.jpg"));
+    QVERIFY(QFile::remove(app().shell.PicturesPath + "zenith.jpg"));
     mouseClick(*c.f, "BitBtn63");
     QCOMPARE(c.row(1), (QStringList{"1", "Zenith", "zenith.jpg"}));
     QVERIFY(Form10->BitBtn1->isVisible());
@@ -156,15 +156,15 @@ void PictureCheckTest::savedListLines()
 {
     Check c;
     mouseClick(*c.f, "BitBtn63");
-    const QString path = shell::DatabasePath + "manquantes.txt";
+    const QString path = app().shell.DatabasePath + "manquantes.txt";
     c.env.prompter.files << path;
     // The shared dialog last saved the HTML table: the list proposes its
     // own name, never the table's.
-    DM->SaveDialog2.fileName = reports::htmlTableFileName(1);
+    app().base().SaveDialog2.fileName = reports::htmlTableFileName(1);
     Form10->BitBtn3->click();
     const prompts::FileDialogRequest request = c.env.prompter.fileRequests.last();
     QCOMPARE(request.fileName, QStringLiteral("MissingPhotoListFile.txt"));
-    QCOMPARE(request.folder, shell::DatabasePath);
+    QCOMPARE(request.folder, app().shell.DatabasePath);
     QCOMPARE(request.title, QStringLiteral("Nom du fichier Txt à créer"));
     QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
     QCOMPARE(request.filter, QStringLiteral("Texte (*.txt)|*.TXT"));
@@ -184,7 +184,7 @@ void PictureCheckTest::saveAsksBeforeReplacing()
 {
     Check c(QStringLiteral("E"));
     mouseClick(*c.f, "BitBtn63");
-    const QString path = shell::DatabasePath + "list.txt";
+    const QString path = app().shell.DatabasePath + "list.txt";
     touch(path);
     c.env.prompter.files << path;
     c.env.prompter.answers << false; // Abort
@@ -204,7 +204,7 @@ void PictureCheckTest::saveThatCannotBeWrittenSaysSo()
 {
     Check c;
     mouseClick(*c.f, "BitBtn63");
-    const QString path = shell::DatabasePath + "pas/de/dossier.txt";
+    const QString path = app().shell.DatabasePath + "pas/de/dossier.txt";
     c.env.prompter.files << path;
     Form10->BitBtn3->click();
     QVERIFY(!QFile::exists(path));

@@ -13,7 +13,7 @@
 #include "reports/ui/printdialog.h"
 #include "reports/ui/printing.h"
 #include "reports/ui/reportpreview.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -371,7 +371,7 @@ private slots:
             paint(d);
             seen << d.windowTitle() << preview->findChild<QLabel *>(QStringLiteral("PageCount"))->text().trimmed();
         }));
-        QVERIFY(DM->Query2.locate(1.0));
+        QVERIFY(app().base().Query2.locate(1.0));
         click(s.form(), "BitBtn46");
         qobject_cast<QComboBox *>(Form6->control(QStringLiteral("ComboBox_1")))
             ->setEditText(QStringLiteral("Radiola RA 20"));

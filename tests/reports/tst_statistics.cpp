@@ -8,7 +8,7 @@
 #include "reports/gridprintout.h"
 #include "reports/ui/printing.h"
 #include "reports/ui/toolspage.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -168,7 +168,7 @@ void StatisticsTest::gridCountsEveryShownField()
     QCOMPARE(row(f, 20), (QStringList{"Nombre tubes", "2", "2  (Total = 1000000000001)"}));
 
     // English titles follow the language setting.
-    shell::LanguageSetting = QStringLiteral("E");
+    app().shell.LanguageSetting = QStringLiteral("E");
     mouseClick(f, "BitBtn24");
     mouseClick(f, "BitBtn24");
     QCOMPARE(row(f, 0), (QStringList{"FIELD", "DISTINCT_VALUES", "TOTAL_NUMBER"}));
@@ -184,8 +184,8 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     openTools(f);
     // The main list stands on a record in its middle; the sum brings it
     // and the card back to its first record.
-    QVERIFY(DM->Query2.locate(3.0));
-    QVERIFY(DM->Query2.currentRow() > 0);
+    QVERIFY(app().base().Query2.locate(3.0));
+    QVERIFY(app().base().Query2.currentRow() > 0);
     mouseClick(f, "BitBtn24");
     QCOMPARE(grid(f)->rowCount(), 23);
     QCOMPARE(row(f, 2).first(), QStringLiteral("Pays"));
@@ -195,12 +195,12 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     const QString blanks(20, QLatin1Char(' '));
     QCOMPARE(env.prompter.messages,
              QStringList{"La somme des valeurs numériques contenues \ndans le champ \"Pays\"  est :  \n\n" + blanks + "12"});
-    QCOMPARE(DM->Query2.currentRow(), 0);
-    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), DM->Query2.currentRecord().text(QStringLiteral("Reference")));
+    QCOMPARE(app().base().Query2.currentRow(), 0);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), app().base().Query2.currentRecord().text(QStringLiteral("Reference")));
 
     // The quantity row sums the stored numbers that are whole.
     env.prompter.clear();
-    shell::LanguageCode = QLatin1Char('E');
+    app().shell.LanguageCode = QLatin1Char('E');
     clickRow(f, rowOf(f, QStringLiteral("Nombre tubes")));
     QCOMPARE(env.prompter.messages,
              QStringList{"The sum of all numerical values existing \nin field \"Nombre tubes\"  is :  \n\n" + blanks + "6"});

@@ -8,7 +8,7 @@
 #include "bases/ui/basewindow.h"
 #include "card/ui/recordpopup.h"
 #include "search/ui/querypage.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -221,7 +221,7 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     QCOMPARE(Form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
     QCOMPARE(Form5->SG3->item(0, 0)->background().color(), QColor(Qt::yellow));
     QCOMPARE(Form5->SG3->item(0, 1)->background().color(), QColor(Qt::yellow));
-    QCOMPARE(DM->Query2.currentRecord().indexUn(), 1.0);
+    QCOMPARE(app().base().Query2.currentRecord().indexUn(), 1.0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
     release(f, 1, 2, Qt::LeftButton);
     QVERIFY(!Form5->isVisible());
@@ -243,9 +243,9 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
 
     // A record deleted since the run: a warning, and the card stays.
     QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where IndexUn = 3"));
-    DM->Query2.close();
-    DM->Query2.open();
-    DM->Query2.locate(4);
+    app().base().Query2.close();
+    app().base().Query2.open();
+    app().base().Query2.locate(4);
     press(f, 0, 3, Qt::LeftButton);
     release(f, 0, 3, Qt::LeftButton);
     QCOMPARE(env.prompter.messages, QStringList{"Card  3 not found anymore in the database"});
@@ -279,7 +279,7 @@ void QueryPageTest::queryFileSaveAskLoadAndRefuse()
     click(f, "BitBtn59");
     const prompts::FileDialogRequest asked = env.prompter.fileRequests.last();
     QCOMPARE(asked.fileName, QStringLiteral("COLLECT1_1"));
-    QCOMPARE(asked.folder, shell::DatabasePath);
+    QCOMPARE(asked.folder, app().shell.DatabasePath);
     QCOMPARE(asked.defaultExtension, QStringLiteral("sql"));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -295,7 +295,7 @@ void QueryPageTest::queryFileSaveAskLoadAndRefuse()
     env.prompter.files << path;
     click(f, "BitBtn59");
     QCOMPARE(env.prompter.dialogs, QStringList{"Form9"});
-    QVERIFY(shell::SqlOverwriteCancelled);
+    QVERIFY(app().shell.SqlOverwriteCancelled);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), bytes);
     saved.close();
@@ -402,7 +402,7 @@ void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
     click(f, "BitBtn61");
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Italie"));
-    QCOMPARE(DM->Query2.recordCount(), 5);
+    QCOMPARE(app().base().Query2.recordCount(), 5);
     QVERIFY(f.ctl<QLabel>("Label103")->text().startsWith(QLatin1String("5 ")));
     QCOMPARE(count(f), QStringLiteral("0"));
 
@@ -527,7 +527,7 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll()
     if (failed)
         QVERIFY2(env.prompter.errors.first().contains(QStringLiteral("Rien n'a été exécuté")), qPrintable(env.prompter.errors.first()));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
-    QCOMPARE(DM->Query2.recordCount(), records);
+    QCOMPARE(app().base().Query2.recordCount(), records);
     if (failed || answers.contains(false)) // nothing ran: the results are the earlier ones
         QCOMPARE(count(f), QStringLiteral("2"));
 
@@ -553,7 +553,7 @@ void QueryPageTest::statisticsKeepTheResults()
                          + " :\n\n\nSomme totale = 12\nValeur moyenne = 4\nValeur minimum = 2\nValeur maximum = 7"});
     // The query results are still the ones the export reads.
     QCOMPARE(count(f), QStringLiteral("2"));
-    QCOMPARE(DM->Query6.recordCount(), 2);
+    QCOMPARE(app().base().Query6.recordCount(), 2);
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "Ampli"}));
 
     // An empty base: nothing after the equals signs.
@@ -587,12 +587,12 @@ void QueryPageTest::clearingAndBaseSwitch()
     // A base switch detaches the grid and keeps the results and the rows.
     f.switchToBase(2);
     QCOMPARE(grid(f)->model()->rowCount(), 0);
-    QCOMPARE(DM->Query6.recordCount(), 2);
+    QCOMPARE(app().base().Query6.recordCount(), 2);
     QCOMPARE(value(f, 3)->text(), QStringLiteral("france"));
     QCOMPARE(count(f), QStringLiteral("2"));
     // Emptying the base drops them.
     f.queryPage()->clearQueryResults();
-    QVERIFY(!DM->Query6.isActive());
+    QVERIFY(!app().base().Query6.isActive());
     QCOMPARE(count(f), QStringLiteral("0"));
 }
 

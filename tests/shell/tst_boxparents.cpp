@@ -6,7 +6,7 @@
 #include "bases/datamodule.h"
 #include "reports/ui/missingpictures.h"
 #include "reports/ui/printdialog.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,7 +67,7 @@ void BoxParentsTest::questionOfThePrintDialogOpensAboveIt()
     Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     actIn(&f);
-    QVERIFY(DM->Query2.locate(1.0));
+    QVERIFY(app().base().Query2.locate(1.0));
     click(f, "BitBtn46");
     actIn(Form6);
     pressHtml(); // writes the file; the dialog hides before it does
@@ -92,7 +92,7 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
     TForm1 &f = s.form();
     openPictureList(f);
     actIn(Form10);
-    const QString path = shell::DatabasePath + QStringLiteral("liste.txt");
+    const QString path = app().shell.DatabasePath + QStringLiteral("liste.txt");
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -165,7 +165,7 @@ void BoxParentsTest::leaveQuestionFloatsAboveAFloatingWindow()
     QCOMPARE(s.prompter.floating[0], !open.isEmpty());
     // Declined: the edit and the base stay.
     QCOMPARE(etat->currentText(), QStringLiteral("use"));
-    QCOMPARE(DM->Table1.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().Table1.sqlName(), QStringLiteral("COLLECT1"));
 }
 
 QTEST_MAIN(BoxParentsTest)

@@ -4,7 +4,7 @@
 
 #include "platform/errors.h"
 #include "shell/ui/questionform.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QFile>
 #include <QLabel>
@@ -66,8 +66,8 @@ void QuestionFormTest::missingFileIsNotAsked()
     TempInstall install;
     ScriptedPrompter prompter;
     TForm9 form;
-    shell::SqlOverwriteCancelled = true;
-    QVERIFY(shell::askOverwrite(question(install.root() + QStringLiteral("/none.sql")), shell::SqlOverwriteCancelled));
+    app().shell.SqlOverwriteCancelled = true;
+    QVERIFY(shell::askOverwrite(question(install.root() + QStringLiteral("/none.sql")), app().shell.SqlOverwriteCancelled));
     QCOMPARE(prompter.dialogs, QStringList());
     QCOMPARE(prompter.beeps, 0);
 }
@@ -105,11 +105,11 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
         };
     shell::OverwriteQuestion q = question(path);
     q.title = QStringLiteral("Vitrorama");
-    QCOMPARE(shell::askOverwrite(q, shell::ZipOverwriteCancelled), overwrite);
+    QCOMPARE(shell::askOverwrite(q, app().shell.ZipOverwriteCancelled), overwrite);
     QCOMPARE(prompter.dialogs, QStringList{QStringLiteral("Form9")});
     QCOMPARE(prompter.beeps, 1);
-    QCOMPARE(shell::ZipOverwriteCancelled, !overwrite);
-    QCOMPARE(shell::SqlOverwriteCancelled, !overwrite);
+    QCOMPARE(app().shell.ZipOverwriteCancelled, !overwrite);
+    QCOMPARE(app().shell.SqlOverwriteCancelled, !overwrite);
     QCOMPARE(form.windowTitle(), QStringLiteral("Vitrorama"));
     QCOMPARE(form.BitBtn01->text(), QStringLiteral("Remplacer"));
     QCOMPARE(form.BitBtn02->text(), QStringLiteral("Annuler"));
@@ -131,12 +131,12 @@ void QuestionFormTest::eachCallerClearsOnlyItsOwnFlag()
     const QString path = install.root() + QStringLiteral("/a.zip");
     writeFile(path, "zip");
     prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn02"); };
-    QVERIFY(!shell::askOverwrite(question(path), shell::SqlOverwriteCancelled));
-    QVERIFY(shell::ZipOverwriteCancelled);
+    QVERIFY(!shell::askOverwrite(question(path), app().shell.SqlOverwriteCancelled));
+    QVERIFY(app().shell.ZipOverwriteCancelled);
     prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn01"); };
-    QVERIFY(shell::askOverwrite(question(path), shell::ZipOverwriteCancelled));
-    QVERIFY(shell::SqlOverwriteCancelled);
-    QVERIFY(!shell::ZipOverwriteCancelled);
+    QVERIFY(shell::askOverwrite(question(path), app().shell.ZipOverwriteCancelled));
+    QVERIFY(app().shell.SqlOverwriteCancelled);
+    QVERIFY(!app().shell.ZipOverwriteCancelled);
 }
 
 void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
@@ -161,7 +161,7 @@ void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
         QTest::keyClick(d.focusWidget(), Qt::Key_Space);
         return d.result();
     };
-    QVERIFY(shell::askOverwrite(question(path), shell::SqlOverwriteCancelled));
+    QVERIFY(shell::askOverwrite(question(path), app().shell.SqlOverwriteCancelled));
     QVERIFY(focused);
     QVERIFY(placed);
     QVERIFY(stayedOpen);

@@ -2,7 +2,7 @@
 
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "shell/shellstate.h"
 
@@ -52,9 +52,9 @@ void StartupTest::opensLastUsedBaseWithItsFirstRecord()
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ariane"));
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label3")->text(), QStringLiteral("Origine"));
-    QCOMPARE(shell::PicturesPath, env.install.picturesFolder(3));
-    QCOMPARE(DM->Query2.recordCount(), 2);
-    QCOMPARE(DM->UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
+    QCOMPARE(app().shell.PicturesPath, env.install.picturesFolder(3));
+    QCOMPARE(app().base().Query2.recordCount(), 2);
+    QCOMPARE(app().base().UpdateSQL1.DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
     QCOMPARE(f.size(), QSize(989, 701));
 }
 
@@ -86,8 +86,8 @@ void StartupTest::languageSetting()
     QFETCH(bool, dialogShown);
     QFETCH(QString, countLine);
     Session env(stored);
-    QCOMPARE(shell::LanguageSetting, stored);
-    QCOMPARE(QString(shell::LanguageCode), code);
+    QCOMPARE(app().shell.LanguageSetting, stored);
+    QCOMPARE(QString(app().shell.LanguageCode), code);
     QCOMPARE(env.app().form8->isVisible(), dialogShown);
     QCOMPARE(env.form().ctl<QLabel>("Label103")->text(), countLine);
 }
@@ -154,7 +154,7 @@ void StartupTest::missingSettingsFile()
     env.start();
     QVERIFY(!env.prompter.messages.isEmpty());
     QCOMPARE(env.prompter.messages.first(), QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"));
-    QCOMPARE(QString(shell::LanguageCode), QStringLiteral("E"));
+    QCOMPARE(QString(app().shell.LanguageCode), QStringLiteral("E"));
     QVERIFY(!QFile::exists(env.install.settingsFile()));
 }
 

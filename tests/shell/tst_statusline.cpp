@@ -3,7 +3,7 @@
 
 #include "testenv.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "shell/closingpicture.h"
 #include "shell/ui/hints.h"
 #include "shell/shellstate.h"
@@ -139,7 +139,7 @@ void StatusLineTest::baseButtonsNameTheirBase()
     pointAt(f, BareSurface);
     QCOMPARE(statusText(f), QString());
     QCOMPARE(baseLine(f), QString());
-    QVERIFY(!shell::HintOverBaseButton);
+    QVERIFY(!app().shell.HintOverBaseButton);
     pointAt(f, QPoint(100, 300));
     QCOMPARE(statusText(f), listHint);
     QCOMPARE(baseLine(f), QString());
@@ -153,9 +153,9 @@ void StatusLineTest::disabledBaseButtonShowsInStatusBarOnly()
     TForm1 &f = env.start();
     QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
     pointAt(f, baseButton(2));
-    QVERIFY(shell::HintOverBaseButton);
+    QVERIFY(app().shell.HintOverBaseButton);
     pointAt(f, baseButton(1));
-    QVERIFY(!shell::HintOverBaseButton);
+    QVERIFY(!app().shell.HintOverBaseButton);
     QCOMPARE(statusText(f), QStringLiteral("Postes"));
     QCOMPARE(baseLine(f), QString());
 }
@@ -254,7 +254,7 @@ void StatusLineTest::recordCountTexts()
     env.insert(1, rows);
     env.start();
     QCOMPARE(env.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), text);
-    QCOMPARE(shell::RecordCountText, text);
+    QCOMPARE(app().shell.RecordCountText, text);
 }
 
 void StatusLineTest::languageChangeLeavesCountLine()
@@ -265,7 +265,7 @@ void StatusLineTest::languageChangeLeavesCountLine()
     f.ctl<QPushButton>(QStringLiteral("BitBtn21"))->click();
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("English"));
     f.ctl<QPushButton>(QStringLiteral("BitBtn42"))->click();
-    QCOMPARE(shell::LanguageCode, QLatin1Char('E'));
+    QCOMPARE(app().shell.LanguageCode, QLatin1Char('E'));
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("0  enregistrements"));
     f.UpdateRecordCountLine();
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("0  records"));
@@ -301,7 +301,7 @@ void StatusLineTest::closingShowsPictureForItsPause()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    QVERIFY(!shell::loadClosingPicture(shell::InstallDir).isNull());
+    QVERIFY(!shell::loadClosingPicture(app().shell.InstallDir).isNull());
     QElapsedTimer clock;
     clock.start();
     f.FormCloseQuery();
@@ -311,21 +311,21 @@ void StatusLineTest::closingShowsPictureForItsPause()
     QVERIFY(square);
     QCOMPARE(square->geometry(), QRect(512, 256, 128, 128));
     QCOMPARE(square->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
-             shell::closingSquare(shell::loadClosingPicture(shell::InstallDir)));
+             shell::closingSquare(shell::loadClosingPicture(app().shell.InstallDir)));
 }
 
 void StatusLineTest::closingWithoutPictureStillCloses()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    shell::InstallDir = env.install.root() + QLatin1Char('/');
-    QVERIFY(DM->Table1.isOpen());
+    app().shell.InstallDir = env.install.root() + QLatin1Char('/');
+    QVERIFY(app().base().Table1.isOpen());
     QVERIFY(f.close());
     QCOMPARE(env.prompter.all(), QStringList());
     QVERIFY(f.pageControl1()->isHidden());
     QVERIFY(!f.findChild<QLabel *>(QStringLiteral("ClosingSquare")));
     // The close handler ran after the close query.
-    QVERIFY(!DM->Table1.isOpen());
+    QVERIFY(!app().base().Table1.isOpen());
 }
 
 QTEST_MAIN(StatusLineTest)

@@ -1,17 +1,11 @@
 #include "coreenv.h"
 #include "platform/childreader.h"
 
-#include "backup/backupstate.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/fields.h"
-#include "card/cardstate.h"
-#include "exchange/exchangestate.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
-#include "reports/reportstate.h"
-#include "search/searchstate.h"
 #include "shell/installer.h"
-#include "shell/shellstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -419,13 +413,7 @@ qint64 SmallDisk::bytesFree() const
 
 void resetAllState()
 {
-    shell::resetState();
-    bases::resetState();
-    card::resetState();
-    reports::resetState();
-    search::resetState();
-    exchange::resetState();
-    backup::resetState();
+    renewAppState();
 }
 
 } // namespace testenv

@@ -183,7 +183,8 @@ private:
     bool m_ok = false;
 };
 
-// Resets every subsystem's shared state.
+// A fresh application state, as the program starts with (never while the
+// program's windows live).
 void resetAllState();
 
 } // namespace testenv

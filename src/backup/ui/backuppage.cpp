@@ -2,7 +2,7 @@
 
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
-#include "backup/backupstate.h"
+#include "shell/appstate.h"
 #include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
 #include "bases/captions.h"
@@ -45,13 +45,13 @@ QList<QWidget *> BackupPage::baseCommands() const
 
 void BackupPage::BitBtn66Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     prompts::FileDialogRequest request;
     if (n >= 1 && n <= 7)
         request.fileName = backup::manualArchiveName(n);
     else
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35b"));
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     request.defaultExtension = QStringLiteral("zip");
     // Both spellings, since names differ by case here.
     request.filter = QStringLiteral("ZIP (*.zip)|*.zip;*.ZIP");
@@ -59,12 +59,12 @@ void BackupPage::BitBtn66Click()
     const QString archive = prompts::current().saveFile(request);
     if (archive.isEmpty())
         return;
-    backup::backUpBase(shell::DatabasePath, n, archive);
+    backup::backUpBase(app().shell.DatabasePath, n, archive);
 }
 
 void BackupPage::BitBtn19Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     if (n < 1 || n > 7) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35"));
         return;
@@ -72,8 +72,8 @@ void BackupPage::BitBtn19Click()
     // An edit in progress is not dropped behind the user's back.
     if (!m_form.confirmLeaveEditing())
         return;
-    backup::BackupArchiveName = backup::autoArchivePath(shell::DatabasePath, n);
-    const QString archive = backup::BackupArchiveName;
+    app().backup.BackupArchiveName = backup::autoArchivePath(app().shell.DatabasePath, n);
+    const QString archive = app().backup.BackupArchiveName;
     prompts::beep();
     const QString warning =
         tr2(QStringLiteral("ATTENTION !!! La base de données \"%1\" va être détruite\npour être remplacée par la "
@@ -84,7 +84,7 @@ void BackupPage::BitBtn19Click()
     if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
         == prompts::Answer::Abort)
         return;
-    if (!QFileInfo::exists(basestore::baseFilePath(shell::DatabasePath, basestore::tableName(n)))) {
+    if (!QFileInfo::exists(basestore::baseFilePath(app().shell.DatabasePath, basestore::tableName(n)))) {
         prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur 32"),
                              QStringLiteral("Database not found, error 32")));
         return;
@@ -94,7 +94,7 @@ void BackupPage::BitBtn19Click()
     // damaged or foreign archive leaves it open and unchanged.
     backup::RestoreSource source;
     try {
-        source = backup::readRestoreArchive(archive, n, shell::DatabasePath);
+        source = backup::readRestoreArchive(archive, n, app().shell.DatabasePath);
     } catch (const VitroError &e) {
         prompts::error(tr2(QStringLiteral("Il y a eu un problème durant la restauration de la sauvegarde\n\n"),
                            QStringLiteral("There has been a problem while trying to restore the backup\n\n"))

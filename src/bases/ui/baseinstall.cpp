@@ -1,6 +1,6 @@
 #include "bases/ui/baseinstall.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
@@ -20,17 +20,17 @@ namespace {
 // since its results came from the old content.
 void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
 {
-    DM->Table1.databaseName = shell::DatabasePath;
+    app().base().Table1.databaseName = app().shell.DatabasePath;
     OpenBaseTable(base);
-    DM->BuildUpdateSql();
+    app().base().BuildUpdateSql();
     if (identity) {
         basewindow::applyFieldLabels(form, identity->captions, false);
         basewindow::updatePrivateFields(form);
         form.setWindowTitle(identity->name);
         form.settingsPage()->captionEditor()->setBaseName(identity->name);
-        BaseName[base] = identity->name;
+        app().bases.BaseName[base] = identity->name;
         form.setBaseButtonHint(base, identity->name);
-        DM->Query1.close();
+        app().base().Query1.close();
         form.resetSearchPages();
     }
     form.UpdateRecordCountLine();
@@ -61,7 +61,7 @@ QString installBaseFile(TForm1 &form, int base, const QString &newFile, const Ba
 
 ReplaceResult replaceActiveBase(TForm1 &form, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce)
 {
-    const int n = CurrentBase;
+    const int n = app().bases.CurrentBase;
     if (n < 1 || n > 7)
         throw VitroError(QStringLiteral("Base inconnue."));
     BaseIdentity identity;

@@ -1,7 +1,7 @@
 // What the window shows of the open base as a whole: switching to it, its
 // captions on every page, its name, and how it looks once emptied.
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
@@ -44,7 +44,7 @@ void applyBlankCaptions(TForm1 &form)
     basewindow::applyFieldLabels(form, blankCaptions(), false);
     form.searchPage()->setResultTitle(note, keptResults);
     form.queryPage()->setResultTitle(note, keptQuery);
-    DM->Query2.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
+    app().base().Query2.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
 }
 
 } // namespace
@@ -61,7 +61,7 @@ void TForm1::showEmptiedBase()
     Label103->setText(QString());
     editor->setBaseName(QString());
     editor->clearCaptions();
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     {
         settings::AppPathsKey key;
         if (bases::BaseNumberSwitch(n, 37)) {
@@ -123,7 +123,7 @@ void applyFieldLabels(TForm1 &form, const QStringList &captions, bool byFieldNam
             continue;
         form.modificationPage()->setFieldCaption(s, c);
         form.creationPage()->setFieldCaption(s, c);
-        DM->Query2.setTitle(slot.tableIndex, c);
+        app().base().Query2.setTitle(slot.tableIndex, c);
     }
 }
 
@@ -133,7 +133,7 @@ void updatePrivateFields(const TForm1 &form)
         const fields::Slot *slot = fields::slotByField(QLatin1String(fields::CardOrder[k - 1]));
         const QString caption = masterCaption(form, slot->number);
         if (!caption.isEmpty())
-            bases::PrivateField[k] = caption.startsWith(QLatin1Char('_'));
+            app().bases.PrivateField[k] = caption.startsWith(QLatin1Char('_'));
     }
 }
 
@@ -148,12 +148,12 @@ void TForm1::switchToBase(int n)
         return;
     // The card page first: its show handler refreshes the base still open.
     setActivePage(QStringLiteral("_Fiche"));
-    if (DM->Table1.isOpen())
-        DM->closeBaseDatasets();
+    if (app().base().Table1.isOpen())
+        app().base().closeBaseDatasets();
     resetSearchPages();
 
-    const int previous = bases::CurrentBase;
-    DM->Table1.databaseName = shell::DatabasePath;
+    const int previous = app().bases.CurrentBase;
+    app().base().Table1.databaseName = app().shell.DatabasePath;
     try {
         bases::OpenBaseTable(n);
     } catch (...) {
@@ -161,20 +161,20 @@ void TForm1::switchToBase(int n)
         // previous base comes back as it was (its button still disabled,
         // its captions, name and settings untouched), so that the user can
         // go on with it or choose another base.
-        DM->closeBaseDatasets();
-        bases::CurrentBase = previous;
+        app().base().closeBaseDatasets();
+        app().bases.CurrentBase = previous;
         if (previous >= 1 && previous <= 7) {
             try {
                 RefreshRecordView();
             } catch (const VitroError &) {
-                DM->closeBaseDatasets();
+                app().base().closeBaseDatasets();
             }
         }
         throw;
     }
     // The statements follow the open table at once: a settings error later
     // in the switch must not leave them writing to the previous base.
-    DM->BuildUpdateSql();
+    app().base().BuildUpdateSql();
     UpdateRecordCountLine();
     for (int b = 1; b <= 7; ++b)
         baseButton(b)->setEnabled(b != n);
@@ -184,19 +184,19 @@ void TForm1::switchToBase(int n)
     basewindow::applyFieldLabels(*this, bases::readBaseCaptions(key, n), true);
     setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
     m_settingsPage->captionEditor()->setBaseName(key.readString(QStringLiteral("NameBase%1").arg(n)));
-    shell::PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
-    key.writeInteger(QStringLiteral("LastUsed"), bases::CurrentBase);
+    app().shell.PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+    key.writeInteger(QStringLiteral("LastUsed"), app().bases.CurrentBase);
 
     // The first of the three files that is named; its kind is not tested.
-    card::ShowPicture1 = card::ShowPicture2 = card::ShowSchema = false;
-    if (DM->Query2.currentRow() >= 0) {
-        const CollectionRecord r = DM->Query2.currentRecord();
+    app().card.ShowPicture1 = app().card.ShowPicture2 = app().card.ShowSchema = false;
+    if (app().base().Query2.currentRow() >= 0) {
+        const CollectionRecord r = app().base().Query2.currentRecord();
         if (!r.text(QStringLiteral("Picture1")).isEmpty())
-            card::ShowPicture1 = true;
+            app().card.ShowPicture1 = true;
         else if (!r.text(QStringLiteral("Picture2")).isEmpty())
-            card::ShowPicture2 = true;
+            app().card.ShowPicture2 = true;
         else if (!r.text(QStringLiteral("Schema2")).isEmpty())
-            card::ShowSchema = true;
+            app().card.ShowSchema = true;
     }
     RefreshRecordView();
 }

@@ -1,7 +1,7 @@
 #include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/captions.h"
 #include "bases/fields.h"
@@ -104,7 +104,7 @@ void CaptionEditor::showEditor(bool open)
 
 void CaptionEditor::BitBtn27Click()
 {
-    const bool french = shell::LanguageSetting == QLatin1String("F");
+    const bool french = app().shell.LanguageSetting == QLatin1String("F");
     const QStringList header = french ? QStringList{QStringLiteral("CHAMP"), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
                                       : QStringList{QStringLiteral("FIELD"), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
     for (int c = 0; c < header.size(); ++c)
@@ -130,13 +130,13 @@ void CaptionEditor::BitBtn28Click()
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << cellText(SG1, s, 2);
     const QString name = Edit54->text();
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     {
         settings::AppPathsKey key;
         if (bases::BaseNumberSwitch(n, 36)) {
             bases::writeBaseCaptions(key, n, captions, name);
-            bases::BaseName[n] = name;
-            m_form.setBaseButtonHint(n, bases::BaseName[n]);
+            app().bases.BaseName[n] = name;
+            m_form.setBaseButtonHint(n, app().bases.BaseName[n]);
         }
     }
     basewindow::applyFieldLabels(m_form, captions, false);

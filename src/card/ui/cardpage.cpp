@@ -3,7 +3,7 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/fieldtooltips.h"
 #include "card/openfiles.h"
@@ -35,9 +35,9 @@ void bold(QWidget *w)
 
 void setPictureFlags(PictureChoice choice)
 {
-    card::ShowPicture1 = choice == PictureChoice::Picture1;
-    card::ShowPicture2 = choice == PictureChoice::Picture2;
-    card::ShowSchema = choice == PictureChoice::Schema;
+    app().card.ShowPicture1 = choice == PictureChoice::Picture1;
+    app().card.ShowPicture2 = choice == PictureChoice::Picture2;
+    app().card.ShowSchema = choice == PictureChoice::Schema;
 }
 
 } // namespace
@@ -144,10 +144,10 @@ QWidget *CardPage::valueControl(int slot) const
 
 void CardPage::showCurrentRecord()
 {
-    if (!DM->DataSource3Enabled)
+    if (!app().base().DataSource3Enabled)
         return;
-    const bool has = DM->Query2.isActive() && DM->Query2.currentRow() >= 0;
-    const CollectionRecord r = has ? DM->Query2.currentRecord() : CollectionRecord();
+    const bool has = app().base().Query2.isActive() && app().base().Query2.currentRow() >= 0;
+    const CollectionRecord r = has ? app().base().Query2.currentRecord() : CollectionRecord();
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString value = r.text(QLatin1String(s.field));
         if (s.number == fields::SlotCount)
@@ -163,7 +163,7 @@ void CardPage::showCurrentRecord()
 
 void CardPage::followCurrentRecord()
 {
-    if (!DM->DataSource3Enabled)
+    if (!app().base().DataSource3Enabled)
         return;
     showCurrentRecord();
     emit recordRefreshed(card::currentOrEmpty());
@@ -188,8 +188,8 @@ void CardPage::RefreshRecordView()
 
     emit recordRefreshed(r);
     BitBtn25->setVisible(!schema.isEmpty());
-    BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(shell::PicturesPath, picture1)).isFile());
-    BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(shell::PicturesPath, picture2)).isFile());
+    BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(app().shell.PicturesPath, picture1)).isFile());
+    BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(app().shell.PicturesPath, picture2)).isFile());
 
     basewindow::updatePrivateFields(m_form);
     // No pending input is handled here: a queued click would run in the
@@ -243,8 +243,8 @@ void CardPage::BitBtn54Click()
 
 void CardPage::showChosenPicture(const CollectionRecord &r)
 {
-    const ShownPicture chosen = shownPicture(r, shell::PicturesPath, m_picture1AsIcon);
-    card::CurrentPicturePath = chosen.path;
+    const ShownPicture chosen = shownPicture(r, app().shell.PicturesPath, m_picture1AsIcon);
+    app().card.CurrentPicturePath = chosen.path;
 
     Image1->clear();
     emit pictureCleared();
@@ -290,7 +290,7 @@ void CardPage::OpenRecordFile(const QString &field)
         prompts::beep();
         return;
     }
-    const QString folder = shell::PicturesPath.isEmpty() ? shell::DatabasePath : shell::PicturesPath;
+    const QString folder = app().shell.PicturesPath.isEmpty() ? app().shell.DatabasePath : app().shell.PicturesPath;
     const card::OpenResult result = card::openFile(card::recordFilePath(stored, folder));
     if (result != card::Opened)
         prompts::error(card::openFailureMessage(result, stored, shell::french()));
@@ -313,10 +313,10 @@ void CardPage::BitBtn25Click()
 
 void CardPage::BitBtn46Click()
 {
-    const QString field = reports::sortFieldOf(card::MainListSortColumn);
+    const QString field = reports::sortFieldOf(app().card.MainListSortColumn);
     const CollectionRecord current = card::currentOrEmpty();
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
-                          DM->Query2.title(fields::tableIndexOf(field)), current.text(field));
+                          app().base().Query2.title(fields::tableIndexOf(field)), current.text(field));
 }
 
 void CardPage::SetFieldTooltip(const QString &field)

@@ -7,6 +7,7 @@
 #include "card/ui/modificationpage.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pages.h"
+#include "shell/appstate.h"
 
 namespace pages {
 
@@ -21,8 +22,8 @@ void connectCardAndList(TForm1 &form)
     MainListView *list = form.mainList();
     ModificationPage *modification = form.modificationPage();
     list->connectList();
-    if (DM)
-        QObject::connect(&DM->Query2, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
+    if (app().hasBase())
+        QObject::connect(&app().base().Query2, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
     QObject::connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
     QObject::connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
     QObject::connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);

@@ -1,7 +1,7 @@
 #include "card/ui/creationpage.h"
 
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
 #include "platform/basestore.h"
@@ -160,9 +160,9 @@ void CreationPage::BitBtn14Click()
         prompts::error(tr2(QStringLiteral("La référence ne peut etre nulle."), QStringLiteral("The reference cannot be empty.")));
         return;
     }
-    if (!shell::FormReady)
+    if (!app().shell.FormReady)
         return;
-    if (!DM->Table1.isOpen()) {
+    if (!app().base().Table1.isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
@@ -173,7 +173,7 @@ void CreationPage::BitBtn14Click()
         return;
     }
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = DM->Table1.sqlName();
+    const QString table = app().base().Table1.sqlName();
     if (editing::referenceExists(db, table, reference)) {
         const QString question =
             tr2(QStringLiteral("La référence \"%1\"\nexiste déja dans la base.\n\nVoulez vous créer un doublon ?").arg(reference),
@@ -193,9 +193,9 @@ void CreationPage::BitBtn14Click()
         const QString text = inputText(s.number);
         record.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
     }
-    card::LastPostOperation = 2;
+    app().card.LastPostOperation = 2;
     try {
-        card::NewIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
+        app().card.NewIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
     } catch (const editing::IndexRangeError &e) {
         prompts::error(e.message());
         return;
@@ -207,15 +207,15 @@ void CreationPage::BitBtn14Click()
     }
     // The record is in the table: the creation is over whatever follows.
     endCreation();
-    DM->Query2.close();
-    DM->Query2.setStatement(table, QStringLiteral("Reference, Country"));
-    DM->Query2.open();
-    DM->Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
-    DM->Query2.setTitleColor(3, m_form.palette().color(QPalette::Button));
-    if (!DM->Query2.locate(double(card::NewIndexUn)))
+    app().base().Query2.close();
+    app().base().Query2.setStatement(table, QStringLiteral("Reference, Country"));
+    app().base().Query2.open();
+    app().base().Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
+    app().base().Query2.setTitleColor(3, m_form.palette().color(QPalette::Button));
+    if (!app().base().Query2.locate(double(app().card.NewIndexUn)))
         prompts::current().message(
-            tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(card::NewIndexUn),
-                QStringLiteral("Record  %1 not found anymore in the database").arg(card::NewIndexUn)),
+            tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(app().card.NewIndexUn),
+                QStringLiteral("Record  %1 not found anymore in the database").arg(app().card.NewIndexUn)),
             prompts::Icon::Warning);
     m_form.setActivePage(QStringLiteral("_Fiche"));
     m_form.UpdateRecordCountLine();

@@ -1,5 +1,6 @@
 #include "bases/ui/basewindow.h"
 #include "card/ui/editingpage.h"
+#include "shell/appstate.h"
 
 #include "bases/datamodule.h"
 #include "card/editinputs.h"
@@ -193,7 +194,7 @@ void EditingPage::FillPickList(const QString &field)
     if (!slot || !qobject_cast<QComboBox *>(input(slot->number)))
         throw VitroError(QStringLiteral("Champ inconnu : %1").arg(field));
     const QStringList values =
-        editing::distinctValues(basestore::Connection::instance().database(), DM->Table1.sqlName(), field);
+        editing::distinctValues(basestore::Connection::instance().database(), app().base().Table1.sqlName(), field);
     showPickList(field, values);
     emit pickListRead(field, values);
 }

@@ -2,7 +2,7 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/mainlistrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -139,10 +139,10 @@ void MainListView::build(QWidget *window)
     QPalette pal = DBGrid1->palette();
     pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
     DBGrid1->setPalette(pal);
-    if (DM) {
-        DBGrid1->setModel(&DM->Query2);
+    if (app().hasBase()) {
+        DBGrid1->setModel(&app().base().Query2);
         // Only Reference and the chosen second column show; Alias at first.
-        for (int c = 0; c < DM->Query2.columnCount(); ++c)
+        for (int c = 0; c < app().base().Query2.columnCount(); ++c)
             DBGrid1->setColumnHidden(c, c != 1 && c != 8);
         DBGrid1->setColumnWidth(1, 104);
         DBGrid1->setColumnWidth(8, 90);
@@ -185,7 +185,7 @@ void MainListView::connectList()
         connect(columnButton(k), &QPushButton::clicked, this,
                 [this, k] { m_form.runCommand([this, k] { chooseSecondColumn(k); }); });
 
-    if (!DM || !DBGrid1->selectionModel())
+    if (!app().hasBase() || !DBGrid1->selectionModel())
         return;
     // The list's current record and the grid's current row follow each
     // other, however the current record changed.
@@ -201,20 +201,20 @@ void MainListView::connectList()
         grid->scrollTo(target);
         *syncing = false;
     };
-    connect(&DM->Query2, &MainList::currentChanged, this, [grid, placeGrid](int row) {
+    connect(&app().base().Query2, &MainList::currentChanged, this, [grid, placeGrid](int row) {
         placeGrid(row);
         grid->verticalHeader()->viewport()->update();
     });
-    connect(&DM->Query2, &QAbstractItemModel::modelReset, this, [placeGrid] { placeGrid(DM->Query2.currentRow()); });
+    connect(&app().base().Query2, &QAbstractItemModel::modelReset, this, [placeGrid] { placeGrid(app().base().Query2.currentRow()); });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [syncing, placeGrid](const QModelIndex &current) {
-                if (*syncing || !current.isValid() || current.row() == DM->Query2.currentRow())
+                if (*syncing || !current.isValid() || current.row() == app().base().Query2.currentRow())
                     return;
                 try {
-                    DM->Query2.setCurrentRow(current.row());
+                    app().base().Query2.setCurrentRow(current.row());
                 } catch (const VitroError &e) {
                     prompts::error(errorBoxText(shell::errorMessage(e)));
-                    placeGrid(DM->Query2.currentRow());
+                    placeGrid(app().base().Query2.currentRow());
                 }
             });
 }
@@ -230,14 +230,14 @@ void MainListView::homeOrEnd(int key)
 
 void MainListView::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
 {
-    if (!shell::FormReady || !DM->Table1.isOpen() || DM->Table1.recordCount() == 0)
+    if (!app().shell.FormReady || !app().base().Table1.isOpen() || app().base().Table1.recordCount() == 0)
         return;
     const GridCell cell = cellAt(DBGrid1, pos);
     const bool titleRow = cell.row == 0;
     if (button == Qt::LeftButton && titleRow) {
-        card::MainListCol1Width = DBGrid1->columnWidth(1);
-        card::MainListCol2Width = mainlist::SharedWidth - card::MainListCol1Width;
-        setColumnWidth(DBGrid1, 2, card::MainListCol2Width);
+        app().card.MainListCol1Width = DBGrid1->columnWidth(1);
+        app().card.MainListCol2Width = mainlist::SharedWidth - app().card.MainListCol1Width;
+        setColumnWidth(DBGrid1, 2, app().card.MainListCol2Width);
     }
     if (button == Qt::RightButton && titleRow) {
         mainListTitleSort(cell.column);
@@ -275,26 +275,26 @@ void MainListView::mainListTitleSort(int c)
     const int k = c - 1;
     const QColor face = DBGrid1->palette().color(QPalette::Button);
     for (int i = 0; i < fields::TableFieldCount; ++i)
-        DM->Query2.setTitleColor(i, face);
-    DM->Query2.close();
+        app().base().Query2.setTitleColor(i, face);
+    app().base().Query2.close();
     // The red title shows while the statement runs; only the title is
     // painted, no queued input is handled meanwhile.
-    DM->Query2.setTitleColor(k, Red);
+    app().base().Query2.setTitleColor(k, Red);
     DBGrid1->horizontalHeader()->viewport()->repaint();
-    const bool descending = card::SortDescendingNext;
-    card::SortDescendingNext = !descending;
-    DM->Query2.setStatement(DM->Table1.sqlName(), mainlist::titleSortOrder(c, descending));
-    DM->Query2.open();
-    DM->Query2.setTitleColor(k, Lime);
+    const bool descending = app().card.SortDescendingNext;
+    app().card.SortDescendingNext = !descending;
+    app().base().Query2.setStatement(app().base().Table1.sqlName(), mainlist::titleSortOrder(c, descending));
+    app().base().Query2.open();
+    app().base().Query2.setTitleColor(k, Lime);
     if (mainlist::sortRestoresReferenceWidth(c))
-        setColumnWidth(DBGrid1, 1, card::MainListCol1Width);
+        setColumnWidth(DBGrid1, 1, app().card.MainListCol1Width);
     if (k == 1) {
         for (int i = 2; i < fields::TableFieldCount; ++i)
-            setColumnWidth(DBGrid1, i, card::MainListCol2Width);
+            setColumnWidth(DBGrid1, i, app().card.MainListCol2Width);
     } else {
-        setColumnWidth(DBGrid1, k, card::MainListCol2Width);
+        setColumnWidth(DBGrid1, k, app().card.MainListCol2Width);
     }
-    card::MainListSortColumn = c;
+    app().card.MainListSortColumn = c;
     // The first record of the new order is current: the card shows it
     // whole, with its own first picture, as when a row is clicked.
     emit recordChosen();
@@ -314,10 +314,10 @@ void MainListView::chooseSecondColumn(int k)
 {
     ResetMainGridColumns();
     // Only the shown columns are held for every row.
-    DM->Query2.setLoadedColumns({1, k});
+    app().base().Query2.setLoadedColumns({1, k});
     DBGrid1->setColumnHidden(k, false);
-    setColumnWidth(DBGrid1, 1, card::MainListCol1Width);
-    setColumnWidth(DBGrid1, k, card::MainListCol2Width);
+    setColumnWidth(DBGrid1, 1, app().card.MainListCol1Width);
+    setColumnWidth(DBGrid1, k, app().card.MainListCol2Width);
     columnButton(k)->setEnabled(false);
 }
 

@@ -1,7 +1,7 @@
 #include "card/ui/modificationpage.h"
 
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
 #include "platform/errors.h"
@@ -129,7 +129,7 @@ void ModificationPage::setBrowseButtons(bool editing)
 
 void ModificationPage::rememberLoaded(const CollectionRecord &record)
 {
-    m_loaded.rowid = DM->Query2.isActive() ? DM->Query2.rowIdAt(DM->Query2.currentRow()) : -1;
+    m_loaded.rowid = app().base().Query2.isActive() ? app().base().Query2.rowIdAt(app().base().Query2.currentRow()) : -1;
     m_loaded.record = record;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         m_loaded.texts[slot - 1] = inputText(slot);
@@ -151,7 +151,7 @@ void ModificationPage::reloadKeepingTypedValues()
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         if (editorChanged(slot))
             typed.insert(slot, inputText(slot));
-    DM->Query2.cancelUpdates();
+    app().base().Query2.cancelUpdates();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
@@ -216,16 +216,16 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 
 void ModificationPage::_ModificationShow()
 {
-    card::LastPostOperation = 1;
+    app().card.LastPostOperation = 1;
     loadModificationEditors(card::currentOrEmpty());
     setBrowseButtons(false);
     showCaptionedInputs();
     // A base that could not be opened (a damaged file) is not an empty one.
-    if (!DM->Table1.isOpen()) {
+    if (!app().base().Table1.isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
-    if (DM->Table1.recordCount() == 0) {
+    if (app().base().Table1.recordCount() == 0) {
         prompts::error(emptyBaseMessage());
         m_form.setActivePage(QStringLiteral("_Creation"));
     }
@@ -251,10 +251,10 @@ void ModificationPage::BitBtn26Click()
 
 void ModificationPage::BitBtn8Click()
 {
-    if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0) {
+    if (!app().base().Query2.isActive() || app().base().Query2.currentRow() < 0) {
         // The base became empty while the page was shown: there is no record
         // to store the editors into, and a blank one must not be made here.
-        DM->Query2.cancelUpdates();
+        app().base().Query2.cancelUpdates();
         leaveEditMode();
         loadModificationEditors(CollectionRecord());
         prompts::error(emptyBaseMessage());
@@ -266,7 +266,7 @@ void ModificationPage::BitBtn8Click()
         prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
-    if (m_loaded.rowid != DM->Query2.rowIdAt(DM->Query2.currentRow())) {
+    if (m_loaded.rowid != app().base().Query2.rowIdAt(app().base().Query2.currentRow())) {
         // The editors hold another row than the list's current one.
         reloadKeepingTypedValues();
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
@@ -276,7 +276,7 @@ void ModificationPage::BitBtn8Click()
     // Only what the user changed is written: an editor left as loaded keeps
     // the stored value exactly, even one longer than the editor's width or
     // holding bytes that are not text.
-    DM->Query2.edit(m_loaded.record);
+    app().base().Query2.edit(m_loaded.record);
     for (const fields::Slot &s : fields::SlotOrder) {
         if (!editorChanged(s.number))
             continue;
@@ -289,11 +289,11 @@ void ModificationPage::BitBtn8Click()
         } else if (!text.isEmpty()) {
             value = text;
         }
-        DM->Query2.setFieldValue(field, value);
+        app().base().Query2.setFieldValue(field, value);
     }
-    card::LastPostOperation = 1;
+    app().card.LastPostOperation = 1;
     try {
-        DM->Query2.post();
+        app().base().Query2.post();
     } catch (const RecordChangedError &) {
         reloadKeepingTypedValues();
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
@@ -308,9 +308,9 @@ void ModificationPage::BitBtn8Click()
 
 void ModificationPage::BitBtn9Click()
 {
-    DM->Query2.cancelUpdates();
+    app().base().Query2.cancelUpdates();
     leaveEditMode();
-    card::LastPostOperation = 1;
+    app().card.LastPostOperation = 1;
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
@@ -320,7 +320,7 @@ void ModificationPage::BitBtn9Click()
 
 void ModificationPage::BitBtn10Click()
 {
-    if (!shell::FormReady || !DM->Table1.isOpen() || DM->Table1.recordCount() == 0)
+    if (!app().shell.FormReady || !app().base().Table1.isOpen() || app().base().Table1.recordCount() == 0)
         return;
     const QString question =
         tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "
@@ -329,17 +329,17 @@ void ModificationPage::BitBtn10Click()
                            "                        Proceed ?"));
     if (!proceedAfterWarning(question))
         return;
-    if (!DM->Query2.isActive() || DM->Query2.currentRow() < 0)
+    if (!app().base().Query2.isActive() || app().base().Query2.currentRow() < 0)
         return;
-    const qint64 deletedRow = DM->Query2.rowIdAt(DM->Query2.currentRow());
-    DM->Query2.deleteCurrent();
-    card::LastPostOperation = 3;
+    const qint64 deletedRow = app().base().Query2.rowIdAt(app().base().Query2.currentRow());
+    app().base().Query2.deleteCurrent();
+    app().card.LastPostOperation = 3;
     try {
-        DM->applyPendingChanges();
+        app().base().applyPendingChanges();
     } catch (const VitroError &) {
         // The record is still in the table: the list shows it again, current.
-        DM->Query2.cancelUpdates();
-        DM->Query2.locateRowId(deletedRow);
+        app().base().Query2.cancelUpdates();
+        app().base().Query2.locateRowId(deletedRow);
         prompts::message(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                              QStringLiteral("Post Error during delete reference")));
     }
@@ -359,7 +359,7 @@ bool ModificationPage::confirmLeave()
             QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
     if (!proceedAfterWarning(question))
         return false;
-    DM->Query2.cancelUpdates();
+    app().base().Query2.cancelUpdates();
     leaveEditMode();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());

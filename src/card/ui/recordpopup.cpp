@@ -1,5 +1,5 @@
 #include "card/ui/recordpopup.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "bases/fields.h"
 
 #include <QEvent>
@@ -128,7 +128,7 @@ int TForm5::heightForRows(int rows) const
 
 int TForm5::fillRows(const QStringList &captions, const QStringList &values)
 {
-    card::PopupRowCount = 0;
+    app().card.PopupRowCount = 0;
     SG3->setRowCount(fields::SlotCount);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const QString caption = captions.value(s - 1);
@@ -143,14 +143,14 @@ int TForm5::fillRows(const QStringList &captions, const QStringList &values)
         if (!cellShowsWhole(SG3, 1, v->text()))
             v->setToolTip(v->text());
         v->setFlags(Qt::ItemIsEnabled);
-        SG3->setItem(card::PopupRowCount, 0, c);
-        SG3->setItem(card::PopupRowCount, 1, v);
-        ++card::PopupRowCount;
+        SG3->setItem(app().card.PopupRowCount, 0, c);
+        SG3->setItem(app().card.PopupRowCount, 1, v);
+        ++app().card.PopupRowCount;
     }
-    SG3->setRowCount(card::PopupRowCount);
-    resize(width(), heightForRows(card::PopupRowCount));
+    SG3->setRowCount(app().card.PopupRowCount);
+    resize(width(), heightForRows(app().card.PopupRowCount));
     SG3->setGeometry(rect());
-    return card::PopupRowCount;
+    return app().card.PopupRowCount;
 }
 
 void TForm5::showRecord(const QString &title, const QStringList &captions, const QStringList &values,

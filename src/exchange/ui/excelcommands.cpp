@@ -3,7 +3,7 @@
 // of the query results.
 
 #include "bases/ui/baseinstall.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
@@ -76,9 +76,9 @@ ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunContro
 
 void ExchangePage::BitBtn17Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     prompts::FileDialogRequest request;
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     if (bases::BaseNumberSwitch(n, 30))
         request.fileName = QStringLiteral("Vitrorama_%1.xlsx").arg(n);
     request.title = tr2(QStringLiteral("Nom du fichier Xlsx à créer"), QStringLiteral("Xlsx file to create"));
@@ -87,10 +87,10 @@ void ExchangePage::BitBtn17Click()
     const QString path = prompts::current().saveFile(request);
     if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
-    if (!DM->Table1.isOpen())
+    if (!app().base().Table1.isOpen())
         m_form.RefreshRecordView();
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = DM->Table1.sqlName();
+    const QString table = app().base().Table1.sqlName();
 
     exchange::RunControls controls;
     controls.bar = ProgressBar1;
@@ -116,12 +116,12 @@ void ExchangePage::BitBtn17Click()
 
 void ExchangePage::BitBtn22Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
         return;
 
     prompts::FileDialogRequest request;
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     request.filter = QStringLiteral("Excel|*.xlsx;*.xls");
     request.title = tr2(QStringLiteral("Choix du fichier Excel à importer"), QStringLiteral("Choose the Excel file to import"));
     const QString path = prompts::current().openFile(request);
@@ -173,7 +173,7 @@ namespace exchange {
 
 void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     if (n < 1 || n > 7) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
         return;
@@ -183,7 +183,7 @@ void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, 
                              QStringLiteral("There is no result to export yet.")));
         return;
     }
-    const QString path = shell::DatabasePath + stem + QString::number(n) + QStringLiteral(".xlsx");
+    const QString path = app().shell.DatabasePath + stem + QString::number(n) + QStringLiteral(".xlsx");
     if (!exchange::mayReplaceFile(path))
         return;
     RunControls controls;

@@ -8,6 +8,7 @@
 #include "exchange/exchangestate.h"
 #include "shell/ui/controltexts.h"
 #include "shell/shellstate.h"
+#include "shell/appstate.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
 
@@ -32,7 +33,7 @@ void ExchangePage::retranslate(bool french)
     for (QPushButton *button : {BitBtn22, BitBtn53, BitBtn67}) {
         QString text = ui::hint(button);
         text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
-                     bases::oldBaseGoesClause(shell::DatabasePath));
+                     bases::oldBaseGoesClause(app().shell.DatabasePath));
         ui::setHint(button, text);
     }
 }
@@ -121,12 +122,12 @@ bool ExchangePage::eventFilter(QObject *watched, QEvent *event)
 
 void ExchangePage::BitBtn18Click()
 {
-    exchange::ExportAbortRequested = true;
+    app().exchange.ExportAbortRequested = true;
 }
 
 void ExchangePage::BitBtn23Click()
 {
-    exchange::ImportAbortRequested = true;
+    app().exchange.ImportAbortRequested = true;
 }
 
 QList<QWidget *> ExchangePage::baseCommands() const

@@ -1,7 +1,7 @@
 // The HTML table of the whole base, written by the reports' table writer.
 
 #include "bases/ui/basewindow.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "exchange/ui/excelcommands.h"
@@ -47,14 +47,14 @@ private:
 
 void ExchangePage::BitBtn47Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     const QString name = bases::BaseNumberSwitch(n, 32) ? reports::htmlTableFileName(n) : QString();
-    const QString path = reports::RunSaveDialog(shell::DatabasePath, name,
+    const QString path = reports::RunSaveDialog(app().shell.DatabasePath, name,
                                                 shell::tr2(QStringLiteral("Nom du fichier Html à créer"), QStringLiteral("Html file to create")),
                                                 QStringLiteral("htm"), QStringLiteral("Html (*.htm)|*.HTM"));
     if (path.isEmpty() || !reports::mayReplaceHtmlFile(path))
         return;
-    if (!DM->Table1.isOpen())
+    if (!app().base().Table1.isOpen())
         m_form.RefreshRecordView();
     HtmlTableWork work(Label111, BitBtn47);
     reports::HtmlTableSetup setup;
@@ -62,10 +62,10 @@ void ExchangePage::BitBtn47Click()
     setup.baseName = m_form.windowTitle();
     setup.titles = reports::htmlTableTitles(basewindow::masterCaptions(m_form));
     // The base's own reading, in the main list's order.
-    const QString table = DM->Query2.isActive() ? DM->Query2.table() : DM->Table1.sqlName();
+    const QString table = app().base().Query2.isActive() ? app().base().Query2.table() : app().base().Table1.sqlName();
     qint64 written = 0;
     try {
-        written = reports::writeHtmlTable(path, table, DM->Query2.order(), setup);
+        written = reports::writeHtmlTable(path, table, app().base().Query2.order(), setup);
     } catch (const VitroError &e) {
         // The base could not be read, or the file not written.
         reports::reportHtmlNotWritten(path, e.message());

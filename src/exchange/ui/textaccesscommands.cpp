@@ -7,7 +7,7 @@
 
 #include "bases/ui/basewindow.h"
 #include "bases/ui/baseinstall.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "exchange/accessimport.h"
@@ -45,10 +45,10 @@ QString native(const QString &path)
 
 void ExchangePage::BitBtn52Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     prompts::FileDialogRequest request;
     request.title = shell::tr2(QStringLiteral("Nom du fichier Txt à créer"), QStringLiteral("Txt file to create"));
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     if (bases::BaseNumberSwitch(n, 31))
         request.fileName = QStringLiteral("Vitrorama_%1.txt").arg(n);
     request.filter = QStringLiteral("Ascii (*.txt)|*.TXT");
@@ -64,7 +64,7 @@ void ExchangePage::BitBtn52Click()
     {
         exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Export, {ProgressBar5, BitBtn64, nullptr, BitBtn52, true, true});
         try {
-            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), DM->Table1.sqlName(),
+            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), app().base().Table1.sqlName(),
                                               captions, path,
                                               [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
         } catch (const VitroError &e) {
@@ -104,7 +104,7 @@ void ExchangePage::BitBtn53Click()
     prompts::FileDialogRequest request;
     request.title = shell::tr2(QStringLiteral("Choix du fichier Ascii délimité à importer"),
                                QStringLiteral("Choose the delimited Ascii file to import"));
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     request.filter = QStringLiteral("Ascii|*.TXT;*.CSV");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -149,7 +149,7 @@ void ExchangePage::BitBtn53Click()
         notes = shell::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
                            QStringLiteral("\n- %1 lines of more than 24 values: the values beyond were left out"))
                     .arg(read.overlongLines);
-    exchange::reportImport(QStringLiteral("Ascii"), path, bases::CurrentBase, result, notes);
+    exchange::reportImport(QStringLiteral("Ascii"), path, app().bases.CurrentBase, result, notes);
 }
 
 void ExchangePage::BitBtn67Click()
@@ -158,7 +158,7 @@ void ExchangePage::BitBtn67Click()
         return;
     prompts::FileDialogRequest request;
     request.title = shell::tr2(QStringLiteral("Choix du fichier Access à importer"), QStringLiteral("Choose the Access file to import"));
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     request.filter = QStringLiteral("Access (*.mdb, *.accdb)|*.MDB;*.ACCDB");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -196,7 +196,7 @@ void ExchangePage::BitBtn67Click()
     Label116->setText(native(path));
     Label116->setVisible(true);
     SG5->setVisible(true);
-    m_accessListBase = bases::CurrentBase;
+    m_accessListBase = app().bases.CurrentBase;
 }
 
 void ExchangePage::SG5MouseUp(int row)
@@ -208,7 +208,7 @@ void ExchangePage::SG5MouseUp(int row)
     hideTableList();
     // The warning named the base active at the listing: another base is
     // not replaced without one.
-    if (listedFor != bases::CurrentBase) {
+    if (listedFor != app().bases.CurrentBase) {
         prompts::message(shell::tr2(QStringLiteral("La base active a changé depuis le choix du fichier Access.\nRecommencez l'importation."),
                                     QStringLiteral("The active database changed since the Access file was chosen.\nStart the import again.")));
         return;
@@ -259,5 +259,5 @@ void ExchangePage::SG5MouseUp(int row)
         notes = shell::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
                            QStringLiteral("\n- %1 values without a text form (OLE object, binary data), left empty"))
                     .arg(read.valuesWithoutText);
-    exchange::reportImport(QStringLiteral("Access"), m_accessFile, bases::CurrentBase, result, notes);
+    exchange::reportImport(QStringLiteral("Access"), m_accessFile, app().bases.CurrentBase, result, notes);
 }

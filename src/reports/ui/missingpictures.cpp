@@ -6,7 +6,7 @@
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QAbstractTableModel>
 #include <QFileInfo>
@@ -231,7 +231,7 @@ void TForm10::BitBtn3Click()
     const bool french = shell::french();
     // A name of its own: the name of the dialog's last use may be another
     // command's file (the HTML table), which two Enters would replace.
-    const QString path = reports::RunSaveDialog(shell::DatabasePath, QStringLiteral("MissingPhotoListFile.txt"),
+    const QString path = reports::RunSaveDialog(app().shell.DatabasePath, QStringLiteral("MissingPhotoListFile.txt"),
                                                 reports::listSaveTitle(french),
                                                 QStringLiteral("txt"), QStringLiteral("Texte (*.txt)|*.TXT"));
     if (path.isEmpty())

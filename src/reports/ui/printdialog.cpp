@@ -1,5 +1,5 @@
 #include "reports/ui/printdialog.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/ui/basewindow.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -168,17 +168,17 @@ void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
 
 void TForm6::CheckBox3Click()
 {
-    reports::PrintOption1 = CheckBox3->isChecked();
+    app().reports.PrintOption1 = CheckBox3->isChecked();
 }
 
 void TForm6::CheckBox4Click()
 {
-    reports::PrintOption2 = CheckBox4->isChecked();
+    app().reports.PrintOption2 = CheckBox4->isChecked();
 }
 
 void TForm6::CheckBox5Click()
 {
-    reports::PrintOption3 = CheckBox5->isChecked();
+    app().reports.PrintOption3 = CheckBox5->isChecked();
 }
 
 void TForm6::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
@@ -200,8 +200,8 @@ void TForm6::openFor(double indexUn, const QString &reference, const QString &so
 reports::RangeRequest TForm6::rangeRequest() const
 {
     reports::RangeRequest r;
-    r.table = DM->Table1.sqlName();
-    r.field = reports::sortFieldOf(card::MainListSortColumn);
+    r.table = app().base().Table1.sqlName();
+    r.field = reports::sortFieldOf(app().card.MainListSortColumn);
     r.first = Edit_1->text();
     r.last = ComboBox_1->currentText();
     // The record the dialog was opened on, as the base holds it now.
@@ -212,7 +212,7 @@ reports::RangeRequest TForm6::rangeRequest() const
 void TForm6::ComboBox_1DropDown()
 {
     const QStringList values =
-        reports::lastValues(DM->Table1.sqlName(), reports::sortFieldOf(card::MainListSortColumn), Edit_1->text());
+        reports::lastValues(app().base().Table1.sqlName(), reports::sortFieldOf(app().card.MainListSortColumn), Edit_1->text());
     const QString text = ComboBox_1->currentText();
     ComboBox_1->clear();
     ComboBox_1->addItems(values);
@@ -223,17 +223,17 @@ void TForm6::ComboBox_1DropDown()
 void TForm6::PrepareCardQuery()
 {
     hide();
-    DM->Query5 = reports::CardRange();
-    DM->Query5 = reports::selectCardRange(rangeRequest());
-    reports::CardReportSetup = reports::cardSetup(basewindow::masterCaptions(m_form), bases::PrivateField, reports::PrintOption3);
+    app().base().Query5 = reports::CardRange();
+    app().base().Query5 = reports::selectCardRange(rangeRequest());
+    app().reports.CardReportSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, app().reports.PrintOption3);
 }
 
 namespace {
 
 reports::CardReport cardReport()
 {
-    return reports::CardReport(DM->Query5, reports::CardReportSetup,
-                               reports::PhotoOptions{reports::PrintOption1, reports::PrintOption2}, shell::PicturesPath);
+    return reports::CardReport(app().base().Query5, app().reports.CardReportSetup,
+                               reports::PhotoOptions{app().reports.PrintOption1, app().reports.PrintOption2}, app().shell.PicturesPath);
 }
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
@@ -254,11 +254,11 @@ void TForm6::BitBtn_2Click()
 
 void TForm6::BitBtn_3Click()
 {
-    const int n = bases::CurrentBase;
+    const int n = app().bases.CurrentBase;
     if (!bases::BaseNumberSwitch(n, 32))
         return;
     // The template first: without it nothing is asked and nothing written.
-    const QString templatePath = shell::InstallDir + reports::cardTemplateName();
+    const QString templatePath = app().shell.InstallDir + reports::cardTemplateName();
     QFile templateFile(templatePath);
     if (!templateFile.open(QIODevice::ReadOnly)) {
         prompts::error(shell::tr2(QStringLiteral("Le modèle de fiche\n%1\nest introuvable ou illisible : %2\n\nAucun fichier n'a été créé."),
@@ -269,7 +269,7 @@ void TForm6::BitBtn_3Click()
     const QByteArray cardTemplate = templateFile.readAll();
     templateFile.close();
 
-    const QString path = shell::PicturesPath + reports::cardHtmlFileName(n);
+    const QString path = app().shell.PicturesPath + reports::cardHtmlFileName(n);
     if (!reports::mayReplaceHtmlFile(path))
         return;
     PrepareCardQuery();
@@ -278,11 +278,11 @@ void TForm6::BitBtn_3Click()
     const QStringList captions = basewindow::masterCaptions(m_form);
     for (int s = 1; s <= fields::SlotCount; ++s)
         setup.captions[size_t(s)] = captions[s - 1];
-    setup.privateField = bases::PrivateField;
+    setup.privateField = app().bases.PrivateField;
     setup.photo1 = CheckBox3->isChecked();
     setup.photo2 = CheckBox4->isChecked();
     setup.note = CheckBox5->isChecked();
-    const reports::CardRange range = DM->Query5;
+    const reports::CardRange range = app().base().Query5;
     int written = 0;
     try {
         written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),

@@ -2,7 +2,7 @@
 #include "platform/prompts.h"
 #include "reports/ui/drawingprogress.h"
 #include "reports/ui/printing.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -369,7 +369,7 @@ void ReportPreview::savePdf()
 {
     prompts::FileDialogRequest request;
     request.title = shell::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF"));
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     request.fileName = m_document.title() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExtension = QStringLiteral("pdf");

@@ -1,6 +1,6 @@
 #include "reports/ui/toolspage.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
 #include "bases/emptying.h"
@@ -182,10 +182,10 @@ void ToolsPage::BitBtn24Click()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(baseDatabase(), DM->Table1.sqlName(), basewindow::masterCaptions(m_form));
+        rows = reports::fieldStatistics(baseDatabase(), app().base().Table1.sqlName(), basewindow::masterCaptions(m_form));
     }
     Label146->setText(m_form.windowTitle());
-    const QStringList titles = reports::statisticsTitles(shell::LanguageSetting == QLatin1String("F"));
+    const QStringList titles = reports::statisticsTitles(app().shell.LanguageSetting == QLatin1String("F"));
     SG2->clearContents();
     SG2->setRowCount(int(rows.size()) + 1);
     for (int c = 0; c < 3; ++c)
@@ -217,13 +217,13 @@ void ToolsPage::SG2MouseUp(int row)
     QString sum;
     {
         WaitCursor wait;
-        sum = reports::fieldSum(baseDatabase(), DM->Table1.sqlName(), QLatin1String(fields::slot(slot).field));
+        sum = reports::fieldSum(baseDatabase(), app().base().Table1.sqlName(), QLatin1String(fields::slot(slot).field));
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, shell::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
     // come back to its first one.
-    if (DM->Query2.recordCount() > 0)
-        DM->Query2.setCurrentRow(0);
+    if (app().base().Query2.recordCount() > 0)
+        app().base().Query2.setCurrentRow(0);
 }
 
 void ToolsPage::BitBtn45Click()
@@ -247,17 +247,17 @@ void ToolsPage::BitBtn63Click()
     bar->setVisible(true);
     QCoreApplication::processEvents();
     QString table;
-    if (bases::CurrentBase >= 1 && bases::CurrentBase <= 7) {
-        table = basestore::tableName(bases::CurrentBase);
+    if (app().bases.CurrentBase >= 1 && app().bases.CurrentBase <= 7) {
+        table = basestore::tableName(app().bases.CurrentBase);
     } else {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
-        table = DM->Table1.sqlName();
+        table = app().base().Table1.sqlName();
     }
     QVector<reports::MissingPicture> missing;
     try {
         QElapsedTimer shown;
         shown.start();
-        missing = reports::missingPictures(baseDatabase(), table, shell::PicturesPath,
+        missing = reports::missingPictures(baseDatabase(), table, app().shell.PicturesPath,
                                            [bar, &shown](qint64 done, qint64 total) {
                                                // The bar and the window are brought up to date a few
                                                // times a second, not at every record.
@@ -289,10 +289,10 @@ void ToolsPage::BitBtn44Click()
     // The records go in one transaction; the base file, its table and its
     // place stay. When they cannot go, nothing else changes and the base
     // is open again as it was.
-    DM->Query2.close();
+    app().base().Query2.close();
     try {
-        DM->Table1.open();
-        bases::deleteAllRecords(baseDatabase(), DM->Table1.sqlName());
+        app().base().Table1.open();
+        bases::deleteAllRecords(baseDatabase(), app().base().Table1.sqlName());
     } catch (...) {
         try {
             m_form.RefreshRecordView();
@@ -309,7 +309,7 @@ void ToolsPage::BitBtn69Click()
         SG6->setVisible(false);
         return;
     }
-    const bool french = shell::LanguageSetting == QLatin1String("F");
+    const bool french = app().shell.LanguageSetting == QLatin1String("F");
     setListCell(SG6, 0, 0, french ? QStringLiteral("CHAMP") : QStringLiteral("FIELD"));
     setListCell(SG6, 0, 1, french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
     for (int r = 1; r <= fields::SlotCount; ++r) {
@@ -339,38 +339,38 @@ void ToolsPage::SG6MouseUp(int row)
         return;
     // Changes the list still holds reach the table first, so that the
     // reload below cannot drop them.
-    if (!DM->Query2.pendingChanges().isEmpty())
-        DM->applyPendingChanges();
+    if (!app().base().Query2.pendingChanges().isEmpty())
+        app().base().applyPendingChanges();
 
     QProgressBar *bar = ProgressBar8;
-    DM->DataSource3Enabled = false;
+    app().base().DataSource3Enabled = false;
     bar->setValue(0);
     bar->setVisible(true);
     bar->repaint();
     // The list and the card follow the main list again and show its first
     // record, however the command ends.
     auto followAgain = [this, field] {
-        DM->DataSource3Enabled = true;
+        app().base().DataSource3Enabled = true;
         // The list is read again only when the field is one of its columns
         // or of its order; otherwise its rows stand as they are.
         const int column = fields::tableIndexOf(field);
-        bool listed = DM->Query2.loadedColumns().contains(column);
-        for (const MainList::SortKey &k : DM->Query2.order())
+        bool listed = app().base().Query2.loadedColumns().contains(column);
+        for (const MainList::SortKey &k : app().base().Query2.order())
             listed = listed || k.tableIndex == column;
         if (listed) {
-            DM->Query2.close();
+            app().base().Query2.close();
         } else {
-            DM->Query2.forgetCurrentRecord();
-            DM->Query2.setCurrentRow(DM->Query2.recordCount() > 0 ? 0 : -1);
+            app().base().Query2.forgetCurrentRecord();
+            app().base().Query2.setCurrentRow(app().base().Query2.recordCount() > 0 ? 0 : -1);
         }
         m_form.RefreshRecordView();
     };
     try {
-        DM->Table1.open();
+        app().base().Table1.open();
         // The bar moves as the records are emptied, i * 100 / n after record
         // i as every long command's bar. Only the bar is drawn: no other
         // command may act on the base while its transaction is open.
-        bases::emptyFieldEverywhere(baseDatabase(), DM->Table1.sqlName(), field, [bar](qint64 last, qint64 total) {
+        bases::emptyFieldEverywhere(baseDatabase(), app().base().Table1.sqlName(), field, [bar](qint64 last, qint64 total) {
             const int position = int(last * 100 / qMax<qint64>(total, 1));
             if (position != bar->value()) {
                 bar->setValue(position);
@@ -379,7 +379,7 @@ void ToolsPage::SG6MouseUp(int row)
         });
         followAgain();
     } catch (...) {
-        if (!DM->DataSource3Enabled) {
+        if (!app().base().DataSource3Enabled) {
             try {
                 followAgain();
             } catch (const VitroError &) {

@@ -1,7 +1,7 @@
 #include "bases/ui/basewindow.h"
 #include "search/ui/querypage.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "exchange/ui/excelcommands.h"
 #include "platform/basestore.h"
@@ -48,8 +48,8 @@ public:
         setObjectName(QLatin1String(ui::PageEventsName));
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                          [](const QModelIndex &current) {
-                             if (DM && current.isValid())
-                                 DM->Query6.setCurrentRow(current.row());
+                             if (app().hasBase() && current.isValid())
+                                 app().base().Query6.setCurrentRow(current.row());
                          });
         // The keys move the current column too.
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -293,8 +293,8 @@ void QueryPage::setFormRows(const query::FormRows &rows)
 // Shows the query results in the grid and their number on the count.
 void QueryPage::attachQueryResults()
 {
-    m_results->show(DM->Query6.results());
-    Label113->setText(QString::number(DM->Query6.recordCount()));
+    m_results->show(app().base().Query6.results());
+    Label113->setText(QString::number(app().base().Query6.recordCount()));
 }
 
 // The editor is shown by the command box's word, whatever page is in front.
@@ -320,14 +320,14 @@ void QueryPage::fitGridToEditor()
 // still there.
 void QueryPage::reloadMainList()
 {
-    const int row = DM->Query2.currentRow();
-    const double index = row >= 0 ? DM->Query2.indexAt(row) : 0;
-    const QList<MainList::SortKey> order = DM->Query2.order();
-    DM->Query2.close();
-    DM->Query2.setStatement(DM->Table1.sqlName(), order);
-    DM->Query2.open();
+    const int row = app().base().Query2.currentRow();
+    const double index = row >= 0 ? app().base().Query2.indexAt(row) : 0;
+    const QList<MainList::SortKey> order = app().base().Query2.order();
+    app().base().Query2.close();
+    app().base().Query2.setStatement(app().base().Table1.sqlName(), order);
+    app().base().Query2.open();
     if (row >= 0)
-        DM->Query2.locate(index);
+        app().base().Query2.locate(index);
     m_form.RefreshRecordView();
     m_form.UpdateRecordCountLine();
 }
@@ -377,7 +377,7 @@ void QueryPage::BitBt_Click(int row)
 
 void QueryPage::BitBtn56Click()
 {
-    const query::Statement st = query::buildStatement(DM->Table1.sqlName(), formRows());
+    const query::Statement st = query::buildStatement(app().base().Table1.sqlName(), formRows());
     if (st.refusedRow) {
         const QString caption = Label_[st.refusedRow - 1]->text();
         const QString value = Edit_[st.refusedRow - 1]->text();
@@ -394,11 +394,11 @@ void QueryPage::BitBtn56Click()
     // A statement the engine refuses leaves the previous results in place.
     ResultQuery results;
     search::Statement run;
-    run.table = DM->Table1.sqlName();
+    run.table = app().base().Table1.sqlName();
     run.lines << st.runText;
     results.setStatement(run);
     results.open();
-    DM->Query6 = results;
+    app().base().Query6 = results;
     attachQueryResults();
 }
 
@@ -411,8 +411,8 @@ void QueryPage::BitBtn59Click()
 {
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
-    request.folder = shell::DatabasePath;
-    request.fileName = DM->Table1.tableName + QStringLiteral("_1");
+    request.folder = app().shell.DatabasePath;
+    request.fileName = app().base().Table1.tableName + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
     const QString path = prompts::current().saveFile(request);
@@ -433,7 +433,7 @@ void QueryPage::BitBtn59Click()
 
     const shell::OverwriteQuestion question =
         shell::overwriteQuestion(QStringLiteral("Le fichier Sql :"), QStringLiteral("The Sql file :"), path);
-    if (!shell::askOverwrite(question, shell::SqlOverwriteCancelled))
+    if (!shell::askOverwrite(question, app().shell.SqlOverwriteCancelled))
         return;
 
     // Written whole beside the old file and put in its place, or not at all.
@@ -447,7 +447,7 @@ void QueryPage::BitBtn59Click()
 void QueryPage::BitBtn58Click()
 {
     prompts::FileDialogRequest request;
-    request.folder = shell::DatabasePath;
+    request.folder = app().shell.DatabasePath;
     request.filter = QStringLiteral("SQL|*.sql");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -477,7 +477,7 @@ void QueryPage::BitBtn58Click()
 
 void QueryPage::BitBtn60Click()
 {
-    exchange::exportResults(m_form, m_form.resultExportBar(), DM->Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
+    exchange::exportResults(m_form, m_form.resultExportBar(), app().base().Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
 }
 
 void QueryPage::BitBtn61Click()
@@ -496,7 +496,7 @@ void QueryPage::BitBtn61Click()
                                       prompts::Answer::Abort)
                == prompts::Answer::Ok;
     };
-    const ResultQuery::FreeRun run = DM->Query6.runFree(RichEdit1->toPlainText(), mayChange);
+    const ResultQuery::FreeRun run = app().base().Query6.runFree(RichEdit1->toPlainText(), mayChange);
     const QString nothingDone = tr2(QStringLiteral("\n\nRien n'a été exécuté : la base reste telle qu'elle était."),
                                     QStringLiteral("\n\nNothing has been run: the database stays as it was."));
     switch (run.outcome) {
@@ -528,7 +528,7 @@ void QueryPage::BitBtn62Click()
 {
     // A query of its own: the query results stay as they are.
     QSqlQuery q(basestore::Connection::instance().database());
-    if (!q.exec(query::statisticsStatement(basestore::tableName(bases::CurrentBase))) || !q.next())
+    if (!q.exec(query::statisticsStatement(basestore::tableName(app().bases.CurrentBase))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError().text());
     const bool french = shell::french();
     const auto figure = [&q, french](int column, int decimals) {
@@ -542,12 +542,12 @@ void QueryPage::BitBtn62Click()
 
 void QueryPage::DBGrid3ColEnter()
 {
-    const int row = DM->Query6.currentRow();
+    const int row = app().base().Query6.currentRow();
     if (!m_results->isAttached() || row < 0)
         return;
     // A result without some field (a free statement's own columns) shows it
     // empty; without IndexUn nothing is located.
-    const ResultRow current = DM->Query6.row(row);
+    const ResultRow current = app().base().Query6.row(row);
     emit queryPopupRequested(search::popupRowsOf(m_form, current), Yellow);
     if (current.indexUn.isEmpty())
         return;
@@ -580,7 +580,7 @@ void QueryPage::Edit18KeyUp()
 
 void QueryPage::clearQueryResults()
 {
-    DM->Query6.close();
+    app().base().Query6.close();
     m_results->clear();
     Label113->setText(QStringLiteral("0"));
 }

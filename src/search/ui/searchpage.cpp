@@ -2,7 +2,7 @@
 #include "search/ui/searchpage.h"
 
 #include "bases/datamodule.h"
-#include "card/cardstate.h"
+#include "shell/appstate.h"
 #include "card/pictures.h"
 #include "exchange/ui/excelcommands.h"
 #include "platform/errors.h"
@@ -270,8 +270,8 @@ void SearchPage::connectControls()
     Image4->installEventFilter(events);
     Image5->installEventFilter(events);
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, DBGrid2, [](const QModelIndex &current) {
-        if (DM && current.isValid())
-            DM->Query1.setCurrentRow(current.row());
+        if (app().hasBase() && current.isValid())
+            app().base().Query1.setCurrentRow(current.row());
     });
     connect(DBGrid2, &QTableView::clicked, this, [this] { m_form.runCommand([this] { DBGrid2CellClick(); }); });
     const std::pair<QPushButton *, void (SearchPage::*)()> commands[] = {
@@ -314,17 +314,17 @@ void SearchPage::markTitle(int column, const QColor &color)
 // Shows the results in the grid with the first row current.
 void SearchPage::attachResults()
 {
-    m_results->show(DM->Query1.results());
-    if (DM->Query1.recordCount() > 0)
+    m_results->show(app().base().Query1.results());
+    if (app().base().Query1.recordCount() > 0)
         DBGrid2->setCurrentIndex(m_results->index(0, DBGrid2->horizontalHeader()->logicalIndex(0)));
-    Label28->setText(QString::number(DM->Query1.recordCount()));
+    Label28->setText(QString::number(app().base().Query1.recordCount()));
 }
 
 // A failed statement leaves no result behind: no rows, and nothing that a
 // later click on the grid would run again.
 void SearchPage::dropResults()
 {
-    DM->Query1.clearStatement();
+    app().base().Query1.clearStatement();
     m_results->clear();
     markTitle(-1, QColor());
     Label28->setText(QStringLiteral("0"));
@@ -333,9 +333,9 @@ void SearchPage::dropResults()
 // Runs the statement and shows what it finds; a failure leaves no results.
 void SearchPage::runResults(const search::Statement &st)
 {
-    DM->Query1.setStatement(st);
+    app().base().Query1.setStatement(st);
     try {
-        DM->Query1.open();
+        app().base().Query1.open();
     } catch (...) {
         dropResults();
         throw;
@@ -346,9 +346,9 @@ void SearchPage::runResults(const search::Statement &st)
 // The picture window on the first or the second picture of the record.
 void SearchPage::openPictureWindow(bool firstPicture)
 {
-    card::ShowPicture1 = firstPicture;
-    card::ShowPicture2 = !firstPicture;
-    card::ShowSchema = false;
+    app().card.ShowPicture1 = firstPicture;
+    app().card.ShowPicture2 = !firstPicture;
+    app().card.ShowSchema = false;
     m_form.RefreshRecordView();
     emit pictureWindowRequested();
 }
@@ -410,7 +410,7 @@ void SearchPage::ResetSearchTab(bool fromBaseChange)
             criterionBox(c)->clear();
     Edit9->setText(QStringLiteral("0"));
     Edit10->setText(QStringLiteral("99999999"));
-    card::SortDescendingNext = false;
+    app().card.SortDescendingNext = false;
     m_results->clear();
     setResultCommandsEnabled(false);
     clearDetail();
@@ -426,10 +426,10 @@ void SearchPage::BitBtn1Click()
     // Every box is saved, whatever the mode and whether it shows.
     for (const search::Criterion &c : search::SearchClauseOrder)
         if (c.kind != search::Criterion::Quantity)
-            search::SearchCriteria[c.param] = criterionBox(c)->text();
-    search::SearchQuantityMin = search::readWholeNumber(Edit9->text());
-    search::SearchQuantityMax = search::readWholeNumber(Edit10->text());
-    search::SearchWhere.clear();
+            app().search.SearchCriteria[c.param] = criterionBox(c)->text();
+    app().search.SearchQuantityMin = search::readWholeNumber(Edit9->text());
+    app().search.SearchQuantityMax = search::readWholeNumber(Edit10->text());
+    app().search.SearchWhere.clear();
 
     const bool global = CheckBox6->isChecked();
     // The rows are ordered by the field of the leftmost column. Each column
@@ -442,13 +442,13 @@ void SearchPage::BitBtn1Click()
         orderSlot = 1;
 
     search::SavedSearch saved = search::savedSearch();
-    const search::Statement st = search::searchStatement(DM->Table1.sqlName(), saved, global, orderSlot);
-    search::SearchWhere = saved.where;
-    if (!global && !search::SearchWhere.isEmpty())
+    const search::Statement st = search::searchStatement(app().base().Table1.sqlName(), saved, global, orderSlot);
+    app().search.SearchWhere = saved.where;
+    if (!global && !app().search.SearchWhere.isEmpty())
         prompts::beep();
 
     runResults(st);
-    if (DM->Query1.recordCount() > 0)
+    if (app().base().Query1.recordCount() > 0)
         setResultCommandsEnabled(true);
     markTitle(orderSlot > 0 ? orderSlot - 1 : -1, Lime);
 }
@@ -461,7 +461,7 @@ void SearchPage::BitBtn2Click()
 void SearchPage::BitBtn3Click()
 {
     for (int c = 0; c < 23; ++c) {
-        search::SearchGridWidths[c] = DBGrid2->columnWidth(c);
+        app().search.SearchGridWidths[c] = DBGrid2->columnWidth(c);
         DBGrid2->setColumnWidth(c, 28);
     }
     BitBtn3->setVisible(false);
@@ -471,7 +471,7 @@ void SearchPage::BitBtn3Click()
 void SearchPage::BitBtn4Click()
 {
     for (int c = 0; c < 23; ++c)
-        DBGrid2->setColumnWidth(c, search::SearchGridWidths[c]);
+        DBGrid2->setColumnWidth(c, app().search.SearchGridWidths[c]);
     BitBtn3->setVisible(true);
     BitBtn4->setVisible(false);
 }
@@ -496,7 +496,7 @@ void SearchPage::BitBtn16Click()
 
 void SearchPage::BitBtn55Click()
 {
-    exchange::exportResults(m_form, ProgressBar3, DM->Query1, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
+    exchange::exportResults(m_form, ProgressBar3, app().base().Query1, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
 }
 
 void SearchPage::CheckBox6Click()
@@ -534,9 +534,9 @@ void SearchPage::DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column
         emit popupHideRequested();
     // Rows that the grid does not show are never acted on: after the page
     // was emptied or a base switched, a click on the empty grid does nothing.
-    if (!shell::FormReady || !m_results->isAttached() || !DM->Query1.isActive())
+    if (!app().shell.FormReady || !m_results->isAttached() || !app().base().Query1.isActive())
         return;
-    if (!DM->Table1.isOpen() || DM->Table1.recordCount() == 0 || DM->Query1.recordCount() == 0)
+    if (!app().base().Table1.isOpen() || app().base().Table1.recordCount() == 0 || app().base().Query1.recordCount() == 0)
         return;
     if (!onTitle) {
         ShowSearchRecordDetail();
@@ -552,20 +552,20 @@ void SearchPage::DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column
     }
     markTitle(column, Red);
     DBGrid2->horizontalHeader()->viewport()->repaint();
-    const bool descending = card::SortDescendingNext;
-    card::SortDescendingNext = !descending;
-    runResults(search::resortStatement(DM->Table1.sqlName(), search::savedSearch(), column + 1, descending));
+    const bool descending = app().card.SortDescendingNext;
+    app().card.SortDescendingNext = !descending;
+    runResults(search::resortStatement(app().base().Table1.sqlName(), search::savedSearch(), column + 1, descending));
     markTitle(column, Lime);
 }
 
 void SearchPage::DBGrid2CellClick()
 {
-    const int row = DM->Query1.currentRow();
+    const int row = app().base().Query1.currentRow();
     if (row < 0 || !m_results->isAttached())
         return;
-    const QVector<search::PopupRow> rows = search::popupRowsOf(m_form, DM->Query1.row(row));
-    card::PopupRowCount = int(rows.size());
-    emit recordPopupRequested(rows, search::popupHeight(card::PopupRowCount), Aqua);
+    const QVector<search::PopupRow> rows = search::popupRowsOf(m_form, app().base().Query1.row(row));
+    app().card.PopupRowCount = int(rows.size());
+    emit recordPopupRequested(rows, search::popupHeight(app().card.PopupRowCount), Aqua);
 }
 
 void SearchPage::DBGrid2KeyUp(int key)
@@ -576,18 +576,18 @@ void SearchPage::DBGrid2KeyUp(int key)
 
 void SearchPage::ShowSearchRecordDetail()
 {
-    const int row = DM->Query1.currentRow();
+    const int row = app().base().Query1.currentRow();
     if (row < 0)
         return;
-    const ResultRow r = DM->Query1.row(row);
+    const ResultRow r = app().base().Query1.row(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
         ui::showValue(m_details[s - 1], r.values.value(s - 1));
     if (!r.indexUn.isEmpty())
         search::locateResultRecord(r.indexUn);
     m_form.RefreshRecordView();
-    const CollectionRecord current = DM->Query2.currentRow() >= 0 ? DM->Query2.currentRecord() : CollectionRecord();
-    showSmallPicture(Image4, joinPicturePath(shell::PicturesPath, current.text(QStringLiteral("Picture1"))), true);
-    showSmallPicture(Image5, joinPicturePath(shell::PicturesPath, current.text(QStringLiteral("Picture2"))), false);
+    const CollectionRecord current = app().base().Query2.currentRow() >= 0 ? app().base().Query2.currentRecord() : CollectionRecord();
+    showSmallPicture(Image4, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture1"))), true);
+    showSmallPicture(Image5, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture2"))), false);
 }
 
 void SearchPage::Image4DblClick()

@@ -4,6 +4,7 @@
 
 #include "card/ui/cardpage.h"
 #include "reports/ui/toolspage.h"
+#include "shell/appstate.h"
 #include "shell/interface.h"
 
 #include <QApplication>
@@ -15,8 +16,19 @@ AppWindows::InterfaceFont::InterfaceFont()
     QApplication::setFont(shell::interfaceFont());
 }
 
+AppWindows::BaseLife::BaseLife()
+{
+    app().makeBase();
+}
+
+AppWindows::BaseLife::~BaseLife()
+{
+    app().dropBase();
+}
+
 AppWindows::AppWindows()
-    : form4(&form), form5(&form), form6(form), form8(&form), form9(&form), form10(form)
+    : dm(app().base()),
+      form4(&form), form5(&form), form6(form), form8(&form), form9(&form), form10(form)
 {
     // Large buffers (the main list of a large base is read into a few, by
     // several threads) are mapped apart from the heap, so that their memory

@@ -28,8 +28,14 @@ struct AppWindows {
     struct InterfaceFont {
         InterfaceFont();
     } interfaceFont;
+    // The data module is the state's, made with the windows and dropped
+    // after them.
+    struct BaseLife {
+        BaseLife();
+        ~BaseLife();
+    } baseLife;
     // Declared in the order of creation, so they go in the reverse order.
-    TDM dm;
+    TDM &dm;
     TForm1 form;
     TForm4 form4;
     TForm5 form5;

@@ -7,14 +7,14 @@
 #include "shell/interface.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 #include "shell/ui/helppage.h"
 #include "shell/ui/widgets.h"
 
 void TForm1::ApplyLanguageTexts()
 {
     using langtexts::Window;
-    const bool french = langtexts::frenchTexts(shell::LanguageSetting);
+    const bool french = langtexts::frenchTexts(app().shell.LanguageSetting);
     langtexts::applyWithin(this, langtexts::rows(), Window::Main, french, m_pages);
     emit languageTextsChanged(french);
     if (Form6)
@@ -24,7 +24,7 @@ void TForm1::ApplyLanguageTexts()
 
     // A help file that cannot be read is reported once the others are loaded:
     // the texts and the rest of the caller's work must not stop at it.
-    const QStringList unreadable = m_helpPage->loadHelpFiles(shell::InstallDir, french);
+    const QStringList unreadable = m_helpPage->loadHelpFiles(app().shell.InstallDir, french);
     if (!unreadable.isEmpty()) {
         QStringList lines;
         for (const QString &path : unreadable)

@@ -3,7 +3,7 @@
 #include "card/ui/mainlistview.h"
 #include "shell/interface.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -91,8 +91,8 @@ void TForm8::BitBtn1Click()
         settings::AppPathsKey key;
         const bool french = itemIndex() == 1;
         key.writeString(QStringLiteral("Language"), french ? QStringLiteral("F") : QStringLiteral("E"));
-        shell::LanguageSetting = french ? QStringLiteral("F") : QStringLiteral("E");
-        shell::LanguageCode = french ? QLatin1Char('F') : QLatin1Char('E');
+        app().shell.LanguageSetting = french ? QStringLiteral("F") : QStringLiteral("E");
+        app().shell.LanguageCode = french ? QLatin1Char('F') : QLatin1Char('E');
     }
     if (Form1)
         Form1->ApplyLanguageTexts();

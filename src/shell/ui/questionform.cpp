@@ -2,7 +2,7 @@
 
 #include "platform/prompts.h"
 #include "shell/interface.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -130,8 +130,8 @@ void TForm9::buttonClicked(QPushButton *button)
 
 void TForm9::BitBtn02Click()
 {
-    shell::SqlOverwriteCancelled = true;
-    shell::ZipOverwriteCancelled = true;
+    app().shell.SqlOverwriteCancelled = true;
+    app().shell.ZipOverwriteCancelled = true;
 }
 
 void TForm9::reject()

@@ -2,7 +2,7 @@
 #include "shell/ui/controltexts.h"
 #include "shell/ui/settingspage.h"
 
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/fields.h"
 #include "bases/ui/captioneditor.h"
 #include "platform/prompts.h"
@@ -23,7 +23,7 @@ namespace {
 
 quint32 &workingColor(int edit)
 {
-    return edit == 55 ? shell::WindowColor : shell::LabelColors[edit - 55];
+    return edit == 55 ? app().shell.WindowColor : app().shell.LabelColors[edit - 55];
 }
 
 // The colour dialog's five preset custom colours.
@@ -219,7 +219,7 @@ void SettingsPage::BitBtn21Click()
         return;
     }
     ComboBox1->setVisible(true);
-    ComboBox1->setEditText(shell::LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
+    ComboBox1->setEditText(app().shell.LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
                                                                          : QStringLiteral("English"));
     setOptionsPanelVisible(true);
 }
@@ -228,14 +228,14 @@ void SettingsPage::BitBtn42Click()
 {
     using namespace shell;
     const QString language = languageFromBoxText(ComboBox1->currentText());
-    LanguageSetting = language;
-    LanguageCode = language.at(0);
+    app().shell.LanguageSetting = language;
+    app().shell.LanguageCode = language.at(0);
     settings::AppPathsKey key;
     Options o;
     o.backup = CheckBox2->isChecked();
     o.picture1AsIcon = CheckBox3->isChecked();
     o.skin = CheckBox4->isChecked();
-    o.language = LanguageSetting;
+    o.language = app().shell.LanguageSetting;
     writeOptions(key, o);
     emit languageSaved();
     setOptionsPanelVisible(false);
@@ -245,15 +245,15 @@ void SettingsPage::CheckBox4Click()
 {
     const bool on = CheckBox4->isChecked();
     shell::setSkinActive(on);
-    shell::SkinEnabled = on ? 1 : 0;
+    app().shell.SkinEnabled = on ? 1 : 0;
 }
 
 void SettingsPage::BitBtn30Click()
 {
     setColorPanelVisible(true);
-    paintSwatch(swatch(55), shell::WindowColor);
+    paintSwatch(swatch(55), app().shell.WindowColor);
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        paintSwatch(m_swatches[s], shell::LabelColors[s]);
+        paintSwatch(m_swatches[s], app().shell.LabelColors[s]);
         ui::setHint(m_swatches[s], basewindow::masterCaption(m_form, s));
     }
 }
@@ -289,15 +289,15 @@ void SettingsPage::BitBtn20Click()
 {
     using namespace shell;
     Edit43->setVisible(true);
-    Edit43->setText(PicturesPath);
-    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), PicturesPath);
+    Edit43->setText(app().shell.PicturesPath);
+    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), app().shell.PicturesPath);
     if (!chosen.isEmpty()) {
-        PicturesPath = withTrailingSeparator(chosen);
-        Edit43->setText(PicturesPath);
+        app().shell.PicturesPath = withTrailingSeparator(chosen);
+        Edit43->setText(app().shell.PicturesPath);
         settings::AppPathsKey key;
-        const int n = bases::CurrentBase;
+        const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7)
-            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), PicturesPath);
+            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), app().shell.PicturesPath);
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 31"));
     }
@@ -308,7 +308,7 @@ void SettingsPage::BitBtn70Click()
 {
     using namespace shell;
     Edit19->setVisible(true);
-    Edit19->setText(DatabasePath);
+    Edit19->setText(app().shell.DatabasePath);
     const QString chosen = prompts::current().chooseFolder(BitBtn70->text().trimmed(), QString());
     if (!chosen.isEmpty()) {
         const QString folder = withTrailingSeparator(chosen);

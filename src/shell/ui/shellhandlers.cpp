@@ -12,7 +12,7 @@
 #include "shell/closingpicture.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
+#include "shell/appstate.h"
 #include "reports/ui/toolspage.h"
 #include "shell/ui/settingspage.h"
 #include "shell/ui/widgets.h"
@@ -26,9 +26,9 @@
 
 void TForm1::ApplyColors()
 {
-    ui::setBackground(this, ui::fromBgr(shell::WindowColor));
+    ui::setBackground(this, ui::fromBgr(app().shell.WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
-        const QColor c = ui::fromBgr(shell::LabelColors[s.number]);
+        const QColor c = ui::fromBgr(app().shell.LabelColors[s.number]);
         // The Note's caption stands on the search page, the others on the card.
         if (s.number < fields::SlotCount)
             ui::setTextColor(m_cardPage->captionLabel(s.number), c);
@@ -43,18 +43,18 @@ void TForm1::ShowApplicationHint(const QString &hint)
     // The hint is the application's current one, already its long part.
     // The line above the base buttons is as wide as its design: a longer
     // hint is cut visibly and stays whole in its tooltip.
-    ui::setLineText(Label117, shell::HintOverBaseButton ? hint : QString());
+    ui::setLineText(Label117, app().shell.HintOverBaseButton ? hint : QString());
     StatusBar1->showMessage(hint);
 }
 
 void TForm1::BitBtn33_39MouseMove()
 {
-    shell::HintOverBaseButton = true;
+    app().shell.HintOverBaseButton = true;
 }
 
 void TForm1::FormMouseMove()
 {
-    shell::HintOverBaseButton = false;
+    app().shell.HintOverBaseButton = false;
 }
 
 void TForm1::showManagementIdle()
@@ -71,7 +71,7 @@ void TForm1::FormCloseQuery()
     pageControl1()->setVisible(false);
     // A missing or unreadable picture is skipped: closing, and the backups
     // that follow it, must go on.
-    const QImage picture = shell::loadClosingPicture(shell::InstallDir);
+    const QImage picture = shell::loadClosingPicture(app().shell.InstallDir);
     if (picture.isNull())
         return;
     auto *square = findChild<QLabel *>(QStringLiteral("ClosingSquare"), Qt::FindDirectChildrenOnly);
@@ -88,7 +88,7 @@ void TForm1::FormCloseQuery()
 
 void TForm1::FormClose()
 {
-    DM->closeBaseDatasets();
+    app().base().closeBaseDatasets();
     if (!m_settingsPage->backupOnClose())
         return;
     setWindowTitle(QString(73, QLatin1Char(' '))
@@ -96,5 +96,5 @@ void TForm1::FormClose()
                                 QStringLiteral("************ WAIT : BACKUP IN PROGRESS ************")));
     // One pass, so that the caption is painted before the work begins.
     QCoreApplication::processEvents();
-    backup::backUpAllBases(shell::DatabasePath);
+    backup::backUpAllBases(app().shell.DatabasePath);
 }

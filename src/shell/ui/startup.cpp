@@ -2,7 +2,7 @@
 // and the first show itself.
 
 #include "bases/baserecovery.h"
-#include "bases/basestate.h"
+#include "shell/appstate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
@@ -61,50 +61,50 @@ qint32 readStartupInteger(const settings::AppPathsKey &key, const QString &name)
 void TForm1::FormCreate()
 {
     using namespace shell;
-    FormReady = true;
+    app().shell.FormReady = true;
     // The window is not visible yet: no page handler runs here.
     PageControl1->setCurrentWidget(m_cardPage);
     PageControl3->setCurrentWidget(m_settingsPage);
     m_lastPage = 0;
-    card::ShowPicture1 = true;
-    card::ShowPicture2 = false;
-    card::ShowSchema = false;
+    app().card.ShowPicture1 = true;
+    app().card.ShowPicture2 = false;
+    app().card.ShowSchema = false;
 
     settings::AppPathsKey key;
     const bool opened = key.isOpen();
     if (opened) {
         const QString exe = key.readString(QString());
-        InstallDir = exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path());
-        LanguageSetting = key.readString(QStringLiteral("Language"));
-        BackupOnExit = readStartupInteger(key, QStringLiteral("Backup"));
-        m_settingsPage->setBackupOnCloseBox(BackupOnExit != 0);
-        Picture1AsIcon = readStartupInteger(key, QStringLiteral("Ima1_icone"));
-        m_settingsPage->setPicture1AsIconBox(Picture1AsIcon != 0);
-        bases::CurrentBase = readStartupInteger(key, QStringLiteral("LastUsed"));
-        DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
+        app().shell.InstallDir = exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path());
+        app().shell.LanguageSetting = key.readString(QStringLiteral("Language"));
+        app().shell.BackupOnExit = readStartupInteger(key, QStringLiteral("Backup"));
+        m_settingsPage->setBackupOnCloseBox(app().shell.BackupOnExit != 0);
+        app().shell.Picture1AsIcon = readStartupInteger(key, QStringLiteral("Ima1_icone"));
+        m_settingsPage->setPicture1AsIconBox(app().shell.Picture1AsIcon != 0);
+        app().bases.CurrentBase = readStartupInteger(key, QStringLiteral("LastUsed"));
+        app().shell.DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
         // A replacement stopped half-way is put right before any base is
         // read; what that wrote to the settings is read afresh.
-        for (const QString &recovered : bases::recoverBaseFiles(DatabasePath))
+        for (const QString &recovered : bases::recoverBaseFiles(app().shell.DatabasePath))
             prompts::message(recovered);
         key = settings::AppPathsKey();
-        const int n = bases::CurrentBase;
+        const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7)
-            PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+            app().shell.PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 34"));
-        WindowColor = quint32(readStartupInteger(key, QStringLiteral("Color")));
+        app().shell.WindowColor = quint32(readStartupInteger(key, QStringLiteral("Color")));
         for (int s = 1; s <= fields::SlotCount; ++s)
-            LabelColors[s] = quint32(readStartupInteger(key, QStringLiteral("L%1Color").arg(fields::twoDigits(s))));
-        SkinEnabled = readStartupInteger(key, QStringLiteral("Skin"));
-        setSkinActive(SkinEnabled != 0);
-        m_settingsPage->setSkinBox(SkinEnabled != 0);
+            app().shell.LabelColors[s] = quint32(readStartupInteger(key, QStringLiteral("L%1Color").arg(fields::twoDigits(s))));
+        app().shell.SkinEnabled = readStartupInteger(key, QStringLiteral("Skin"));
+        setSkinActive(app().shell.SkinEnabled != 0);
+        m_settingsPage->setSkinBox(app().shell.SkinEnabled != 0);
         ApplyColors();
         for (QPushButton *button : m_baseButtons) {
             button->setVisible(true);
             button->setEnabled(true);
         }
         for (int b = 1; b <= 7; ++b)
-            bases::BaseName[b] = key.readString(QStringLiteral("NameBase%1").arg(b));
+            app().bases.BaseName[b] = key.readString(QStringLiteral("NameBase%1").arg(b));
         if (n >= 1 && n <= 7) {
             basewindow::applyFieldLabels(*this, bases::readBaseCaptions(key, n), false);
             const QString name = key.readString(QStringLiteral("NameBase%1").arg(n));
@@ -118,18 +118,18 @@ void TForm1::FormCreate()
         prompts::message(tr2(QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"),
                              QStringLiteral("The registry key App Paths\\Vitrorama_V2.6 does not exist")));
         // The installer's choices for what the missing key would have held.
-        DatabasePath = QString();
-        PicturesPath = QString();
-        LanguageSetting = QStringLiteral("E");
-        LanguageCode = QLatin1Char('E');
-        SkinEnabled = 1;
-        WindowColor = defaults::WindowColor;
+        app().shell.DatabasePath = QString();
+        app().shell.PicturesPath = QString();
+        app().shell.LanguageSetting = QStringLiteral("E");
+        app().shell.LanguageCode = QLatin1Char('E');
+        app().shell.SkinEnabled = 1;
+        app().shell.WindowColor = defaults::WindowColor;
         for (int s = 1; s <= fields::SlotCount; ++s)
-            LabelColors[s] = defaults::LabelColor;
+            app().shell.LabelColors[s] = defaults::LabelColor;
         ApplyColors();
     }
-    if (!LanguageSetting.isEmpty())
-        LanguageCode = LanguageSetting.at(0);
+    if (!app().shell.LanguageSetting.isEmpty())
+        app().shell.LanguageCode = app().shell.LanguageSetting.at(0);
     useQtTranslation(french());
     if (!key.droppedValues().isEmpty())
         prompts::message(key.droppedMessage(french()));
@@ -144,8 +144,8 @@ void TForm1::FormShow()
 {
     using namespace shell;
     QTableView *list = m_mainList->grid();
-    DM->Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
-    DM->Query2.setTitleColor(3, palette().color(QPalette::Button));
+    app().base().Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
+    app().base().Query2.setTitleColor(3, palette().color(QPalette::Button));
     // Alias is the list's second column at first.
     m_mainList->columnButton(8)->setEnabled(false);
 
@@ -157,25 +157,25 @@ void TForm1::FormShow()
     m_searchPage->prepareFirstShow(any, single);
     m_queryPage->setWildcardTexts(any, single);
 
-    DM->BuildUpdateSql();
-    card::SortDescendingNext = false;
+    app().base().BuildUpdateSql();
+    app().card.SortDescendingNext = false;
     for (int b = 1; b <= 7; ++b)
-        setBaseButtonHint(b, bases::BaseName[b]);
+        setBaseButtonHint(b, app().bases.BaseName[b]);
 
     // A base that could not be opened was reported by the card page already;
     // the rest of the first show still runs so the window is whole.
-    const bool baseOpen = DM->Table1.isOpen();
+    const bool baseOpen = app().base().Table1.isOpen();
     if (baseOpen)
         RefreshRecordView();
     if (Form6)
         Form6->setPrintOptions(true, false, true);
-    if (LanguageSetting != QLatin1String("F") && LanguageSetting != QLatin1String("E") && Form8)
+    if (app().shell.LanguageSetting != QLatin1String("F") && app().shell.LanguageSetting != QLatin1String("E") && Form8)
         Form8->show();
     ApplyLanguageTexts();
     list->setFocus();
     if (baseOpen)
         m_cardPage->_FicheShow();
-    ui::setBackground(this, ui::fromBgr(WindowColor));
+    ui::setBackground(this, ui::fromBgr(app().shell.WindowColor));
     m_toolsPage->hideProgressBars();
     m_exchangePage->showTableListHeader();
 }
@@ -183,8 +183,8 @@ void TForm1::FormShow()
 void TForm1::UpdateRecordCountLine()
 {
     using namespace shell;
-    RecordCountText.clear();
-    const int count = DM->Table1.isOpen() ? DM->Table1.recordCount() : 0;
-    RecordCountText += QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records"));
-    Label103->setText(RecordCountText);
+    app().shell.RecordCountText.clear();
+    const int count = app().base().Table1.isOpen() ? app().base().Table1.recordCount() : 0;
+    app().shell.RecordCountText += QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records"));
+    Label103->setText(app().shell.RecordCountText);
 }
