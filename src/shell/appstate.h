@@ -7,7 +7,6 @@
 #include "bases/basestate.h"
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
-#include "reports/reportstate.h"
 #include "shell/shellstate.h"
 
 #include <QObject>
@@ -25,7 +24,6 @@ public:
     ::shell::State shell;
     ::bases::State bases;
     ::card::State card;
-    ::reports::State reports;
     ::exchange::State exchange;
     ::backup::State backup;
 
