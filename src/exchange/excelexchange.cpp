@@ -257,38 +257,50 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     // button answers.
     sheet.whileWaiting([&sheet, &step] { return step && step(sheet.progressDone(), sheet.progressTotal()); });
     int row = 0;
-    QStringList cells;
-    const bool first = sheet.nextRow(row, cells);
+    workbook::SheetRow cells;
+    const bool first = sheet.nextCells(row, cells);
     if (sheet.stopped()) {
         result.aborted = true;
         return result;
     }
-    if (!first || row != 1 || cells.mid(0, fields::SlotCount).join(QString()).isEmpty())
+    const QStringList header = cells.texts();
+    if (!first || row != 1 || header.mid(0, fields::SlotCount).join(QString()).isEmpty())
         throw workbook::WorkbookError(shell::tr2(
             QStringLiteral("La première ligne de la première feuille est vide : elle doit porter les libellés des champs.\nLa base n'a pas été modifiée."),
             QStringLiteral("The first row of the first sheet is empty: it must hold the field captions.\nThe database has not been changed.")));
-    identity.captions = bases::importedCaptions(cells);
+    identity.captions = bases::importedCaptions(header);
     identity.name = sheet.sheetName();
     // With column A empty in row 1 no row is a record.
-    bool go = !cells.value(0).isEmpty();
+    bool go = !header.value(0).isEmpty();
     int expected = 2;
-    while (go && sheet.nextRow(row, cells)) {
-        if (row != expected || cells.value(0).isEmpty())
+    // A cell whose UTF-8 is its text's and fits its field is stored as it
+    // was read: most of them. Any other is made a text, cut to its field's
+    // width in characters and encoded again, as a typed text is.
+    bases::StoredRecord record;
+    std::array<QByteArray, fields::TableFieldCount> encoded;
+    while (go && sheet.nextCells(row, cells)) {
+        if (row != expected || cells.isEmpty(0))
             break;
-        // The new base cuts each text to its field's width.
-        CollectionRecord r;
         for (const fields::Slot &s : fields::SlotOrder) {
-            const fields::TableField &f = fields::TableOrder[s.tableIndex];
-            const QString text = s.number <= cells.size() ? cells.at(s.number - 1) : QString();
+            const int i = s.tableIndex;
+            const fields::TableField &f = fields::TableOrder[i];
+            const qsizetype column = s.number - 1;
             if (f.kind == fields::Kind::Float) {
-                r.values[s.tableIndex] = quantityOf(text);
+                record.numbers[i] = quantityOf(cells.text(column));
                 continue;
             }
-            if (f.width > 0 && text.size() > f.width)
+            qsizetype units = 0;
+            if (cells.utf8(column, record.texts[i], units) && (f.width == 0 || units <= f.width))
+                continue;
+            QString text = cells.text(column);
+            if (f.width > 0 && text.size() > f.width) {
                 ++result.cutValues;
-            r.values[s.tableIndex] = text;
+                text.truncate(f.width);
+            }
+            encoded[i] = text.toUtf8();
+            record.texts[i] = encoded[i];
         }
-        out.add(r);
+        out.add(record);
         ++result.records;
         ++expected;
         if (step && step(sheet.progressDone(), sheet.progressTotal())) {

@@ -8,7 +8,6 @@
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
 #include "reports/reportstate.h"
-#include "search/searchstate.h"
 #include "shell/shellstate.h"
 
 #include <QObject>
@@ -26,7 +25,6 @@ public:
     ::shell::State shell;
     ::bases::State bases;
     ::card::State card;
-    ::search::State search;
     ::reports::State reports;
     ::exchange::State exchange;
     ::backup::State backup;

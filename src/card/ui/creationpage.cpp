@@ -195,7 +195,7 @@ void CreationPage::BitBtn14Click()
     }
     app().card.LastPostOperation = 2;
     try {
-        app().card.NewIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
+        m_newIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
     } catch (const editing::IndexRangeError &e) {
         prompts::error(e.message());
         return;
@@ -212,10 +212,10 @@ void CreationPage::BitBtn14Click()
     app().base().Query2.open();
     app().base().Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
     app().base().Query2.setTitleColor(3, m_form.palette().color(QPalette::Button));
-    if (!app().base().Query2.locate(double(app().card.NewIndexUn)))
+    if (!app().base().Query2.locate(double(m_newIndexUn)))
         prompts::current().message(
-            tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(app().card.NewIndexUn),
-                QStringLiteral("Record  %1 not found anymore in the database").arg(app().card.NewIndexUn)),
+            tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(m_newIndexUn),
+                QStringLiteral("Record  %1 not found anymore in the database").arg(m_newIndexUn)),
             prompts::Icon::Warning);
     m_form.setActivePage(QStringLiteral("_Fiche"));
     m_form.UpdateRecordCountLine();

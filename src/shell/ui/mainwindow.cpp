@@ -33,8 +33,6 @@
 
 #include <utility>
 
-TForm1 *Form1 = nullptr;
-
 namespace {
 int g_commandDepth = 0;
 }
@@ -44,7 +42,6 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     m_controls.insert(QStringLiteral("Form1"), this);
-    Form1 = this;
     setWindowTitle(QStringLiteral("Vitrorama  V 2.6"));
     setFont(shell::interfaceFont());
     // The designed client area of the 997 x 728 window.
@@ -61,8 +58,6 @@ TForm1::~TForm1()
     // gets events, and a filter reading its grid then would read a
     // half-destroyed object.
     qDeleteAll(findChildren<QObject *>(QLatin1String(ui::PageEventsName)));
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 QWidget *TForm1::control(const QString &name) const

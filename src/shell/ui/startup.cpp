@@ -167,10 +167,7 @@ void TForm1::FormShow()
     const bool baseOpen = app().base().Table1.isOpen();
     if (baseOpen)
         RefreshRecordView();
-    if (Form6)
-        Form6->setPrintOptions(true, false, true);
-    if (app().shell.LanguageSetting != QLatin1String("F") && app().shell.LanguageSetting != QLatin1String("E") && Form8)
-        Form8->show();
+    emit firstShowing(app().shell.LanguageSetting != QLatin1String("F") && app().shell.LanguageSetting != QLatin1String("E"));
     ApplyLanguageTexts();
     list->setFocus();
     if (baseOpen)
