@@ -132,7 +132,10 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
                                        QStringLiteral("The database \"%1\" cannot be created: %2"))
                                 .arg(nativePath(m_path), error));
 
-    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    // Only the thread that fills the file uses the connection: SQLite need
+    // not lock it at each of the many calls a record takes.
+    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
         fail();
     // The file is thrown away on any failure, so it needs no journal on
     // disk while it is built; it is flushed once, when complete.
@@ -214,18 +217,28 @@ int bindNumber(sqlite3_stmt *statement, int column, const QVariant &v, QByteArra
 
 } // namespace
 
-void NewBaseFile::add(const CollectionRecord &record)
+void NewBaseFile::checkOpen() const
 {
     if (!m_insert || m_finished)
         throw DatabaseError(QStringLiteral("Base fermée"));
+}
+
+// A missing number: the next IndexUn, or 0.
+double NewBaseFile::missingNumber(int column) const
+{
+    return column == 0 ? double(m_count + 1) : 0.0;
+}
+
+void NewBaseFile::add(const CollectionRecord &record)
+{
+    checkOpen();
     for (int i = 0; i < fields::TableFieldCount; ++i) {
         const fields::TableField &f = fields::TableOrder[i];
         const QVariant &v = record.values[i];
         int rc;
         if (f.kind == fields::Kind::Float) {
-            // A missing number: the next IndexUn, or 0.
             if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-                rc = sqlite3_bind_double(m_insert, i + 1, i == 0 ? double(m_count + 1) : 0.0);
+                rc = sqlite3_bind_double(m_insert, i + 1, missingNumber(i));
             else
                 rc = bindNumber(m_insert, i + 1, v, m_texts[i]);
         } else {
@@ -239,6 +252,29 @@ void NewBaseFile::add(const CollectionRecord &record)
         if (rc != SQLITE_OK)
             failStep();
     }
+    insertBound();
+}
+
+void NewBaseFile::add(const StoredRecord &record)
+{
+    checkOpen();
+    for (int i = 0; i < fields::TableFieldCount; ++i) {
+        int rc;
+        if (fields::TableOrder[i].kind == fields::Kind::Float) {
+            rc = sqlite3_bind_double(m_insert, i + 1, record.numbers[i].value_or(missingNumber(i)));
+        } else {
+            // Never NULL: SQLite takes a text without its bytes for one.
+            const QByteArrayView text = record.texts[i];
+            rc = sqlite3_bind_text(m_insert, i + 1, text.isNull() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
+        }
+        if (rc != SQLITE_OK)
+            failStep();
+    }
+    insertBound();
+}
+
+void NewBaseFile::insertBound()
+{
     const int rc = sqlite3_step(m_insert);
     sqlite3_reset(m_insert);
     if (rc != SQLITE_DONE)

@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +33,16 @@ namespace bases {
 struct BaseIdentity {
     QStringList captions;
     QString name;
+};
+
+// A record as the columns store it, for the imports that read their texts
+// as UTF-8: each text already cut to its field's width, each number a
+// number. A number left out is stored as add(CollectionRecord) stores a
+// missing one; a text left out is stored empty. The texts must stay valid
+// until add returns.
+struct StoredRecord {
+    std::array<QByteArrayView, fields::TableFieldCount> texts;
+    std::array<std::optional<double>, fields::TableFieldCount> numbers;
 };
 
 // A new base file being filled, beside the base it will replace.
@@ -50,6 +61,7 @@ public:
     // far plus one; text fields are cut to their width, Note is kept whole,
     // a null text is stored empty. Throws DatabaseError.
     void add(const CollectionRecord &record);
+    void add(const StoredRecord &record);
     qint64 count() const { return m_count; }
 
     // Commits, closes and flushes the file to disk. Throws DatabaseError.
@@ -61,6 +73,9 @@ private:
     void discard();
     [[noreturn]] void fail();
     [[noreturn]] void failStep() const;
+    void checkOpen() const;
+    double missingNumber(int column) const;
+    void insertBound();
 
     QString m_path;
     int m_base;

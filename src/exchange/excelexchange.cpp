@@ -1,4 +1,5 @@
 #include "exchange/excelexchange.h"
+#include "exchange/slotrows.h"
 #include "bases/basereplace.h"
 #include "bases/captions.h"
 #include "bases/fields.h"
@@ -212,42 +213,15 @@ QString cellText(sqlite3_stmt *row, int column)
 
 } // namespace
 
-qint64 baseRecordCount(QSqlDatabase db, const QString &table)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(basestore::quoteIdentifier(table))) || !q.next())
-        throw DatabaseError::fromEngine(q.lastError().text());
-    return q.value(0).toLongLong();
-}
-
 RowSource baseRows(QSqlDatabase db, const QString &table)
 {
-    // Read straight through SQLite: a whole base goes through here.
-    sqlite3 *raw = basestore::rawHandle(db);
-    if (!raw || !db.isOpen())
-        throw DatabaseError(QStringLiteral("Base fermée"));
-    QStringList columns;
-    for (const fields::Slot &s : fields::SlotOrder)
-        columns << basestore::quoteIdentifier(QLatin1String(s.field));
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
-                               .arg(columns.join(QStringLiteral(", ")), basestore::quoteIdentifier(table),
-                                    basestore::orderTerm(QStringLiteral("Reference")))
-                               .toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(raw)));
-    }
-    const std::shared_ptr<sqlite3_stmt> rows(statement, &sqlite3_finalize);
-    return [rows, raw](QStringList &cells) {
-        const int rc = sqlite3_step(rows.get());
-        if (rc == SQLITE_DONE)
+    const auto rows = std::make_shared<SlotRows>(db, table);
+    return [rows](QStringList &cells) {
+        if (!rows->next())
             return false;
-        if (rc != SQLITE_ROW)
-            throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(raw)));
         cells.clear();
         for (int i = 0; i < fields::SlotCount; ++i)
-            cells << cellText(rows.get(), i);
+            cells << cellText(rows->row(), i);
         return true;
     };
 }
@@ -283,38 +257,52 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     // button answers.
     sheet.whileWaiting([&sheet, &step] { return step && step(sheet.progressDone(), sheet.progressTotal()); });
     int row = 0;
-    QStringList cells;
-    const bool first = sheet.nextRow(row, cells);
+    workbook::SheetRow cells;
+    const bool first = sheet.nextCells(row, cells);
     if (sheet.stopped()) {
         result.aborted = true;
         return result;
     }
-    if (!first || row != 1 || cells.mid(0, fields::SlotCount).join(QString()).isEmpty())
+    const QStringList header = cells.texts();
+    if (!first || row != 1 || header.mid(0, fields::SlotCount).join(QString()).isEmpty())
         throw workbook::WorkbookError(shell::tr2(
             QStringLiteral("La première ligne de la première feuille est vide : elle doit porter les libellés des champs.\nLa base n'a pas été modifiée."),
             QStringLiteral("The first row of the first sheet is empty: it must hold the field captions.\nThe database has not been changed.")));
-    identity.captions = bases::importedCaptions(cells);
+    identity.captions = bases::importedCaptions(header);
     identity.name = sheet.sheetName();
     // With column A empty in row 1 no row is a record.
-    bool go = !cells.value(0).isEmpty();
+    bool go = !header.value(0).isEmpty();
     int expected = 2;
-    while (go && sheet.nextRow(row, cells)) {
-        if (row != expected || cells.value(0).isEmpty())
+    // A cell whose UTF-8 is its text's (once its escapes are decoded) and
+    // fits its field is stored as it was read: most of them. Any other is
+    // made a text, cut to its field's width in characters and encoded
+    // again, as a typed text is.
+    bases::StoredRecord record;
+    std::array<std::string, fields::TableFieldCount> decoded;
+    std::array<QByteArray, fields::TableFieldCount> encoded;
+    while (go && sheet.nextCells(row, cells)) {
+        if (row != expected || cells.isEmpty(0))
             break;
-        // The new base cuts each text to its field's width.
-        CollectionRecord r;
         for (const fields::Slot &s : fields::SlotOrder) {
-            const fields::TableField &f = fields::TableOrder[s.tableIndex];
-            const QString text = s.number <= cells.size() ? cells.at(s.number - 1) : QString();
+            const int i = s.tableIndex;
+            const fields::TableField &f = fields::TableOrder[i];
+            const qsizetype column = s.number - 1;
             if (f.kind == fields::Kind::Float) {
-                r.values[s.tableIndex] = quantityOf(text);
+                record.numbers[i] = quantityOf(cells.text(column));
                 continue;
             }
-            if (f.width > 0 && text.size() > f.width)
+            qsizetype units = 0;
+            if (cells.utf8(column, record.texts[i], units, decoded[i]) && (f.width == 0 || units <= f.width))
+                continue;
+            QString text = cells.text(column);
+            if (f.width > 0 && text.size() > f.width) {
                 ++result.cutValues;
-            r.values[s.tableIndex] = text;
+                text.truncate(f.width);
+            }
+            encoded[i] = text.toUtf8();
+            record.texts[i] = encoded[i];
         }
-        out.add(r);
+        out.add(record);
         ++result.records;
         ++expected;
         if (step && step(sheet.progressDone(), sheet.progressTotal())) {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -109,7 +110,201 @@ QString protectEscapes(const QString &text)
     return out;
 }
 
+// The length in UTF-16 units of text that is strict UTF-8, as the text
+// decoded from it has it; false for anything else (and for a leading byte
+// order mark, which a decoder may drop), so that only texts that convert
+// back to the very same bytes go unconverted.
+bool strictUtf8Units(std::string_view text, qsizetype &units)
+{
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return false;
+    const auto *p = reinterpret_cast<const uchar *>(text.data());
+    const uchar *const end = p + text.size();
+    qsizetype n = 0;
+    auto continuation = [](uchar b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        // Most texts are mostly ASCII: eight bytes at a time.
+        quint64 word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            n += 8;
+            continue;
+        }
+        const uchar b = *p;
+        if (b < 0x80) {
+            ++p;
+            ++n;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1]))
+                return false;
+            p += 2;
+            ++n;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            // No overlong form (E0 80..9F), no surrogate (ED A0..BF).
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]) || (b == 0xE0 && p[1] < 0xA0)
+                || (b == 0xED && p[1] > 0x9F))
+                return false;
+            p += 3;
+            ++n;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            // No overlong form (F0 80..8F), nothing past U+10FFFF (F4 90..).
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])
+                || (b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F))
+                return false;
+            p += 4;
+            n += 2;
+        } else {
+            return false;
+        }
+    }
+    units = n;
+    return true;
+}
+
+// The escapes of a text decoded in its UTF-8 as decodeEscapes decodes them
+// in the text: the same matches, left to right, a NUL left out. units, the
+// text's length before, becomes the decoded one's. False when an escape
+// stands for half of a surrogate pair: only a text can hold that as it is.
+bool decodeEscapesUtf8(std::string_view text, std::string &out, qsizetype &units)
+{
+    auto hexDigit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    out.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '_' && i + 7 <= text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            char32_t c = 0;
+            bool escape = true;
+            for (std::size_t d = i + 2; d < i + 6 && escape; ++d) {
+                const int digit = hexDigit(text[d]);
+                escape = digit >= 0;
+                c = c * 16 + char32_t(digit);
+            }
+            if (escape) {
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    return false;
+                i += 7;
+                units -= 7;
+                if (c == 0)
+                    continue;
+                ++units;
+                if (c < 0x80) {
+                    out += char(c);
+                } else if (c < 0x800) {
+                    out += char(0xC0 | (c >> 6));
+                    out += char(0x80 | (c & 0x3F));
+                } else {
+                    out += char(0xE0 | (c >> 12));
+                    out += char(0x80 | ((c >> 6) & 0x3F));
+                    out += char(0x80 | (c & 0x3F));
+                }
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return true;
+}
+
 } // namespace
+
+void SheetRow::clear()
+{
+    m_bytes.clear();
+    m_cells.clear();
+    m_ready.clear();
+}
+
+void SheetRow::swap(SheetRow &other) noexcept
+{
+    m_bytes.swap(other.m_bytes);
+    m_cells.swap(other.m_cells);
+    m_ready.swap(other.m_ready);
+}
+
+SheetRow::Cell &SheetRow::cellAt(qsizetype column)
+{
+    if (qsizetype(m_cells.size()) <= column)
+        m_cells.resize(std::size_t(column) + 1);
+    return m_cells[std::size_t(column)];
+}
+
+void SheetRow::setStored(qsizetype column, qsizetype from)
+{
+    Cell &cell = cellAt(column);
+    cell.from = from;
+    cell.size = qsizetype(m_bytes.size()) - from;
+    cell.ready = -1;
+}
+
+void SheetRow::setText(qsizetype column, const QString &text)
+{
+    Cell &cell = cellAt(column);
+    cell.size = 0;
+    cell.ready = int(m_ready.size());
+    m_ready << text;
+}
+
+QString SheetRow::text(qsizetype column) const
+{
+    if (column < 0 || column >= size())
+        return QString();
+    const Cell &cell = m_cells[std::size_t(column)];
+    if (cell.ready >= 0)
+        return m_ready.at(cell.ready);
+    return decodeEscapes(QString::fromUtf8(m_bytes.data() + cell.from, cell.size));
+}
+
+bool SheetRow::isEmpty(qsizetype column) const
+{
+    QByteArrayView bytes;
+    qsizetype units = 0;
+    std::string decoded;
+    return utf8(column, bytes, units, decoded) ? units == 0 : text(column).isEmpty();
+}
+
+QStringList SheetRow::texts() const
+{
+    QStringList list;
+    list.reserve(size());
+    for (qsizetype c = 0; c < size(); ++c)
+        list << text(c);
+    return list;
+}
+
+bool SheetRow::utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units, std::string &decoded) const
+{
+    if (column < 0 || column >= size()) {
+        bytes = QByteArrayView();
+        units = 0;
+        return true;
+    }
+    const Cell &cell = m_cells[std::size_t(column)];
+    if (cell.ready >= 0)
+        return false;
+    std::string_view stored(m_bytes.data() + cell.from, std::size_t(cell.size));
+    if (!strictUtf8Units(stored, units))
+        return false;
+    if (stored.find("_x") != std::string_view::npos) {
+        if (!decodeEscapesUtf8(stored, decoded, units))
+            return false;
+        stored = decoded;
+    }
+    bytes = QByteArrayView(stored.data(), qsizetype(stored.size()));
+    return true;
+}
+
+bool SheetReader::nextCells(int &rowNumber, SheetRow &row)
+{
+    QStringList cells;
+    if (!nextRow(rowNumber, cells))
+        return false;
+    row.clear();
+    for (qsizetype c = 0; c < cells.size(); ++c)
+        row.setText(c, cells.at(c));
+    return true;
+}
 
 ReadLimits readLimits()
 {
@@ -263,9 +458,22 @@ namespace {
 // An element's or attribute's name without its prefix: "x:c" is "c".
 std::string_view localName(const char *name)
 {
-    const std::string_view n(name);
-    const std::size_t colon = n.rfind(':');
-    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+    // Every element and attribute of a sheet comes through here: one pass
+    // finds both the end and the prefix.
+    const char *local = name;
+    const char *end = name;
+    for (; *end; ++end)
+        if (*end == ':')
+            local = end + 1;
+    return std::string_view(local, std::size_t(end - local));
+}
+
+// Whether an element's or attribute's name is the one given. The names of
+// every cell are compared several times: this compares them in place.
+template <std::size_t N>
+inline bool named(std::string_view name, const char (&wanted)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), wanted, N - 1) == 0;
 }
 
 // The value of an attribute of the element just started, by its local
@@ -292,6 +500,104 @@ public:
     virtual void start(std::string_view name, const char **attributes) = 0;
     virtual void end(std::string_view name) = 0;
     virtual void text(std::string_view) {}
+};
+
+// Unpacks an entry of the zip in a thread of its own, a few blocks ahead of
+// the parsing: the unpacking (a tenth of the reading of a sheet) then goes
+// on beside the parsing, which the reading thread alone cannot hurry.
+class EntryUnpacker
+{
+public:
+    static constexpr int Block = 1 << 16;
+
+    explicit EntryUnpacker(zip_file_t *file) : m_file(file)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~EntryUnpacker()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    EntryUnpacker(const EntryUnpacker &) = delete;
+    EntryUnpacker &operator=(const EntryUnpacker &) = delete;
+
+    // Copies the next block of the entry to buffer (Block bytes of room):
+    // its size, 0 at the end, -1 when the entry cannot be unpacked
+    // (failure() then says why), in the order zip_fread would give them.
+    zip_int64_t read(void *buffer)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty(); });
+        Unpacked block = std::move(m_ready.front());
+        m_ready.pop_front();
+        if (block.size < 0)
+            m_failure = block.failure;
+        lock.unlock();
+        if (block.size > 0)
+            std::memcpy(buffer, block.bytes.data(), std::size_t(block.size));
+        lock.lock();
+        m_free.push_back(std::move(block.bytes));
+        lock.unlock();
+        m_changed.notify_all();
+        return block.size;
+    }
+    QString failure() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_failure;
+    }
+
+private:
+    static constexpr std::size_t Ahead = 16;
+
+    struct Unpacked {
+        std::vector<char> bytes;
+        zip_int64_t size = 0;
+        QString failure;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Unpacked block;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_cancelled || m_ready.size() < Ahead; });
+                if (m_cancelled)
+                    return;
+                if (!m_free.empty()) {
+                    block.bytes = std::move(m_free.back());
+                    m_free.pop_back();
+                }
+            }
+            block.bytes.resize(Block);
+            block.size = zip_fread(m_file, block.bytes.data(), Block);
+            if (block.size < 0)
+                block.failure = QString::fromUtf8(zip_file_strerror(m_file));
+            const bool last = block.size <= 0;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_ready.push_back(std::move(block));
+            }
+            m_changed.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    zip_file_t *m_file;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed; // a block ready, room for one, or the end
+    std::deque<Unpacked> m_ready;
+    std::vector<std::vector<char>> m_free;
+    QString m_failure;
+    bool m_cancelled = false;
+    std::thread m_thread;
 };
 
 // An entry of the zip read as XML, a block at a time, by expat. Element and
@@ -327,12 +633,14 @@ public:
         m_parser = XML_ParserCreate(nullptr);
         if (!m_parser)
             damaged(path, QStringLiteral("XML"));
+        m_unpacker = std::make_unique<EntryUnpacker>(m_file);
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &ZipXml::onStart, &ZipXml::onEnd);
         XML_SetCharacterDataHandler(m_parser, &ZipXml::onText);
     }
     ~ZipXml()
     {
+        m_unpacker.reset();
         if (m_parser)
             XML_ParserFree(m_parser);
         if (m_file)
@@ -355,9 +663,9 @@ public:
             void *buffer = XML_GetBuffer(m_parser, Block);
             if (!buffer)
                 failed();
-            const zip_int64_t n = zip_fread(m_file, buffer, Block);
+            const zip_int64_t n = m_unpacker->read(buffer);
             if (n < 0)
-                damaged(m_path, QString::fromUtf8(zip_file_strerror(m_file)));
+                damaged(m_path, m_unpacker->failure());
             m_final = n == 0;
             m_done += n;
             checkSize();
@@ -373,7 +681,7 @@ public:
     qint64 total() const { return m_total; }
 
 private:
-    static constexpr int Block = 1 << 16;
+    static constexpr int Block = EntryUnpacker::Block;
 
     void checkSize() const
     {
@@ -426,6 +734,7 @@ private:
     QString m_entry;
     zip_file_t *m_file = nullptr;
     XML_Parser m_parser = nullptr;
+    std::unique_ptr<EntryUnpacker> m_unpacker; // reads m_file: made after it, gone before it
     bool m_final = false;
     qint64 m_done = 0;
     qint64 m_total = 0;
@@ -433,47 +742,51 @@ private:
 };
 
 // The text of a shared or an inline string: its <t> elements, rich runs
-// joined, phonetic runs left out.
+// joined, phonetic runs left out. It is appended, as the workbook stores it,
+// to a buffer that holds other texts before it.
 class StringItem
 {
 public:
     // A text past limit bytes refuses the workbook at path.
     StringItem(const QString &path, qint64 limit) : m_path(path), m_limit(limit) {}
-    void clear()
+    // Starts a text at the end of out.
+    void clear(std::string &out)
     {
-        m_text.clear();
+        m_out = &out;
+        m_from = out.size();
         m_phonetic = 0;
         m_inText = false;
     }
     void start(std::string_view name)
     {
-        if (name == "rPh")
+        if (named(name, "rPh"))
             ++m_phonetic;
-        else if (name == "t")
+        else if (named(name, "t"))
             m_inText = true;
     }
     void end(std::string_view name)
     {
-        if (name == "rPh")
+        if (named(name, "rPh"))
             --m_phonetic;
-        else if (name == "t")
+        else if (named(name, "t"))
             m_inText = false;
     }
     void text(std::string_view chunk)
     {
         if (m_inText && m_phonetic == 0) {
-            if (qint64(m_text.size() + chunk.size()) > m_limit)
+            if (bytes() + qint64(chunk.size()) > m_limit)
                 textTooLong(m_path, m_limit);
-            m_text.append(chunk);
+            m_out->append(chunk);
         }
     }
-    QString value() const { return decodeEscapes(QString::fromUtf8(m_text.data(), qsizetype(m_text.size()))); }
-    qint64 bytes() const { return qint64(m_text.size()); }
+    qsizetype from() const { return qsizetype(m_from); }
+    qint64 bytes() const { return m_out ? qint64(m_out->size() - m_from) : 0; }
 
 private:
     QString m_path;
     qint64 m_limit;
-    std::string m_text;
+    std::string *m_out = nullptr;
+    std::size_t m_from = 0;
     int m_phonetic = 0;
     bool m_inText = false;
 };
@@ -578,7 +891,8 @@ private:
 };
 
 // The shared strings, every <si> in turn. They are all held while the
-// sheet is read: their whole size is bounded.
+// sheet is read, as the workbook stores them (a cell's text is made of
+// them only when it is used): their whole size is bounded.
 class SharedStrings : public XmlHandler
 {
 public:
@@ -586,12 +900,15 @@ public:
         : m_path(path), m_limits(limits), m_item(path, limits.cellBytes)
     {
     }
-    QStringList strings;
+    std::string bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> strings; // from, size in bytes
 
     void start(std::string_view element, const char **) override
     {
-        if (element == "si") {
-            m_item.clear();
+        if (named(element, "si")) {
+            // What an unfinished item left is dropped.
+            bytes.resize(strings.empty() ? 0 : std::size_t(strings.back().first + strings.back().second));
+            m_item.clear(bytes);
             m_inItem = true;
         } else if (m_inItem) {
             m_item.start(element);
@@ -599,13 +916,13 @@ public:
     }
     void end(std::string_view element) override
     {
-        if (element == "si") {
+        if (named(element, "si")) {
             m_held += m_item.bytes();
             if (m_held > m_limits.sharedTextBytes)
                 refused(m_path, shell::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."),
                                            QStringLiteral("its shared texts are larger than %1 MB."))
                                     .arg(mebibytes(m_limits.sharedTextBytes)));
-            strings << m_item.value();
+            strings.emplace_back(m_item.from(), qsizetype(m_item.bytes()));
             m_inItem = false;
         } else if (m_inItem) {
             m_item.end(element);
@@ -673,17 +990,17 @@ CellType cellTypeOf(const char *type)
     if (!type)
         return CellType::Number;
     const std::string_view t(type);
-    if (t == "s")
+    if (named(t, "s"))
         return CellType::Shared;
-    if (t == "inlineStr")
+    if (named(t, "inlineStr"))
         return CellType::Inline;
-    if (t == "str")
+    if (named(t, "str"))
         return CellType::Formula;
-    if (t == "b")
+    if (named(t, "b"))
         return CellType::Boolean;
-    if (t == "e")
+    if (named(t, "e"))
         return CellType::Error;
-    if (t == "d")
+    if (named(t, "d"))
         return CellType::Date;
     return CellType::Number;
 }
@@ -748,14 +1065,21 @@ public:
 
     bool nextRow(int &rowNumber, QStringList &cells) override
     {
+        if (!nextCells(rowNumber, m_listed))
+            return false;
+        cells = m_listed.texts();
+        return true;
+    }
+    bool nextCells(int &rowNumber, SheetRow &row) override
+    {
         m_rowReady = false;
         while (!m_rowReady && m_sheet->parse()) {
         }
         if (!m_rowReady)
             return false;
         rowNumber = m_row;
-        m_lastWidth = m_cells.size();
-        cells.swap(m_cells);
+        // The row handed over before comes back to be filled again.
+        row.swap(m_cells);
         return true;
     }
 
@@ -818,6 +1142,7 @@ private:
             ZipXml in(m_zip, index, m_path, shared, m_limits, m_stop);
             in.parse();
         }
+        m_sharedBytes = std::move(shared.bytes);
         m_shared = std::move(shared.strings);
     }
 
@@ -828,31 +1153,44 @@ private:
         if (m_inInline) {
             m_item.start(name);
         } else if (m_inCell) {
-            if (name == "v") {
+            if (named(name, "v")) {
                 m_inValue = true;
-            } else if (name == "is") {
+            } else if (named(name, "is")) {
+                // The last inline string of the cell is its text.
                 m_inInline = true;
-                m_item.clear();
+                m_cells.bytes().resize(std::size_t(m_cellFrom));
+                m_item.clear(m_cells.bytes());
             }
-        } else if (name == "c" && m_inRow) {
+        } else if (named(name, "c") && m_inRow) {
             // A cell without a reference follows the one before it; a row
             // has no cell past the sheet's last column.
-            const char *reference = attributeOf(attributes, "r");
+            const char *reference = nullptr;
+            const char *type = nullptr;
+            const char *style = nullptr;
+            // The attributes of every cell, in one pass; the first of a name counts.
+            for (const char **a = attributes; *a; a += 2) {
+                const std::string_view attribute = localName(a[0]);
+                if (named(attribute, "r") && !reference)
+                    reference = a[1];
+                else if (named(attribute, "t") && !type)
+                    type = a[1];
+                else if (named(attribute, "s") && !style)
+                    style = a[1];
+            }
             const int at = reference ? columnOf(reference) : -1;
             if (at < 0 && m_column + 1 >= SheetColumns)
                 damaged(m_path, shell::tr2(QStringLiteral("la ligne %1 a plus de %2 cellules"), QStringLiteral("row %1 has more than %2 cells"))
                                     .arg(m_row)
                                     .arg(SheetColumns));
             m_column = at >= 0 ? at : m_column + 1;
-            m_type = cellTypeOf(attributeOf(attributes, "t"));
+            m_type = cellTypeOf(type);
             // Style 0 when the cell names none.
-            const char *style = attributeOf(attributes, "s");
             const qsizetype s = style ? indexOf(style) : 0;
             m_dateStyle = s >= 0 && s < m_dateFormats.size() && !m_dateFormats.at(s).isEmpty() ? s : -1;
             m_value.clear();
-            m_item.clear();
+            m_cellFrom = qsizetype(m_cells.bytes().size());
             m_inCell = true;
-        } else if (name == "row") {
+        } else if (named(name, "row")) {
             // A row without a number follows the one before it; none lies
             // past the sheet's last row.
             const char *number = attributeOf(attributes, "r");
@@ -865,10 +1203,7 @@ private:
                                     .arg(row)
                                     .arg(SheetRows));
             m_row = int(row);
-            // The list handed over with the last row is a new one each
-            // time; sized once like that row, it does not grow cell by cell.
             m_cells.clear();
-            m_cells.reserve(m_lastWidth);
             m_column = -1;
             m_inRow = true;
         }
@@ -876,22 +1211,18 @@ private:
     void end(std::string_view name) override
     {
         if (m_inInline) {
-            if (name == "is")
+            if (named(name, "is"))
                 m_inInline = false;
             else
                 m_item.end(name);
         } else if (m_inCell) {
-            if (name == "v") {
+            if (named(name, "v")) {
                 m_inValue = false;
-            } else if (name == "c") {
+            } else if (named(name, "c")) {
                 m_inCell = false;
-                if (m_column < m_columns) {
-                    while (m_cells.size() <= m_column)
-                        m_cells << QString();
-                    m_cells[m_column] = cellText();
-                }
+                keepCell();
             }
-        } else if (name == "row" && m_inRow) {
+        } else if (named(name, "row") && m_inRow) {
             m_inRow = false;
             m_rowReady = true;
             m_sheet->pause();
@@ -908,21 +1239,39 @@ private:
         }
     }
 
-    // The text of the cell just read, by its type. A date shows as the
-    // sheet shows it, not as its serial number.
-    QString cellText() const
+    // Puts the cell just read into the row. Texts (shared, inline, a
+    // formula's) stay bytes as the workbook stores them; any other value
+    // becomes the text the sheet shows.
+    void keepCell()
     {
-        // Most cells are a shared string's index or an inline text: they
-        // are taken from their bytes, without a text made of the value.
+        std::string &bytes = m_cells.bytes();
+        if (m_column >= m_columns) {
+            bytes.resize(std::size_t(m_cellFrom));
+            return;
+        }
+        if (m_type == CellType::Inline) {
+            m_cells.setStored(m_column, m_cellFrom);
+            return;
+        }
+        bytes.resize(std::size_t(m_cellFrom));
         if (m_type == CellType::Shared) {
             const qsizetype i = sharedIndexOf(m_value);
-            return i >= 0 && i < m_shared.size() ? m_shared.at(i) : QString();
+            if (i >= 0 && i < qsizetype(m_shared.size()))
+                bytes.append(m_sharedBytes, std::size_t(m_shared[std::size_t(i)].first), std::size_t(m_shared[std::size_t(i)].second));
+            m_cells.setStored(m_column, m_cellFrom);
+        } else if (m_type == CellType::Formula) {
+            bytes.append(m_value);
+            m_cells.setStored(m_column, m_cellFrom);
+        } else {
+            m_cells.setText(m_column, valueText());
         }
-        if (m_type == CellType::Inline)
-            return m_item.value();
+    }
+
+    // The text of a cell that holds a value. A date shows as the sheet
+    // shows it, not as its serial number.
+    QString valueText() const
+    {
         const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
-        if (m_type == CellType::Formula)
-            return decodeEscapes(value);
         if (m_type == CellType::Boolean)
             return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         if (m_type == CellType::Error)
@@ -955,7 +1304,8 @@ private:
     QString m_name;
     QString m_sharedStringsPath;
     QString m_stylesPath;
-    QStringList m_shared;
+    std::string m_sharedBytes;
+    std::vector<std::pair<qsizetype, qsizetype>> m_shared; // from, size in m_sharedBytes
     QStringList m_dateFormats;
     bool m_date1904 = false;
     std::unique_ptr<ZipXml> m_sheet;
@@ -963,13 +1313,14 @@ private:
     // Where the reading of the worksheet is.
     int m_row = 0;
     int m_column = -1;
-    QStringList m_cells;
+    SheetRow m_cells;
+    SheetRow m_listed; // for nextRow
+    qsizetype m_cellFrom = 0; // where the cell's bytes begin in m_cells
     bool m_inRow = false;
     bool m_rowReady = false;
     bool m_inCell = false;
     bool m_inValue = false;
     bool m_inInline = false;
-    qsizetype m_lastWidth = 0; // the cells of the row handed over last
     CellType m_type = CellType::Number;
     qsizetype m_dateStyle = -1; // the cell's style when it shows a date
     std::string m_value;
@@ -1230,9 +1581,10 @@ private:
 // Opens and reads another reader in a thread of its own, so that the
 // unpacking of the workbook (its shared strings above all) and the parsing
 // of its rows never hold up the thread that uses the rows, and go on side
-// by side with their use (filling a base). A few hundred rows at most wait
-// between the two; an error of the reading reaches the user of the rows
-// after the rows before it.
+// by side with their use (filling a base). A thousand rows at most wait
+// between the two (on a busy machine either thread may wait its turn for
+// a while: fewer rows made the other wait too); an error of the reading
+// reaches the user of the rows after the rows before it.
 class ReadAhead : public SheetReader
 {
 public:
@@ -1271,7 +1623,46 @@ public:
 
     bool nextRow(int &rowNumber, QStringList &cells) override
     {
+        if (!nextCells(rowNumber, m_listed))
+            return false;
+        cells = m_listed.texts();
+        return true;
+    }
+    bool nextCells(int &rowNumber, SheetRow &cells) override
+    {
+        if (m_stopped || (m_taken.empty() && !takeRows()))
+            return false;
+        Row &row = m_taken.front();
+        rowNumber = row.number;
+        m_done = row.done;
+        cells.swap(row.cells);
+        // The caller's row before goes back to the reading, whose buffers
+        // then need no new memory: a row's allocations stay in the thread
+        // that makes them, instead of a free here for each of them.
+        m_used.push_back(std::move(row.cells));
+        m_taken.pop_front();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 1024;
+    static constexpr std::size_t Batch = 32;
+
+    struct Row {
+        int number = 0;
+        SheetRow cells;
+        qint64 done = 0;
+    };
+
+    // Takes every row ready at once and gives back those used meanwhile:
+    // the two threads meet once for many rows, not at each. False at the
+    // end (the reading's error is thrown then) or when stopped.
+    bool takeRows()
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
+        for (SheetRow &used : m_used)
+            m_spare.push_back(std::move(used));
+        m_used.clear();
         if (!waitFor(lock, [this] { return !m_rows.empty() || m_ended; }))
             return false;
         if (m_rows.empty()) {
@@ -1279,27 +1670,13 @@ public:
                 std::rethrow_exception(m_error);
             return false;
         }
-        Row row = std::move(m_rows.front());
-        m_rows.pop_front();
-        const bool roomAgain = m_rows.size() + 1 == Capacity;
+        const bool wasFull = m_rows.size() >= Capacity;
+        m_taken.swap(m_rows);
         lock.unlock();
-        if (roomAgain)
+        if (wasFull)
             m_room.notify_one();
-        rowNumber = row.number;
-        cells.swap(row.cells);
-        m_done = row.done;
         return true;
     }
-
-private:
-    static constexpr std::size_t Capacity = 256;
-    static constexpr std::size_t Batch = 32;
-
-    struct Row {
-        int number = 0;
-        QStringList cells;
-        qint64 done = 0;
-    };
 
     // Waits until ready; meanwhile the idle handler runs every 50 ms, and
     // when it asks to stop, the reading stops: false.
@@ -1328,6 +1705,7 @@ private:
         // The rows are handed over a batch at a time, so that the two
         // threads seldom have to wake each other.
         std::deque<Row> batch;
+        std::vector<SheetRow> spare;
         std::exception_ptr error;
         try {
             m_source = open(&m_stop);
@@ -1339,11 +1717,15 @@ private:
             }
             m_ready.notify_all();
             Row row;
-            while (m_source->nextRow(row.number, row.cells)) {
+            while (m_source->nextCells(row.number, row.cells)) {
                 row.done = m_source->progressDone();
                 batch.push_back(std::move(row));
                 row = Row();
-                if (batch.size() == Batch && !handOver(batch))
+                if (!spare.empty()) {
+                    row.cells.swap(spare.back());
+                    spare.pop_back();
+                }
+                if (batch.size() == Batch && !handOver(batch, spare))
                     return;
             }
         } catch (const ReadingStopped &) {
@@ -1351,7 +1733,7 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        if (!handOver(batch))
+        if (!handOver(batch, spare))
             return;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -1361,8 +1743,9 @@ private:
         m_ready.notify_all();
     }
 
-    // False when the reading was cancelled.
-    bool handOver(std::deque<Row> &batch)
+    // Hands the rows over and takes back those used. False when the
+    // reading was cancelled.
+    bool handOver(std::deque<Row> &batch, std::vector<SheetRow> &spare)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_room.wait(lock, [this] { return m_cancelled || m_rows.size() < Capacity; });
@@ -1372,6 +1755,9 @@ private:
         for (Row &row : batch)
             m_rows.push_back(std::move(row));
         batch.clear();
+        for (SheetRow &used : m_spare)
+            spare.push_back(std::move(used));
+        m_spare.clear();
         lock.unlock();
         if (wasEmpty)
             m_ready.notify_all();
@@ -1387,6 +1773,11 @@ private:
     qint64 m_total = 0;
     qint64 m_done = 0;
     std::deque<Row> m_rows;
+    std::vector<SheetRow> m_spare; // rows used, for the reading to fill again
+    // The user's side, without the lock:
+    std::deque<Row> m_taken;       // rows taken, not yet handed out
+    std::vector<SheetRow> m_used;  // rows handed out before, to give back
+    SheetRow m_listed;             // for nextRow
     bool m_opened = false;
     bool m_ended = false;
     bool m_cancelled = false;

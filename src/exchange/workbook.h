@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace childreader {
 class FrameWriter;
@@ -82,6 +84,48 @@ void setReadLimits(const ReadLimits &limits);
 constexpr int SheetColumns = 16384;
 constexpr int SheetRows = 1048576;
 
+// The cells of one row as the reader found them. The bytes of all its text
+// cells lie in one buffer that is used again for the next row, so a row costs
+// neither an allocation nor a conversion per cell: a text is made only of
+// the cells asked for, and the UTF-8 of most cells can be stored as it is.
+class SheetRow
+{
+public:
+    void clear();
+    void swap(SheetRow &other) noexcept;
+    // The cells from column A (a missing cell counts as an empty text).
+    qsizetype size() const { return qsizetype(m_cells.size()); }
+    // A cell's text; empty past the last cell.
+    QString text(qsizetype column) const;
+    bool isEmpty(qsizetype column) const;
+    QStringList texts() const;
+    // A cell's text as UTF-8 and its length in UTF-16 units, when these are
+    // the very bytes the text converts back to: the bytes read, or those
+    // with their escapes decoded into decoded. False when the text must be
+    // made first (bytes that are no plain UTF-8, an escape of half a
+    // surrogate pair, a value computed by the reader).
+    bool utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units, std::string &decoded) const;
+
+    // For the readers: text as a workbook stores it ("_xHHHH_" escapes
+    // still in it) is appended to bytes(); setStored makes [from, end of
+    // bytes()) the cell's text; setText gives a cell its finished text.
+    std::string &bytes() { return m_bytes; }
+    void setStored(qsizetype column, qsizetype from);
+    void setText(qsizetype column, const QString &text);
+
+private:
+    struct Cell {
+        qsizetype from = 0;
+        qsizetype size = 0;
+        int ready = -1; // in m_ready, for a finished text
+    };
+    Cell &cellAt(qsizetype column);
+
+    std::string m_bytes;
+    std::vector<Cell> m_cells;
+    QStringList m_ready;
+};
+
 // Reads the first worksheet of a workbook.
 class SheetReader
 {
@@ -94,6 +138,9 @@ public:
     // from column A (a missing cell is an empty text; trailing empty cells
     // may be left out). False at the end. Throws WorkbookError.
     virtual bool nextRow(int &rowNumber, QStringList &cells) = 0;
+    // The same row as it was read, its texts not made yet; row's buffers
+    // are used again.
+    virtual bool nextCells(int &rowNumber, SheetRow &row);
     // How far the reading is, in some unit, and the whole of it.
     virtual qint64 progressDone() const = 0;
     virtual qint64 progressTotal() const = 0;

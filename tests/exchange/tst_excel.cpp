@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 using namespace testenv;
@@ -38,6 +39,10 @@ private slots:
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
     void sharedStringIndexAsWorkbooksWriteIt();
+    void cellBytesGoUnconvertedOnlyWhenTheyAreTheText();
+    void rowsOfEveryWidthKeepOnlyTheirCells();
+    void importStoresTheBytesOfTheCutText_data();
+    void importStoresTheBytesOfTheCutText();
     void abortAnswersWhileTheWorkbookIsUnpacked();
     void abortAnswersWhileAnXlsReaderSaysNothing();
     void countersCannotRunPastTheSheet_data();
@@ -333,6 +338,211 @@ void ExcelTest::sharedStringIndexAsWorkbooksWriteIt()
     const QStringList cells = readAll(path).value(1);
     QCOMPARE(cells.value(0), text);
     QCOMPARE(cells.value(1), QStringLiteral("zero"));
+}
+
+void ExcelTest::cellBytesGoUnconvertedOnlyWhenTheyAreTheText()
+{
+    // A cell's bytes are stored without making its text only when they are
+    // what its text converts back to, and its length is the text's: every
+    // sequence of up to three bytes, four-byte ones around their limits,
+    // and escapes of every kind of character among other bytes.
+    auto sequence = [](std::initializer_list<int> values) {
+        QByteArray out;
+        for (int v : values)
+            out += char(v);
+        return out;
+    };
+    QList<QByteArray> inputs;
+    for (int a = 0; a < 256; ++a) {
+        inputs << sequence({a});
+        for (int b = 0; b < 256; ++b) {
+            inputs << sequence({a, b});
+            if (a >= 0xE0 && a <= 0xEF)
+                for (int c = 0; c < 256; ++c)
+                    inputs << sequence({a, b, c});
+            if (a >= 0xF0 && a <= 0xF7)
+                for (int c : {0x00, 0x41, 0x7F, 0x80, 0xBF, 0xC0})
+                    inputs << sequence({a, b, c, 0x80}) << sequence({a, b, 0x80, c});
+        }
+    }
+    inputs << "\xEF\xBB\xBF" << "\xEF\xBB\xBF" "abc" << "a\xEF\xBB\xBF" << "_x0041_" << "a_x000D_b" << "_xD800_" << "_x" << "x_"
+           << QByteArray("abc\0def", 7) << QByteArray(1000, 'a') + "\xC3" << QByteArray(1000, 'a') + "\xF0\x9F\x93\xBB";
+    for (const char *code : {"0000", "0041", "005F", "007F", "0080", "00e9", "07FF", "0800", "20AC", "D7FF", "D800", "DBFF", "DC00", "DFFF",
+                             "E000", "FEFF", "FFFE", "FFFF", "12G4", "123"})
+        for (const QByteArray &around : {QByteArray(), QByteArray("a"), QByteArray("_"), QByteArray("_x"), QByteArray("\xC3\xA9"), QByteArray("\xC3")}) {
+            const QByteArray escape = "_x" + QByteArray(code) + "_";
+            inputs << escape + around << around + escape << escape + escape << escape + around + escape << around + "_x005F" + escape;
+        }
+    inputs << "_x005F_x0041_" << "_x_x0041_" << "_x0041__x0042_" << "_xD83D__xDCFB_";
+    qsizetype unconverted = 0;
+    qsizetype decodedEscapes = 0;
+    workbook::SheetRow row;
+    std::string decoded;
+    for (const QByteArray &input : inputs) {
+        row.clear();
+        row.bytes().append("lead");
+        const qsizetype from = qsizetype(row.bytes().size());
+        row.bytes().append(input.constData(), std::size_t(input.size()));
+        row.setStored(1, from);
+        QByteArrayView bytes;
+        qsizetype units = -1;
+        const QString text = row.text(1);
+        QCOMPARE(row.isEmpty(1), text.isEmpty());
+        if (!row.utf8(1, bytes, units, decoded))
+            continue;
+        ++unconverted;
+        QCOMPARE(units, text.size());
+        QCOMPARE(bytes.toByteArray(), text.toUtf8());
+        if (input.contains("_x"))
+            ++decodedEscapes;
+        else
+            QCOMPARE(bytes.toByteArray(), input);
+    }
+    QVERIFY(decodedEscapes > 300);
+    // Past the last cell: nothing, and nothing to convert.
+    QByteArrayView bytes;
+    qsizetype units = -1;
+    QVERIFY(row.utf8(5, bytes, units, decoded));
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(units, 0);
+    QVERIFY(row.isEmpty(0) && row.isEmpty(5));
+    // What workbooks hold goes unconverted: ASCII, accents, a character
+    // outside the first plane.
+    for (const QByteArray &plain : {QByteArray("Radiola 1934"), QByteArray("T\xC3\xA9l\xC3\xA9" "funken"), QByteArray("\xF0\x9F\x93\xBB ok")}) {
+        row.clear();
+        row.bytes().append(plain.constData(), std::size_t(plain.size()));
+        row.setStored(0, 0);
+        QVERIFY2(row.utf8(0, bytes, units, decoded), plain.constData());
+        QCOMPARE(units, row.text(0).size());
+    }
+    QVERIFY(unconverted > 60000);
+    // A finished text is never taken for bytes.
+    row.setText(2, QStringLiteral("12.5"));
+    QVERIFY(!row.utf8(2, bytes, units, decoded));
+    QCOMPARE(row.texts(), (QStringList{QString::fromUtf8("\xF0\x9F\x93\xBB ok"), QString(), QStringLiteral("12.5")}));
+}
+
+void ExcelTest::rowsOfEveryWidthKeepOnlyTheirCells()
+{
+    // Rows are read ahead and their buffers used again: a narrow row after
+    // a wide one must hold its own cells only, through either way of reading.
+    QTemporaryDir dir;
+    HandBook b;
+    b.shared = "<si><t>partag\xC3\xA9</t></si>";
+    QMap<int, QStringList> expected;
+    for (int r = 1; r <= 400; ++r) {
+        QStringList cells;
+        b.sheetData += "<row r=\"" + QByteArray::number(r) + "\">";
+        if (r % 2) {
+            for (int c = 0; c < 24; ++c) {
+                const QByteArray text = "w" + QByteArray::number(r) + "-" + QByteArray::number(c);
+                b.sheetData += "<c r=\"" + workbook::columnName(c).toLatin1() + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" + text
+                               + "</t></is></c>";
+                cells << QString::fromLatin1(text);
+            }
+        } else {
+            b.sheetData += "<c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c><c r=\"C" + QByteArray::number(r) + "\"><v>"
+                           + QByteArray::number(r) + "</v></c>";
+            cells << QStringLiteral("partagé") << QString() << QString::number(r);
+        }
+        b.sheetData += "</row>";
+        expected.insert(r, cells);
+    }
+    const QString path = makeWorkbook(dir.filePath(QStringLiteral("widths.xlsx")), b);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(readAll(path), expected);
+    auto sheet = workbook::openSheet(path);
+    workbook::SheetRow row;
+    int number = 0;
+    int rows = 0;
+    while (sheet->nextCells(number, row)) {
+        ++rows;
+        QCOMPARE(row.texts(), expected.value(number));
+    }
+    QCOMPARE(rows, 400);
+}
+
+void ExcelTest::importStoresTheBytesOfTheCutText_data()
+{
+    // A cell's XML text, the column it lies in: each stored as its text
+    // cut to the field's width (in UTF-16 units) and encoded, as a text
+    // typed in is.
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<int>("column");
+    const QByteArray pad149(149, 'a');
+    QTest::newRow("ASCII") << QByteArray("Radiola 1934") << 1;
+    QTest::newRow("accents") << QByteArray("T\xC3\xA9l\xC3\xA9" "funken \xE2\x82\xAC") << 1;
+    QTest::newRow("exactly the width") << QByteArray(150, 'b') << 1;
+    QTest::newRow("one past the width") << QByteArray(151, 'b') << 1;
+    QTest::newRow("accented past the width") << QByteArray(150, 'b') + "\xC3\xA9" << 1;
+    QTest::newRow("pair across the width") << pad149 + "\xF0\x9F\x93\xBB" << 1;
+    QTest::newRow("pair within the width") << QByteArray(148, 'a') + "\xF0\x9F\x93\xBB" << 1;
+    QTest::newRow("escaped return") << QByteArray("ligne 1_x000D_\nligne 2") << 1;
+    QTest::newRow("escaped underscore") << QByteArray("a_x005F_x0041_b") << 1;
+    QTest::newRow("lone surrogate escaped") << QByteArray("x_xD800_y") << 1;
+    QTest::newRow("lone surrogate at the end") << QByteArray("_xDBFF_") << 1;
+    QTest::newRow("NUL escaped") << QByteArray("a_x0000_b") << 1;
+    QTest::newRow("escape past the width") << pad149 + "_x00E9_z" << 1;
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF" "abc") << 1;
+    QTest::newRow("note, not cut") << QByteArray(5000, 'n') + "\xF0\x9F\x93\xBB" << 23;
+    QTest::newRow("note with escapes") << QByteArray("r\xC3\xA9" "cepteur_x000D_\n_xD83D_") << 23;
+    QTest::newRow("empty") << QByteArray() << 1;
+}
+
+void ExcelTest::importStoresTheBytesOfTheCutText()
+{
+    QFETCH(QByteArray, cell);
+    QFETCH(int, column);
+    TempInstall install;
+    HandBook b;
+    QByteArray header, record;
+    for (int c = 0; c < 24; ++c) {
+        const QByteArray ref = workbook::columnName(c).toLatin1();
+        header += "<c r=\"" + ref + "1\" t=\"inlineStr\"><is><t>C" + QByteArray::number(c) + "</t></is></c>";
+    }
+    // The same text inline and shared, in two records.
+    b.shared = "<si><t>" + cell + "</t></si>";
+    const QByteArray ref = workbook::columnName(column).toLatin1();
+    b.sheetData = "<row r=\"1\">" + header + "</row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>R2</t></is></c><c r=\"" + ref
+                  + "2\" t=\"inlineStr\"><is><t>" + cell + "</t></is></c></row><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>R3</t></is></c><c r=\""
+                  + ref + "3\" t=\"s\"><v>0</v></c></row>";
+    const QString path = makeWorkbook(install.root() + QStringLiteral("/cells.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+
+    // What the text of the cell becomes, the way a typed text is stored.
+    const QString text = readAll(path).value(2).value(column);
+    const fields::Slot &slot = fields::slot(column + 1);
+    const int width = fields::TableOrder[slot.tableIndex].width;
+    const bool cut = width > 0 && text.size() > width;
+    const QByteArray stored = (cut ? text.left(width) : text).toUtf8();
+
+    bases::NewBaseFile out(install.databaseFolder(), 2);
+    bases::BaseIdentity id;
+    auto sheet = workbook::openSheet(path, fields::SlotCount);
+    const exchange::SheetImport r = exchange::readSheetIntoBase(*sheet, out, id, {});
+    out.finish();
+    QCOMPARE(r.records, 2);
+    QCOMPARE(r.cutValues, cut ? 2 : 0);
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(out.path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    // Column C is missing in both rows: stored empty, not NULL.
+    const QByteArray missing(fields::slot(3).field);
+    const QByteArray sql = "SELECT typeof(" + QByteArray(slot.field) + "), CAST(" + QByteArray(slot.field) + " AS BLOB), typeof(" + missing
+                           + "), length(" + missing + ") FROM COLLECT2 ORDER BY rowid";
+    sqlite3_stmt *select = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr), SQLITE_OK);
+    int rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        ++rows;
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(select, 0))), QByteArray("text"));
+        const QByteArray got(static_cast<const char *>(sqlite3_column_blob(select, 1)), sqlite3_column_bytes(select, 1));
+        QCOMPARE(got, stored);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(select, 2))), QByteArray("text"));
+        QCOMPARE(sqlite3_column_int(select, 3), 0);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    QCOMPARE(rows, 2);
 }
 
 void ExcelTest::abortAnswersWhileTheWorkbookIsUnpacked()

@@ -13,6 +13,7 @@
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
 #include "shell/controls/dropdowncombo.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 
@@ -27,8 +28,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
-
-TForm6 *Form6 = nullptr;
 
 namespace {
 
@@ -99,7 +98,6 @@ TForm6::TForm6(TForm1 &form)
     setObjectName(QStringLiteral("Form6"));
     setModal(false);
     setFixedSize(325, 219);
-    Form6 = this;
     Label1 = place(new QLabel(QStringLiteral("Imprimer selon tri actuel = "), this), "Label1", QRect(20, 12, 136, 16));
     Label4 = place(new QLabel(this), "Label4", QRect(156, 12, 145, 16));
     QFont bold = Label4->font();
@@ -130,11 +128,7 @@ TForm6::TForm6(TForm1 &form)
     connect(BitBtn_3, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_3Click); });
 }
 
-TForm6::~TForm6()
-{
-    if (Form6 == this)
-        Form6 = nullptr;
-}
+TForm6::~TForm6() = default;
 
 void TForm6::command(void (TForm6::*handler)())
 {
@@ -164,6 +158,11 @@ void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
     CheckBox3Click();
     CheckBox4Click();
     CheckBox5Click();
+}
+
+void TForm6::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Print, french);
 }
 
 void TForm6::CheckBox3Click()

@@ -30,6 +30,8 @@ public:
     QWidget *control(const QString &name) const;
     // Sets the three print options and ticks the boxes to match.
     void setPrintOptions(bool picture1, bool picture2, bool note);
+    // Writes the dialog's fixed texts in the interface language.
+    void retranslate(bool french);
 
     // Shows the dialog for the main list's current record and sort.
     void openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue);
@@ -72,5 +74,3 @@ private:
     double m_startIndexUn = 0;
     QString m_startReference;
 };
-
-extern TForm6 *Form6;
