@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,33 @@ struct Close {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
 using Connection = std::unique_ptr<sqlite3, Close>;
+
+// Maps in at once the pages of a buffer just reserved. Touched a page at a
+// time, fresh memory costs one fault per page, and on a virtual machine
+// those faults took more of the reading's processor time than the engine.
+void prefault(const void *data, size_t bytes)
+{
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+// Reserves room for count items and maps in the pages of the first
+// `used` of them, those that will surely be written.
+template <typename Buffer>
+void reserveMapped(Buffer &buffer, size_t count, size_t used)
+{
+    buffer.reserve(count);
+    prefault(buffer.data(), std::min(size_t(buffer.capacity()), used) * sizeof(*buffer.data()));
+}
+
+template <typename Buffer>
+void reserveMapped(Buffer &buffer, size_t count)
+{
+    reserveMapped(buffer, count, count);
+}
 
 sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql)
 {
@@ -144,16 +172,28 @@ struct SortColumn {
 
 // A row's place in the sort: the first eight bytes of its key that not
 // every key shares (big-endian) decide most comparisons without looking
-// further.
-struct Entry {
+// further. Packed: the entries and the merge's copies of them make the
+// peak of a large base's reading.
+struct __attribute__((packed)) Entry {
     quint64 prefix;
-    quint32 row;
-    quint32 part;
+    quint32 row : 30;
+    quint32 part : 2;
+};
+static_assert(sizeof(Entry) == 12 && MostParts <= 4, "an entry's part takes two bits");
+// A part holds fewer rows than that: a base file holds no more than a few
+// million.
+constexpr qint64 MostRowsInPart = qint64(1) << 30;
+
+// What a part keeps of a row besides its texts: row i's texts are the
+// part's texts i * shown and the next ones.
+struct RowIds {
+    qint64 rowid;
+    double indexUn;
 };
 
 struct Part {
     TextPart texts;
-    QVector<Row> rows;
+    std::vector<RowIds> rows;
     std::string keys;
     std::vector<quint32> keyEnds;
     std::vector<Entry> order;
@@ -225,7 +265,7 @@ void sortPart(std::vector<Part> &parts, quint32 index, quint32 common)
         // Reserved, not resized: zero-filling entries written just after
         // showed in the profile.
         const quint32 rowCount = quint32(part.rows.size());
-        part.order.reserve(rowCount);
+        reserveMapped(part.order, rowCount);
         for (quint32 i = 0; i < rowCount; ++i) {
             const quint32 start = (i ? part.keyEnds[i - 1] : 0) + common;
             const quint32 length = part.keyEnds[i] - start;
@@ -255,10 +295,10 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
         }
         sqlite3_bind_int64(stmt.get(), 1, from);
         sqlite3_bind_int64(stmt.get(), 2, to);
-        part.rows.reserve(expected);
-        part.texts.spans.reserve(expected * shown);
+        reserveMapped(part.rows, size_t(expected));
+        reserveMapped(part.texts.ends, size_t(expected * shown));
         if (!sortColumns.isEmpty())
-            part.keyEnds.reserve(size_t(expected));
+            reserveMapped(part.keyEnds, size_t(expected));
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             // The keys first: reading a value as text may change what the
@@ -268,23 +308,23 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
                     appendFieldKey(part.keys, stmt.get(), c.column, c.collated, c.descending);
                 part.keyEnds.push_back(quint32(part.keys.size()));
             }
-            Row r;
-            r.rowid = sqlite3_column_int64(stmt.get(), 0);
-            r.indexUn = indexValue(stmt.get(), 1);
-            r.firstSpan = quint32(part.texts.spans.size());
-            r.part = index;
+            if (qint64(part.rows.size()) >= MostRowsInPart)
+                throw std::bad_alloc();
+            part.rows.push_back({sqlite3_column_int64(stmt.get(), 0), indexValue(stmt.get(), 1)});
             for (int i = 0; i < shown; ++i) {
-                const qsizetype start = part.texts.text.size();
                 appendShownText(part.texts.text, stmt.get(), 2 + i);
-                part.texts.spans.push_back({quint32(start), quint32(part.texts.text.size() - start)});
+                part.texts.ends.push_back(quint32(part.texts.text.size()));
             }
-            part.rows.push_back(r);
             // The first rows tell how large the buffers grow: sized once
             // then, they are not copied again and again as they grow.
+            // The margin for rows longer than the first is left unmapped
+            // until written.
             if (part.rows.size() == SampleRows && expected > SampleRows) {
-                const double scale = double(expected) / SampleRows * 1.1;
-                part.keys.reserve(size_t(double(part.keys.size()) * scale));
-                part.texts.text.reserve(qsizetype(double(part.texts.text.size()) * scale));
+                const double scale = double(expected) / SampleRows;
+                reserveMapped(part.keys, size_t(double(part.keys.size()) * scale * 1.1),
+                              size_t(double(part.keys.size()) * scale));
+                reserveMapped(part.texts.text, size_t(double(part.texts.text.size()) * scale * 1.1),
+                              size_t(double(part.texts.text.size()) * scale));
             }
         }
         // A damaged page met half-way ends the reading with an error, not
@@ -311,7 +351,7 @@ std::vector<Entry> mergeRuns(std::vector<Part> &parts, quint32 common)
         std::vector<std::vector<Entry>> next((runs.size() + 1) / 2);
         auto merge = [&](size_t i) {
             std::vector<Entry> &out = next[i / 2];
-            out.reserve(runs[i].size() + runs[i + 1].size());
+            reserveMapped(out, runs[i].size() + runs[i + 1].size());
             std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), std::back_inserter(out),
                        less);
             std::vector<Entry>().swap(runs[i]);
@@ -390,7 +430,7 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
         const qint64 from = i == 0 ? std::numeric_limits<qint64>::min() : qint64(quint64(first) + width / quint64(partCount) * quint64(i) + 1);
         const qint64 to = i == partCount - 1 ? std::numeric_limits<qint64>::max()
                                              : qint64(quint64(first) + width / quint64(partCount) * quint64(i + 1));
-        if (i == 0) {
+        if (partCount == 1) {
             readPart(db, sql, sortColumns, int(shown.size()), from, to, expected, 0, parts);
             break;
         }
@@ -403,6 +443,15 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
             continue;
         }
         sqlite3_busy_timeout(reader, 2000);
+        // A reader passes over each page once: a small page cache does, and
+        // the default one's fresh memory cost more than the cache saved.
+        sqlite3_exec(reader, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+        // The first part too is read apart from the program's connection:
+        // its page cache then stays as small.
+        if (i == 0) {
+            readPart(reader, sql, sortColumns, int(shown.size()), from, to, expected, 0, parts);
+            break;
+        }
         threads.emplace_back(readPart, reader, std::cref(sql), std::cref(sortColumns), int(shown.size()), from, to,
                              expected, quint32(i), std::ref(parts));
     }
@@ -436,18 +485,25 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
         std::vector<quint32>().swap(p.keyEnds);
     }
     List list;
-    list.rows.reserve(total);
+    reserveMapped(list.rows, size_t(total));
+    const quint32 shownCount = quint32(shown.size());
+    const auto listRow = [&](quint32 part, quint32 row) {
+        const RowIds &ids = parts[part].rows[row];
+        return Row{ids.rowid, ids.indexUn, row * shownCount, part};
+    };
     if (sortColumns.isEmpty()) {
-        for (const Part &p : parts)
-            list.rows.append(p.rows);
+        for (quint32 p = 0; p < parts.size(); ++p)
+            for (quint32 r = 0; r < parts[p].rows.size(); ++r)
+                list.rows.push_back(listRow(p, r));
     } else {
         for (const Entry &e : sorted)
-            list.rows.push_back(parts[e.part].rows[e.row]);
+            list.rows.push_back(listRow(e.part, e.row));
     }
     std::vector<Entry>().swap(sorted);
     for (Part &p : parts) {
-        p.rows = {};
+        std::vector<RowIds>().swap(p.rows);
         p.texts.text.squeeze();
+        p.texts.ends.squeeze();
         list.parts.push_back(std::move(p.texts));
     }
     return list;

@@ -9,6 +9,7 @@
 // itself holds nothing of it.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -22,23 +23,31 @@ struct SortField {
     bool operator==(const SortField &o) const { return tableIndex == o.tableIndex && descending == o.descending; }
 };
 
-// Where a text lies in its part's buffer (UTF-8).
-struct Span {
-    quint32 offset;
-    quint32 length;
-};
-
 // The shown texts of the rows of one part, one after another: one buffer
-// rather than a string per cell keeps a large base small in memory.
+// rather than a string per cell keeps a large base small in memory. Each
+// text starts where the one before it ends, so only the ends are kept.
 struct TextPart {
     QByteArray text;
-    QVector<Span> spans;
+    QVector<quint32> ends;
+
+    QByteArrayView at(quint32 index) const
+    {
+        const quint32 begin = index ? ends[index - 1] : 0;
+        return QByteArrayView(text.constData() + begin, qsizetype(ends[index] - begin));
+    }
+    // Appends a text; gives its index.
+    quint32 append(QByteArrayView utf8)
+    {
+        text.append(utf8);
+        ends.push_back(quint32(text.size()));
+        return quint32(ends.size() - 1);
+    }
 };
 
 struct Row {
     qint64 rowid;
     double indexUn;
-    quint32 firstSpan; // its shown texts: parts[part].spans[firstSpan ...]
+    quint32 firstText; // its shown texts: parts[part].at(firstText ...)
     quint32 part;
 };
 

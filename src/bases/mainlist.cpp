@@ -183,9 +183,7 @@ QString MainList::textAt(int row, int tableIndex) const
     const int i = m_loaded.indexOf(tableIndex);
     if (i < 0)
         return QString();
-    const listreader::TextPart &part = m_parts[m_rows[row].part];
-    const listreader::Span span = part.spans[m_rows[row].firstSpan + quint32(i)];
-    return QString::fromUtf8(part.text.constData() + span.offset, qsizetype(span.length));
+    return QString::fromUtf8(m_parts[m_rows[row].part].at(m_rows[row].firstText + quint32(i)));
 }
 
 CollectionRecord MainList::readRecord(qint64 rowid) const
@@ -276,12 +274,9 @@ quint32 MainList::storeTexts(const QStringList &texts)
     if (m_parts.isEmpty())
         m_parts.resize(1);
     listreader::TextPart &part = m_parts.last();
-    const quint32 first = quint32(part.spans.size());
-    for (const QString &t : texts) {
-        const QByteArray utf8 = t.toUtf8();
-        part.spans.push_back({quint32(part.text.size()), quint32(utf8.size())});
-        part.text.append(utf8);
-    }
+    const quint32 first = quint32(part.ends.size());
+    for (const QString &t : texts)
+        part.append(t.toUtf8());
     return first;
 }
 
@@ -295,7 +290,7 @@ MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r)
         texts << r.text(QLatin1String(fields::TableOrder[c].name));
     // A changed row's texts go at the end; the old ones are dropped with
     // the next load.
-    row.firstSpan = storeTexts(texts);
+    row.firstText = storeTexts(texts);
     row.part = quint32(m_parts.size() - 1);
     return row;
 }

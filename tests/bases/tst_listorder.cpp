@@ -200,6 +200,8 @@ private slots:
     void textsStartingAlikeInTheEnginesOrder_data();
     void textsStartingAlikeInTheEnginesOrder();
     void shownValuesAsStored();
+    void rowsKeepTheirOwnTexts_data();
+    void rowsKeepTheirOwnTexts();
     void searchResultsKeepTheirOrder();
     void baseWrittenByTheShellOpensInOrder();
     void shellChecksAndUpdatesEveryBaseWritten();
@@ -284,6 +286,42 @@ void ListOrderTest::shownValuesAsStored()
     QCOMPARE(listColumn(o.list, 10), QStringList({"3", "douze", "1e+20", ""}));
     QCOMPARE(o.list.indexAt(0), 1.0);
     QCOMPARE(o.list.indexAt(3), 0.0);
+}
+
+void ListOrderTest::rowsKeepTheirOwnTexts_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("order");
+    for (int rows : {300, 30000})
+        for (const char *order : {"Reference, Country", "Country DESC, Reference", ""}) {
+            const QByteArray name = QByteArray::number(rows) + ", " + (*order ? QByteArray(order) : QByteArray("table order"));
+            QTest::newRow(name.constData()) << rows << QString::fromLatin1(order);
+        }
+}
+
+void ListOrderTest::rowsKeepTheirOwnTexts()
+{
+    // Wherever the sort takes a row, from whichever part, its IndexUn and
+    // its shown texts are those the table holds for its row id.
+    QFETCH(int, rows);
+    QFETCH(QString, order);
+    OpenList o;
+    makeBase(o.file(), true, rows, true);
+    const QList<int> shown{8, 1, 3};
+    o.open(order, shown);
+    QHash<qint64, QStringList> stored;
+    QSqlQuery q(basestore::Connection::instance().database());
+    QVERIFY(q.exec(QStringLiteral("SELECT rowid, IndexUn, ifnull(Alias, ''), ifnull(Reference, ''), "
+                                  "ifnull(Country, '') FROM COLLECT1")));
+    while (q.next())
+        stored.insert(q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                                 q.value(4).toString()});
+    QCOMPARE(o.list.recordCount(), int(stored.size()));
+    for (int r = 0; r < o.list.recordCount(); ++r) {
+        const QStringList listed{QString::number(o.list.indexAt(r)), o.list.textAt(r, 8), o.list.textAt(r, 1),
+                                 o.list.textAt(r, 3)};
+        QCOMPARE(listed, stored.value(o.list.rowIdAt(r)));
+    }
 }
 
 void ListOrderTest::searchResultsKeepTheirOrder()
