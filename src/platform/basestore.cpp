@@ -57,17 +57,24 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+QStringList baseSchema(const QString &table)
+{
+    QStringList columns;
+    for (const fields::TableField &f : fields::TableOrder) {
+        const char *type = f.kind == fields::Kind::Float ? "REAL" : "TEXT";
+        columns << quoteIdentifier(QLatin1String(f.name)) + QLatin1Char(' ') + QLatin1String(type);
+    }
+    return {QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), columns.join(QStringLiteral(", "))),
+            QStringLiteral("CREATE INDEX %1 ON %2 (\"IndexUn\")")
+                .arg(quoteIdentifier(table + QStringLiteral("_IndexUn")), quoteIdentifier(table))};
+}
+
 bool createBaseFile(const QString &path, const QString &table, QString *error)
 {
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("%1 exists").arg(path);
         return false;
-    }
-    QStringList columns;
-    for (const fields::TableField &f : fields::TableOrder) {
-        const char *type = f.kind == fields::Kind::Float ? "REAL" : "TEXT";
-        columns << quoteIdentifier(QLatin1String(f.name)) + QLatin1Char(' ') + QLatin1String(type);
     }
     bool ok = false;
     {
@@ -76,9 +83,9 @@ bool createBaseFile(const QString &path, const QString &table, QString *error)
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), columns.join(QStringLiteral(", "))))
-                 && q.exec(QStringLiteral("CREATE INDEX %1 ON %2 (\"IndexUn\")")
-                               .arg(quoteIdentifier(table + QStringLiteral("_IndexUn")), quoteIdentifier(table)));
+            ok = true;
+            for (const QString &statement : baseSchema(table))
+                ok = ok && q.exec(statement);
             if (!ok && error)
                 *error = q.lastError().text();
             db.close();
