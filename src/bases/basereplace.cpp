@@ -126,22 +126,36 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
                                     .arg(nativePath(databaseFolder), probe.errorString()));
         m_path = probe.fileName();
     }
-    QString error;
-    if (!basestore::createBaseFile(m_path, basestore::tableName(base), &error))
-        throw DatabaseError(shell::tr2(QStringLiteral("La base \"%1\" n'a pas pu etre créèe : %2"),
-                                       QStringLiteral("The database \"%1\" cannot be created: %2"))
-                                .arg(nativePath(m_path), error));
-
+    // The file is thrown away on any failure, so it needs no journal on
+    // disk while it is built; it is flushed once, when complete. Its table
+    // is made in the same transaction as its records: no flush of the
+    // empty file first (one for each statement, a tenth of a second).
     // Only the thread that fills the file uses the connection: SQLite need
     // not lock it at each of the many calls a record takes.
-    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK)
-        fail();
-    // The file is thrown away on any failure, so it needs no journal on
-    // disk while it is built; it is flushed once, when complete.
-    if (sqlite3_exec(m_db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr)
-        != SQLITE_OK)
-        fail();
+    auto cannotCreate = [&](const QString &error) {
+        return DatabaseError(shell::tr2(QStringLiteral("La base \"%1\" n'a pas pu etre créèe : %2"),
+                                        QStringLiteral("The database \"%1\" cannot be created: %2"))
+                                 .arg(nativePath(m_path), error));
+    };
+    // Never over a file that is not this one's.
+    if (QFileInfo::exists(m_path))
+        throw cannotCreate(QStringLiteral("%1 exists").arg(m_path));
+    const QString error = [&] {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr) == SQLITE_OK
+            && sqlite3_exec(m_db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            for (const QString &statement : basestore::baseSchema(basestore::tableName(base)))
+                if (sqlite3_exec(m_db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                    return QString::fromUtf8(sqlite3_errmsg(m_db));
+            return QString();
+        }
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("SQLite");
+    }();
+    if (!error.isEmpty()) {
+        const DatabaseError failure = cannotCreate(error);
+        discard();
+        throw failure;
+    }
     QStringList names, marks;
     for (const fields::TableField &f : fields::TableOrder) {
         names << basestore::quoteIdentifier(QLatin1String(f.name));

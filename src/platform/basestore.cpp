@@ -80,6 +80,11 @@ QString createIndexStatement(const QString &table)
 
 } // namespace
 
+QStringList baseSchema(const QString &table)
+{
+    return {createTableStatement(table), createIndexStatement(table)};
+}
+
 bool createBaseFile(const QString &path, const QString &table, QString *error)
 {
     if (QFileInfo::exists(path)) {

@@ -21,6 +21,8 @@ QString baseFilePath(const QString &folder, const QString &table);
 // Creates an empty base file holding the table with the 25 fields. Refuses
 // (returns false) when the file exists.
 bool createBaseFile(const QString &path, const QString &table, QString *error = nullptr);
+// The statements that make that table and its index, in order.
+QStringList baseSchema(const QString &table);
 
 // Checks that a file is a sound base of base n: an SQLite file that passes
 // its quick check and holds "COLLECT<n>" as a plain table with the 25
