@@ -135,9 +135,6 @@ public:
     void RefreshRecordView();
 
     // ---- Record editing
-    // Hides or shows the main tabs other than the page and the shown one,
-    // while the page holds an edit or a creation.
-    void SetOtherTabsVisible(QWidget *page, bool visible);
     // Before the base or the window is left: an open edit or creation is
     // dropped only when the user agrees. True when the caller may go on.
     bool confirmLeaveEditing();
@@ -164,6 +161,9 @@ private:
     // The management page's show handler: its sub-pages' transient panels
     // come back idle.
     void showManagementIdle();
+    // Hides or shows the main tabs other than the page and the shown one,
+    // as an edit or a creation opens or ends.
+    void SetOtherTabsVisible(QWidget *page, bool visible);
     QPushButton *baseButton(int n) const { return m_baseButtons[n - 1]; }
 
     QHash<QString, QWidget *> m_controls;
