@@ -157,6 +157,11 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
                                            e.message()));
     }
     source.baseFile = source.folder->filePath(baseName);
+    // A base as this program writes it, whole and sound, is put in place as
+    // it was archived: copying its rows anew took most of the restore's
+    // time. Anything else it might hold sends it through the row copy.
+    if (basestore::isPlainBaseFile(extracted, n) && QFile::rename(extracted, source.baseFile))
+        return source;
     try {
         basestore::copyBaseRows(extracted, n, source.baseFile);
     } catch (const DiskFullError &e) {

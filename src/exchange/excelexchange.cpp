@@ -273,10 +273,12 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     // With column A empty in row 1 no row is a record.
     bool go = !header.value(0).isEmpty();
     int expected = 2;
-    // A cell whose UTF-8 is its text's and fits its field is stored as it
-    // was read: most of them. Any other is made a text, cut to its field's
-    // width in characters and encoded again, as a typed text is.
+    // A cell whose UTF-8 is its text's (once its escapes are decoded) and
+    // fits its field is stored as it was read: most of them. Any other is
+    // made a text, cut to its field's width in characters and encoded
+    // again, as a typed text is.
     bases::StoredRecord record;
+    std::array<std::string, fields::TableFieldCount> decoded;
     std::array<QByteArray, fields::TableFieldCount> encoded;
     while (go && sheet.nextCells(row, cells)) {
         if (row != expected || cells.isEmpty(0))
@@ -290,7 +292,7 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
                 continue;
             }
             qsizetype units = 0;
-            if (cells.utf8(column, record.texts[i], units) && (f.width == 0 || units <= f.width))
+            if (cells.utf8(column, record.texts[i], units, decoded[i]) && (f.width == 0 || units <= f.width))
                 continue;
             QString text = cells.text(column);
             if (f.width > 0 && text.size() > f.width) {

@@ -57,17 +57,35 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+namespace {
+
+// The two statements that make a base; a base file holding exactly these
+// is one this program made (see isPlainBaseFile).
+QString createTableStatement(const QString &table)
+{
+    QStringList columns;
+    for (const fields::TableField &f : fields::TableOrder) {
+        const char *type = f.kind == fields::Kind::Float ? "REAL" : "TEXT";
+        columns << quoteIdentifier(QLatin1String(f.name)) + QLatin1Char(' ') + QLatin1String(type);
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), columns.join(QStringLiteral(", ")));
+}
+
+QString indexName(const QString &table) { return table + QStringLiteral("_IndexUn"); }
+
+QString createIndexStatement(const QString &table)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (\"IndexUn\")").arg(quoteIdentifier(indexName(table)), quoteIdentifier(table));
+}
+
+} // namespace
+
 bool createBaseFile(const QString &path, const QString &table, QString *error)
 {
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("%1 exists").arg(path);
         return false;
-    }
-    QStringList columns;
-    for (const fields::TableField &f : fields::TableOrder) {
-        const char *type = f.kind == fields::Kind::Float ? "REAL" : "TEXT";
-        columns << quoteIdentifier(QLatin1String(f.name)) + QLatin1Char(' ') + QLatin1String(type);
     }
     bool ok = false;
     {
@@ -76,9 +94,7 @@ bool createBaseFile(const QString &path, const QString &table, QString *error)
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), columns.join(QStringLiteral(", "))))
-                 && q.exec(QStringLiteral("CREATE INDEX %1 ON %2 (\"IndexUn\")")
-                               .arg(quoteIdentifier(table + QStringLiteral("_IndexUn")), quoteIdentifier(table)));
+            ok = q.exec(createTableStatement(table)) && q.exec(createIndexStatement(table));
             if (!ok && error)
                 *error = q.lastError().text();
             db.close();
@@ -178,6 +194,45 @@ void checkBaseFile(const QString &file, int base)
 {
     const OutsideFile source(file);
     checkOpenBase(source, base);
+}
+
+bool isPlainBaseFile(const QString &file, int base)
+{
+    // The header first: a base in write-ahead mode would leave files of its
+    // own beside the bases, and one in UTF-16 is not what the rows copied
+    // anew would be.
+    QFile header(file);
+    if (!header.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = header.read(100);
+    header.close();
+    if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")) || head[18] != 1
+        || head[19] != 1 || head.mid(56, 4) != QByteArray("\0\0\0\1", 4))
+        return false;
+    try {
+        const OutsideFile source(file);
+        const QString table = tableName(base);
+        auto row = [](const char *type, const QString &name, const QString &table, const QString &sql) {
+            const auto quoted = [](const QString &text) {
+                return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+            };
+            return quoted(QLatin1String(type)) + quoted(name) + quoted(table) + quoted(sql);
+        };
+        const QStringList expected{row("index", indexName(table), table, createIndexStatement(table)),
+                                   row("table", table, table, createTableStatement(table))};
+        QStringList schema;
+        source.run("SELECT quote(type) || quote(name) || quote(tbl_name) || quote(sql) FROM sqlite_schema ORDER BY type",
+                   QString(), [&](const QString &line) { schema << line; });
+        if (schema != expected)
+            return false;
+        // The full check, not the quick one: the index goes in as it is, so
+        // it must hold exactly the table's rows.
+        QStringList problems;
+        source.run("PRAGMA integrity_check", QString(), [&](const QString &line) { problems << line; });
+        return problems == QStringList{QStringLiteral("ok")};
+    } catch (const DatabaseError &) {
+        return false;
+    }
 }
 
 void vacuumInto(const QString &file, const QString &copy)

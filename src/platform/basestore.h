@@ -37,6 +37,13 @@ void checkBaseFile(const QString &file, int base);
 // removed.
 void copyBaseRows(const QString &source, int base, const QString &target);
 
+// Whether a base file taken from outside can be put in place as it is:
+// it is in UTF-8 with a rollback journal, holds nothing but base n's table
+// and its IndexUn index made by the very statements createBaseFile runs,
+// and passes SQLite's full integrity check. Anything else, or any doubt,
+// is false: such a file goes through copyBaseRows instead. Reads only.
+bool isPlainBaseFile(const QString &file, int base);
+
 // Copies a base file through SQLite itself (VACUUM INTO), read only, so
 // the copy is consistent even while the program has the file open. Throws
 // DatabaseError.

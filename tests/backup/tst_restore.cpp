@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace testenv;
 using namespace backupfixture;
@@ -77,6 +78,8 @@ private slots:
     void badArchiveLeavesBaseOpenAndUnchanged_data();
     void badArchiveLeavesBaseOpenAndUnchanged();
     void shortLabelsKeepCurrentCaptions();
+    void archivedBaseComesOutWhole_data();
+    void archivedBaseComesOutWhole();
     void craftedBaseIsNeverInstalledAsIs_data();
     void craftedBaseIsNeverInstalledAsIs();
     void baseWithoutRoomOnTheDiskIsRefused();
@@ -205,16 +208,57 @@ void RestoreTest::shortLabelsKeepCurrentCaptions()
 
 namespace {
 
-// The archived base changed by statements run on a copy of it, one a line.
+// The archived base changed by statements run on a copy of it, one a line,
+// through one connection (a pragma holds for the lines after it).
 QByteArray alteredBase(const QByteArray &base, const QString &sql)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("crafted.db"));
     writeFile(file, base);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        qWarning("cannot open %s", qPrintable(file));
     for (const QString &statement : sql.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (!execOnFile(file, statement))
-            qWarning("statement refused: %s", qPrintable(statement));
+        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qWarning("statement refused: %s (%s)", qPrintable(statement), sqlite3_errmsg(db));
+    sqlite3_close(db);
     return readFile(file);
+}
+
+// The first line of SQLite's full check of a file, "ok" when sound.
+QString integrity(const QString &baseFile)
+{
+    QString first;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(baseFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        first = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return first;
+}
+
+// The Reference of the record with this IndexUn, looked up through the
+// base's index as the program's own statements do.
+QString referenceAt(const QString &baseFile, int n, int indexUn)
+{
+    const QString connection = QStringLiteral("lookup");
+    QString reference;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(baseFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT Reference FROM COLLECT%1 WHERE IndexUn = ?").arg(n));
+            q.addBindValue(indexUn);
+            if (q.exec() && q.next())
+                reference = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return reference;
 }
 
 // Sets the uncompressed size that an archive states for one entry, in its
@@ -252,6 +296,53 @@ QStringList schemaTypes(const QString &baseFile)
 }
 
 } // namespace
+
+void RestoreTest::archivedBaseComesOutWhole_data()
+{
+    // What the archive's base is like, and whether it can come out as it
+    // was archived or only its rows can, into a fresh base.
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("asArchived");
+    QTest::newRow("the program's own base") << "" << true;
+    // The quick check does not read an index against its table: this one
+    // claims to order IndexUn but holds the References.
+    QTest::newRow("an index that does not match its rows")
+        << "PRAGMA writable_schema = ON\n"
+           "DROP INDEX COLLECT3_IndexUn\n"
+           "CREATE INDEX \"COLLECT3_IndexUn\" ON \"COLLECT3\" (\"Reference\")\n"
+           "UPDATE sqlite_schema SET sql = 'CREATE INDEX \"COLLECT3_IndexUn\" ON \"COLLECT3\" (\"IndexUn\")' "
+           "WHERE name = 'COLLECT3_IndexUn'"
+        << false;
+    QTest::newRow("write-ahead journal") << "PRAGMA journal_mode = WAL" << false;
+}
+
+void RestoreTest::archivedBaseComesOutWhole()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, asArchived);
+    Restorable s;
+    const auto good = entries(s.archive);
+    const QByteArray archived = sql.isEmpty() ? good[0].second : alteredBase(good[0].second, sql);
+    makeZip(s.archive, {{good[0].first, archived}, good[1]});
+    s.prompter.answers << true;
+    click(s.form(), "BitBtn19");
+
+    QCOMPARE(s.prompter.errors, QStringList());
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(::app().base().Query2.rowCount(), 4);
+    const QString installed = s.install.baseFile(3);
+    ::app().base().closeBaseDatasets();
+    if (asArchived)
+        QCOMPARE(readFile(installed), archived);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("archived.db")), good[0].second);
+    QCOMPARE(rawRows(installed, 3), rawRows(dir.filePath(QStringLiteral("archived.db")), 3));
+    QCOMPARE(integrity(installed), QStringLiteral("ok"));
+    QCOMPARE(referenceAt(installed, 3, 2), QStringLiteral("Ancien 2"));
+    // A rollback journal, as every base of the folder has.
+    QCOMPARE(int(readFile(installed).at(18)), 1);
+    QCOMPARE(schemaTypes(installed), (QStringList{QStringLiteral("index COLLECT3_IndexUn"), QStringLiteral("table COLLECT3")}));
+}
 
 void RestoreTest::craftedBaseIsNeverInstalledAsIs_data()
 {

@@ -7,7 +7,6 @@
 #include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "reports/cardrange.h"
-#include "reports/reportstate.h"
 #include "reports/ui/printdialog.h"
 
 #include <QCheckBox>
@@ -124,9 +123,9 @@ private slots:
         // The marks stay as the user left them from one opening to the next.
         auto *photo2 = qobject_cast<QCheckBox *>(runningApp().form6->control(QStringLiteral("CheckBox4")));
         QVERIFY(!photo2->isChecked());
-        QVERIFY(!app().reports.PrintOption2);
+        QVERIFY(!runningApp().form6->photoOptions().photo2);
         photo2->click();
-        QVERIFY(app().reports.PrintOption2);
+        QVERIFY(runningApp().form6->photoOptions().photo2);
         runningApp().form6->hide();
         click(s.form(), "BitBtn46");
         QVERIFY(photo2->isChecked());

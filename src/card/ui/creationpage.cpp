@@ -90,10 +90,14 @@ void CreationPage::emptyInputs()
     BitBtn14->setEnabled(false);
 }
 
+bool CreationPage::creationOpen() const
+{
+    return app().editMode() == AppState::EditMode::Creation;
+}
+
 void CreationPage::endCreation()
 {
-    m_creationOpen = false;
-    m_form.SetOtherTabsVisible(this, true);
+    app().leaveEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::_CreationShow()
@@ -101,7 +105,7 @@ void CreationPage::_CreationShow()
     m_showing = true;
     emptyInputs();
     m_showing = false;
-    m_creationOpen = false;
+    app().leaveEditMode(AppState::EditMode::Creation);
     showCaptionedInputs();
 }
 
@@ -111,8 +115,7 @@ void CreationPage::Edit17_35Change()
         return;
     BitBtn13->setEnabled(true);
     BitBtn14->setEnabled(true);
-    m_creationOpen = true;
-    m_form.SetOtherTabsVisible(this, false);
+    app().setEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::BitBtn11Click()
@@ -223,7 +226,7 @@ void CreationPage::BitBtn14Click()
 
 bool CreationPage::confirmLeave()
 {
-    if (!m_creationOpen)
+    if (!creationOpen())
         return true;
     bool typed = false;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
@@ -237,9 +240,8 @@ bool CreationPage::confirmLeave()
             != prompts::Answer::Yes)
             return false;
     }
-    m_creationOpen = false;
     BitBtn13->setEnabled(false);
     BitBtn14->setEnabled(false);
-    m_form.SetOtherTabsVisible(this, true);
+    app().leaveEditMode(AppState::EditMode::Creation);
     return true;
 }

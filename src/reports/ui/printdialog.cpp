@@ -9,7 +9,6 @@
 #include "reports/cardhtml.h"
 #include "reports/cardreport.h"
 #include "reports/htmlfiles.h"
-#include "reports/reportstate.h"
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
 #include "shell/controls/dropdowncombo.h"
@@ -167,17 +166,17 @@ void TForm6::retranslate(bool french)
 
 void TForm6::CheckBox3Click()
 {
-    app().reports.PrintOption1 = CheckBox3->isChecked();
+    m_photos.photo1 = CheckBox3->isChecked();
 }
 
 void TForm6::CheckBox4Click()
 {
-    app().reports.PrintOption2 = CheckBox4->isChecked();
+    m_photos.photo2 = CheckBox4->isChecked();
 }
 
 void TForm6::CheckBox5Click()
 {
-    app().reports.PrintOption3 = CheckBox5->isChecked();
+    m_printNote = CheckBox5->isChecked();
 }
 
 void TForm6::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
@@ -224,20 +223,19 @@ void TForm6::PrepareCardQuery()
     hide();
     app().base().Query5 = reports::CardRange();
     app().base().Query5 = reports::selectCardRange(rangeRequest());
-    app().reports.CardReportSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, app().reports.PrintOption3);
+    m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, m_printNote);
 }
 
 namespace {
 
-reports::CardReport cardReport()
-{
-    return reports::CardReport(app().base().Query5, app().reports.CardReportSetup,
-                               reports::PhotoOptions{app().reports.PrintOption1, app().reports.PrintOption2}, app().shell.PicturesPath);
-}
-
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
+
+reports::CardReport TForm6::cardReport() const
+{
+    return reports::CardReport(app().base().Query5, m_cardSetup, m_photos, app().shell.PicturesPath);
+}
 
 void TForm6::BitBtn_1Click()
 {

@@ -80,8 +80,7 @@ void TForm8::BitBtn1Click()
         settings::AppPathsKey key;
         const bool french = itemIndex() == 1;
         key.writeString(QStringLiteral("Language"), french ? QStringLiteral("F") : QStringLiteral("E"));
-        app().shell.LanguageSetting = french ? QStringLiteral("F") : QStringLiteral("E");
-        app().shell.LanguageCode = french ? QLatin1Char('F') : QLatin1Char('E');
+        app().setLanguage(french ? QStringLiteral("F") : QStringLiteral("E"));
     }
     m_form.ApplyLanguageTexts();
     hide();

@@ -11,6 +11,7 @@
 #include "exchange/ui/exchangepage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/appstate.h"
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/ui/pageicons.h"
@@ -110,6 +111,7 @@ void TForm1::buildFrame()
     countFont.setPixelSize(10);
     count->setFont(countFont);
     Label117 = ui::label(*this, this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
+    connect(&app(), &AppState::recordCountChanged, count, &QLabel::setText);
 
     for (int n = 1; n <= 7; ++n) {
         const QString name = QStringLiteral("BitBtn%1").arg(32 + n);
@@ -127,6 +129,11 @@ void TForm1::buildFrame()
         b->setMouseTracking(true);
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
+    // The open base's button is the one that cannot be pressed.
+    connect(&app(), &AppState::baseChanged, this, [this](int current) {
+        for (int n = 1; n <= 7; ++n)
+            baseButton(n)->setEnabled(n != current);
+    });
 
     m_mainList = new MainListView(*this);
     m_mainList->build(this);
@@ -142,10 +149,20 @@ void TForm1::buildFrame()
     tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
     m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
     tabs->addTab(m_creationPage, QStringLiteral("Création"));
-    // The list holds its current record while an edit is open; the card
-    // follows the record the edit stored or restored. A field's pick list
-    // read on one editing page leaves the other page's box without one.
-    connect(m_modificationPage, &ModificationPage::editingChanged, m_mainList->grid(), &QWidget::setDisabled);
+    // The list holds its current record while an edit is open, and only
+    // the editing page and the page shown keep their tabs while an edit or
+    // a creation is open. The card follows the record the edit stored or
+    // restored. A field's pick list read on one editing page leaves the
+    // other page's box without one.
+    connect(&app(), &AppState::editModeChanged, this, [this](AppState::EditMode mode) {
+        m_mainList->grid()->setDisabled(mode == AppState::EditMode::Modification);
+        if (mode == AppState::EditMode::Modification)
+            SetOtherTabsVisible(m_modificationPage, false);
+        else if (mode == AppState::EditMode::Creation)
+            SetOtherTabsVisible(m_creationPage, false);
+        else
+            SetOtherTabsVisible(nullptr, true);
+    });
     connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
