@@ -2,6 +2,7 @@
 
 #include "card/editrules.h"
 #include "platform/rtfreader.h"
+#include "platform/utf8.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -36,44 +37,6 @@ int byteFor(char16_t c)
         return c;
     const auto it = highBytes().constFind(c);
     return it == highBytes().constEnd() ? -1 : uchar(*it);
-}
-
-// The length of the valid UTF-8 sequence at p and its code point; 0 when
-// the bytes there are no valid sequence (a stray or missing continuation
-// byte, an overlong form, a surrogate, beyond U+10FFFF).
-int decodeUtf8(const uchar *p, const uchar *end, char32_t &cp)
-{
-    const uchar c = p[0];
-    int length;
-    uchar low = 0x80, high = 0xBF; // the second byte's range
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        cp = c & 0x0F;
-        if (c == 0xE0)
-            low = 0xA0;
-        else if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        cp = c & 0x07;
-        if (c == 0xF0)
-            low = 0x90;
-        else if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (end - p < length || p[1] < low || p[1] > high)
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    return length;
 }
 
 // The bytes a value's plain ASCII cannot be copied over: the separator and
@@ -186,7 +149,7 @@ Encoded appendUtf8Value(QByteArray &out, const char *utf8, qsizetype size, bool 
             ++p;
         } else {
             char32_t cp;
-            const int length = decodeUtf8(p, end, cp);
+            const int length = utf8::decode(p, end, cp);
             if (length == 0) {
                 out.resize(start);
                 return Encoded::NotUtf8;

@@ -1,8 +1,8 @@
 #include "reports/htmltext.h"
 #include "platform/rtfreader.h"
+#include "platform/utf8.h"
 
 #include <array>
-#include <cstring>
 
 namespace reports {
 
@@ -41,15 +41,28 @@ void appendReference(QByteArray &out, char32_t codePoint)
 }
 
 // Appends one character that is not ASCII.
-void appendWide(QByteArray &out, QStringView text, qsizetype &i)
+void appendCodePoint(QByteArray &out, char32_t c)
 {
-    const char16_t c = text[i].unicode();
     if (c >= 0xA0 && c <= 0xFF) {
         out += char(c);
         return;
     }
+    if (c <= 0xFFFF) {
+        if (const int b = highBytes().byteFor(char16_t(c)); b >= 0) {
+            out += char(b);
+            return;
+        }
+    }
+    appendReference(out, c);
+}
+
+// Appends the character at text[i] that is not ASCII; a surrogate pair
+// moves i past its second half.
+void appendWide(QByteArray &out, QStringView text, qsizetype &i)
+{
+    const char16_t c = text[i].unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-        appendReference(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+        appendCodePoint(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
         ++i;
         return;
     }
@@ -57,12 +70,18 @@ void appendWide(QByteArray &out, QStringView text, qsizetype &i)
         appendReference(out, 0xFFFD);
         return;
     }
-    const int b = highBytes().byteFor(c);
-    if (b >= 0)
-        out += char(b);
-    else
-        appendReference(out, c);
+    appendCodePoint(out, c);
 }
+
+// The ASCII bytes written as they are: not the markup characters, the line
+// breaks, nor the zero byte. A table, as the lookup of every byte of a
+// whole base's values shows in the HTML table's profile.
+constexpr std::array<bool, 128> PlainAscii = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 1; c < 128; ++c)
+        plain[size_t(c)] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' && c != '\r' && c != '\n';
+    return plain;
+}();
 
 // Appends the ASCII character at text[i], escaped; a CR LF pair counts as
 // one line break and moves i past the LF.
@@ -105,19 +124,26 @@ void appendHtmlUtf8(QByteArray &out, const char *utf8, qsizetype size)
     while (i < size) {
         // A run that needs no change goes in whole.
         qsizetype plain = i;
-        while (plain < size && bytes[plain] < 0x80 && !std::strchr("&<>\"'\r\n", bytes[plain]))
+        while (plain < size && bytes[plain] < 0x80 && PlainAscii[bytes[plain]])
             ++plain;
         out.append(utf8 + i, plain - i);
         i = plain;
         if (i == size)
             return;
-        if (bytes[i] >= 0x80) {
-            // From the first character beyond ASCII on, as text.
+        if (bytes[i] < 0x80) {
+            appendAscii(out, bytes, size, i);
+            ++i;
+            continue;
+        }
+        char32_t c;
+        const int length = utf8::decode(bytes + i, bytes + size, c);
+        if (length == 0) {
+            // Broken UTF-8: from here on as Qt reads it, as the page always had it.
             appendHtmlText(out, QString::fromUtf8(utf8 + i, size - i));
             return;
         }
-        appendAscii(out, bytes, size, i);
-        ++i;
+        appendCodePoint(out, c);
+        i += length;
     }
 }
 
