@@ -16,6 +16,7 @@
 #include "bases/basereplace.h"
 #include "bases/fields.h"
 #include "exchange/excelexchange.h"
+#include "exchange/slotrows.h"
 #include "exchange/workbook.h"
 #include "platform/basestore.h"
 

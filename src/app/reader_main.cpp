@@ -42,7 +42,7 @@ int main(int argc, char **argv)
         const int columns = arg(4).toInt(&ok);
         if (!ok)
             return 2;
-        app().shell.LanguageCode = arg(3).at(0);
+        app().setLanguage(arg(3));
         return workbook::serveXls(arg(2), columns, out);
     }
     std::fprintf(stderr, "usage: vitrorama-reader access-tables FILE | access-table FILE TABLE COLUMNS | xls FILE LANGUAGE COLUMNS\n");

@@ -132,7 +132,10 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
                                        QStringLiteral("The database \"%1\" cannot be created: %2"))
                                 .arg(nativePath(m_path), error));
 
-    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    // Only the thread that fills the file uses the connection: SQLite need
+    // not lock it at each of the many calls a record takes.
+    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
         fail();
     // The file is thrown away on any failure, so it needs no journal on
     // disk while it is built; it is flushed once, when complete.

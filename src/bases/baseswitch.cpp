@@ -27,7 +27,7 @@ void OpenBaseTable(int n)
     app().base().Table1.tableName = table;
     app().base().Query2.close();
     app().base().Query2.setStatement(table, MainListOrder);
-    app().bases.CurrentBase = n;
+    app().setCurrentBase(n);
     app().base().Table1.open();
     app().base().Query2.open();
 }

@@ -12,14 +12,10 @@ struct State {
     bool ShowPicture1 = false;
     bool ShowPicture2 = false;
     bool ShowSchema = false;
-    QString CurrentPicturePath;
     bool SortDescendingNext = false;
     int MainListSortColumn = 2;  // table index + 1
-    int MainListCol1Width = 104;
-    int MainListCol2Width = 90;
     int LastPostOperation = 0;   // 1 modification, 2 insertion, 3 deletion
     int PopupRowCount = 0;       // rows written into the record pop-up
-    qint64 NewIndexUn = 0;       // index of the record being created
 };
 
 } // namespace card

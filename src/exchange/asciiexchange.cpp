@@ -1,14 +1,15 @@
 #include "exchange/asciiexchange.h"
 #include "bases/captions.h"
 #include "exchange/asciifile.h"
+#include "exchange/slotrows.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
 #include <QIODevice>
-#include <QSqlError>
-#include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace exchange {
 
@@ -21,28 +22,48 @@ constexpr qsizetype FlushSize = 1 << 20;
     throw VitroError(QStringLiteral("%1 : %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+// Appends a stored value as the file holds it; true when it had to change.
+// A text's UTF-8 is encoded as it is. Anything else, and a text that is not
+// valid UTF-8, takes the way through a string it has always taken (the
+// engine's own decoding, numbers as the card shows them), so the file's
+// bytes stay what they were.
+bool appendStored(QByteArray &out, sqlite3_stmt *row, int column, bool quantity, bool note)
+{
+    QVariant value;
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        const ascii::Encoded e = ascii::appendUtf8Value(out, text, sqlite3_column_bytes(row, column), note);
+        if (e != ascii::Encoded::NotUtf8)
+            return e == ascii::Encoded::Changed;
+        const auto *utf16 = static_cast<const QChar *>(sqlite3_column_text16(row, column));
+        return ascii::appendValue(out, QString(utf16, sqlite3_column_bytes16(row, column) / 2), note);
+    }
+    case SQLITE_INTEGER:
+        value = qint64(sqlite3_column_int64(row, column));
+        break;
+    case SQLITE_FLOAT:
+        value = sqlite3_column_double(row, column);
+        break;
+    default:
+        value = QByteArray(static_cast<const char *>(sqlite3_column_blob(row, column)),
+                           sqlite3_column_bytes(row, column));
+        break;
+    }
+    // The quantity as the card shows it: "3", not "3.0".
+    return ascii::appendValue(out, quantity ? storedText(value) : value.toString(), note);
+}
+
 } // namespace
 
 AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringList &captions,
                            const QString &path, const StopAfter &stop)
 {
     AsciiExport result;
-    QStringList columns;
-    for (const fields::Slot &s : fields::SlotOrder)
-        columns << basestore::quoteIdentifier(QLatin1String(s.field));
-
-    QSqlQuery count(db);
-    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(basestore::quoteIdentifier(table))) || !count.next())
-        throw DatabaseError::fromEngine(count.lastError().text());
-    const qint64 total = count.value(0).toLongLong();
-
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // Equal references keep the order of the main list: the row id.
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
-                    .arg(columns.join(QStringLiteral(", ")), basestore::quoteIdentifier(table),
-                         basestore::orderTerm(QStringLiteral("Reference")))))
-        throw DatabaseError::fromEngine(q.lastError().text());
+    const qint64 total = baseRecordCount(db, table);
+    SlotRows rows(db, table);
 
     // Written beside the old file and renamed over it at the end: a full
     // disk or an abort leaves any older export as it was.
@@ -58,19 +79,14 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
     };
 
     const int quantity = fields::slotByField(QStringLiteral("Quantity"))->number - 1;
-    QStringList values(ascii::ValueCount);
-    CollectionRecord number;
-    while (q.next()) {
+    while (rows.next()) {
         for (int i = 0; i < ascii::ValueCount; ++i) {
-            if (i == quantity) {
-                // The number as the card shows it: "3", not "3.0".
-                number.setValue(QStringLiteral("Quantity"), q.value(i));
-                values[i] = number.text(QStringLiteral("Quantity"));
-            } else {
-                values[i] = q.value(i).toString();
-            }
+            if (i > 0)
+                pending += '|';
+            if (appendStored(pending, rows.row(), i, i == quantity, i == ascii::ValueCount - 1))
+                ++changes.values;
         }
-        ascii::appendLine(pending, values, &changes);
+        pending += "\r\n";
         if (pending.size() >= FlushSize)
             flush();
         ++result.records;
@@ -80,8 +96,6 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
             return result;
         }
     }
-    if (q.lastError().isValid())
-        throw DatabaseError::fromEngine(q.lastError().text());
     flush();
     if (!file.commit())
         writeFailed(path, file.errorString());

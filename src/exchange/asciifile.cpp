@@ -38,7 +38,78 @@ int byteFor(char16_t c)
     return it == highBytes().constEnd() ? -1 : uchar(*it);
 }
 
-// Appends one value, changed as the file needs it; true when it changed.
+// The length of the valid UTF-8 sequence at p and its code point; 0 when
+// the bytes there are no valid sequence (a stray or missing continuation
+// byte, an overlong form, a surrogate, beyond U+10FFFF).
+int decodeUtf8(const uchar *p, const uchar *end, char32_t &cp)
+{
+    const uchar c = p[0];
+    int length;
+    uchar low = 0x80, high = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        cp = c & 0x0F;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        cp = c & 0x07;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    return length;
+}
+
+// The bytes a value's plain ASCII cannot be copied over: the separator and
+// the line breaks.
+bool isSpecialAscii(uchar c)
+{
+    return c == '|' || c == '\r' || c == '\n';
+}
+
+QString decode(const char *p, qsizetype n, bool utf8, bool dropLf)
+{
+    if (utf8) {
+        if (!dropLf || !std::memchr(p, '\n', size_t(n)))
+            return QString::fromUtf8(p, n);
+        QByteArray kept;
+        kept.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i] != '\n')
+                kept += p[i];
+        return QString::fromUtf8(kept);
+    }
+    QString s(n, Qt::Uninitialized);
+    QChar *d = s.data();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar b = uchar(p[i]);
+        if (b == '\n' && dropLf)
+            continue;
+        d[k++] = b < 0x80 || b > 0x9F ? QChar(ushort(b)) : rtf::windows1252Char(b);
+    }
+    s.truncate(k);
+    return s;
+}
+
+} // namespace
+
 bool appendValue(QByteArray &out, const QString &value, bool note)
 {
     bool changed = false;
@@ -76,32 +147,63 @@ bool appendValue(QByteArray &out, const QString &value, bool note)
     return changed;
 }
 
-QString decode(const char *p, qsizetype n, bool utf8, bool dropLf)
+Encoded appendUtf8Value(QByteArray &out, const char *utf8, qsizetype size, bool note)
 {
-    if (utf8) {
-        if (!dropLf || !std::memchr(p, '\n', size_t(n)))
-            return QString::fromUtf8(p, n);
-        QByteArray kept;
-        kept.reserve(n);
-        for (qsizetype i = 0; i < n; ++i)
-            if (p[i] != '\n')
-                kept += p[i];
-        return QString::fromUtf8(kept);
+    // No character takes more bytes in the file than in UTF-8, so the
+    // value is written straight into room made once; a run of plain ASCII
+    // (most values are nothing else) is copied as it is. Encoding character
+    // by character into a growing array was the export's largest cost.
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char *d = out.data() + start;
+    const auto *p = reinterpret_cast<const uchar *>(utf8);
+    const uchar *const end = p + size;
+    bool changed = false;
+    while (p < end) {
+        const uchar *run = p;
+        while (p < end && *p < 0x80 && !isSpecialAscii(*p))
+            ++p;
+        std::memcpy(d, run, size_t(p - run));
+        d += p - run;
+        if (p == end)
+            break;
+        const uchar c = *p;
+        if (c == '|') {
+            *d++ = char(0xA6);
+            changed = true;
+            ++p;
+        } else if (c == '\r') {
+            *d++ = ' ';
+            ++p;
+            if (!note) {
+                changed = true;
+                if (p < end && *p == '\n')
+                    ++p;
+            }
+        } else if (c == '\n') {
+            *d++ = note ? '\n' : ' ';
+            changed = changed || !note;
+            ++p;
+        } else {
+            char32_t cp;
+            const int length = decodeUtf8(p, end, cp);
+            if (length == 0) {
+                out.resize(start);
+                return Encoded::NotUtf8;
+            }
+            const int b = cp < 0x10000 ? byteFor(char16_t(cp)) : -1;
+            if (b >= 0) {
+                *d++ = char(b);
+            } else {
+                *d++ = '?';
+                changed = true;
+            }
+            p += length;
+        }
     }
-    QString s(n, Qt::Uninitialized);
-    QChar *d = s.data();
-    qsizetype k = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const uchar b = uchar(p[i]);
-        if (b == '\n' && dropLf)
-            continue;
-        d[k++] = b < 0x80 || b > 0x9F ? QChar(ushort(b)) : rtf::windows1252Char(b);
-    }
-    s.truncate(k);
-    return s;
+    out.resize(d - out.constData());
+    return changed ? Encoded::Changed : Encoded::AsStored;
 }
-
-} // namespace
 
 QByteArray toWindows1252(const QString &text, bool *lossy)
 {

@@ -33,6 +33,17 @@ QByteArray encodeLine(const QStringList &values, ValueChanges *changes = nullptr
 // The same line appended to out.
 void appendLine(QByteArray &out, const QStringList &values, ValueChanges *changes = nullptr);
 
+// One value of a line, appended as appendLine writes it (note: with the
+// note's rule); true when it had to change.
+bool appendValue(QByteArray &out, const QString &value, bool note);
+
+// The same from a value's UTF-8 bytes, as a base stores them, without
+// decoding them into a string first. Bytes that are not valid UTF-8 are
+// left to the caller (nothing is appended): how they read as text depends
+// on who decodes them.
+enum class Encoded { AsStored, Changed, NotUtf8 };
+Encoded appendUtf8Value(QByteArray &out, const char *utf8, qsizetype size, bool note);
+
 // Text to bytes of the code page, and back. Characters outside the code page
 // become "?" and set *lossy.
 QByteArray toWindows1252(const QString &text, bool *lossy = nullptr);

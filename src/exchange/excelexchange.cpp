@@ -1,4 +1,5 @@
 #include "exchange/excelexchange.h"
+#include "exchange/slotrows.h"
 #include "bases/basereplace.h"
 #include "bases/captions.h"
 #include "bases/fields.h"
@@ -212,42 +213,15 @@ QString cellText(sqlite3_stmt *row, int column)
 
 } // namespace
 
-qint64 baseRecordCount(QSqlDatabase db, const QString &table)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(basestore::quoteIdentifier(table))) || !q.next())
-        throw DatabaseError::fromEngine(q.lastError().text());
-    return q.value(0).toLongLong();
-}
-
 RowSource baseRows(QSqlDatabase db, const QString &table)
 {
-    // Read straight through SQLite: a whole base goes through here.
-    sqlite3 *raw = basestore::rawHandle(db);
-    if (!raw || !db.isOpen())
-        throw DatabaseError(QStringLiteral("Base fermée"));
-    QStringList columns;
-    for (const fields::Slot &s : fields::SlotOrder)
-        columns << basestore::quoteIdentifier(QLatin1String(s.field));
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
-                               .arg(columns.join(QStringLiteral(", ")), basestore::quoteIdentifier(table),
-                                    basestore::orderTerm(QStringLiteral("Reference")))
-                               .toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(raw)));
-    }
-    const std::shared_ptr<sqlite3_stmt> rows(statement, &sqlite3_finalize);
-    return [rows, raw](QStringList &cells) {
-        const int rc = sqlite3_step(rows.get());
-        if (rc == SQLITE_DONE)
+    const auto rows = std::make_shared<SlotRows>(db, table);
+    return [rows](QStringList &cells) {
+        if (!rows->next())
             return false;
-        if (rc != SQLITE_ROW)
-            throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(raw)));
         cells.clear();
         for (int i = 0; i < fields::SlotCount; ++i)
-            cells << cellText(rows.get(), i);
+            cells << cellText(rows->row(), i);
         return true;
     };
 }
@@ -299,10 +273,12 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     // With column A empty in row 1 no row is a record.
     bool go = !header.value(0).isEmpty();
     int expected = 2;
-    // A cell whose UTF-8 is its text's and fits its field is stored as it
-    // was read: most of them. Any other is made a text, cut to its field's
-    // width in characters and encoded again, as a typed text is.
+    // A cell whose UTF-8 is its text's (once its escapes are decoded) and
+    // fits its field is stored as it was read: most of them. Any other is
+    // made a text, cut to its field's width in characters and encoded
+    // again, as a typed text is.
     bases::StoredRecord record;
+    std::array<std::string, fields::TableFieldCount> decoded;
     std::array<QByteArray, fields::TableFieldCount> encoded;
     while (go && sheet.nextCells(row, cells)) {
         if (row != expected || cells.isEmpty(0))
@@ -316,7 +292,7 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
                 continue;
             }
             qsizetype units = 0;
-            if (cells.utf8(column, record.texts[i], units) && (f.width == 0 || units <= f.width))
+            if (cells.utf8(column, record.texts[i], units, decoded[i]) && (f.width == 0 || units <= f.width))
                 continue;
             QString text = cells.text(column);
             if (f.width > 0 && text.size() > f.width) {

@@ -40,7 +40,6 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
 // The records of a base table in the main list's first order (Reference),
 // each as its 24 texts in slot order, read one at a time.
 RowSource baseRows(QSqlDatabase db, const QString &table);
-qint64 baseRecordCount(QSqlDatabase db, const QString &table);
 
 // The rows of a result set in its order.
 RowSource resultRows(const ResultSet &results);

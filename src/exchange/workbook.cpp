@@ -161,6 +161,52 @@ bool strictUtf8Units(std::string_view text, qsizetype &units)
     return true;
 }
 
+// The escapes of a text decoded in its UTF-8 as decodeEscapes decodes them
+// in the text: the same matches, left to right, a NUL left out. units, the
+// text's length before, becomes the decoded one's. False when an escape
+// stands for half of a surrogate pair: only a text can hold that as it is.
+bool decodeEscapesUtf8(std::string_view text, std::string &out, qsizetype &units)
+{
+    auto hexDigit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    out.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '_' && i + 7 <= text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            char32_t c = 0;
+            bool escape = true;
+            for (std::size_t d = i + 2; d < i + 6 && escape; ++d) {
+                const int digit = hexDigit(text[d]);
+                escape = digit >= 0;
+                c = c * 16 + char32_t(digit);
+            }
+            if (escape) {
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    return false;
+                i += 7;
+                units -= 7;
+                if (c == 0)
+                    continue;
+                ++units;
+                if (c < 0x80) {
+                    out += char(c);
+                } else if (c < 0x800) {
+                    out += char(0xC0 | (c >> 6));
+                    out += char(0x80 | (c & 0x3F));
+                } else {
+                    out += char(0xE0 | (c >> 12));
+                    out += char(0x80 | ((c >> 6) & 0x3F));
+                    out += char(0x80 | (c & 0x3F));
+                }
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return true;
+}
+
 } // namespace
 
 void SheetRow::clear()
@@ -214,7 +260,8 @@ bool SheetRow::isEmpty(qsizetype column) const
 {
     QByteArrayView bytes;
     qsizetype units = 0;
-    return utf8(column, bytes, units) ? units == 0 : text(column).isEmpty();
+    std::string decoded;
+    return utf8(column, bytes, units, decoded) ? units == 0 : text(column).isEmpty();
 }
 
 QStringList SheetRow::texts() const
@@ -226,7 +273,7 @@ QStringList SheetRow::texts() const
     return list;
 }
 
-bool SheetRow::utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units) const
+bool SheetRow::utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units, std::string &decoded) const
 {
     if (column < 0 || column >= size()) {
         bytes = QByteArrayView();
@@ -236,9 +283,14 @@ bool SheetRow::utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units) c
     const Cell &cell = m_cells[std::size_t(column)];
     if (cell.ready >= 0)
         return false;
-    const std::string_view stored(m_bytes.data() + cell.from, std::size_t(cell.size));
-    if (stored.find("_x") != std::string_view::npos || !strictUtf8Units(stored, units))
+    std::string_view stored(m_bytes.data() + cell.from, std::size_t(cell.size));
+    if (!strictUtf8Units(stored, units))
         return false;
+    if (stored.find("_x") != std::string_view::npos) {
+        if (!decodeEscapesUtf8(stored, decoded, units))
+            return false;
+        stored = decoded;
+    }
     bytes = QByteArrayView(stored.data(), qsizetype(stored.size()));
     return true;
 }
@@ -416,6 +468,14 @@ std::string_view localName(const char *name)
     return std::string_view(local, std::size_t(end - local));
 }
 
+// Whether an element's or attribute's name is the one given. The names of
+// every cell are compared several times: this compares them in place.
+template <std::size_t N>
+inline bool named(std::string_view name, const char (&wanted)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), wanted, N - 1) == 0;
+}
+
 // The value of an attribute of the element just started, by its local
 // name; null when it has none.
 const char *attributeOf(const char **attributes, std::string_view name)
@@ -440,6 +500,104 @@ public:
     virtual void start(std::string_view name, const char **attributes) = 0;
     virtual void end(std::string_view name) = 0;
     virtual void text(std::string_view) {}
+};
+
+// Unpacks an entry of the zip in a thread of its own, a few blocks ahead of
+// the parsing: the unpacking (a tenth of the reading of a sheet) then goes
+// on beside the parsing, which the reading thread alone cannot hurry.
+class EntryUnpacker
+{
+public:
+    static constexpr int Block = 1 << 16;
+
+    explicit EntryUnpacker(zip_file_t *file) : m_file(file)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~EntryUnpacker()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    EntryUnpacker(const EntryUnpacker &) = delete;
+    EntryUnpacker &operator=(const EntryUnpacker &) = delete;
+
+    // Copies the next block of the entry to buffer (Block bytes of room):
+    // its size, 0 at the end, -1 when the entry cannot be unpacked
+    // (failure() then says why), in the order zip_fread would give them.
+    zip_int64_t read(void *buffer)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty(); });
+        Unpacked block = std::move(m_ready.front());
+        m_ready.pop_front();
+        if (block.size < 0)
+            m_failure = block.failure;
+        lock.unlock();
+        if (block.size > 0)
+            std::memcpy(buffer, block.bytes.data(), std::size_t(block.size));
+        lock.lock();
+        m_free.push_back(std::move(block.bytes));
+        lock.unlock();
+        m_changed.notify_all();
+        return block.size;
+    }
+    QString failure() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_failure;
+    }
+
+private:
+    static constexpr std::size_t Ahead = 16;
+
+    struct Unpacked {
+        std::vector<char> bytes;
+        zip_int64_t size = 0;
+        QString failure;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Unpacked block;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_cancelled || m_ready.size() < Ahead; });
+                if (m_cancelled)
+                    return;
+                if (!m_free.empty()) {
+                    block.bytes = std::move(m_free.back());
+                    m_free.pop_back();
+                }
+            }
+            block.bytes.resize(Block);
+            block.size = zip_fread(m_file, block.bytes.data(), Block);
+            if (block.size < 0)
+                block.failure = QString::fromUtf8(zip_file_strerror(m_file));
+            const bool last = block.size <= 0;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_ready.push_back(std::move(block));
+            }
+            m_changed.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    zip_file_t *m_file;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed; // a block ready, room for one, or the end
+    std::deque<Unpacked> m_ready;
+    std::vector<std::vector<char>> m_free;
+    QString m_failure;
+    bool m_cancelled = false;
+    std::thread m_thread;
 };
 
 // An entry of the zip read as XML, a block at a time, by expat. Element and
@@ -475,12 +633,14 @@ public:
         m_parser = XML_ParserCreate(nullptr);
         if (!m_parser)
             damaged(path, QStringLiteral("XML"));
+        m_unpacker = std::make_unique<EntryUnpacker>(m_file);
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &ZipXml::onStart, &ZipXml::onEnd);
         XML_SetCharacterDataHandler(m_parser, &ZipXml::onText);
     }
     ~ZipXml()
     {
+        m_unpacker.reset();
         if (m_parser)
             XML_ParserFree(m_parser);
         if (m_file)
@@ -503,9 +663,9 @@ public:
             void *buffer = XML_GetBuffer(m_parser, Block);
             if (!buffer)
                 failed();
-            const zip_int64_t n = zip_fread(m_file, buffer, Block);
+            const zip_int64_t n = m_unpacker->read(buffer);
             if (n < 0)
-                damaged(m_path, QString::fromUtf8(zip_file_strerror(m_file)));
+                damaged(m_path, m_unpacker->failure());
             m_final = n == 0;
             m_done += n;
             checkSize();
@@ -521,7 +681,7 @@ public:
     qint64 total() const { return m_total; }
 
 private:
-    static constexpr int Block = 1 << 16;
+    static constexpr int Block = EntryUnpacker::Block;
 
     void checkSize() const
     {
@@ -574,6 +734,7 @@ private:
     QString m_entry;
     zip_file_t *m_file = nullptr;
     XML_Parser m_parser = nullptr;
+    std::unique_ptr<EntryUnpacker> m_unpacker; // reads m_file: made after it, gone before it
     bool m_final = false;
     qint64 m_done = 0;
     qint64 m_total = 0;
@@ -598,16 +759,16 @@ public:
     }
     void start(std::string_view name)
     {
-        if (name == "rPh")
+        if (named(name, "rPh"))
             ++m_phonetic;
-        else if (name == "t")
+        else if (named(name, "t"))
             m_inText = true;
     }
     void end(std::string_view name)
     {
-        if (name == "rPh")
+        if (named(name, "rPh"))
             --m_phonetic;
-        else if (name == "t")
+        else if (named(name, "t"))
             m_inText = false;
     }
     void text(std::string_view chunk)
@@ -744,7 +905,7 @@ public:
 
     void start(std::string_view element, const char **) override
     {
-        if (element == "si") {
+        if (named(element, "si")) {
             // What an unfinished item left is dropped.
             bytes.resize(strings.empty() ? 0 : std::size_t(strings.back().first + strings.back().second));
             m_item.clear(bytes);
@@ -755,7 +916,7 @@ public:
     }
     void end(std::string_view element) override
     {
-        if (element == "si") {
+        if (named(element, "si")) {
             m_held += m_item.bytes();
             if (m_held > m_limits.sharedTextBytes)
                 refused(m_path, shell::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."),
@@ -829,17 +990,17 @@ CellType cellTypeOf(const char *type)
     if (!type)
         return CellType::Number;
     const std::string_view t(type);
-    if (t == "s")
+    if (named(t, "s"))
         return CellType::Shared;
-    if (t == "inlineStr")
+    if (named(t, "inlineStr"))
         return CellType::Inline;
-    if (t == "str")
+    if (named(t, "str"))
         return CellType::Formula;
-    if (t == "b")
+    if (named(t, "b"))
         return CellType::Boolean;
-    if (t == "e")
+    if (named(t, "e"))
         return CellType::Error;
-    if (t == "d")
+    if (named(t, "d"))
         return CellType::Date;
     return CellType::Number;
 }
@@ -992,15 +1153,15 @@ private:
         if (m_inInline) {
             m_item.start(name);
         } else if (m_inCell) {
-            if (name == "v") {
+            if (named(name, "v")) {
                 m_inValue = true;
-            } else if (name == "is") {
+            } else if (named(name, "is")) {
                 // The last inline string of the cell is its text.
                 m_inInline = true;
                 m_cells.bytes().resize(std::size_t(m_cellFrom));
                 m_item.clear(m_cells.bytes());
             }
-        } else if (name == "c" && m_inRow) {
+        } else if (named(name, "c") && m_inRow) {
             // A cell without a reference follows the one before it; a row
             // has no cell past the sheet's last column.
             const char *reference = nullptr;
@@ -1009,11 +1170,11 @@ private:
             // The attributes of every cell, in one pass; the first of a name counts.
             for (const char **a = attributes; *a; a += 2) {
                 const std::string_view attribute = localName(a[0]);
-                if (attribute == "r" && !reference)
+                if (named(attribute, "r") && !reference)
                     reference = a[1];
-                else if (attribute == "t" && !type)
+                else if (named(attribute, "t") && !type)
                     type = a[1];
-                else if (attribute == "s" && !style)
+                else if (named(attribute, "s") && !style)
                     style = a[1];
             }
             const int at = reference ? columnOf(reference) : -1;
@@ -1029,7 +1190,7 @@ private:
             m_value.clear();
             m_cellFrom = qsizetype(m_cells.bytes().size());
             m_inCell = true;
-        } else if (name == "row") {
+        } else if (named(name, "row")) {
             // A row without a number follows the one before it; none lies
             // past the sheet's last row.
             const char *number = attributeOf(attributes, "r");
@@ -1050,18 +1211,18 @@ private:
     void end(std::string_view name) override
     {
         if (m_inInline) {
-            if (name == "is")
+            if (named(name, "is"))
                 m_inInline = false;
             else
                 m_item.end(name);
         } else if (m_inCell) {
-            if (name == "v") {
+            if (named(name, "v")) {
                 m_inValue = false;
-            } else if (name == "c") {
+            } else if (named(name, "c")) {
                 m_inCell = false;
                 keepCell();
             }
-        } else if (name == "row" && m_inRow) {
+        } else if (named(name, "row") && m_inRow) {
             m_inRow = false;
             m_rowReady = true;
             m_sheet->pause();
@@ -1420,9 +1581,10 @@ private:
 // Opens and reads another reader in a thread of its own, so that the
 // unpacking of the workbook (its shared strings above all) and the parsing
 // of its rows never hold up the thread that uses the rows, and go on side
-// by side with their use (filling a base). A few hundred rows at most wait
-// between the two; an error of the reading reaches the user of the rows
-// after the rows before it.
+// by side with their use (filling a base). A thousand rows at most wait
+// between the two (on a busy machine either thread may wait its turn for
+// a while: fewer rows made the other wait too); an error of the reading
+// reaches the user of the rows after the rows before it.
 class ReadAhead : public SheetReader
 {
 public:
@@ -1468,32 +1630,22 @@ public:
     }
     bool nextCells(int &rowNumber, SheetRow &cells) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!waitFor(lock, [this] { return !m_rows.empty() || m_ended; }))
+        if (m_stopped || (m_taken.empty() && !takeRows()))
             return false;
-        if (m_rows.empty()) {
-            if (m_error)
-                std::rethrow_exception(m_error);
-            return false;
-        }
-        Row &row = m_rows.front();
+        Row &row = m_taken.front();
         rowNumber = row.number;
         m_done = row.done;
         cells.swap(row.cells);
         // The caller's row before goes back to the reading, whose buffers
         // then need no new memory: a row's allocations stay in the thread
         // that makes them, instead of a free here for each of them.
-        m_spare.push_back(std::move(row.cells));
-        m_rows.pop_front();
-        const bool roomAgain = m_rows.size() + 1 == Capacity;
-        lock.unlock();
-        if (roomAgain)
-            m_room.notify_one();
+        m_used.push_back(std::move(row.cells));
+        m_taken.pop_front();
         return true;
     }
 
 private:
-    static constexpr std::size_t Capacity = 256;
+    static constexpr std::size_t Capacity = 1024;
     static constexpr std::size_t Batch = 32;
 
     struct Row {
@@ -1501,6 +1653,30 @@ private:
         SheetRow cells;
         qint64 done = 0;
     };
+
+    // Takes every row ready at once and gives back those used meanwhile:
+    // the two threads meet once for many rows, not at each. False at the
+    // end (the reading's error is thrown then) or when stopped.
+    bool takeRows()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (SheetRow &used : m_used)
+            m_spare.push_back(std::move(used));
+        m_used.clear();
+        if (!waitFor(lock, [this] { return !m_rows.empty() || m_ended; }))
+            return false;
+        if (m_rows.empty()) {
+            if (m_error)
+                std::rethrow_exception(m_error);
+            return false;
+        }
+        const bool wasFull = m_rows.size() >= Capacity;
+        m_taken.swap(m_rows);
+        lock.unlock();
+        if (wasFull)
+            m_room.notify_one();
+        return true;
+    }
 
     // Waits until ready; meanwhile the idle handler runs every 50 ms, and
     // when it asks to stop, the reading stops: false.
@@ -1598,6 +1774,9 @@ private:
     qint64 m_done = 0;
     std::deque<Row> m_rows;
     std::vector<SheetRow> m_spare; // rows used, for the reading to fill again
+    // The user's side, without the lock:
+    std::deque<Row> m_taken;       // rows taken, not yet handed out
+    std::vector<SheetRow> m_used;  // rows handed out before, to give back
     SheetRow m_listed;             // for nextRow
     bool m_opened = false;
     bool m_ended = false;

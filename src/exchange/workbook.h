@@ -100,10 +100,11 @@ public:
     bool isEmpty(qsizetype column) const;
     QStringList texts() const;
     // A cell's text as UTF-8 and its length in UTF-16 units, when these are
-    // the very bytes the text converts back to; false when the text must
-    // be made first (escapes to decode, bytes that are no valid UTF-8, a
-    // value computed by the reader).
-    bool utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units) const;
+    // the very bytes the text converts back to: the bytes read, or those
+    // with their escapes decoded into decoded. False when the text must be
+    // made first (bytes that are no plain UTF-8, an escape of half a
+    // surrogate pair, a value computed by the reader).
+    bool utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units, std::string &decoded) const;
 
     // For the readers: text as a workbook stores it ("_xHHHH_" escapes
     // still in it) is appended to bytes(); setStored makes [from, end of

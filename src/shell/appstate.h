@@ -7,8 +7,6 @@
 #include "bases/basestate.h"
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
-#include "reports/reportstate.h"
-#include "search/searchstate.h"
 #include "shell/shellstate.h"
 
 #include <QObject>
@@ -26,8 +24,6 @@ public:
     ::shell::State shell;
     ::bases::State bases;
     ::card::State card;
-    ::search::State search;
-    ::reports::State reports;
     ::exchange::State exchange;
     ::backup::State backup;
 
@@ -39,8 +35,29 @@ public:
     TDM &makeBase();
     void dropBase();
 
+    // What the windows follow. Each setter stores the value, then tells.
+    enum class EditMode { None, Modification, Creation };
+    // The stored language setting, whole; the language code follows its
+    // first letter (an empty setting leaves the code as it was).
+    void setLanguage(const QString &setting);
+    void setCurrentBase(int base);
+    EditMode editMode() const { return m_editMode; }
+    void setEditMode(EditMode mode);
+    // Back to no edit mode, when the given one is the one open.
+    void leaveEditMode(EditMode mode);
+    // Told at every count, changed or not: the line may have been emptied
+    // meanwhile.
+    void setRecordCountText(const QString &text);
+
+signals:
+    void languageChanged(const QString &setting);
+    void baseChanged(int base);
+    void editModeChanged(AppState::EditMode mode);
+    void recordCountChanged(const QString &text);
+
 private:
     std::unique_ptr<TDM> m_base;
+    EditMode m_editMode = EditMode::None;
 };
 
 // The program's state.

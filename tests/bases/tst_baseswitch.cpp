@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include "shell/appstate.h"
+#include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
 #include "platform/settingsstore.h"
@@ -32,6 +33,7 @@ private slots:
     void unopenableBaseKeepsThePreviousOne_data();
     void unopenableBaseKeepsThePreviousOne();
     void switchFromAClosedBase();
+    void buttonsFollowTheBaseOpenedBehindTheWindow();
     void switchFromAnotherPageEmptiesTheSearchPage();
     void resultColumnsFollowTheirFields();
     void firstNamedFileIsShown();
@@ -291,6 +293,22 @@ void BaseSwitchTest::switchFromAClosedBase()
     QCOMPARE(app().bases.CurrentBase, 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL34"));
     QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 2);
+}
+
+void BaseSwitchTest::buttonsFollowTheBaseOpenedBehindTheWindow()
+{
+    // A restore opens the base it restored before the window is asked to
+    // show it: the buttons already tell which base is open.
+    Session env;
+    env.setDword(QStringLiteral("LastUsed"), 2);
+    TForm1 &f = env.start();
+    for (int b = 1; b <= 7; ++b)
+        QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 2);
+    app().base().closeBaseDatasets();
+    bases::OpenBaseTable(6);
+    for (int b = 1; b <= 7; ++b)
+        QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 6);
+    QCOMPARE(env.prompter.all(), QStringList());
 }
 
 void BaseSwitchTest::switchFromAnotherPageEmptiesTheSearchPage()

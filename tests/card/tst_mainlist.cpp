@@ -5,6 +5,7 @@
 
 #include "bases/datamodule.h"
 #include "shell/appstate.h"
+#include "card/ui/cardpage.h"
 #include "card/ui/mainlistview.h"
 #include "shell/shellstate.h"
 
@@ -191,8 +192,8 @@ void MainListTest::leftReleaseOnTitleSharesWidths()
     QTableView *g = grid(f);
     g->setColumnWidth(1, 150);
     clickTitle(f, 1, Qt::LeftButton);
-    QCOMPARE(app().card.MainListCol1Width, 150);
-    QCOMPARE(app().card.MainListCol2Width, 44);
+    QCOMPARE(f.mainList()->nameColumnWidth(), 150);
+    QCOMPARE(f.mainList()->secondColumnWidth(), 44);
     f.ctl<QPushButton>("BitBtn_03")->click();
     QCOMPARE(g->columnWidth(3), 44);
     // A drag that ends below the titles: an Etat sort keeps it, a Country
@@ -222,7 +223,7 @@ void MainListTest::rowClickChoosesPictureKeysKeepIt()
     QVERIFY(app().card.ShowPicture2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Émeraude"));
     QCOMPARE(f.ctl<QComboBox>("ComboBox3")->currentText(), QStringLiteral("Belgique"));
-    QCOMPARE(app().card.CurrentPicturePath, app().shell.PicturesPath);
+    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell.PicturesPath);
     // A right click on a row selects it too.
     clickRow(f, 3, Qt::RightButton);
     QVERIFY(app().card.ShowPicture1);
@@ -255,7 +256,7 @@ void MainListTest::emptyBaseIgnoresClicks()
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(app().base().Query2.statementLines().last(), QStringLiteral("order by Reference, Country"));
     QVERIFY(!app().card.SortDescendingNext);
-    QCOMPARE(app().card.MainListCol2Width, 90);
+    QCOMPARE(f.mainList()->secondColumnWidth(), 90);
     QVERIFY(app().card.ShowPicture1); // no selection ran
     QCOMPARE(env.prompter.beeps, 0);
     QCOMPARE(env.prompter.all(), QStringList());

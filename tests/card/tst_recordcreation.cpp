@@ -7,6 +7,7 @@
 #include "shell/shellstate.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/appstate.h"
+#include "card/ui/creationpage.h"
 
 #include "platform/basestore.h"
 
@@ -86,7 +87,7 @@ void RecordCreationTest::createsWithTheNextIndex()
     QCOMPARE(r.value("Country").toString(), QStringLiteral("USA"));
     QCOMPARE(r.value("Quantity").toDouble(), 0.0);
     QCOMPARE(p.stored().size(), 4);
-    QCOMPARE(app().card.NewIndexUn, qint64(8));
+    QCOMPARE(p.form().creationPage()->newIndexUn(), qint64(8));
     QCOMPARE(app().card.LastPostOperation, 2);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
@@ -375,7 +376,7 @@ void RecordCreationTest::largeIndexes()
         return;
     }
     QCOMPARE(p.prompter.all(), QStringList());
-    QCOMPARE(app().card.NewIndexUn, given);
+    QCOMPARE(p.form().creationPage()->newIndexUn(), given);
     QCOMPARE(p.stored().size(), 3);
     QCOMPARE(storedWithIndex(p, double(given)).value("Reference").toString(), QStringLiteral("Zenith"));
     // The new record is the one shown, with its whole index.

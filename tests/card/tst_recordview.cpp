@@ -97,8 +97,8 @@ void RecordViewTest::fitsPicturesInTheCard()
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {field, "sets\\a.jpg"}}});
     TForm1 &f = env.start();
     QCOMPARE(shownSize(f), shown);
-    QCOMPARE(app().card.CurrentPicturePath, env.install.picturesFolder(1) + "sets/a.jpg");
-    QCOMPARE(ui::hint(f.control("Image1")), app().card.CurrentPicturePath);
+    QCOMPARE(f.cardPage()->currentPicturePath(), env.install.picturesFolder(1) + "sets/a.jpg");
+    QCOMPARE(ui::hint(f.control("Image1")), f.cardPage()->currentPicturePath());
     QCOMPARE(env.prompter.all(), QStringList());
 }
 
@@ -110,19 +110,19 @@ void RecordViewTest::pictureWindowShowsNaturalSize()
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "small.bmp"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", "big.jpg"}}});
     TForm1 &f = env.start();
-    QVERIFY(Form4->isHidden());
+    QVERIFY(env.app().form4->isHidden());
     QTest::mouseDClick(f.control("Image1"), Qt::LeftButton);
-    QVERIFY(Form4->isVisible());
-    QCOMPARE(Form4->Image1->pixmap().size(), QSize(32, 32));
-    QCOMPARE(Form4->frameGeometry().size(), QSize(41, 59));
-    QCOMPARE(Form4->windowTitle(), env.install.picturesFolder(1) + "small.bmp");
+    QVERIFY(env.app().form4->isVisible());
+    QCOMPARE(env.app().form4->Image1->pixmap().size(), QSize(32, 32));
+    QCOMPARE(env.app().form4->frameGeometry().size(), QSize(41, 59));
+    QCOMPARE(env.app().form4->windowTitle(), env.install.picturesFolder(1) + "small.bmp");
     select(f, 2);
     // Visible, it follows the card.
-    QVERIFY(Form4->isVisible());
-    QCOMPARE(Form4->Image1->pixmap().size(), QSize(400, 300));
-    QCOMPARE(Form4->frameGeometry().size(), QSize(409, 327));
-    QTest::mouseDClick(Form4->Image1, Qt::LeftButton);
-    QVERIFY(Form4->isHidden());
+    QVERIFY(env.app().form4->isVisible());
+    QCOMPARE(env.app().form4->Image1->pixmap().size(), QSize(400, 300));
+    QCOMPARE(env.app().form4->frameGeometry().size(), QSize(409, 327));
+    QTest::mouseDClick(env.app().form4->Image1, Qt::LeftButton);
+    QVERIFY(env.app().form4->isHidden());
 }
 
 void RecordViewTest::jpegAndGifNamesShowTheirPicture()
@@ -166,14 +166,14 @@ void RecordViewTest::damagedFilesBeep()
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", name}, {"Note", "kept"}}});
     TForm1 &f = env.start();
     f.cardPage()->Image1DblClick();
-    const QSize before = Form4->size();
+    const QSize before = env.app().form4->size();
     env.prompter.clear();
     f.runCommand([&f] { select(f, 2); });
     QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(env.prompter.messages, messages);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
-    QVERIFY(!Form4->hasPicture());
-    QCOMPARE(Form4->size(), before);
+    QVERIFY(!env.app().form4->hasPicture());
+    QCOMPARE(env.app().form4->size(), before);
     QCOMPARE(ui::hint(f.control("Image1")), QString());
     // The rest of the card is still brought up to date.
     QCOMPARE(f.ctl<QLineEdit>("Edit15")->text(), name);
@@ -189,9 +189,9 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
                    {{"IndexUn", 3.0}, {"Reference", "C"}, {"Picture2", "a.jpg"}}});
     TForm1 &f = env.start();
     f.cardPage()->Image1DblClick();
-    QVERIFY(Form4->isVisible());
+    QVERIFY(env.app().form4->isVisible());
     select(f, 2);
-    QVERIFY(Form4->isHidden());
+    QVERIFY(env.app().form4->isHidden());
     QVERIFY(f.control("BitBtn48")->isVisible());
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     // With the keys the same field of the next record shows: C's Picture1 is
@@ -199,7 +199,7 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     QVERIFY(app().base().Query2.locate(3.0));
     f.mainList()->DBGrid1KeyUp(Qt::Key_Down);
     QVERIFY(app().card.ShowPicture1);
-    QCOMPARE(app().card.CurrentPicturePath, app().shell.PicturesPath);
+    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell.PicturesPath);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     QCOMPARE(env.prompter.all(), QStringList());
 }

@@ -73,6 +73,7 @@ class AsciiExchangeTest : public QObject
     Q_OBJECT
 private slots:
     void exportIsByteExact();
+    void exportWritesOddStoredValuesAsBefore();
     void exportThenImportGivesTheRecordsBack();
     void longCaptionsAreCutToTheirFieldWidth();
     void abortOrFailureLeavesTheOldFile();
@@ -95,6 +96,60 @@ void AsciiExchangeTest::exportIsByteExact()
     expected += "A|\xE9\x80\x9C" "|" + QByteArray(17, '|') + "3|||" "|a \nb\r\n";
     expected += "B||" + QByteArray(17, '|') + "12|||" "|\r\n";
     expected += "C||x\xA6y" + QByteArray(17, '|') + "2.5|||c:\\doc.pdf|\r\n";
+    QCOMPARE(readAll(target), expected);
+}
+
+// Values as a base from outside may hold them: texts that are no valid
+// UTF-8, a binary value, a text in the number field, a zero byte, every
+// kind of line break, characters beyond the code page. The bytes are those
+// the export has always written.
+void AsciiExchangeTest::exportWritesOddStoredValuesAsBefore()
+{
+    OpenBase base({
+        {{"IndexUn", 1}, {"Reference", QStringLiteral("école")}, {"Quantity", 2.5}, {"Country", "a|b|c"},
+         {"Alias", QStringLiteral("é€œ日😀ÿ\u0081\u0080¦")}, {"Note", "n1\r\nn2\rn3\nn4|"}},
+        {{"IndexUn", 2}, {"Reference", "Ecole"}, {"Quantity", 0.0}, {"Year2", ""},
+         {"Descriptio", "l1\r\nl2\rl3\nl4\r"}},
+        {{"IndexUn", 3}, {"Reference", "ECOLE"}, {"Quantity", 1e20}},
+        {{"IndexUn", 4}, {"Reference", "edison"}, {"Quantity", -1.0 / 3}},
+        {{"IndexUn", 5}, {"Builder", QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789é")},
+         {"Mode", QStringLiteral("éabc")}},
+        {{"IndexUn", 6}, {"Reference", ""}, {"Picture1", "C:\\photos\\x.jpg"}, {"Note", ""}},
+        {{"IndexUn", 7}, {"Reference", QStringLiteral("œuvre")}, {"Quantity", 1234567.125},
+         {"Alias", "\t tab, trailing blank "}},
+        {{"IndexUn", 8}, {"Reference", QStringLiteral("Zèbre")}, {"Quantity", 7.0}, {"Note", "\n\r"}},
+    });
+    const char *const raw[] = {
+        "UPDATE COLLECT1 SET Tubes = CAST(X'41FF42C3' AS TEXT), Weight = CAST(X'C0AF' AS TEXT),"
+        " Range = CAST(X'EDA080' AS TEXT), Doc = CAST(X'EFBFBEEFBFBDF4908080' AS TEXT) WHERE IndexUn = 3",
+        "UPDATE COLLECT1 SET Type = X'41C3A97C0D0A', Power = CAST(X'610062' AS TEXT) WHERE IndexUn = 4",
+        "UPDATE COLLECT1 SET Quantity = 'abc', Etat = CAST(X'F09F9880' AS TEXT) WHERE IndexUn = 5",
+        "UPDATE COLLECT1 SET Quantity = X'31' WHERE IndexUn = 7",
+        "UPDATE COLLECT1 SET Quantity = NULL WHERE IndexUn = 6",
+    };
+    for (const char *sql : raw)
+        basestore::exec(base.db(), QLatin1String(sql));
+
+    const QString target = base.dir.filePath(QStringLiteral("odd.txt"));
+    const exchange::AsciiExport result = base.write(target);
+    QCOMPARE(result.records, 8);
+    // Two of the broken texts, the binary value and four other values
+    // could not be written as stored.
+    QCOMPARE(result.changedValues, 10);
+
+    // In the collector's order: no reference, the empty one, then "Ecole"
+    // and "ECOLE" (equal, so by row) before "école".
+    const char records[] =
+        "|||||||||\xE9" "abc|abcdefghijklmnopqrstuvwxyz0123456789\xE9||||||||?|abc||||\r\n"
+        "||||||||||||||||||||C:\\photos\\x.jpg|||\r\n"
+        "Ecole||||||l1 l2 l3 l4 |||||||||||||0||||\r\n"
+        "ECOLE|||||A?B?|||||||||?|?|???|||1e+20||||\r\n"
+        "\xE9" "cole|\xE9\x80\x9C??\xFF\x81?\xA6|a\xA6" "b\xA6" "c|||||||||||||||||2.5||||n1 \nn2 n3\nn4\xA6\r\n"
+        "edison|||||||A\xE9\xA6 ||||||a\x00" "b||||||-0.333333333333333||||\r\n"
+        "\x9Cuvre|\t tab, trailing blank ||||||||||||||||||1||||\r\n"
+        "Z\xE8" "bre|||||||||||||||||||7||||\n \r\n";
+    const QByteArray expected = captions().join(QLatin1Char('|')).toLatin1() + "\r\n"
+                                + QByteArray(records, sizeof records - 1);
     QCOMPARE(readAll(target), expected);
 }
 

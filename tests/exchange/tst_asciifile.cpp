@@ -38,6 +38,8 @@ class AsciiFileTest : public QObject
 private slots:
     void lineBytes_data();
     void lineBytes();
+    void brokenUtf8IsLeftToTheCaller_data();
+    void brokenUtf8IsLeftToTheCaller();
     void reader_data();
     void reader();
     void lineEndAcrossReadChunks();
@@ -66,6 +68,14 @@ void AsciiFileTest::lineBytes_data()
         << QByteArray("x?y|?|ok\r\n") << 2;
     QTest::newRow("unassigned bytes go back as they came")
         << QStringList{QString(QChar(0x81)) + QChar(0x9D)} << QByteArray("\x81\x9D\r\n") << 0;
+    QTest::newRow("the edges of each UTF-8 length")
+        << QStringList{QString(QChar(0x7F)) + QChar(0x80) + QChar(0xA0) + QChar(0xFF) + QChar(0x100),
+                       QString(QChar(0x7FF)) + QChar(0x800) + QChar(0xFFFD) + QChar(0xFFFF),
+                       QString::fromUcs4(U"\U00010000\U0010FFFF")}
+        << QByteArray("\x7F?\xA0\xFF?|????|??\r\n") << 3;
+    QTest::newRow("a long plain run, then breaks and pipes at the ends")
+        << QStringList{QStringLiteral("|abcdefghijklmnopqrstuvwxyz 0123456789 é\r"), QStringLiteral("\r\nnote|\r\n")}
+        << QByteArray("\xA6" "abcdefghijklmnopqrstuvwxyz 0123456789 \xE9 | \nnote\xA6 \n\r\n") << 2;
 }
 
 void AsciiFileTest::lineBytes()
@@ -76,6 +86,42 @@ void AsciiFileTest::lineBytes()
     ascii::ValueChanges changes;
     QCOMPARE(ascii::encodeLine(values, &changes), expected);
     QCOMPARE(changes.values, changed);
+
+    // The same line from the values' UTF-8, as the export reads them.
+    QByteArray fromUtf8 = "kept";
+    int changedFromUtf8 = 0;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            fromUtf8 += '|';
+        const QByteArray utf8 = values.at(i).toUtf8();
+        const ascii::Encoded e = ascii::appendUtf8Value(fromUtf8, utf8.constData(), utf8.size(), i == values.size() - 1);
+        QVERIFY(e != ascii::Encoded::NotUtf8);
+        changedFromUtf8 += e == ascii::Encoded::Changed;
+    }
+    fromUtf8 += "\r\n";
+    QCOMPARE(fromUtf8, "kept" + expected);
+    QCOMPARE(changedFromUtf8, changed);
+}
+
+void AsciiFileTest::brokenUtf8IsLeftToTheCaller_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("stray continuation byte") << QByteArray("ab\x80");
+    QTest::newRow("byte never in UTF-8") << QByteArray("\xFF");
+    QTest::newRow("sequence cut at the end") << QByteArray("abc\xE2\x82");
+    QTest::newRow("sequence cut by ASCII") << QByteArray("\xC3" "a");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF");
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF");
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
+}
+
+void AsciiFileTest::brokenUtf8IsLeftToTheCaller()
+{
+    QFETCH(QByteArray, bytes);
+    QByteArray out = "kept|";
+    QCOMPARE(ascii::appendUtf8Value(out, bytes.constData(), bytes.size(), false), ascii::Encoded::NotUtf8);
+    QCOMPARE(out, QByteArray("kept|"));
 }
 
 void AsciiFileTest::reader_data()

@@ -342,10 +342,10 @@ void ExcelTest::sharedStringIndexAsWorkbooksWriteIt()
 
 void ExcelTest::cellBytesGoUnconvertedOnlyWhenTheyAreTheText()
 {
-    // A cell's bytes are stored as they were read only when they are what
-    // its text converts back to, and its length is the text's: every
+    // A cell's bytes are stored without making its text only when they are
+    // what its text converts back to, and its length is the text's: every
     // sequence of up to three bytes, four-byte ones around their limits,
-    // and texts that must be decoded first.
+    // and escapes of every kind of character among other bytes.
     auto sequence = [](std::initializer_list<int> values) {
         QByteArray out;
         for (int v : values)
@@ -367,8 +367,17 @@ void ExcelTest::cellBytesGoUnconvertedOnlyWhenTheyAreTheText()
     }
     inputs << "\xEF\xBB\xBF" << "\xEF\xBB\xBF" "abc" << "a\xEF\xBB\xBF" << "_x0041_" << "a_x000D_b" << "_xD800_" << "_x" << "x_"
            << QByteArray("abc\0def", 7) << QByteArray(1000, 'a') + "\xC3" << QByteArray(1000, 'a') + "\xF0\x9F\x93\xBB";
+    for (const char *code : {"0000", "0041", "005F", "007F", "0080", "00e9", "07FF", "0800", "20AC", "D7FF", "D800", "DBFF", "DC00", "DFFF",
+                             "E000", "FEFF", "FFFE", "FFFF", "12G4", "123"})
+        for (const QByteArray &around : {QByteArray(), QByteArray("a"), QByteArray("_"), QByteArray("_x"), QByteArray("\xC3\xA9"), QByteArray("\xC3")}) {
+            const QByteArray escape = "_x" + QByteArray(code) + "_";
+            inputs << escape + around << around + escape << escape + escape << escape + around + escape << around + "_x005F" + escape;
+        }
+    inputs << "_x005F_x0041_" << "_x_x0041_" << "_x0041__x0042_" << "_xD83D__xDCFB_";
     qsizetype unconverted = 0;
+    qsizetype decodedEscapes = 0;
     workbook::SheetRow row;
+    std::string decoded;
     for (const QByteArray &input : inputs) {
         row.clear();
         row.bytes().append("lead");
@@ -379,17 +388,21 @@ void ExcelTest::cellBytesGoUnconvertedOnlyWhenTheyAreTheText()
         qsizetype units = -1;
         const QString text = row.text(1);
         QCOMPARE(row.isEmpty(1), text.isEmpty());
-        if (!row.utf8(1, bytes, units))
+        if (!row.utf8(1, bytes, units, decoded))
             continue;
         ++unconverted;
-        QCOMPARE(bytes.toByteArray(), input);
         QCOMPARE(units, text.size());
-        QCOMPARE(text.toUtf8(), input);
+        QCOMPARE(bytes.toByteArray(), text.toUtf8());
+        if (input.contains("_x"))
+            ++decodedEscapes;
+        else
+            QCOMPARE(bytes.toByteArray(), input);
     }
+    QVERIFY(decodedEscapes > 300);
     // Past the last cell: nothing, and nothing to convert.
     QByteArrayView bytes;
     qsizetype units = -1;
-    QVERIFY(row.utf8(5, bytes, units));
+    QVERIFY(row.utf8(5, bytes, units, decoded));
     QVERIFY(bytes.isEmpty());
     QCOMPARE(units, 0);
     QVERIFY(row.isEmpty(0) && row.isEmpty(5));
@@ -399,13 +412,13 @@ void ExcelTest::cellBytesGoUnconvertedOnlyWhenTheyAreTheText()
         row.clear();
         row.bytes().append(plain.constData(), std::size_t(plain.size()));
         row.setStored(0, 0);
-        QVERIFY2(row.utf8(0, bytes, units), plain.constData());
+        QVERIFY2(row.utf8(0, bytes, units, decoded), plain.constData());
         QCOMPARE(units, row.text(0).size());
     }
     QVERIFY(unconverted > 60000);
     // A finished text is never taken for bytes.
     row.setText(2, QStringLiteral("12.5"));
-    QVERIFY(!row.utf8(2, bytes, units));
+    QVERIFY(!row.utf8(2, bytes, units, decoded));
     QCOMPARE(row.texts(), (QStringList{QString::fromUtf8("\xF0\x9F\x93\xBB ok"), QString(), QStringLiteral("12.5")}));
 }
 

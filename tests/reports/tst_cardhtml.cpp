@@ -69,11 +69,11 @@ void openRange(TForm1 &f, const QString &last)
 {
     QVERIFY(app().base().Query2.locate(1.0));
     click(f, "BitBtn46");
-    qobject_cast<QLineEdit *>(Form6->control(QStringLiteral("Edit_1")))->setText(QStringLiteral("Alpha"));
-    qobject_cast<QComboBox *>(Form6->control(QStringLiteral("ComboBox_1")))->setEditText(last);
+    qobject_cast<QLineEdit *>(runningApp().form6->control(QStringLiteral("Edit_1")))->setText(QStringLiteral("Alpha"));
+    qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))->setEditText(last);
 }
 
-void pressHtml() { qobject_cast<QPushButton *>(Form6->control(QStringLiteral("BitBtn_3")))->click(); }
+void pressHtml() { qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_3")))->click(); }
 
 const QByteArray SmallTemplate = "<div><#IMAGE ImageID=1></div><table><#Label1><#Label2><#Label9></table>\r\n";
 
@@ -229,7 +229,7 @@ private slots:
         writeFile(app().shell.InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
         openRange(s.form(), QStringLiteral("Charlie"));
         pressHtml();
-        QVERIFY(!Form6->isVisible());
+        QVERIFY(!runningApp().form6->isVisible());
         const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         QByteArray expected;
         for (int i = 0; i < 3; ++i)
@@ -259,7 +259,7 @@ private slots:
                  QStringList{QStringLiteral("Le fichier\n%1\nexiste déja dans le même repertoire.\n\n"
                                             "Voulez vous l'écraser ?").arg(path)});
         QCOMPARE(readFile(path), old);
-        QVERIFY(Form6->isVisible());
+        QVERIFY(runningApp().form6->isVisible());
         QVERIFY(s.prompter.messages.isEmpty());
 
         s.prompter.answers << true;
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(s.prompter.questions.isEmpty());
         QVERIFY(s.prompter.messages.isEmpty());
         QCOMPARE(readFile(path), QByteArray("older"));
-        QVERIFY(Form6->isVisible());
+        QVERIFY(runningApp().form6->isVisible());
 
         // A picture folder that does not exist.
         writeFile(app().shell.InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
@@ -320,7 +320,7 @@ private slots:
         app().shell.InstallDir = program.path() + QLatin1Char('/');
         writeFile(app().shell.InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
         openRange(s.form(), QStringLiteral("Alpha"));
-        qobject_cast<QCheckBox *>(Form6->control(QStringLiteral("CheckBox3")))->click();
+        qobject_cast<QCheckBox *>(runningApp().form6->control(QStringLiteral("CheckBox3")))->click();
         pressHtml();
         const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         QVERIFY(!readFile(path).contains("<IMG"));

@@ -7,7 +7,6 @@
 #include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "reports/cardrange.h"
-#include "reports/reportstate.h"
 #include "reports/ui/printdialog.h"
 
 #include <QCheckBox>
@@ -41,8 +40,8 @@ QStringList references(const reports::CardRange &range)
     return out;
 }
 
-QLineEdit *firstBox() { return qobject_cast<QLineEdit *>(Form6->control(QStringLiteral("Edit_1"))); }
-QComboBox *lastBox() { return qobject_cast<QComboBox *>(Form6->control(QStringLiteral("ComboBox_1"))); }
+QLineEdit *firstBox() { return qobject_cast<QLineEdit *>(runningApp().form6->control(QStringLiteral("Edit_1"))); }
+QComboBox *lastBox() { return qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1"))); }
 
 // The main list sorted by the column k, ascending (or descending when
 // sorted twice), the record current, the dialog opened.
@@ -104,8 +103,8 @@ private slots:
             firstBox()->setText(first);
         if (!last.isNull())
             lastBox()->setEditText(last);
-        Form6->PrepareCardQuery();
-        QVERIFY(!Form6->isVisible());
+        runningApp().form6->PrepareCardQuery();
+        QVERIFY(!runningApp().form6->isVisible());
         QCOMPARE(references(app().base().Query5), expected);
     }
 
@@ -113,21 +112,21 @@ private slots:
     {
         Session s(collection());
         openDialog(s.form(), 4, false, 2.0);
-        QVERIFY(Form6->isVisible());
-        QVERIFY(!Form6->isModal());
-        QVERIFY(Form6->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(Form6->windowTitle(), QStringLiteral("Bravo"));
-        QCOMPARE(qobject_cast<QLabel *>(Form6->control(QStringLiteral("Label4")))->text(),
+        QVERIFY(runningApp().form6->isVisible());
+        QVERIFY(!runningApp().form6->isModal());
+        QVERIFY(runningApp().form6->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(runningApp().form6->windowTitle(), QStringLiteral("Bravo"));
+        QCOMPARE(qobject_cast<QLabel *>(runningApp().form6->control(QStringLiteral("Label4")))->text(),
                  app().base().Query2.title(3));
         QCOMPARE(firstBox()->text(), QStringLiteral("France"));
         QCOMPARE(lastBox()->currentText(), QStringLiteral("France"));
         // The marks stay as the user left them from one opening to the next.
-        auto *photo2 = qobject_cast<QCheckBox *>(Form6->control(QStringLiteral("CheckBox4")));
+        auto *photo2 = qobject_cast<QCheckBox *>(runningApp().form6->control(QStringLiteral("CheckBox4")));
         QVERIFY(!photo2->isChecked());
-        QVERIFY(!app().reports.PrintOption2);
+        QVERIFY(!runningApp().form6->photoOptions().photo2);
         photo2->click();
-        QVERIFY(app().reports.PrintOption2);
-        Form6->hide();
+        QVERIFY(runningApp().form6->photoOptions().photo2);
+        runningApp().form6->hide();
         click(s.form(), "BitBtn46");
         QVERIFY(photo2->isChecked());
     }
@@ -151,7 +150,7 @@ private slots:
         openDialog(s.form(), sortColumn, false, 1.0);
         firstBox()->setText(first);
         lastBox()->setEditText(QStringLiteral("typed"));
-        Form6->ComboBox_1DropDown();
+        runningApp().form6->ComboBox_1DropDown();
         QStringList items;
         for (int i = 0; i < lastBox()->count(); ++i)
             items << lastBox()->itemText(i);
@@ -165,9 +164,9 @@ private slots:
     {
         Session s(collection());
         openDialog(s.form(), 4, false, 2.0);
-        Form6->setWindowTitle(QStringLiteral("Zulu"));
+        runningApp().form6->setWindowTitle(QStringLiteral("Zulu"));
         QVERIFY(execOnFile(s.install.baseFile(1), "UPDATE COLLECT1 SET Reference = 'Cz' WHERE IndexUn = 2"));
-        Form6->PrepareCardQuery();
+        runningApp().form6->PrepareCardQuery();
         QCOMPARE(references(app().base().Query5), QStringList{"Cz"});
     }
 
@@ -181,7 +180,7 @@ private slots:
         s.form().mainList()->mainListTitleSort(2);
         firstBox()->setText(QStringLiteral("A"));
         lastBox()->setEditText(QStringLiteral("D"));
-        Form6->PrepareCardQuery();
+        runningApp().form6->PrepareCardQuery();
         QCOMPARE(references(app().base().Query5), (QStringList{"Bravo", "Charlie"}));
     }
 

@@ -79,7 +79,7 @@ struct Check {
     }
     QString cell(int row, int column) const
     {
-        return Form10->SG4->model()->index(row, column).data().toString();
+        return runningApp().form10->SG4->model()->index(row, column).data().toString();
     }
     QStringList row(int r) const { return {cell(r, 0), cell(r, 1), cell(r, 2)}; }
 };
@@ -104,18 +104,18 @@ void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
     QVERIFY(app().base().Query2.locate(5.0));
     const int current = app().base().Query2.currentRow();
     mouseClick(*c.f, "BitBtn63");
-    QVERIFY(Form10->isVisible());
-    QCOMPARE(Form10->windowTitle(), QStringLiteral("Photos référencées dans la base de données, mais inexistantes"));
+    QVERIFY(runningApp().form10->isVisible());
+    QCOMPARE(runningApp().form10->windowTitle(), QStringLiteral("Photos référencées dans la base de données, mais inexistantes"));
     // Numbered in the order of Reference; the full path is looked for under
     // the picture folder and so is missing.
     QCOMPARE(c.row(0), (QStringList{"N°", "Reference", "Image 1"}));
     QCOMPARE(c.row(1), (QStringList{"1", "Ariane", "perdue.jpg"}));
     QCOMPARE(c.row(2), (QStringList{"2", "Érres", c.elsewhere}));
     QCOMPARE(c.row(3), (QStringList{"3", "Philips | 634A", "philips café.jpg"}));
-    QCOMPARE(Form10->SG4->model()->rowCount(), 4);
-    QCOMPARE(Form10->Label_10_1->text(), QStringLiteral("3"));
-    QVERIFY(Form10->BitBtn1->isVisible());
-    QVERIFY(Form10->BitBtn3->isVisible());
+    QCOMPARE(runningApp().form10->SG4->model()->rowCount(), 4);
+    QCOMPARE(runningApp().form10->Label_10_1->text(), QStringLiteral("3"));
+    QVERIFY(runningApp().form10->BitBtn1->isVisible());
+    QVERIFY(runningApp().form10->BitBtn3->isVisible());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // The main list has not moved.
     QCOMPARE(app().base().Query2.currentRow(), current);
@@ -125,31 +125,31 @@ void PictureCheckTest::buttonsFollowEveryRun()
 {
     Check c(QStringLiteral("E"));
     mouseClick(*c.f, "BitBtn63");
-    QCOMPARE(Form10->windowTitle(), QStringLiteral("Pictures indicated in the database, but not existing"));
-    QVERIFY(Form10->BitBtn3->isVisible());
+    QCOMPARE(runningApp().form10->windowTitle(), QStringLiteral("Pictures indicated in the database, but not existing"));
+    QVERIFY(runningApp().form10->BitBtn3->isVisible());
     // The pictures are found while the window stays open: the next run
     // shows no row and hides the save and print buttons.
     touch(app().shell.PicturesPath + "perdue.jpg");
     touch(app().shell.PicturesPath + "philips café.jpg");
     QVERIFY(execOnFile(c.env.install.baseFile(1), "UPDATE COLLECT1 SET Picture1 = '' WHERE IndexUn = 6"));
-    QVERIFY(Form10->isVisible());
+    QVERIFY(runningApp().form10->isVisible());
     mouseClick(*c.f, "BitBtn63");
-    QCOMPARE(Form10->Label_10_1->text(), QStringLiteral("0"));
-    QCOMPARE(Form10->SG4->model()->rowCount(), 2);
+    QCOMPARE(runningApp().form10->Label_10_1->text(), QStringLiteral("0"));
+    QCOMPARE(runningApp().form10->SG4->model()->rowCount(), 2);
     QCOMPARE(c.row(1), (QStringList{"", "", ""}));
-    QVERIFY(Form10->BitBtn1->isHidden());
-    QVERIFY(Form10->BitBtn3->isHidden());
+    QVERIFY(runningApp().form10->BitBtn1->isHidden());
+    QVERIFY(runningApp().form10->BitBtn3->isHidden());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // And back when a picture goes missing again.
     QVERIFY(QFile::remove(app().shell.PicturesPath + "zenith.jpg"));
     mouseClick(*c.f, "BitBtn63");
     QCOMPARE(c.row(1), (QStringList{"1", "Zenith", "zenith.jpg"}));
-    QVERIFY(Form10->BitBtn1->isVisible());
-    QVERIFY(Form10->BitBtn3->isVisible());
+    QVERIFY(runningApp().form10->BitBtn1->isVisible());
+    QVERIFY(runningApp().form10->BitBtn3->isVisible());
     // The close button hides the window; its rows stay.
-    Form10->BitBtn2->click();
-    QVERIFY(Form10->isHidden());
-    QCOMPARE(Form10->Label_10_1->text(), QStringLiteral("1"));
+    runningApp().form10->BitBtn2->click();
+    QVERIFY(runningApp().form10->isHidden());
+    QCOMPARE(runningApp().form10->Label_10_1->text(), QStringLiteral("1"));
 }
 
 void PictureCheckTest::savedListLines()
@@ -161,7 +161,7 @@ void PictureCheckTest::savedListLines()
     // The shared dialog last saved the HTML table: the list proposes its
     // own name, never the table's.
     app().base().SaveDialog2.fileName = reports::htmlTableFileName(1);
-    Form10->BitBtn3->click();
+    runningApp().form10->BitBtn3->click();
     const prompts::FileDialogRequest request = c.env.prompter.fileRequests.last();
     QCOMPARE(request.fileName, QStringLiteral("MissingPhotoListFile.txt"));
     QCOMPARE(request.folder, app().shell.DatabasePath);
@@ -175,7 +175,7 @@ void PictureCheckTest::savedListLines()
     // A cancelled dialog writes nothing and says nothing.
     c.env.prompter.clear();
     QFile::remove(path);
-    Form10->BitBtn3->click();
+    runningApp().form10->BitBtn3->click();
     QVERIFY(!QFile::exists(path));
     QVERIFY(c.env.prompter.all().isEmpty());
 }
@@ -188,14 +188,14 @@ void PictureCheckTest::saveAsksBeforeReplacing()
     touch(path);
     c.env.prompter.files << path;
     c.env.prompter.answers << false; // Abort
-    Form10->BitBtn3->click();
+    runningApp().form10->BitBtn3->click();
     QCOMPARE(c.env.prompter.questions,
              QStringList{"The file \n\n" + path + "\nalready exist in the same directory.\n\nDo you want to destroy it ?"});
     QCOMPARE(readAll(path), QByteArray("x"));
     QCOMPARE(c.env.prompter.messages, QStringList());
     c.env.prompter.files << path;
     c.env.prompter.answers << true;
-    Form10->BitBtn3->click();
+    runningApp().form10->BitBtn3->click();
     QVERIFY(readAll(path).startsWith("1|Ariane|perdue.jpg|\r\n"));
     QCOMPARE(c.env.prompter.messages, QStringList{"File \n\n" + path + " \n\nsuccessfully created."});
 }
@@ -206,7 +206,7 @@ void PictureCheckTest::saveThatCannotBeWrittenSaysSo()
     mouseClick(*c.f, "BitBtn63");
     const QString path = app().shell.DatabasePath + "pas/de/dossier.txt";
     c.env.prompter.files << path;
-    Form10->BitBtn3->click();
+    runningApp().form10->BitBtn3->click();
     QVERIFY(!QFile::exists(path));
     QCOMPARE(c.env.prompter.messages, QStringList());
     QCOMPARE(c.env.prompter.errors.size(), 1);
@@ -259,7 +259,7 @@ void PictureCheckTest::printoutBreaksPagesWhenTheNextRowDoesNotFit()
         for (const reports::ReportText &t : d.page(0).texts)
             printed << t.text;
     };
-    Form10->BitBtn1->click();
+    runningApp().form10->BitBtn1->click();
     reports::reportHooks() = reports::ReportHooks();
     for (const QString &expected : {QStringLiteral("N°"), QStringLiteral("Image 1"), QStringLiteral("Ariane"),
                                     QStringLiteral("perdue.jpg"), QStringLiteral("3"), c.f->windowTitle()})

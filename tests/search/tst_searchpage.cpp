@@ -9,7 +9,6 @@
 #include "shell/appstate.h"
 #include "card/ui/recordpopup.h"
 #include "platform/basestore.h"
-#include "search/searchstate.h"
 #include "search/ui/searchpage.h"
 #include "shell/shellstate.h"
 
@@ -149,7 +148,7 @@ void SearchPageTest::perFieldAndGlobalRuns()
     run(f);
     QCOMPARE(env.prompter.beeps, 0);
     QCOMPARE(column(f, 1), QStringList{"Dupontel"});
-    QCOMPARE(app().search.SearchCriteria[2], QStringLiteral("France"));
+    QCOMPARE(f.searchPage()->savedSearch().texts[2], QStringLiteral("France"));
     QCOMPARE(app().base().Query1.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
 
     // The grid shows every row of a large result, and its count is the true count.
@@ -196,7 +195,7 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
     box(f, "Edit1")->setText("d%");
     run(f);
     rightClickTitle(f, 2); // the toggle was left set: descending
-    QCOMPARE(app().base().Query1.statement().lines.value(1), app().search.SearchWhere);
+    QCOMPARE(app().base().Query1.statement().lines.value(1), f.searchPage()->savedSearch().where);
     QCOMPARE(app().base().Query1.statement().params, (search::Parameters{{":param0", "D%"}}));
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
     QVERIFY(env.prompter.all().isEmpty());
@@ -248,7 +247,7 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QVERIFY(!f.ctl<QLabel>("Image4")->pixmap().isNull());
     QVERIFY(f.ctl<QLabel>("Image5")->pixmap().isNull()); // ".jpeg" is not shown here
     QCOMPARE(popup.shown, 1);
-    QCOMPARE(Form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
     QCOMPARE(popup.rows.size(), 23);
     QCOMPARE(app().card.PopupRowCount, 23);
     QCOMPARE(popup.height, 23 * 17 + 37);
@@ -287,12 +286,12 @@ void SearchPageTest::resultClickOpensTheRecordPopup()
     box(f, "Edit1")->setText("dupont");
     run(f);
     clickRow(f, 0);
-    QVERIFY(Form5->isVisible());
-    QCOMPARE(Form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
-    QCOMPARE(Form5->SG3->rowCount(), 23);
-    QCOMPARE(Form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
+    QVERIFY(env.app().form5->isVisible());
+    QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(env.app().form5->SG3->rowCount(), 23);
+    QCOMPARE(env.app().form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
     f.setActivePage("_Fiche");
-    QVERIFY(!Form5->isVisible());
+    QVERIFY(!env.app().form5->isVisible());
 }
 
 void SearchPageTest::recordGoneSinceTheSearchWarns()
@@ -364,7 +363,7 @@ void SearchPageTest::clearEmptiesThePage()
     box(f, "Edit10")->setText("50");
     run(f);
     clickRow(f, 0);
-    const QString where = app().search.SearchWhere;
+    const QString where = f.searchPage()->savedSearch().where;
     app().card.SortDescendingNext = true;
 
     f.ctl<QPushButton>("BitBtn2")->click();
@@ -377,7 +376,7 @@ void SearchPageTest::clearEmptiesThePage()
     QVERIFY(!f.control("BitBtn5")->isEnabled());
     QVERIFY(!app().card.SortDescendingNext);
     QVERIFY(app().base().Query1.isActive());
-    QCOMPARE(app().search.SearchWhere, where);
+    QCOMPARE(f.searchPage()->savedSearch().where, where);
     // The emptied grid answers no click.
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     QCOMPARE(f.ctl<QLabel>("Label19")->text(), QString());

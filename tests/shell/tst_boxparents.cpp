@@ -38,7 +38,7 @@ void actIn(QWidget *window)
 
 void pressHtml()
 {
-    qobject_cast<QPushButton *>(Form6->control(QStringLiteral("BitBtn_3")))->click();
+    qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_3")))->click();
 }
 
 void openPictureList(TForm1 &f)
@@ -46,7 +46,7 @@ void openPictureList(TForm1 &f)
     f.setActivePage(QStringLiteral("_Gestion"));
     f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
     mouseClick(f, "BitBtn63");
-    QVERIFY(Form10->isVisible());
+    QVERIFY(runningApp().form10->isVisible());
 }
 
 } // namespace
@@ -69,21 +69,21 @@ void BoxParentsTest::questionOfThePrintDialogOpensAboveIt()
     actIn(&f);
     QVERIFY(app().base().Query2.locate(1.0));
     click(f, "BitBtn46");
-    actIn(Form6);
+    actIn(runningApp().form6);
     pressHtml(); // writes the file; the dialog hides before it does
     QCOMPARE(s.prompter.messages.size(), 1);
-    QVERIFY(Form6->isHidden());
+    QVERIFY(runningApp().form6->isHidden());
     QCOMPARE(s.prompter.parents.value(0).data(), &f);
 
     s.prompter.clear();
     actIn(&f);
     click(f, "BitBtn46");
-    actIn(Form6);
+    actIn(runningApp().form6);
     pressHtml(); // the file exists now: the question opens above the dialog
     QCOMPARE(s.prompter.questions.size(), 1);
     QCOMPARE(s.prompter.parents.size(), 1);
-    QCOMPARE(s.prompter.parents[0].data(), Form6);
-    QVERIFY(Form6->isVisible());
+    QCOMPARE(s.prompter.parents[0].data(), runningApp().form6);
+    QVERIFY(runningApp().form6->isVisible());
 }
 
 void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
@@ -91,7 +91,7 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
     Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     openPictureList(f);
-    actIn(Form10);
+    actIn(runningApp().form10);
     const QString path = app().shell.DatabasePath + QStringLiteral("liste.txt");
     {
         QFile old(path);
@@ -99,21 +99,21 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
     }
     s.prompter.files << path;
     s.prompter.answers << true;
-    Form10->BitBtn3->click();
+    runningApp().form10->BitBtn3->click();
     // The save dialog, the overwrite question and the report of the file.
     QCOMPARE(s.prompter.fileRequests.size(), 1);
     QCOMPARE(s.prompter.questions.size(), 1);
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(s.prompter.parents.size(), 3);
     for (const QPointer<QWidget> &parent : s.prompter.parents)
-        QCOMPARE(parent.data(), Form10);
+        QCOMPARE(parent.data(), runningApp().form10);
     // Once the window is closed the main window is the one in use.
     s.prompter.clear();
-    Form10->BitBtn2->click();
+    runningApp().form10->BitBtn2->click();
     actIn(&f);
     s.prompter.files << path;
     s.prompter.answers << false;
-    Form10->BitBtn3->click();
+    runningApp().form10->BitBtn3->click();
     QCOMPARE(s.prompter.parents.value(0).data(), &f);
 }
 
@@ -124,13 +124,13 @@ void BoxParentsTest::focusOnItsWayBackKeepsTheWindowInUse()
     Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     openPictureList(f);
-    actIn(Form10);
-    QCOMPARE(prompts::dialogParent(), Form10);
+    actIn(runningApp().form10);
+    QCOMPARE(prompts::dialogParent(), runningApp().form10);
     QApplication::setActiveWindow(nullptr);
     QCOMPARE(QApplication::activeWindow(), nullptr);
-    QCOMPARE(prompts::dialogParent(), Form10);
+    QCOMPARE(prompts::dialogParent(), runningApp().form10);
     // A window hidden meanwhile gives way to its owner.
-    Form10->hide();
+    runningApp().form10->hide();
     QCOMPARE(prompts::dialogParent(), &f);
 }
 

@@ -70,6 +70,7 @@ private slots:
     void recordCountTexts_data();
     void recordCountTexts();
     void languageChangeLeavesCountLine();
+    void countLineFollowsTheState();
     void closingSquareRepeatsFromClientCorner_data();
     void closingSquareRepeatsFromClientCorner();
     void closingShowsPictureForItsPause();
@@ -269,6 +270,23 @@ void StatusLineTest::languageChangeLeavesCountLine()
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("0  enregistrements"));
     f.UpdateRecordCountLine();
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("0  records"));
+}
+
+void StatusLineTest::countLineFollowsTheState()
+{
+    Session env(QStringLiteral("E"));
+    QLabel *line = env.form().ctl<QLabel>(QStringLiteral("Label103"));
+    QCOMPARE(line->text(), QStringLiteral("0  records"));
+    // A count made outside the window shows without the window being asked.
+    app().setRecordCountText(QStringLiteral("12  records"));
+    QCOMPARE(line->text(), QStringLiteral("12  records"));
+    env.form().UpdateRecordCountLine();
+    QCOMPARE(line->text(), QStringLiteral("0  records"));
+    // The same count again after the line was emptied shows again.
+    env.form().showEmptiedBase();
+    QCOMPARE(line->text(), QString());
+    env.form().UpdateRecordCountLine();
+    QCOMPARE(line->text(), QStringLiteral("0  records"));
 }
 
 void StatusLineTest::closingSquareRepeatsFromClientCorner_data()

@@ -33,6 +33,17 @@ int ScriptedPrompter::showModal(QDialog &dialog)
     return dialog.result();
 }
 
+namespace {
+App *g_running = nullptr;
+} // namespace
+
+App &runningApp()
+{
+    if (!g_running)
+        qFatal("no program windows made");
+    return *g_running;
+}
+
 App::App()
     : windows(std::make_unique<shell::AppWindows>()),
       dm(&windows->dm),
@@ -43,10 +54,13 @@ App::App()
       form8(&windows->form8),
       form9(&windows->form9), form10(&windows->form10)
 {
+    g_running = this;
 }
 
 App::~App()
 {
+    if (g_running == this)
+        g_running = nullptr;
     windows.reset();
     basestore::Connection::instance().close();
 }

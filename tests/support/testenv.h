@@ -53,6 +53,9 @@ struct App {
     TForm9 *form9;
     TForm10 *form10;
 };
+// The App that lives now, for the helpers that reach into its windows with
+// no session at hand. A test has one App at a time.
+App &runningApp();
 
 // A fresh installation, the prompter and, once start() has run, the started
 // program. What the test prepares between construction and start() (the

@@ -58,7 +58,7 @@ void TForm1::showEmptiedBase()
 {
     const bool french = shell::french();
     CaptionEditor *editor = m_settingsPage->captionEditor();
-    Label103->setText(QString());
+    app().setRecordCountText(QString());
     editor->setBaseName(QString());
     editor->clearCaptions();
     const int n = app().bases.CurrentBase;
@@ -169,7 +169,7 @@ void TForm1::switchToBase(int n, bool listJustRead)
         // its captions, name and settings untouched), so that the user can
         // go on with it or choose another base.
         app().base().closeBaseDatasets();
-        app().bases.CurrentBase = previous;
+        app().setCurrentBase(previous);
         if (previous >= 1 && previous <= 7) {
             try {
                 RefreshRecordView();
@@ -183,8 +183,6 @@ void TForm1::switchToBase(int n, bool listJustRead)
     // in the switch must not leave them writing to the previous base.
     app().base().BuildUpdateSql();
     UpdateRecordCountLine();
-    for (int b = 1; b <= 7; ++b)
-        baseButton(b)->setEnabled(b != n);
 
     // One opening of the settings for every read and the one write.
     settings::AppPathsKey key;

@@ -244,7 +244,7 @@ void CardPage::BitBtn54Click()
 void CardPage::showChosenPicture(const CollectionRecord &r)
 {
     const ShownPicture chosen = shownPicture(r, app().shell.PicturesPath, m_picture1AsIcon);
-    app().card.CurrentPicturePath = chosen.path;
+    m_currentPicturePath = chosen.path;
 
     Image1->clear();
     emit pictureCleared();

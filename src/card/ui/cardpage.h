@@ -61,6 +61,9 @@ public:
     // The caption label of a field slot shown on the card (1 to 23; the
     // Note's value has none here). The base's captions live on it.
     QLabel *captionLabel(int slot) const { return m_captions.at(slot - 1); }
+    // The file of the picture the card shows or last tried to show (the
+    // picture folder itself when the record names none).
+    const QString &currentPicturePath() const { return m_currentPicturePath; }
 
 public slots:
     // The main list's current record changed, however it came.
@@ -99,6 +102,7 @@ private:
 
     TForm1 &m_form;
     bool m_picture1AsIcon = false;
+    QString m_currentPicturePath;
     QLabel *DBText25 = nullptr;
     // By slot: the caption labels and the value lines (DBMemo1 shows the Note).
     std::array<QLabel *, 23> m_captions{};

@@ -90,10 +90,14 @@ void CreationPage::emptyInputs()
     BitBtn14->setEnabled(false);
 }
 
+bool CreationPage::creationOpen() const
+{
+    return app().editMode() == AppState::EditMode::Creation;
+}
+
 void CreationPage::endCreation()
 {
-    m_creationOpen = false;
-    m_form.SetOtherTabsVisible(this, true);
+    app().leaveEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::_CreationShow()
@@ -101,7 +105,7 @@ void CreationPage::_CreationShow()
     m_showing = true;
     emptyInputs();
     m_showing = false;
-    m_creationOpen = false;
+    app().leaveEditMode(AppState::EditMode::Creation);
     showCaptionedInputs();
 }
 
@@ -111,8 +115,7 @@ void CreationPage::Edit17_35Change()
         return;
     BitBtn13->setEnabled(true);
     BitBtn14->setEnabled(true);
-    m_creationOpen = true;
-    m_form.SetOtherTabsVisible(this, false);
+    app().setEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::BitBtn11Click()
@@ -195,7 +198,7 @@ void CreationPage::BitBtn14Click()
     }
     app().card.LastPostOperation = 2;
     try {
-        app().card.NewIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
+        m_newIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
     } catch (const editing::IndexRangeError &e) {
         prompts::error(e.message());
         return;
@@ -212,10 +215,10 @@ void CreationPage::BitBtn14Click()
     app().base().Query2.open();
     app().base().Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
     app().base().Query2.setTitleColor(3, m_form.palette().color(QPalette::Button));
-    if (!app().base().Query2.locate(double(app().card.NewIndexUn)))
+    if (!app().base().Query2.locate(double(m_newIndexUn)))
         prompts::current().message(
-            tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(app().card.NewIndexUn),
-                QStringLiteral("Record  %1 not found anymore in the database").arg(app().card.NewIndexUn)),
+            tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(m_newIndexUn),
+                QStringLiteral("Record  %1 not found anymore in the database").arg(m_newIndexUn)),
             prompts::Icon::Warning);
     m_form.setActivePage(QStringLiteral("_Fiche"));
     m_form.UpdateRecordCountLine();
@@ -223,7 +226,7 @@ void CreationPage::BitBtn14Click()
 
 bool CreationPage::confirmLeave()
 {
-    if (!m_creationOpen)
+    if (!creationOpen())
         return true;
     bool typed = false;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
@@ -237,9 +240,8 @@ bool CreationPage::confirmLeave()
             != prompts::Answer::Yes)
             return false;
     }
-    m_creationOpen = false;
     BitBtn13->setEnabled(false);
     BitBtn14->setEnabled(false);
-    m_form.SetOtherTabsVisible(this, true);
+    app().leaveEditMode(AppState::EditMode::Creation);
     return true;
 }

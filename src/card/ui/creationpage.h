@@ -32,20 +32,22 @@ public:
 
     // True while a creation hides the other tabs (until it is stored or
     // abandoned).
-    bool creationOpen() const { return m_creationOpen; }
+    bool creationOpen() const;
     // Before the base or the window is left: a creation holding typed
     // values is dropped only when the user agrees. True when the caller
     // may go on.
     bool confirmLeave();
+    // The index the last stored creation was given.
+    qint64 newIndexUn() const { return m_newIndexUn; }
 
 private:
     void setInputText(int slot, const QString &text);
     void emptyInputs();
     void endCreation();
 
-    bool m_creationOpen = false;
     // Set while the show handler empties the inputs: that is no change.
     bool m_showing = false;
+    qint64 m_newIndexUn = 0;
     QLineEdit *Edit17 = nullptr;
     QLineEdit *Edit22 = nullptr;
     QLineEdit *Edit23 = nullptr;

@@ -235,9 +235,9 @@ void MainListView::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
     const GridCell cell = cellAt(DBGrid1, pos);
     const bool titleRow = cell.row == 0;
     if (button == Qt::LeftButton && titleRow) {
-        app().card.MainListCol1Width = DBGrid1->columnWidth(1);
-        app().card.MainListCol2Width = mainlist::SharedWidth - app().card.MainListCol1Width;
-        setColumnWidth(DBGrid1, 2, app().card.MainListCol2Width);
+        m_nameWidth = DBGrid1->columnWidth(1);
+        m_secondWidth = mainlist::SharedWidth - m_nameWidth;
+        setColumnWidth(DBGrid1, 2, m_secondWidth);
     }
     if (button == Qt::RightButton && titleRow) {
         mainListTitleSort(cell.column);
@@ -287,12 +287,12 @@ void MainListView::mainListTitleSort(int c)
     app().base().Query2.open();
     app().base().Query2.setTitleColor(k, Lime);
     if (mainlist::sortRestoresReferenceWidth(c))
-        setColumnWidth(DBGrid1, 1, app().card.MainListCol1Width);
+        setColumnWidth(DBGrid1, 1, m_nameWidth);
     if (k == 1) {
         for (int i = 2; i < fields::TableFieldCount; ++i)
-            setColumnWidth(DBGrid1, i, app().card.MainListCol2Width);
+            setColumnWidth(DBGrid1, i, m_secondWidth);
     } else {
-        setColumnWidth(DBGrid1, k, app().card.MainListCol2Width);
+        setColumnWidth(DBGrid1, k, m_secondWidth);
     }
     app().card.MainListSortColumn = c;
     // The first record of the new order is current: the card shows it
@@ -316,8 +316,8 @@ void MainListView::chooseSecondColumn(int k)
     // Only the shown columns are held for every row.
     app().base().Query2.setLoadedColumns({1, k});
     DBGrid1->setColumnHidden(k, false);
-    setColumnWidth(DBGrid1, 1, app().card.MainListCol1Width);
-    setColumnWidth(DBGrid1, k, app().card.MainListCol2Width);
+    setColumnWidth(DBGrid1, 1, m_nameWidth);
+    setColumnWidth(DBGrid1, k, m_secondWidth);
     columnButton(k)->setEnabled(false);
 }
 

@@ -39,6 +39,11 @@ public:
     void mainListTitleSort(int gridColumn);
     void ResetMainGridColumns();
     void chooseSecondColumn(int tableColumn);
+    // The widths the name column and the second column take again after a
+    // title sort or a choice of column: the name column's as the user last
+    // left it by a click on the titles, the second one the rest.
+    int nameColumnWidth() const { return m_nameWidth; }
+    int secondColumnWidth() const { return m_secondWidth; }
 
 public slots:
     // A field's button shows where the field has a caption (24 captions in
@@ -64,4 +69,6 @@ private:
     QTableView *DBGrid1 = nullptr;
     // BitBtn_02 .. BitBtn_24 by table column (no button for 0, 1 and 5).
     std::array<QPushButton *, 25> m_columnButtons{};
+    int m_nameWidth = 104;
+    int m_secondWidth = 90;
 };

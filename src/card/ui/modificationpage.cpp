@@ -162,18 +162,19 @@ void ModificationPage::reloadKeepingTypedValues()
 void ModificationPage::leaveEditMode()
 {
     setBrowseButtons(false);
-    emit editingChanged(false);
-    m_editOpen = false;
-    m_form.SetOtherTabsVisible(this, true);
+    app().leaveEditMode(AppState::EditMode::Modification);
+}
+
+bool ModificationPage::editOpen() const
+{
+    return app().editMode() == AppState::EditMode::Modification;
 }
 
 void ModificationPage::BeginRecordEdit()
 {
     setBrowseButtons(true);
-    // The current record must not change under the edit.
-    emit editingChanged(true);
-    m_editOpen = true;
-    m_form.SetOtherTabsVisible(this, false);
+    // The window holds the list's current record while the edit is open.
+    app().setEditMode(AppState::EditMode::Modification);
 }
 
 void ModificationPage::DBEdit1_17KeyUp()
@@ -351,7 +352,7 @@ void ModificationPage::BitBtn10Click()
 
 bool ModificationPage::confirmLeave()
 {
-    if (!m_editOpen)
+    if (!editOpen())
         return true;
     const QString question =
         tr2(QStringLiteral("La fiche en cours de modification n'a pas été enregistrée.\n"

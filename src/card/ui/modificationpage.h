@@ -46,15 +46,12 @@ public:
     // serves browsing.
     void setBrowseButtons(bool editing);
     // True while the page holds an edit not yet stored or cancelled.
-    bool editOpen() const { return m_editOpen; }
+    bool editOpen() const;
     // Before the base or the window is left: an open edit is dropped only
     // when the user agrees. True when the caller may go on.
     bool confirmLeave();
 
 signals:
-    // An edit opened (true) or ended (false): the main list must not move
-    // the current record under it.
-    void editingChanged(bool editing);
     // The current record's stored values changed or were read again: the
     // card shows them again.
     void currentRecordChanged();
@@ -82,7 +79,6 @@ private:
     void react(void (ModificationPage::*handler)());
 
     LoadedRecord m_loaded;
-    bool m_editOpen = false;
     QLineEdit *DBEdit1 = nullptr;
     QLineEdit *DBEdit7 = nullptr;
     ui::NoteEdit *DBMemo2 = nullptr;

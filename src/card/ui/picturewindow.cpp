@@ -8,8 +8,6 @@
 #include <QPixmap>
 #include <QScreen>
 
-TForm4 *Form4 = nullptr;
-
 TForm4::TForm4(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
@@ -22,14 +20,9 @@ TForm4::TForm4(QWidget *parent)
     Image1->installEventFilter(this);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    Form4 = this;
 }
 
-TForm4::~TForm4()
-{
-    if (Form4 == this)
-        Form4 = nullptr;
-}
+TForm4::~TForm4() = default;
 
 void TForm4::clearPicture()
 {

@@ -39,5 +39,3 @@ private:
     void applyOuterSize();
     QSize m_outer; // the size asked for, frame included; empty at design size
 };
-
-extern TForm4 *Form4;

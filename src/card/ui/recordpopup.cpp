@@ -10,8 +10,6 @@
 #include <QStyle>
 #include <QTableWidget>
 
-TForm5 *Form5 = nullptr;
-
 namespace {
 // Four pixels of the value column go to the captions, for "Quantité postes".
 constexpr int CaptionWidth = 84;
@@ -67,7 +65,6 @@ TForm5::TForm5(QWidget *parent)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     FormCreate();
-    Form5 = this;
 }
 
 void TForm5::showSearchRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &valueCells)
@@ -85,11 +82,7 @@ void TForm5::showQueryRecord(const QString &title, const QVector<search::PopupRo
         move(screen->geometry().center() - rect().center());
 }
 
-TForm5::~TForm5()
-{
-    if (Form5 == this)
-        Form5 = nullptr;
-}
+TForm5::~TForm5() = default;
 
 void TForm5::SG3DblClick()
 {

@@ -59,5 +59,3 @@ private:
     QColor m_captionColour{Qt::cyan};
     QColor m_valueColour;
 };
-
-extern TForm5 *Form5;

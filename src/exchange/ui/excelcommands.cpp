@@ -12,6 +12,7 @@
 #include "exchange/exportend.h"
 #include "exchange/importend.h"
 #include "exchange/ui/excelcommands.h"
+#include "exchange/slotrows.h"
 #include "exchange/ui/exchangepage.h"
 #include "exchange/ui/exchangerun.h"
 #include "platform/basestore.h"

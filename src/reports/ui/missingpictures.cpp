@@ -20,8 +20,6 @@
 #include <QShowEvent>
 #include <QTableView>
 
-TForm10 *Form10 = nullptr;
-
 // The grid's rows: the header row of titles, painted aqua, then the
 // records, numbered; a list with no record shows one empty row.
 class MissingPictureModel : public QAbstractTableModel
@@ -162,13 +160,15 @@ TForm10::TForm10(TForm1 &form)
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    Form10 = this;
 }
 
-TForm10::~TForm10()
+TForm10::~TForm10() = default;
+
+void TForm10::showList(const QString &referenceCaption, const QString &pictureCaption,
+                       const QVector<reports::MissingPicture> &rows)
 {
-    if (Form10 == this)
-        Form10 = nullptr;
+    setList(referenceCaption, pictureCaption, rows);
+    show();
 }
 
 void TForm10::setList(const QString &referenceCaption, const QString &pictureCaption,

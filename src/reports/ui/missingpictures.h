@@ -35,6 +35,9 @@ public:
     void setList(const QString &referenceCaption, const QString &pictureCaption,
                  QVector<reports::MissingPicture> rows);
     const QVector<reports::MissingPicture> &rows() const;
+    // setList(), then the window shown.
+    void showList(const QString &referenceCaption, const QString &pictureCaption,
+                  const QVector<reports::MissingPicture> &rows);
 
     void FormShow();
     void BitBtn1Click();
@@ -52,5 +55,3 @@ private:
     TForm1 &m_form;
     MissingPictureModel *m_model = nullptr;
 };
-
-extern TForm10 *Form10;

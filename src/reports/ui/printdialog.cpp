@@ -9,10 +9,10 @@
 #include "reports/cardhtml.h"
 #include "reports/cardreport.h"
 #include "reports/htmlfiles.h"
-#include "reports/reportstate.h"
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
 #include "shell/controls/dropdowncombo.h"
+#include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/shellstate.h"
 
@@ -27,8 +27,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
-
-TForm6 *Form6 = nullptr;
 
 namespace {
 
@@ -99,7 +97,6 @@ TForm6::TForm6(TForm1 &form)
     setObjectName(QStringLiteral("Form6"));
     setModal(false);
     setFixedSize(325, 219);
-    Form6 = this;
     Label1 = place(new QLabel(QStringLiteral("Imprimer selon tri actuel = "), this), "Label1", QRect(20, 12, 136, 16));
     Label4 = place(new QLabel(this), "Label4", QRect(156, 12, 145, 16));
     QFont bold = Label4->font();
@@ -130,11 +127,7 @@ TForm6::TForm6(TForm1 &form)
     connect(BitBtn_3, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_3Click); });
 }
 
-TForm6::~TForm6()
-{
-    if (Form6 == this)
-        Form6 = nullptr;
-}
+TForm6::~TForm6() = default;
 
 void TForm6::command(void (TForm6::*handler)())
 {
@@ -166,19 +159,24 @@ void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
     CheckBox5Click();
 }
 
+void TForm6::retranslate(bool french)
+{
+    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Print, french);
+}
+
 void TForm6::CheckBox3Click()
 {
-    app().reports.PrintOption1 = CheckBox3->isChecked();
+    m_photos.photo1 = CheckBox3->isChecked();
 }
 
 void TForm6::CheckBox4Click()
 {
-    app().reports.PrintOption2 = CheckBox4->isChecked();
+    m_photos.photo2 = CheckBox4->isChecked();
 }
 
 void TForm6::CheckBox5Click()
 {
-    app().reports.PrintOption3 = CheckBox5->isChecked();
+    m_printNote = CheckBox5->isChecked();
 }
 
 void TForm6::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
@@ -225,20 +223,19 @@ void TForm6::PrepareCardQuery()
     hide();
     app().base().Query5 = reports::CardRange();
     app().base().Query5 = reports::selectCardRange(rangeRequest());
-    app().reports.CardReportSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, app().reports.PrintOption3);
+    m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, m_printNote);
 }
 
 namespace {
 
-reports::CardReport cardReport()
-{
-    return reports::CardReport(app().base().Query5, app().reports.CardReportSetup,
-                               reports::PhotoOptions{app().reports.PrintOption1, app().reports.PrintOption2}, app().shell.PicturesPath);
-}
-
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
+
+reports::CardReport TForm6::cardReport() const
+{
+    return reports::CardReport(app().base().Query5, m_cardSetup, m_photos, app().shell.PicturesPath);
+}
 
 void TForm6::BitBtn_1Click()
 {

@@ -4,6 +4,7 @@
 // of the main window, not modal.
 
 #include "reports/cardrange.h"
+#include "reports/cardreport.h"
 
 #include <QDialog>
 #include <QList>
@@ -30,6 +31,8 @@ public:
     QWidget *control(const QString &name) const;
     // Sets the three print options and ticks the boxes to match.
     void setPrintOptions(bool picture1, bool picture2, bool note);
+    // Writes the dialog's fixed texts in the interface language.
+    void retranslate(bool french);
 
     // Shows the dialog for the main list's current record and sort.
     void openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue);
@@ -49,11 +52,15 @@ public:
     // The range the dialog's values give, on the open base.
     reports::RangeRequest rangeRequest() const;
     double startIndexUn() const { return m_startIndexUn; }
+    // The photos the cards print, as the boxes last set them.
+    reports::PhotoOptions photoOptions() const { return m_photos; }
 
 private:
     // Runs a command of the dialog: a failure shows its error box.
     void command(void (TForm6::*handler)());
     QList<QWidget *> controls() const;
+    // The report of the range PrepareCardQuery selected.
+    reports::CardReport cardReport() const;
 
     TForm1 &m_form;
     QLabel *Label1 = nullptr;
@@ -71,6 +78,10 @@ private:
     // The record the range starts from, as it was when the dialog opened.
     double m_startIndexUn = 0;
     QString m_startReference;
+    // The print options, set by their boxes' clicks (and by setPrintOptions),
+    // and the captions and fields the report prints, made before each
+    // preview or print.
+    reports::PhotoOptions m_photos;
+    bool m_printNote = false;
+    reports::CardSetup m_cardSetup;
 };
-
-extern TForm6 *Form6;

@@ -11,7 +11,6 @@
 #include "reports/fieldstatistics.h"
 #include "reports/gridprintout.h"
 #include "reports/picturecheck.h"
-#include "reports/ui/missingpictures.h"
 #include "reports/ui/printing.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
@@ -271,12 +270,9 @@ void ToolsPage::BitBtn63Click()
         bar->setVisible(false);
         throw;
     }
-    if (!Form10)
-        return;
-    Form10->setList(basewindow::masterCaption(m_form, 1), basewindow::masterCaption(m_form, 21), std::move(missing));
+    emit missingPicturesFound(basewindow::masterCaption(m_form, 1), basewindow::masterCaption(m_form, 21), missing);
     // The bar goes once the list is up, also when the window was open.
     bar->setVisible(false);
-    Form10->show();
 }
 
 void ToolsPage::BitBtn44Click()

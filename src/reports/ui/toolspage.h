@@ -5,6 +5,9 @@
 // are reports; the emptying steps are the bases' own (bases/emptying.h),
 // the page only asks, runs them and shows their progress.
 
+#include "reports/picturecheck.h"
+
+#include <QVector>
 #include <QWidget>
 
 class QLabel;
@@ -43,6 +46,12 @@ public:
     QList<QWidget *> baseCommands() const;
     // The missing-picture check's bar hidden, once its list is up.
     void hidePictureCheckBar();
+
+signals:
+    // The missing-picture check is over: its list is to come up, headed by
+    // the captions of the reference and of the first picture.
+    void missingPicturesFound(const QString &referenceCaption, const QString &pictureCaption,
+                              const QVector<reports::MissingPicture> &rows);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

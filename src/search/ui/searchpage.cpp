@@ -12,7 +12,6 @@
 #include "search/recordjump.h"
 #include "search/resultmodel.h"
 #include "search/resultquery.h"
-#include "search/searchstate.h"
 #include "search/ui/resultgrid.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
@@ -426,10 +425,10 @@ void SearchPage::BitBtn1Click()
     // Every box is saved, whatever the mode and whether it shows.
     for (const search::Criterion &c : search::SearchClauseOrder)
         if (c.kind != search::Criterion::Quantity)
-            app().search.SearchCriteria[c.param] = criterionBox(c)->text();
-    app().search.SearchQuantityMin = search::readWholeNumber(Edit9->text());
-    app().search.SearchQuantityMax = search::readWholeNumber(Edit10->text());
-    app().search.SearchWhere.clear();
+            m_saved.texts[c.param] = criterionBox(c)->text();
+    m_saved.quantityMin = search::readWholeNumber(Edit9->text());
+    m_saved.quantityMax = search::readWholeNumber(Edit10->text());
+    m_saved.where.clear();
 
     const bool global = CheckBox6->isChecked();
     // The rows are ordered by the field of the leftmost column. Each column
@@ -441,10 +440,10 @@ void SearchPage::BitBtn1Click()
     if (global)
         orderSlot = 1;
 
-    search::SavedSearch saved = search::savedSearch();
+    search::SavedSearch saved = m_saved;
     const search::Statement st = search::searchStatement(app().base().Table1.sqlName(), saved, global, orderSlot);
-    app().search.SearchWhere = saved.where;
-    if (!global && !app().search.SearchWhere.isEmpty())
+    m_saved.where = saved.where;
+    if (!global && !m_saved.where.isEmpty())
         prompts::beep();
 
     runResults(st);
@@ -461,7 +460,7 @@ void SearchPage::BitBtn2Click()
 void SearchPage::BitBtn3Click()
 {
     for (int c = 0; c < 23; ++c) {
-        app().search.SearchGridWidths[c] = DBGrid2->columnWidth(c);
+        m_unshrunkWidths[c] = DBGrid2->columnWidth(c);
         DBGrid2->setColumnWidth(c, 28);
     }
     BitBtn3->setVisible(false);
@@ -471,7 +470,7 @@ void SearchPage::BitBtn3Click()
 void SearchPage::BitBtn4Click()
 {
     for (int c = 0; c < 23; ++c)
-        DBGrid2->setColumnWidth(c, app().search.SearchGridWidths[c]);
+        DBGrid2->setColumnWidth(c, m_unshrunkWidths[c]);
     BitBtn3->setVisible(true);
     BitBtn4->setVisible(false);
 }
@@ -554,7 +553,7 @@ void SearchPage::DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column
     DBGrid2->horizontalHeader()->viewport()->repaint();
     const bool descending = app().card.SortDescendingNext;
     app().card.SortDescendingNext = !descending;
-    runResults(search::resortStatement(app().base().Table1.sqlName(), search::savedSearch(), column + 1, descending));
+    runResults(search::resortStatement(app().base().Table1.sqlName(), m_saved, column + 1, descending));
     markTitle(column, Lime);
 }
 

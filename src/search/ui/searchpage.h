@@ -82,6 +82,9 @@ public:
     void prepareFirstShow(const QString &anyChars, const QString &oneChar);
     // The list previews print the pictures unless this box is checked.
     bool withoutPictures() const;
+    // The criteria of the last run and the WHERE text it made, which the
+    // re-sort of its results reads again.
+    const search::SavedSearch &savedSearch() const { return m_saved; }
 
 signals:
     // The record pop-up on the current result row: the rows (caption,
@@ -135,4 +138,8 @@ private:
     QProgressBar *ProgressBar3 = nullptr;
     QLabel *Label104 = nullptr;
     QLabel *Label105 = nullptr;
+    search::SavedSearch m_saved;
+    // The result columns' widths as the shrink button found them, for the
+    // button that brings them back.
+    std::array<int, 23> m_unshrunkWidths{};
 };

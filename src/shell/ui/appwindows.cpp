@@ -28,7 +28,7 @@ AppWindows::BaseLife::~BaseLife()
 
 AppWindows::AppWindows()
     : dm(app().base()),
-      form4(&form), form5(&form), form6(form), form8(&form), form9(&form), form10(form)
+      form4(&form), form5(&form), form6(form), form8(form), form9(&form), form10(form)
 {
     // Large buffers (the main list of a large base is read into a few, by
     // several threads) are mapped apart from the heap, so that their memory
@@ -38,7 +38,14 @@ AppWindows::AppWindows()
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     form.connectRecordWindows(form4, form5);
+    QObject::connect(form.toolsPage(), &ToolsPage::missingPicturesFound, &form10, &TForm10::showList);
     QObject::connect(&form10, &TForm10::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
+    QObject::connect(&form, &TForm1::languageTextsChanged, &form6, &TForm6::retranslate);
+    QObject::connect(&form, &TForm1::firstShowing, &form6, [this](bool askLanguage) {
+        form6.setPrintOptions(true, false, true);
+        if (askLanguage)
+            form8.show();
+    });
 
     // The full-size picture window shows the card's picture.
     CardPage *card = form.cardPage();

@@ -1,9 +1,8 @@
 // The interface language on the main window: the fixed texts of the frame
-// (each page writes its own) and of the print dialog, and the help pages.
+// (each page and window writes its own) and the help pages.
 
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "reports/ui/printdialog.h"
 #include "shell/interface.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
@@ -17,8 +16,6 @@ void TForm1::ApplyLanguageTexts()
     const bool french = langtexts::frenchTexts(app().shell.LanguageSetting);
     langtexts::applyWithin(this, langtexts::rows(), Window::Main, french, m_pages);
     emit languageTextsChanged(french);
-    if (Form6)
-        langtexts::applyWithin(Form6, langtexts::rows(), Window::Print, french);
     // Qt's own boxes and dialogs carry the messages: they follow their language.
     shell::useQtTranslation(shell::french());
 

@@ -14,10 +14,9 @@
 #include <QStyle>
 #include <QTableView>
 
-TForm8 *Form8 = nullptr;
-
-TForm8::TForm8(QWidget *parent)
-    : QDialog(parent)
+TForm8::TForm8(TForm1 &form)
+    : QDialog(&form),
+      m_form(form)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Vitrorama"));
@@ -55,24 +54,14 @@ TForm8::TForm8(QWidget *parent)
     m_button->setGeometry(64, 99, 90, 25);
     m_button->setEnabled(false);
     m_button->setAutoDefault(false);
-    connect(m_button, &QPushButton::clicked, this, [this] {
-        if (Form1)
-            Form1->runCommand([this] { BitBtn1Click(); });
-        else
-            BitBtn1Click();
-    });
+    connect(m_button, &QPushButton::clicked, this, [this] { m_form.runCommand([this] { BitBtn1Click(); }); });
     setTabOrder(m_group, m_button);
 
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    Form8 = this;
 }
 
-TForm8::~TForm8()
-{
-    if (Form8 == this)
-        Form8 = nullptr;
-}
+TForm8::~TForm8() = default;
 
 int TForm8::itemIndex() const
 {
@@ -91,14 +80,11 @@ void TForm8::BitBtn1Click()
         settings::AppPathsKey key;
         const bool french = itemIndex() == 1;
         key.writeString(QStringLiteral("Language"), french ? QStringLiteral("F") : QStringLiteral("E"));
-        app().shell.LanguageSetting = french ? QStringLiteral("F") : QStringLiteral("E");
-        app().shell.LanguageCode = french ? QLatin1Char('F') : QLatin1Char('E');
+        app().setLanguage(french ? QStringLiteral("F") : QStringLiteral("E"));
     }
-    if (Form1)
-        Form1->ApplyLanguageTexts();
+    m_form.ApplyLanguageTexts();
     hide();
-    if (Form1)
-        Form1->mainList()->grid()->setFocus();
+    m_form.mainList()->grid()->setFocus();
 }
 
 void TForm8::reject()

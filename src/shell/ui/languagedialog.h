@@ -8,12 +8,15 @@
 class QButtonGroup;
 class QGroupBox;
 class QPushButton;
+class TForm1;
 
 class TForm8 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm8(QWidget *parent = nullptr);
+    // The main window owns the dialog; the dialog saves through its command
+    // runner and has it take the new language.
+    explicit TForm8(TForm1 &form);
     ~TForm8() override;
 
     // The chosen item: 0 "English", 1 "Français", -1 none yet.
@@ -30,9 +33,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    TForm1 &m_form;
     QGroupBox *m_group = nullptr;
     QButtonGroup *m_items = nullptr;
     QPushButton *m_button = nullptr;
 };
-
-extern TForm8 *Form8;

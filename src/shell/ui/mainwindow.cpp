@@ -11,6 +11,7 @@
 #include "exchange/ui/exchangepage.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "shell/appstate.h"
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/ui/pageicons.h"
@@ -33,8 +34,6 @@
 
 #include <utility>
 
-TForm1 *Form1 = nullptr;
-
 namespace {
 int g_commandDepth = 0;
 }
@@ -44,7 +43,6 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     m_controls.insert(QStringLiteral("Form1"), this);
-    Form1 = this;
     setWindowTitle(QStringLiteral("Vitrorama  V 2.6"));
     setFont(shell::interfaceFont());
     // The designed client area of the 997 x 728 window.
@@ -61,8 +59,6 @@ TForm1::~TForm1()
     // gets events, and a filter reading its grid then would read a
     // half-destroyed object.
     qDeleteAll(findChildren<QObject *>(QLatin1String(ui::PageEventsName)));
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 QWidget *TForm1::control(const QString &name) const
@@ -115,6 +111,7 @@ void TForm1::buildFrame()
     countFont.setPixelSize(10);
     count->setFont(countFont);
     Label117 = ui::label(*this, this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
+    connect(&app(), &AppState::recordCountChanged, count, &QLabel::setText);
 
     for (int n = 1; n <= 7; ++n) {
         const QString name = QStringLiteral("BitBtn%1").arg(32 + n);
@@ -132,6 +129,11 @@ void TForm1::buildFrame()
         b->setMouseTracking(true);
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
+    // The open base's button is the one that cannot be pressed.
+    connect(&app(), &AppState::baseChanged, this, [this](int current) {
+        for (int n = 1; n <= 7; ++n)
+            baseButton(n)->setEnabled(n != current);
+    });
 
     m_mainList = new MainListView(*this);
     m_mainList->build(this);
@@ -147,10 +149,20 @@ void TForm1::buildFrame()
     tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
     m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
     tabs->addTab(m_creationPage, QStringLiteral("Création"));
-    // The list holds its current record while an edit is open; the card
-    // follows the record the edit stored or restored. A field's pick list
-    // read on one editing page leaves the other page's box without one.
-    connect(m_modificationPage, &ModificationPage::editingChanged, m_mainList->grid(), &QWidget::setDisabled);
+    // The list holds its current record while an edit is open, and only
+    // the editing page and the page shown keep their tabs while an edit or
+    // a creation is open. The card follows the record the edit stored or
+    // restored. A field's pick list read on one editing page leaves the
+    // other page's box without one.
+    connect(&app(), &AppState::editModeChanged, this, [this](AppState::EditMode mode) {
+        m_mainList->grid()->setDisabled(mode == AppState::EditMode::Modification);
+        if (mode == AppState::EditMode::Modification)
+            SetOtherTabsVisible(m_modificationPage, false);
+        else if (mode == AppState::EditMode::Creation)
+            SetOtherTabsVisible(m_creationPage, false);
+        else
+            SetOtherTabsVisible(nullptr, true);
+    });
     connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);

@@ -149,6 +149,10 @@ signals:
     // The interface language's fixed texts are being written: each page
     // writes its own.
     void languageTextsChanged(bool french);
+    // The first show has the pages ready: the windows the main window opens
+    // take their starting state, and the language is asked for when
+    // askLanguage (none was chosen yet).
+    void firstShowing(bool askLanguage);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -188,5 +192,3 @@ private:
     int m_lastPage = -1;
     QString m_currentHint;
 };
-
-extern TForm1 *Form1;

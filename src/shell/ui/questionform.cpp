@@ -10,8 +10,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-TForm9 *Form9 = nullptr;
-
 namespace {
 
 QLabel *boldLabel(QWidget *parent, const QString &name, int left, int top)
@@ -80,14 +78,11 @@ TForm9::TForm9(QWidget *parent)
         BitBtn02Click();
         buttonClicked(BitBtn02);
     });
-    Form9 = this;
     shell::installOverwriteAsker(this);
 }
 
 TForm9::~TForm9()
 {
-    if (Form9 == this)
-        Form9 = nullptr;
     if (shell::overwriteAsker() == this)
         shell::installOverwriteAsker(nullptr);
 }

@@ -47,5 +47,3 @@ private:
     void buttonClicked(QPushButton *button);
     QHash<QPushButton *, int> m_results;
 };
-
-extern TForm9 *Form9;

@@ -228,8 +228,7 @@ void SettingsPage::BitBtn42Click()
 {
     using namespace shell;
     const QString language = languageFromBoxText(ComboBox1->currentText());
-    app().shell.LanguageSetting = language;
-    app().shell.LanguageCode = language.at(0);
+    app().setLanguage(language);
     settings::AppPathsKey key;
     Options o;
     o.backup = CheckBox2->isChecked();

@@ -72,15 +72,17 @@ void TForm1::FormCreate()
 
     settings::AppPathsKey key;
     const bool opened = key.isOpen();
+    // The language read takes effect once the other settings are read.
+    QString language;
     if (opened) {
         const QString exe = key.readString(QString());
         app().shell.InstallDir = exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path());
-        app().shell.LanguageSetting = key.readString(QStringLiteral("Language"));
+        language = key.readString(QStringLiteral("Language"));
         app().shell.BackupOnExit = readStartupInteger(key, QStringLiteral("Backup"));
         m_settingsPage->setBackupOnCloseBox(app().shell.BackupOnExit != 0);
         app().shell.Picture1AsIcon = readStartupInteger(key, QStringLiteral("Ima1_icone"));
         m_settingsPage->setPicture1AsIconBox(app().shell.Picture1AsIcon != 0);
-        app().bases.CurrentBase = readStartupInteger(key, QStringLiteral("LastUsed"));
+        app().setCurrentBase(readStartupInteger(key, QStringLiteral("LastUsed")));
         app().shell.DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
         // A replacement stopped half-way is put right before any base is
         // read; what that wrote to the settings is read afresh.
@@ -120,16 +122,14 @@ void TForm1::FormCreate()
         // The installer's choices for what the missing key would have held.
         app().shell.DatabasePath = QString();
         app().shell.PicturesPath = QString();
-        app().shell.LanguageSetting = QStringLiteral("E");
-        app().shell.LanguageCode = QLatin1Char('E');
+        language = QStringLiteral("E");
         app().shell.SkinEnabled = 1;
         app().shell.WindowColor = defaults::WindowColor;
         for (int s = 1; s <= fields::SlotCount; ++s)
             app().shell.LabelColors[s] = defaults::LabelColor;
         ApplyColors();
     }
-    if (!app().shell.LanguageSetting.isEmpty())
-        app().shell.LanguageCode = app().shell.LanguageSetting.at(0);
+    app().setLanguage(language);
     useQtTranslation(french());
     if (!key.droppedValues().isEmpty())
         prompts::message(key.droppedMessage(french()));
@@ -167,10 +167,7 @@ void TForm1::FormShow()
     const bool baseOpen = app().base().Table1.isOpen();
     if (baseOpen)
         RefreshRecordView();
-    if (Form6)
-        Form6->setPrintOptions(true, false, true);
-    if (app().shell.LanguageSetting != QLatin1String("F") && app().shell.LanguageSetting != QLatin1String("E") && Form8)
-        Form8->show();
+    emit firstShowing(app().shell.LanguageSetting != QLatin1String("F") && app().shell.LanguageSetting != QLatin1String("E"));
     ApplyLanguageTexts();
     list->setFocus();
     if (baseOpen)
@@ -183,8 +180,6 @@ void TForm1::FormShow()
 void TForm1::UpdateRecordCountLine()
 {
     using namespace shell;
-    app().shell.RecordCountText.clear();
     const int count = app().base().Table1.isOpen() ? app().base().Table1.recordCount() : 0;
-    app().shell.RecordCountText += QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records"));
-    Label103->setText(app().shell.RecordCountText);
+    app().setRecordCountText(QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records")));
 }
