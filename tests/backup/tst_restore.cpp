@@ -94,6 +94,7 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
     const QByteArray before = readFile(s.install.baseFile(3));
     // The name box as the user left it, not yet saved.
     s.form().ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(QStringLiteral("tapé à l'instant"));
+    ::app().base().Query2.setCurrentRow(3);
     s.prompter.answers << true;
     click(s.form(), "BitBtn19");
 
@@ -114,6 +115,9 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
     QCOMPARE(s.form().ctl<QLineEdit>(QStringLiteral("Edit54"))->text(), QStringLiteral("Lampes rares"));
     QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Modèle"));
     QCOMPARE(s.form().activePageName(), QStringLiteral("_Fiche"));
+    // Shown from its first record.
+    QCOMPARE(::app().base().Query2.currentRow(), 0);
+    QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Ancien 1"));
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(s.form().ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 3);
     // The replaced base went whole to the trash, under its dated name; the

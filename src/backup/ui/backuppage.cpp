@@ -116,6 +116,7 @@ void BackupPage::BitBtn19Click()
                                    + tr2(QStringLiteral(" \n\ncorrectement effectuée."),
                                          QStringLiteral(" \n\nsuccessfully done.")),
                                prompts::Icon::Information);
-    // The base command of the restored base shows it from its first record.
-    m_form.switchToBase(n);
+    // The base command of the restored base shows it from its first record;
+    // the installation has just read its list.
+    m_form.switchToBase(n, true);
 }

@@ -139,7 +139,7 @@ void updatePrivateFields(const TForm1 &form)
 
 } // namespace basewindow
 
-void TForm1::switchToBase(int n)
+void TForm1::switchToBase(int n, bool listJustRead)
 {
     if (n < 1 || n > 7)
         throw VitroError(QStringLiteral("Base inconnue."));
@@ -148,14 +148,21 @@ void TForm1::switchToBase(int n)
         return;
     // The card page first: its show handler refreshes the base still open.
     setActivePage(QStringLiteral("_Fiche"));
-    if (app().base().Table1.isOpen())
+    // Reading the list of 100,000 records is most of a switch: a list read
+    // on this very base a moment ago only goes back to its first record.
+    const bool reread = !listJustRead || n != app().bases.CurrentBase || !app().base().Table1.isOpen()
+                        || !app().base().Query2.isActive();
+    if (reread && app().base().Table1.isOpen())
         app().base().closeBaseDatasets();
     resetSearchPages();
 
     const int previous = app().bases.CurrentBase;
     app().base().Table1.databaseName = app().shell.DatabasePath;
     try {
-        bases::OpenBaseTable(n);
+        if (reread)
+            bases::OpenBaseTable(n);
+        else
+            app().base().Query2.setCurrentRow(app().base().Query2.rowCount() > 0 ? 0 : -1);
     } catch (...) {
         // The chosen base cannot be opened: nothing is created, and the
         // previous base comes back as it was (its button still disabled,

@@ -119,8 +119,11 @@ public:
     void ApplyLanguageTexts();
     // ---- Collection bases
     void BitBtn33_39MouseMove();
-    // The base switch, shared by the base buttons, the restore and the imports.
-    void switchToBase(int n);
+    // The base switch, shared by the base buttons, the restore and the imports:
+    // opens base n and shows it from its first record. listJustRead says
+    // that base n is open and its list was read a moment ago (the restore
+    // reopens the base it installs), so it is not read a second time.
+    void switchToBase(int n, bool listJustRead = false);
     // The open base's name as the caption editor's name box shows it.
     QString activeBaseName() const;
     // The hint of base n's button: the base's name.
