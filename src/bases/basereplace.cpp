@@ -337,6 +337,13 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
                                         QStringLiteral("The database %1 is still in use; it was not replaced."))
                                  .arg(nativePath(target)));
 
+    // The new file's bytes reach the disk before its name does: a rename
+    // made durable ahead of the data would leave the base's name on a file
+    // the system never finished writing. Whatever made the file (an
+    // archive unpacked, rows copied without synchronous writes) has not
+    // flushed it, or has, which makes this cheap.
+    syncToDisk(newFile);
+
     // The old base gets a second name first, so that the new one can then
     // take the base's name by one rename over it: whenever the program
     // stops, the base's name holds the old base or the new one, whole.
