@@ -3,6 +3,7 @@
 
 #include "coreenv.h"
 
+#include "bases/basereplace.h"
 #include "bases/fields.h"
 #include "exchange/asciiexchange.h"
 #include "platform/basestore.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace testenv;
 
@@ -66,6 +69,39 @@ QList<CollectionRecord> importBytes(QByteArray bytes, exchange::AsciiImport *res
     return records;
 }
 
+// The bytes a field of a record holds once the file is imported into a new
+// base: "text:" and the text's bytes, or the type and the SQL literal of
+// any other value.
+QByteArray storedAfterImport(QByteArray bytes, int record, const char *field)
+{
+    QTemporaryDir dir;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    bases::NewBaseFile out(dir.path(), 1);
+    exchange::readAsciiFile(
+        buffer, [&out](const CollectionRecord &r) { out.add(r); }, {});
+    out.finish();
+
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(out.path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql =
+        QByteArray("SELECT typeof(\"") + field + "\"), \"" + field + "\", quote(\"" + field + "\") FROM COLLECT1 WHERE rowid = ?";
+    sqlite3_stmt *select = nullptr;
+    QByteArray result = "<no record>";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(select, 1, record);
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
+            const int column = type == "text" ? 1 : 2;
+            const auto *value = static_cast<const char *>(sqlite3_column_blob(select, column));
+            result = type + ':' + QByteArray(value, sqlite3_column_bytes(select, column));
+        }
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return result;
+}
+
 } // namespace
 
 class AsciiExchangeTest : public QObject
@@ -76,6 +112,8 @@ private slots:
     void exportWritesOddStoredValuesAsBefore();
     void exportThenImportGivesTheRecordsBack();
     void longCaptionsAreCutToTheirFieldWidth();
+    void importStoresTheBytesOfEachValue_data();
+    void importStoresTheBytesOfEachValue();
     void abortOrFailureLeavesTheOldFile();
 };
 
@@ -205,6 +243,85 @@ void AsciiExchangeTest::longCaptionsAreCutToTheirFieldWidth()
     QCOMPARE(result.captions[23], QString(150, QLatin1Char('n')));
     QCOMPARE(result.captions[1], QStringLiteral("C2"));
     QCOMPARE(result.records, 1);
+}
+
+void AsciiExchangeTest::importStoresTheBytesOfEachValue_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QByteArray>("stored");
+
+    const QByteArray head = captions().join(QLatin1Char('|')).toLatin1();
+    const QByteArray crlf = "\r\n";
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray a150(150, 'a');
+    const QByteArray euro150 = QByteArray("\x80").repeated(150);
+    const QByteArray euro150utf8 = QByteArray("\xE2\x82\xAC").repeated(150);
+    QTest::newRow("plain") << head + crlf + QByteArray("R1|al") + QByteArray(22, '|') + "\r\n" << 1 << QByteArray("Alias") << QByteArray("text:al");
+    QTest::newRow("accents") << head + crlf + QByteArray("\xE9\xE8\xFF\xA0\xC7|\r\n") << 1 << QByteArray("Reference")
+                             << QByteArray("text:\xC3\xA9\xC3\xA8\xC3\xBF\xC2\xA0\xC3\x87");
+    QTest::newRow("code page 80-9F") << head + crlf + QByteArray("\x80\x85\x8A\x92\x9C\x9F|\r\n") << 1 << QByteArray("Reference")
+                                     << QByteArray("text:\xE2\x82\xAC\xE2\x80\xA6\xC5\xA0\xE2\x80\x99\xC5\x93\xC5\xB8");
+    QTest::newRow("undefined bytes") << head + crlf + QByteArray("x\x81\x8D\x8F\x90\x9Dy|\r\n") << 1 << QByteArray("Reference")
+                                     << QByteArray("text:x\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9Dy");
+    QTest::newRow("control and zero bytes") << head + crlf + QByteArray("a\x01\x7F\tb|\r\n") << 1 << QByteArray("Reference")
+                                            << QByteArray("text:a\x01\x7F\tb");
+    QTest::newRow("cut at width") << head + crlf + a150 + "bc|\r\n" << 1 << QByteArray("Reference") << "text:" + a150;
+    QTest::newRow("cut counts characters, not bytes") << head + crlf + euro150 + "\xE9|\r\n" << 1 << QByteArray("Reference")
+                                                      << "text:" + euro150utf8;
+    QTest::newRow("cut inside accents") << head + crlf + QByteArray(149, 'a') + "\xE9\xE8|\r\n" << 1 << QByteArray("Reference")
+                                        << "text:" + QByteArray(149, 'a') + "\xC3\xA9";
+    QTest::newRow("exactly the width") << head + crlf + a150 + "|\r\n" << 1 << QByteArray("Reference") << "text:" + a150;
+    QTest::newRow("picture width") << head + crlf + QByteArray(20, '|') + QByteArray(201, 'p') + "|||\r\n" << 1 << QByteArray("Picture1")
+                                   << "text:" + QByteArray(200, 'p');
+    QTest::newRow("note whole") << head + crlf + QByteArray(23, '|') + QByteArray("\xE9").repeated(400) + "\r\n" << 1
+                                << QByteArray("Note") << "text:" + QByteArray("\xC3\xA9").repeated(400);
+    QTest::newRow("CRLF file drops LF in the note") << head + crlf + QByteArray(23, '|') + "a\nb\r\n" << 1 << QByteArray("Note")
+                                                  << QByteArray("text:ab");
+    QTest::newRow("empty value") << head + crlf + QByteArray("R||C\r\n") << 1 << QByteArray("Alias") << QByteArray("text:");
+    QTest::newRow("missing values stored empty") << head + crlf + QByteArray("R\r\n") << 1 << QByteArray("Alias") << QByteArray("text:");
+    // A line of fewer values has always put its last one into the note.
+    QTest::newRow("short line's last value") << head + crlf + QByteArray("R|x\r\n") << 1 << QByteArray("Note")
+                                             << QByteArray("text:x");
+    QTest::newRow("separator at line end") << head + crlf + QByteArray("R|\r\n") << 1 << QByteArray("Alias") << QByteArray("text:");
+    QTest::newRow("values beyond the 24th") << head + crlf + QByteArray(23, '|') + "n|x|y\r\n" << 1 << QByteArray("Note")
+                                            << QByteArray("text:n");
+    QTest::newRow("quantity") << head + crlf + QByteArray(19, '|') + "3||||\r\n" << 1 << QByteArray("Quantity") << QByteArray("real:3.0");
+    QTest::newRow("decimal quantity") << head + crlf + QByteArray(19, '|') + "2,5||||\r\n" << 1 << QByteArray("Quantity")
+                                      << QByteArray("real:2.5");
+    QTest::newRow("quantity not a number") << head + crlf + QByteArray(19, '|') + "tr\xE8s||||\r\n" << 1 << QByteArray("Quantity")
+                                           << QByteArray("real:0.0");
+    QTest::newRow("quantity empty") << head + crlf + QByteArray("R\r\n") << 1 << QByteArray("Quantity") << QByteArray("real:0.0");
+    QTest::newRow("index is the record's number") << head + crlf + QByteArray("R\r\nS\r\n") << 2 << QByteArray("IndexUn")
+                                                  << QByteArray("real:2.0");
+    QTest::newRow("LF lines") << head + QByteArray("\nR|\nS|\n") << 2 << QByteArray("Reference") << QByteArray("text:S");
+    QTest::newRow("CR ends an LF line too") << head + QByteArray("\nR|\nS|\rT|\n") << 3 << QByteArray("Reference")
+                                            << QByteArray("text:T");
+    QTest::newRow("last line without its end") << head + crlf + QByteArray("R|\r\nS|") << 2 << QByteArray("Reference")
+                                               << QByteArray("text:S");
+    QTest::newRow("CR lines drop LF") << head + QByteArray("\rR\nS|\rT|\n") << 1 << QByteArray("Reference") << QByteArray("text:RS");
+    QTest::newRow("cut after LF dropped") << head + "\r" + QByteArray(149, 'a') + "\n\nbc|\r" << 1 << QByteArray("Reference")
+                                          << "text:" + QByteArray(149, 'a') + 'b';
+    // The CR of the first record's end is the last byte of the first read.
+    QTest::newRow("CR line end across reads") << head + crlf + QByteArray((1 << 20) - 89, 'a') + "|\r\nS|\r\n" << 2
+                                              << QByteArray("Reference") << QByteArray("text:S");
+    QTest::newRow("UTF-8 file") << bom + head + "\r\ncaf\xC3\xA9|\xE2\x82\xAC|\r\n" << 1 << QByteArray("Alias")
+                                << QByteArray("text:\xE2\x82\xAC");
+    QTest::newRow("UTF-8 cut counts UTF-16 units") << bom + head + "\r\n" + QByteArray(149, 'a') + "\xF0\x9F\x98\x80|\r\n" << 1
+                                                   << QByteArray("Reference") << "text:" + QByteArray(149, 'a') + '?';
+    QTest::newRow("UTF-8 file, byte not UTF-8") << bom + head + "\r\nx\xE9y|\r\n" << 1 << QByteArray("Reference")
+                                                << QByteArray("text:x\xEF\xBF\xBDy");
+    QTest::newRow("blank line") << head + crlf + QByteArray("R\r\n\r\nS\r\n") << 2 << QByteArray("Reference") << QByteArray("text:");
+}
+
+void AsciiExchangeTest::importStoresTheBytesOfEachValue()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, record);
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, stored);
+    QCOMPARE(storedAfterImport(file, record, field.constData()), stored);
 }
 
 void AsciiExchangeTest::abortOrFailureLeavesTheOldFile()
