@@ -118,19 +118,33 @@ CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index)
     return r;
 }
 
-AsciiImport readAsciiFile(QIODevice &file, const AddRecord &add, const StopAfter &stop)
+AsciiImport readAsciiFile(QIODevice &file, const AddStored &add, const StopAfter &stop)
 {
     AsciiImport result;
     const qint64 size = file.size();
     ascii::Reader reader(&file);
-    QStringList values;
-    if (reader.readLine(values))
-        result.captions = bases::importedCaptions(values);
+    QStringList captions;
+    if (reader.readLine(captions))
+        result.captions = bases::importedCaptions(captions);
     else
         result.captions = QStringList(ascii::ValueCount);
+    // The record is stored as recordFromSlots and NewBaseFile::add(const
+    // CollectionRecord &) store it, straight from the line's bytes.
+    ascii::Reader::RawValues values;
+    bases::StoredRecord record;
+    std::array<QByteArray, fields::TableFieldCount> room;
     while (reader.readLine(values)) {
         ++result.records;
-        add(recordFromSlots(values, result.records));
+        record.numbers[0] = double(result.records);
+        for (const fields::Slot &s : fields::SlotOrder) {
+            const QByteArrayView raw = values[s.number - 1];
+            const fields::TableField &f = fields::TableOrder[s.tableIndex];
+            if (f.kind == fields::Kind::Float)
+                record.numbers[s.tableIndex] = ascii::importedQuantity(reader.decode(raw));
+            else
+                record.texts[s.tableIndex] = reader.storedUtf8(raw, f.width, room[s.tableIndex]);
+        }
+        add(record);
         if (stop && stop(reader.bytesRead(), size)) {
             result.aborted = true;
             break;

@@ -2,6 +2,7 @@
 // Writing a base into the pipe-delimited text file and reading such a file
 // back as the records of a new base, without any window.
 
+#include "bases/basereplace.h"
 #include "bases/record.h"
 
 #include <QSqlDatabase>
@@ -17,6 +18,9 @@ namespace exchange {
 using StopAfter = std::function<bool(qint64 done, qint64 total)>;
 // Receives each record read.
 using AddRecord = std::function<void(const CollectionRecord &)>;
+// Receives each record read as its columns store it; its texts are valid
+// until the call returns.
+using AddStored = std::function<void(const bases::StoredRecord &)>;
 
 struct AsciiExport {
     qint64 records = 0;
@@ -46,6 +50,6 @@ struct AsciiImport {
 
 // Reads a text file's caption line and records, numbered from 1. The
 // caller has already refused an empty or binary file.
-AsciiImport readAsciiFile(QIODevice &file, const AddRecord &add, const StopAfter &stop);
+AsciiImport readAsciiFile(QIODevice &file, const AddStored &add, const StopAfter &stop);
 
 } // namespace exchange

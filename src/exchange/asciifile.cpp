@@ -46,6 +46,12 @@ bool isSpecialAscii(uchar c)
     return c == '|' || c == '\r' || c == '\n';
 }
 
+// The character a byte of the code page reads as.
+QChar codePageChar(uchar b)
+{
+    return b < 0x80 || b > 0x9F ? QChar(ushort(b)) : rtf::windows1252Char(b);
+}
+
 QString decode(const char *p, qsizetype n, bool utf8, bool dropLf)
 {
     if (utf8) {
@@ -65,10 +71,50 @@ QString decode(const char *p, qsizetype n, bool utf8, bool dropLf)
         const uchar b = uchar(p[i]);
         if (b == '\n' && dropLf)
             continue;
-        d[k++] = b < 0x80 || b > 0x9F ? QChar(ushort(b)) : rtf::windows1252Char(b);
+        d[k++] = codePageChar(b);
     }
     s.truncate(k);
     return s;
+}
+
+// The UTF-8 of each byte of the code page as decode reads it.
+struct Utf8Char {
+    char bytes[3];
+    int size;
+};
+
+const std::array<Utf8Char, 256> &utf8OfBytes()
+{
+    static const std::array<Utf8Char, 256> table = [] {
+        std::array<Utf8Char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray utf8 = QString(codePageChar(uchar(b))).toUtf8();
+            t[b].size = int(utf8.size());
+            std::memcpy(t[b].bytes, utf8.constData(), size_t(utf8.size()));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// A value of a code page file in UTF-8, as decode, cut and toUtf8 make it:
+// each byte is one character, so the cut counts bytes kept.
+void appendCodePageUtf8(QByteArray &out, const uchar *p, const uchar *end, qsizetype width, bool dropLf)
+{
+    const std::array<Utf8Char, 256> &table = utf8OfBytes();
+    out.resize(3 * (end - p));
+    char *d = out.data();
+    qsizetype kept = 0;
+    while (p < end && (width == 0 || kept < width)) {
+        const uchar b = *p++;
+        if (b == '\n' && dropLf)
+            continue;
+        const Utf8Char &c = table[b];
+        std::memcpy(d, c.bytes, size_t(c.size));
+        d += c.size;
+        ++kept;
+    }
+    out.resize(d - out.constData());
 }
 
 } // namespace
@@ -258,7 +304,7 @@ bool Reader::fill()
     return true;
 }
 
-bool Reader::readLine(QStringList &values)
+bool Reader::readLine(RawValues &values)
 {
     if (!m_started) {
         m_started = true;
@@ -314,16 +360,15 @@ bool Reader::readLine(QStringList &values)
         }
     }
 
-    values = QStringList(ValueCount, QString());
+    values = RawValues{};
     const char *p = m_buffer.constData() + m_pos;
     const qsizetype n = end - m_pos;
-    const bool dropLf = m_ends == Ends::Cr;
     qsizetype start = 0;
     int k = 0;
     for (qsizetype i = 0; i <= n; ++i) {
         if (i < n && p[i] != '|')
             continue;
-        const QString value = decode(p + start, i - start, m_utf8, dropLf);
+        const QByteArrayView value(p + start, i - start);
         if (i == n || k == ValueCount - 1) {
             values[ValueCount - 1] = value;
             if (i < n)
@@ -336,6 +381,46 @@ bool Reader::readLine(QStringList &values)
     m_consumed += next - m_pos;
     m_pos = next;
     return true;
+}
+
+bool Reader::readLine(QStringList &values)
+{
+    RawValues raw;
+    if (!readLine(raw))
+        return false;
+    values = QStringList(ValueCount, QString());
+    for (int k = 0; k < ValueCount; ++k)
+        if (!raw[k].isNull())
+            values[k] = decode(raw[k]);
+    return true;
+}
+
+QString Reader::decode(QByteArrayView raw) const
+{
+    return ascii::decode(raw.data(), raw.size(), m_utf8, dropsLf());
+}
+
+QByteArrayView Reader::storedUtf8(QByteArrayView raw, qsizetype width, QByteArray &room) const
+{
+    // Most values are plain ASCII within their width: those are stored as
+    // they stand, without the string and the encoding back that were most
+    // of the import's time.
+    const auto *p = reinterpret_cast<const uchar *>(raw.data());
+    const uchar *const end = p + raw.size();
+    const uchar *q = p;
+    while (q < end && *q < 0x80 && *q != '\n')
+        ++q;
+    if (q == end && (width == 0 || raw.size() <= width))
+        return raw;
+    if (m_utf8) {
+        QString text = decode(raw);
+        if (width > 0 && text.size() > width)
+            text.truncate(width);
+        room = text.toUtf8();
+    } else {
+        appendCodePageUtf8(room, p, end, width, dropsLf());
+    }
+    return room;
 }
 
 ParsedFile parse(const QByteArray &bytes)

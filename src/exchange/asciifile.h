@@ -6,8 +6,11 @@
 // breaks out of the values and the reader splits on them alone.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 class QIODevice;
 
@@ -70,6 +73,17 @@ public:
     // The next line's 24 values (empty ones for the slots it does not
     // reach). False at the end of the file.
     bool readLine(QStringList &values);
+    // The same as the bytes of the file, each view valid until the next
+    // read: what an import stores is made from them without a string.
+    using RawValues = std::array<QByteArrayView, ValueCount>;
+    bool readLine(RawValues &values);
+    // A value of the line read last as readLine(QStringList &) gives it.
+    QString decode(QByteArrayView raw) const;
+    // The UTF-8 a value of the line read last is stored as: its text cut
+    // to width characters (0: whole), encoded. The bytes themselves when
+    // they are that already, else made in room. The result is valid while
+    // raw and room are.
+    QByteArrayView storedUtf8(QByteArrayView raw, qsizetype width, QByteArray &room) const;
     qint64 bytesRead() const { return m_consumed; }
     bool isUtf8() const { return m_utf8; }
     // Lines whose values beyond the 24th were dropped.
@@ -77,6 +91,7 @@ public:
 
 private:
     bool fill();
+    bool dropsLf() const { return m_ends == Ends::Cr; }
 
     QIODevice *m_device;
     QByteArray m_buffer;

@@ -63,7 +63,14 @@ QList<CollectionRecord> importBytes(QByteArray bytes, exchange::AsciiImport *res
     buffer.open(QIODevice::ReadOnly);
     QList<CollectionRecord> records;
     const exchange::AsciiImport r = exchange::readAsciiFile(
-        buffer, [&](const CollectionRecord &rec) { records << rec; }, {});
+        buffer,
+        [&](const bases::StoredRecord &stored) {
+            CollectionRecord rec;
+            for (int i = 0; i < fields::TableFieldCount; ++i)
+                rec.values[i] = stored.numbers[i] ? QVariant(*stored.numbers[i]) : QVariant(QString::fromUtf8(stored.texts[i]));
+            records << rec;
+        },
+        {});
     if (result)
         *result = r;
     return records;
@@ -79,7 +86,7 @@ QByteArray storedAfterImport(QByteArray bytes, int record, const char *field)
     buffer.open(QIODevice::ReadOnly);
     bases::NewBaseFile out(dir.path(), 1);
     exchange::readAsciiFile(
-        buffer, [&out](const CollectionRecord &r) { out.add(r); }, {});
+        buffer, [&out](const bases::StoredRecord &r) { out.add(r); }, {});
     out.finish();
 
     sqlite3 *db = nullptr;

@@ -136,7 +136,7 @@ void ExchangePage::BitBtn53Click()
     const bases::ReplaceResult result = bases::replaceActiveBase(m_form, [&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
         exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar6, BitBtn65, nullptr, BitBtn53, false, false});
         read = exchange::readAsciiFile(
-            file, [&out](const CollectionRecord &r) { out.add(r); },
+            file, [&out](const bases::StoredRecord &r) { out.add(r); },
             [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
         identity.captions = read.captions;
         identity.name = exchange::baseNameFromFile(path);
