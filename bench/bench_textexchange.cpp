@@ -126,7 +126,7 @@ int main(int argc, char **argv)
             qFatal("cannot read the text file");
         exchange::ExchangeRun run(nullptr, exchange::AbortFlag::Import, {});
         exchange::readAsciiFile(
-            file, [&out](const CollectionRecord &r) { out.add(r); },
+            file, [&out](const bases::StoredRecord &r) { out.add(r); },
             [&run](qint64 d, qint64 n) { return run.ProgressAbortLoop(d, n); });
         out.finish();
         imported = out.count();
