@@ -320,17 +320,19 @@ bool Reader::readLine(RawValues &values)
     qsizetype scan = m_pos;
     qsizetype end = -1;
     for (;;) {
-        const char *base = m_buffer.constData();
-        const qsizetype n = m_buffer.size();
-        for (qsizetype i = scan; i < n; ++i) {
-            const char c = base[i];
-            if (c == '\r' || (c == '\n' && m_ends != Ends::Cr)) {
-                end = i;
-                break;
-            }
+        // memchr, not a loop over the bytes: the lines are long and the
+        // scans were the largest share of the reading.
+        const char *from = m_buffer.constData() + scan;
+        const size_t length = size_t(m_buffer.size() - scan);
+        const auto *cr = static_cast<const char *>(std::memchr(from, '\r', length));
+        if (m_ends != Ends::Cr) {
+            if (const void *lf = std::memchr(from, '\n', cr ? size_t(cr - from) : length))
+                cr = static_cast<const char *>(lf);
         }
-        if (end >= 0)
+        if (cr) {
+            end = cr - m_buffer.constData();
             break;
+        }
         const qsizetype had = m_buffer.size() - m_pos;
         if (!fill())
             break;
@@ -363,11 +365,10 @@ bool Reader::readLine(RawValues &values)
     values = RawValues{};
     const char *p = m_buffer.constData() + m_pos;
     const qsizetype n = end - m_pos;
-    qsizetype start = 0;
     int k = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && p[i] != '|')
-            continue;
+    for (qsizetype start = 0;;) {
+        const void *bar = std::memchr(p + start, '|', size_t(n - start));
+        const qsizetype i = bar ? static_cast<const char *>(bar) - p : n;
         const QByteArrayView value(p + start, i - start);
         if (i == n || k == ValueCount - 1) {
             values[ValueCount - 1] = value;
