@@ -324,13 +324,20 @@ bool Reader::readLine(RawValues &values)
         // scans were the largest share of the reading.
         const char *from = m_buffer.constData() + scan;
         const size_t length = size_t(m_buffer.size() - scan);
-        const auto *cr = static_cast<const char *>(std::memchr(from, '\r', length));
-        if (m_ends != Ends::Cr) {
-            if (const void *lf = std::memchr(from, '\n', cr ? size_t(cr - from) : length))
-                cr = static_cast<const char *>(lf);
+        // Where LF may end a line, it is looked for first and CR only up to
+        // it: a file with LF line ends has no CR, and looking for one over
+        // the whole rest of the buffer at every line made reading it
+        // quadratic.
+        const char *hit = nullptr;
+        if (m_ends == Ends::Cr) {
+            hit = static_cast<const char *>(std::memchr(from, '\r', length));
+        } else {
+            const auto *lf = static_cast<const char *>(std::memchr(from, '\n', length));
+            const auto *cr = static_cast<const char *>(std::memchr(from, '\r', lf ? size_t(lf - from) : length));
+            hit = cr ? cr : lf;
         }
-        if (cr) {
-            end = cr - m_buffer.constData();
+        if (hit) {
+            end = hit - m_buffer.constData();
             break;
         }
         const qsizetype had = m_buffer.size() - m_pos;
