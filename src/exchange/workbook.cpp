@@ -2,6 +2,7 @@
 #include "exchange/readerfailure.h"
 #include "exchange/sheetdate.h"
 #include "platform/childreader.h"
+#include "platform/utf8.h"
 #include "shell/appstate.h"
 
 #include <QDir>
@@ -121,7 +122,6 @@ bool strictUtf8Units(std::string_view text, qsizetype &units)
     const auto *p = reinterpret_cast<const uchar *>(text.data());
     const uchar *const end = p + text.size();
     qsizetype n = 0;
-    auto continuation = [](uchar b) { return (b & 0xC0) == 0x80; };
     while (p < end) {
         // Most texts are mostly ASCII: eight bytes at a time.
         quint64 word;
@@ -130,32 +130,17 @@ bool strictUtf8Units(std::string_view text, qsizetype &units)
             n += 8;
             continue;
         }
-        const uchar b = *p;
-        if (b < 0x80) {
+        if (*p < 0x80) {
             ++p;
             ++n;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            if (end - p < 2 || !continuation(p[1]))
-                return false;
-            p += 2;
-            ++n;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            // No overlong form (E0 80..9F), no surrogate (ED A0..BF).
-            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]) || (b == 0xE0 && p[1] < 0xA0)
-                || (b == 0xED && p[1] > 0x9F))
-                return false;
-            p += 3;
-            ++n;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            // No overlong form (F0 80..8F), nothing past U+10FFFF (F4 90..).
-            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])
-                || (b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F))
-                return false;
-            p += 4;
-            n += 2;
-        } else {
-            return false;
+            continue;
         }
+        char32_t cp;
+        const int length = utf8::decode(p, end, cp);
+        if (length == 0)
+            return false;
+        p += length;
+        n += cp > 0xFFFF ? 2 : 1;
     }
     units = n;
     return true;
