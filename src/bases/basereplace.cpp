@@ -7,6 +7,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
+#include "platform/writeback.h"
 #include "shell/shellstate.h"
 
 #include <QDateTime>
@@ -167,6 +168,7 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
                                   .toUtf8();
     if (sqlite3_prepare_v2(m_db, insert.constData(), int(insert.size()), &m_insert, nullptr) != SQLITE_OK)
         fail();
+    m_writebackFd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
 }
 
 NewBaseFile::~NewBaseFile()
@@ -199,6 +201,7 @@ void NewBaseFile::discard()
     // Closing without a commit drops the transaction.
     sqlite3_close(m_db);
     m_db = nullptr;
+    closeWriteback();
     // Once installed the file bears the base's name and this path is free;
     // a file still here is an unfinished or refused one.
     if (!m_path.isEmpty())
@@ -294,6 +297,17 @@ void NewBaseFile::insertBound()
     if (rc != SQLITE_DONE)
         failStep();
     ++m_count;
+    // SQLite writes its pages to the file as its cache fills; a large file
+    // reaches the disk while it is filled, not all at once in finish().
+    if (m_count % WritebackRecords == 0)
+        writeback::startAll(m_writebackFd);
+}
+
+void NewBaseFile::closeWriteback()
+{
+    if (m_writebackFd >= 0)
+        ::close(m_writebackFd);
+    m_writebackFd = -1;
 }
 
 void NewBaseFile::finish()
@@ -309,6 +323,7 @@ void NewBaseFile::finish()
     if (sqlite3_close(m_db) != SQLITE_OK)
         fail();
     m_db = nullptr;
+    closeWriteback();
     syncToDisk(m_path);
     m_finished = true;
 }

@@ -76,6 +76,8 @@ private:
     void checkOpen() const;
     double missingNumber(int column) const;
     void insertBound();
+    void closeWriteback();
+    static constexpr qint64 WritebackRecords = 5000;
 
     QString m_path;
     int m_base;
@@ -85,6 +87,9 @@ private:
     // used again for every record, inside one transaction.
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
+    // A second descriptor of the file, to have the pages SQLite wrote sent
+    // to the disk as the file grows.
+    int m_writebackFd = -1;
     // The texts of the record in hand, held until the statement has run.
     std::array<QByteArray, fields::TableFieldCount> m_texts;
 };

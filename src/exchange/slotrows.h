@@ -5,6 +5,8 @@
 // through here, so the rows are read straight through SQLite, each value
 // as it is stored, without a value layer between.
 
+#include "platform/basestore.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -31,6 +33,8 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    // The whole base is sorted before the first row comes.
+    basestore::SortHelpers m_sortHelpers{m_db};
     std::shared_ptr<sqlite3_stmt> m_rows;
 };
 

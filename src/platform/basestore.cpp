@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <sqlite3.h>
 
@@ -321,6 +322,21 @@ sqlite3 *rawHandle(const QSqlDatabase &db)
     const QVariant handle = db.driver()->handle();
     return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.data())
                                                                             : nullptr;
+}
+
+SortHelpers::SortHelpers(sqlite3 *db)
+    : m_db(db)
+{
+    // One core stays for the rest of the program and the system.
+    const int helpers = qBound(0, QThread::idealThreadCount() - 1, 2);
+    if (m_db && helpers > 0)
+        m_before = sqlite3_limit(m_db, SQLITE_LIMIT_WORKER_THREADS, helpers);
+}
+
+SortHelpers::~SortHelpers()
+{
+    if (m_db && m_before >= 0)
+        sqlite3_limit(m_db, SQLITE_LIMIT_WORKER_THREADS, m_before);
 }
 
 Connection &Connection::instance()

@@ -58,6 +58,24 @@ bool isDiskFull(int sqliteCode);
 // through SQLite; null when the connection is not SQLite's.
 sqlite3 *rawHandle(const QSqlDatabase &db);
 
+// While it lives, statements of the connection sort with helper threads.
+// For a whole base read in order (an export, the HTML table) SQLite's sort
+// is most of the time; two helpers take about a third off the wait, for a
+// sixth more processor time. Statements started after it is gone sort
+// alone again.
+class SortHelpers
+{
+public:
+    explicit SortHelpers(sqlite3 *db);
+    ~SortHelpers();
+    SortHelpers(const SortHelpers &) = delete;
+    SortHelpers &operator=(const SortHelpers &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_before = -1;
+};
+
 // The program's single connection to the open base file.
 class Connection
 {

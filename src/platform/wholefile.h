@@ -4,6 +4,8 @@
 // report success after a write the disk refused, so a full disk could
 // leave an emptied or cut file in the old one's place.
 
+#include "platform/writeback.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -41,6 +43,8 @@ private:
     QByteArray m_temp;
     int m_fd = -1;
     int m_error = 0;
+    qint64 m_size = 0;
+    writeback::Starter m_writeback;
 };
 
 // A Writer seen as a write-only device, for writers that want a

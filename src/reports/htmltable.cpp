@@ -151,6 +151,7 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
     // Read through the engine's own interface: the values come as the UTF-8
     // they are stored in, and most are written without being decoded.
     sqlite3 *db = connectionHandle();
+    const basestore::SortHelpers sortHelpers(db);
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
         throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));

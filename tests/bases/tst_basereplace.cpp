@@ -22,6 +22,17 @@
 
 using namespace testenv;
 
+namespace {
+
+// The process's open file descriptors: a replacement, finished or not,
+// gives back every one it took.
+int openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
 class BaseReplaceTest : public QObject
 {
     Q_OBJECT
@@ -82,6 +93,7 @@ void BaseReplaceTest::replacementInstallsRecordsCaptionsAndName()
     Session env(QStringLiteral("F"), OldRecords);
     TForm1 &f = env.form();
     const QByteArray old = bytes(env.install.baseFile(1));
+    const int descriptors = openDescriptors();
 
     const bases::ReplaceResult r = bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &id) {
         out.add(record(QStringLiteral("Un"), QString(160, QLatin1Char('a'))));
@@ -129,6 +141,7 @@ void BaseReplaceTest::replacementInstallsRecordsCaptionsAndName()
     QVERIFY(env.app().dm->Table1.isOpen());
     QCOMPARE(env.app().dm->Query2.rowCount(), 3);
     QCOMPARE(strayFiles(env.install), QStringList());
+    QCOMPARE(openDescriptors(), descriptors);
 }
 
 void BaseReplaceTest::unfinishedReplacementLeavesTheOldBase_data()
@@ -147,6 +160,7 @@ void BaseReplaceTest::unfinishedReplacementLeavesTheOldBase()
     TForm1 &f = env.restart();
     const QByteArray old = bytes(env.install.baseFile(1));
     const QString title = f.windowTitle();
+    const int descriptors = openDescriptors();
 
     auto produce = [throws](bases::NewBaseFile &out, bases::BaseIdentity &id) {
         out.add(record(QStringLiteral("Un")));
@@ -174,6 +188,7 @@ void BaseReplaceTest::unfinishedReplacementLeavesTheOldBase()
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));
     QCOMPARE(f.windowTitle(), title);
     QCOMPARE(strayFiles(env.install), QStringList());
+    QCOMPARE(openDescriptors(), descriptors);
     QVERIFY(!QDir(env.install.root() + QStringLiteral("/xdg-data/Trash/files")).exists()
             || QDir(env.install.root() + QStringLiteral("/xdg-data/Trash/files")).isEmpty());
 }

@@ -7,10 +7,12 @@
 #include "bases/fields.h"
 #include "exchange/asciiexchange.h"
 #include "platform/basestore.h"
+#include "platform/collation.h"
 #include "platform/errors.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +120,7 @@ private slots:
     void exportIsByteExact();
     void exportWritesOddStoredValuesAsBefore();
     void exportThenImportGivesTheRecordsBack();
+    void largeBaseComesOutInTheCollectorsOrder();
     void longCaptionsAreCutToTheirFieldWidth();
     void importStoresTheBytesOfEachValue_data();
     void importStoresTheBytesOfEachValue();
@@ -229,6 +232,53 @@ void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
                 want = QStringLiteral("one two"); // the file's note rule
             QCOMPARE(back[i].text(field), want);
         }
+    }
+}
+
+// A base too large for SQLite to sort in memory: the sort spills into
+// several runs, merged by helper threads that call the collector's order
+// themselves. Every record comes out once, references in that order,
+// equal ones by row; and the connection sorts alone again afterwards.
+void AsciiExchangeTest::largeBaseComesOutInTheCollectorsOrder()
+{
+    constexpr int Records = 30000;
+    OpenBase base({});
+    // Twelve references that tie or nearly tie in the collector's order,
+    // spread over the rows; each note names its row and fills the row.
+    basestore::exec(base.db(), QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO COLLECT1 (IndexUn, Reference, Note) SELECT i, "
+        "CASE (i * 7919) % 12 WHEN 0 THEN 'école' WHEN 1 THEN 'Ecole' WHEN 2 THEN 'ECOLE' WHEN 3 THEN 'edison' "
+        "WHEN 4 THEN 'Zèbre' WHEN 5 THEN 'zebre' WHEN 6 THEN 'œuvre' WHEN 7 THEN 'Œuvre' WHEN 8 THEN 'a' "
+        "WHEN 9 THEN '' WHEN 10 THEN 'B' ELSE 'b' END, "
+        "printf('%06d ', i) || hex(zeroblob(150)) FROM n").arg(Records));
+    sqlite3 *handle = basestore::Connection::instance().handle();
+    const int sortThreadsBefore = sqlite3_limit(handle, SQLITE_LIMIT_WORKER_THREADS, -1);
+
+    const QString target = base.dir.filePath(QStringLiteral("large.txt"));
+    QCOMPARE(base.write(target).records, Records);
+    QCOMPARE(sqlite3_limit(handle, SQLITE_LIMIT_WORKER_THREADS, -1), sortThreadsBefore);
+
+    const QList<QByteArray> lines = readAll(target).split('\n');
+    QCOMPARE(lines.size(), Records + 2); // the captions, the records, nothing after the last line end
+    QVERIFY(lines.last().isEmpty());
+    QStringDecoder cp1252("windows-1252");
+    QString previous;
+    int previousRow = 0;
+    QList<bool> seen(Records + 1, false);
+    for (int l = 1; l <= Records; ++l) {
+        const QByteArray line = lines[l].chopped(1); // the CR
+        const QString reference = cp1252.decode(line.left(line.indexOf('|')));
+        const int row = line.mid(line.lastIndexOf('|') + 1, 6).toInt();
+        QVERIFY2(row >= 1 && row <= Records && !seen[row], line.left(40).constData());
+        seen[row] = true;
+        if (l > 1) {
+            const int order = collation::compare(previous, reference);
+            QVERIFY2(order < 0 || (order == 0 && previousRow < row),
+                     qPrintable(QStringLiteral("row %1 \"%2\" after row %3 \"%4\"").arg(row).arg(reference).arg(previousRow).arg(previous)));
+        }
+        previous = reference;
+        previousRow = row;
     }
 }
 
