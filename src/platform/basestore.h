@@ -60,9 +60,9 @@ sqlite3 *rawHandle(const QSqlDatabase &db);
 
 // While it lives, statements of the connection sort with helper threads.
 // For a whole base read in order (an export, the HTML table) SQLite's sort
-// is most of the time; two helpers take about a third off the wait, for a
-// sixth more processor time. Statements started after it is gone sort
-// alone again.
+// is most of the time; two helpers take about a third off the wait, for up
+// to a third more processor time in all. Statements started after it is
+// gone sort alone again.
 class SortHelpers
 {
 public:
