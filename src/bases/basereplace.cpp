@@ -30,15 +30,22 @@ namespace bases {
 
 namespace {
 
-// Flushes a file or a folder entry to the disk; a failure is not fatal,
-// since the data are complete in the system's cache already.
-void syncToDisk(const QString &path)
+// Flushes a file or a folder entry to the disk: 0, or the system's error.
+int flushToDisk(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    return error;
+}
+
+// A folder's entries are flushed where the file system can; where it
+// cannot, the renames are no less done, so a failure is not fatal.
+void flushFolder(const QString &path)
+{
+    flushToDisk(path);
 }
 
 QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
@@ -49,11 +56,12 @@ bool linkOrCopy(const QString &file, const QString &second)
 {
     if (::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()) == 0)
         return true;
-    if (!QFile::copy(file, second)) {
+    // A copy that did not reach the disk is no second name: the old base
+    // could be lost with it once the new one takes its name.
+    if (!QFile::copy(file, second) || flushToDisk(second) != 0) {
         QFile::remove(second);
         return false;
     }
-    syncToDisk(second);
     return true;
 }
 
@@ -128,9 +136,10 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
         m_path = probe.fileName();
     }
     // The file is thrown away on any failure, so it needs no journal on
-    // disk while it is built; it is flushed once, when complete. Its table
-    // is made in the same transaction as its records: no flush of the
-    // empty file first (one for each statement, a tenth of a second).
+    // disk while it is built; it is flushed once, when it takes the base's
+    // name. Its table is made in the same transaction as its records: no
+    // flush of the empty file first (one for each statement, a tenth of a
+    // second).
     // Only the thread that fills the file uses the connection: SQLite need
     // not lock it at each of the many calls a record takes.
     auto cannotCreate = [&](const QString &error) {
@@ -298,7 +307,8 @@ void NewBaseFile::insertBound()
         failStep();
     ++m_count;
     // SQLite writes its pages to the file as its cache fills; a large file
-    // reaches the disk while it is filled, not all at once in finish().
+    // reaches the disk while it is filled, not all at once when it takes
+    // the base's name.
     if (m_count % WritebackRecords == 0)
         writeback::startAll(m_writebackFd);
 }
@@ -323,8 +333,9 @@ void NewBaseFile::finish()
     if (sqlite3_close(m_db) != SQLITE_OK)
         fail();
     m_db = nullptr;
+    // Flushed when it takes the base's name (renameNewFileIn), the one
+    // place a new file becomes a base.
     closeWriteback();
-    syncToDisk(m_path);
     m_finished = true;
 }
 
@@ -354,10 +365,13 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
 
     // The new file's bytes reach the disk before its name does: a rename
     // made durable ahead of the data would leave the base's name on a file
-    // the system never finished writing. Whatever made the file (an
-    // archive unpacked, rows copied without synchronous writes) has not
-    // flushed it, or has, which makes this cheap.
-    syncToDisk(newFile);
+    // the system never finished writing. Nothing that made the file (a base
+    // filled, an archive unpacked, rows copied) has flushed it. A file the
+    // disk refused never takes the base's name.
+    if (const int error = flushToDisk(newFile))
+        throw VitroError(shell::tr2(QStringLiteral("La nouvelle base n'a pas pu être écrite sur le disque ; l'ancienne est restée en place.\n%1"),
+                                    QStringLiteral("The new database could not be written to the disk; the old one stayed in place.\n%1"))
+                             .arg(QString::fromLocal8Bit(strerror(error))));
 
     // The old base gets a second name first, so that the new one can then
     // take the base's name by one rename over it: whenever the program
@@ -369,7 +383,7 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
             throw VitroError(shell::tr2(QStringLiteral("La base %1 n'a pas pu être mise de côté ; elle n'a pas été remplacée."),
                                         QStringLiteral("The database %1 could not be set aside; it was not replaced."))
                                  .arg(nativePath(target)));
-        syncToDisk(databaseFolder);
+        flushFolder(databaseFolder);
         reach(atStep, ReplaceStep::OldSetAside);
     }
     if (::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -381,7 +395,7 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
                                     QStringLiteral("The new database could not be named %1; the old one stayed in place.\n%2"))
                              .arg(nativePath(target), reason));
     }
-    syncToDisk(databaseFolder);
+    flushFolder(databaseFolder);
     reach(atStep, ReplaceStep::NewInPlace);
     return aside;
 }

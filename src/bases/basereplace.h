@@ -64,7 +64,8 @@ public:
     void add(const StoredRecord &record);
     qint64 count() const { return m_count; }
 
-    // Commits, closes and flushes the file to disk. Throws DatabaseError.
+    // Commits and closes the file. It reaches the disk when it takes the
+    // base's name. Throws DatabaseError.
     void finish();
     QString path() const { return m_path; }
     int base() const { return m_base; }

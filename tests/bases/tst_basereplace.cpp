@@ -20,6 +20,12 @@
 #include <QTimer>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace testenv;
 
 namespace {
@@ -31,6 +37,35 @@ int openDescriptors()
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
 }
 
+// While it lives the process can open no more files: a file opened to be
+// flushed then fails, as a flush the disk refuses does.
+class NoMoreFiles
+{
+public:
+    NoMoreFiles()
+    {
+        const int lowest = ::open("/dev/null", O_RDONLY); // the lowest free descriptor
+        if (lowest < 0 || ::getrlimit(RLIMIT_NOFILE, &m_old) != 0)
+            return;
+        ::close(lowest);
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(lowest);
+        m_ok = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~NoMoreFiles()
+    {
+        if (m_ok)
+            ::setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+    NoMoreFiles(const NoMoreFiles &) = delete;
+    NoMoreFiles &operator=(const NoMoreFiles &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    bool m_ok = false;
+};
+
 } // namespace
 
 class BaseReplaceTest : public QObject
@@ -41,6 +76,7 @@ private slots:
     void unfinishedReplacementLeavesTheOldBase_data();
     void unfinishedReplacementLeavesTheOldBase();
     void withoutTrashTheOldBaseIsKeptBesideIt();
+    void fileThatCannotBeFlushedNeverTakesTheName();
     void unusableTrashKeepsTheOldBaseBesideIt();
     void abortButtonStopsABuildHalfWay();
     void fullDiskLeavesTheOldBaseAndSaysSo();
@@ -225,6 +261,33 @@ void BaseReplaceTest::withoutTrashTheOldBaseIsKeptBesideIt()
     QVERIFY_THROWS_EXCEPTION(VitroError, bases::swapBaseFile(install.databaseFolder(), 3, second.path()));
     QCOMPARE(bytes(install.baseFile(3)), current);
     QVERIFY(QFileInfo::exists(second.path()));
+}
+
+// A new base the disk may not hold yet is refused before anything is
+// renamed: the old base keeps its name and gets no second one.
+void BaseReplaceTest::fileThatCannotBeFlushedNeverTakesTheName()
+{
+    TempInstall install;
+    insertRecords(install.baseFile(3), 3, OldRecords);
+    const QByteArray old = bytes(install.baseFile(3));
+    bases::NewBaseFile file(install.databaseFolder(), 3);
+    file.add(record(QStringLiteral("Neuf")));
+    file.finish();
+
+    QString message;
+    {
+        NoMoreFiles noMore;
+        QVERIFY(noMore.ok());
+        try {
+            bases::swapBaseFile(install.databaseFolder(), 3, file.path(), false);
+        } catch (const VitroError &e) {
+            message = e.message();
+        }
+    }
+    QVERIFY2(message.contains(QString::fromLocal8Bit(strerror(EMFILE))), qPrintable(message));
+    QCOMPARE(bytes(install.baseFile(3)), old);
+    QVERIFY(QFileInfo::exists(file.path()));
+    QCOMPARE(QDir(install.databaseFolder()).entryList({QStringLiteral("COLLECT3.DB.*")}, QDir::Files), QStringList());
 }
 
 void BaseReplaceTest::unusableTrashKeepsTheOldBaseBesideIt()
