@@ -87,8 +87,7 @@ bool Writer::append(const char *data, qsizetype size)
         return failWith(EBADF);
     if (!writeAll(m_fd, data, size))
         return failWith(errno);
-    m_size += size;
-    m_writeback.wrote(m_fd, m_size);
+    m_writeback.wrote(m_fd, size);
     return true;
 }
 

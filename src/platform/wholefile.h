@@ -43,7 +43,6 @@ private:
     QByteArray m_temp;
     int m_fd = -1;
     int m_error = 0;
-    qint64 m_size = 0;
     writeback::Starter m_writeback;
 };
 

@@ -10,11 +10,12 @@ void startAll(int fd)
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-void Starter::wrote(int fd, qint64 size)
+void Starter::wrote(int fd, qint64 bytes)
 {
-    if (fd < 0 || size - m_started < Step)
+    m_written += bytes;
+    if (fd < 0 || m_written - m_started < Step)
         return;
-    const qint64 end = size - size % Step;
+    const qint64 end = m_written - m_written % Step;
     ::sync_file_range(fd, m_started, end - m_started, SYNC_FILE_RANGE_WRITE);
     m_started = end;
 }

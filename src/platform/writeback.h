@@ -17,16 +17,17 @@ namespace writeback {
 // Asks for every changed page of the file to be written, without waiting.
 void startAll(int fd);
 
-// For a file written front to back: tell it the file's size after each
-// write; each time another step of it is complete, that step is started.
+// For a file written front to back: tell it each write's size; each time
+// another step of the file is complete, that step is started.
 class Starter
 {
 public:
     static constexpr qint64 Step = qint64(8) << 20;
 
-    void wrote(int fd, qint64 size);
+    void wrote(int fd, qint64 bytes);
 
 private:
+    qint64 m_written = 0;
     qint64 m_started = 0;
 };
 
