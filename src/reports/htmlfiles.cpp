@@ -35,15 +35,20 @@ void reportHtmlNotWritten(const QString &path, const QString &reason)
                        .arg(shown(path), reason));
 }
 
-void finishHtmlFile(const QString &path, qint64 count)
+void reportHtmlFileWritten(const QString &path, qint64 count)
 {
-    if (app().base().Query2.recordCount() > 0)
-        app().base().Query2.setCurrentRow(app().base().Query2.recordCount() - 1);
     prompts::current().message(tr2(QStringLiteral("Le fichier suivant à été créé :\n%1\n\nIl contient %2 fiches."),
                                    QStringLiteral("The following file has been created :\n%1\n\nIt contains %2 record cards."))
                                    .arg(shown(path))
                                    .arg(count),
                                prompts::Icon::Information);
+}
+
+void finishHtmlFile(const QString &path, qint64 count)
+{
+    if (app().base().Query2.recordCount() > 0)
+        app().base().Query2.setCurrentRow(app().base().Query2.recordCount() - 1);
+    reportHtmlFileWritten(path, count);
 }
 
 } // namespace reports

@@ -244,6 +244,24 @@ private slots:
         QCOMPARE(QDir(app().shell.PicturesPath).entryList({"Vitrorama*"}, QDir::Files), QStringList{"Vitrorama_1.htm"});
     }
 
+    // The file reads its own range: the main list and the card stay on the
+    // card the user chose, so the next range starts there again.
+    void listStaysOnTheChosenCard()
+    {
+        Session s(radios());
+        QVERIFY(app().base().Query2.locate(2.0));
+        click(s.form(), "BitBtn46");
+        qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))
+            ->setEditText(QStringLiteral("Charlie"));
+        pressHtml();
+        QCOMPARE(s.prompter.messages.size(), 1);
+        QVERIFY(s.prompter.messages.first().endsWith(QStringLiteral("Il contient 2 fiches.")));
+        QCOMPARE(app().base().Query2.currentRecord().indexUn(), 2.0);
+        QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Bravo"));
+        click(s.form(), "BitBtn46");
+        QCOMPARE(runningApp().form6->windowTitle(), QStringLiteral("Bravo"));
+    }
+
     // An existing file: Abort keeps it and the dialog; OK replaces it
     // whole.
     void existingFile()

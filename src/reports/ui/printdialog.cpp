@@ -288,5 +288,7 @@ void TForm6::BitBtn_3Click()
         reports::reportHtmlNotWritten(path, e.message());
         return;
     }
-    reports::finishHtmlFile(path, written);
+    // The range was read on its own: the list and the card stay where the
+    // user left them, and so does the start of the next range.
+    reports::reportHtmlFileWritten(path, written);
 }
