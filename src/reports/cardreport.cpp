@@ -1,5 +1,6 @@
 #include "reports/cardreport.h"
 #include "card/pictures.h"
+#include "shell/shellstate.h"
 
 #include <cmath>
 
@@ -134,7 +135,7 @@ CardReport::CardReport(const CardRange &range, CardSetup setup, PhotoOptions opt
 
 QString CardReport::title() const
 {
-    return QStringLiteral("Fiches");
+    return shell::tr2(QStringLiteral("Fiches"), QStringLiteral("Cards"));
 }
 
 ReportPage CardReport::page(int index) const

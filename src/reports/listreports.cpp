@@ -1,6 +1,7 @@
 #include "reports/listreports.h"
 #include "bases/fields.h"
 #include "card/pictures.h"
+#include "shell/shellstate.h"
 
 #include <QLocale>
 
@@ -109,7 +110,9 @@ ListReport::ListReport(int count, Source source, ListSettings settings)
 
 QString ListReport::title() const
 {
-    return m_settings.kind == ListKind::OneColumn ? QStringLiteral("Liste") : QStringLiteral("Liste 3 colonnes");
+    if (m_settings.kind == ListKind::OneColumn)
+        return shell::tr2(QStringLiteral("Liste"), QStringLiteral("List"));
+    return shell::tr2(QStringLiteral("Liste 3 colonnes"), QStringLiteral("List in 3 columns"));
 }
 
 int ListReport::pageCount() const

@@ -55,6 +55,8 @@ class ReportDocument
 {
 public:
     virtual ~ReportDocument() = default;
+    // The report's name in the interface's language: the preview's title,
+    // the name of the PDF it proposes and of the print job.
     virtual QString title() const = 0;
     // At least 1: an empty report prints one page.
     virtual int pageCount() const = 0;

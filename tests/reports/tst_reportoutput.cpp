@@ -162,6 +162,30 @@ private slots:
         QVERIFY(pdfText(caught.pdf).contains(QLatin1String("Telefunken Opus")));
     }
 
+    // The reports are named in the interface's language: the preview's
+    // title and the PDF name it proposes.
+    void reportNames_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("French") << QStringLiteral("F") << QStringList{"Fiches", "Liste", "Liste 3 colonnes"};
+        QTest::newRow("English") << QStringLiteral("E") << QStringList{"Cards", "List", "List in 3 columns"};
+    }
+    void reportNames()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        Session s(language, collection());
+        Caught caught;
+        click(s.form(), "BitBtn46");
+        qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_1")))->click();
+        s.form().setActivePage(QStringLiteral("_Recherche"));
+        click(s.form(), "BitBtn1");
+        click(s.form(), "BitBtn5");
+        click(s.form(), "BitBtn16");
+        QCOMPARE(caught.previews, names);
+    }
+
     // A PDF that cannot be written says why.
     void failedPdf()
     {
