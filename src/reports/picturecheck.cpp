@@ -11,6 +11,13 @@
 
 namespace reports {
 
+namespace {
+
+// Records tested between two reports of the progress.
+constexpr qint64 ProgressEvery = 256;
+
+} // namespace
+
 QVector<MissingPicture> missingPictures(QSqlDatabase db, const QString &table, const QString &picturesPath,
                                         const CheckProgress &progress)
 {
@@ -26,18 +33,20 @@ QVector<MissingPicture> missingPictures(QSqlDatabase db, const QString &table, c
                     .arg(from, basestore::orderTerm(QStringLiteral("Reference")))))
         throw baseError(q.lastError());
     QVector<MissingPicture> missing;
-    qint64 done = 0;
+    qint64 tested = 0;
     while (q.next()) {
         const QString picture = q.value(1).toString();
         if (!picture.isEmpty() && !QFileInfo(joinPicturePath(picturesPath, picture)).isFile())
             missing << MissingPicture{q.value(0).toString(), picture};
-        if (progress && (++done & 0xFF) == 0)
-            progress(done, total);
+        ++tested;
+        if (progress && tested % ProgressEvery == 0)
+            progress(tested - 1, qMax(total, tested));
     }
     if (q.lastError().isValid())
         throw baseError(q.lastError());
-    if (progress)
-        progress(total, total);
+    // The last record is told too, once.
+    if (progress && tested % ProgressEvery != 0)
+        progress(tested - 1, qMax(total, tested));
     return missing;
 }
 

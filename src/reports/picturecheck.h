@@ -16,9 +16,10 @@ struct MissingPicture {
     QString picture1;   // as stored
 };
 
-// Called now and then during the check with the records read so far and
-// their number.
-using CheckProgress = std::function<void(qint64 done, qint64 total)>;
+// Called now and then during the check, and for the last record, with the
+// number of the record just tested, counted from 0, and the number of
+// records: a bar at last * 100 / total shows how much came before it.
+using CheckProgress = std::function<void(qint64 last, qint64 total)>;
 
 // The records of a table, in the order of their reference, whose Picture1
 // is not empty and names no file under the picture folder (a stored full

@@ -11,6 +11,8 @@
 #include "reports/ui/printing.h"
 #include "shell/appstate.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -91,6 +93,8 @@ class PictureCheckTest : public QObject
     Q_OBJECT
 private slots:
     void listsRecordsWhoseFirstPictureIsMissing();
+    void barStandsAtTheRecordsBeforeTheLast_data();
+    void barStandsAtTheRecordsBeforeTheLast();
     void buttonsFollowEveryRun();
     void savedListLines();
     void saveAsksBeforeReplacing();
@@ -119,6 +123,42 @@ void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // The main list has not moved.
     QCOMPARE(app().base().Query2.currentRow(), current);
+}
+
+// After record i of n (from 0) the bar stands at i * 100 / n: it ends at
+// (n - 1) * 100 / n, short of 100, however the records fall into the
+// check's updates.
+void PictureCheckTest::barStandsAtTheRecordsBeforeTheLast_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("last");
+    QTest::newRow("two") << 2 << 50;
+    QTest::newRow("three") << 3 << 66;
+    QTest::newRow("a multiple of the update step") << 512 << 99;
+    QTest::newRow("one past it") << 257 << 99;
+}
+
+void PictureCheckTest::barStandsAtTheRecordsBeforeTheLast()
+{
+    QFETCH(int, records);
+    QFETCH(int, last);
+    Session env;
+    QList<Record> base;
+    for (int i = 1; i <= records; ++i)
+        base << Record{{"IndexUn", double(i)}, {"Reference", QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0'))},
+                       {"Picture1", QStringLiteral("p%1.jpg").arg(i)}};
+    env.insert(1, base);
+    TForm1 &f = env.start();
+    f.setActivePage(QStringLiteral("_Gestion"));
+    f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
+    QList<int> positions;
+    QObject::connect(f.ctl<QProgressBar>("ProgressBar4"), &QProgressBar::valueChanged,
+                     [&positions](int value) { positions << value; });
+    mouseClick(f, "BitBtn63");
+    QCOMPARE(runningApp().form10->Label_10_1->text(), QString::number(records));
+    QVERIFY(!positions.isEmpty());
+    QCOMPARE(positions.last(), last);
+    QCOMPARE(*std::max_element(positions.begin(), positions.end()), last);
 }
 
 void PictureCheckTest::buttonsFollowEveryRun()

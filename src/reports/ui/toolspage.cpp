@@ -257,13 +257,13 @@ void ToolsPage::BitBtn63Click()
         QElapsedTimer shown;
         shown.start();
         missing = reports::missingPictures(baseDatabase(), table, app().shell.PicturesPath,
-                                           [bar, &shown](qint64 done, qint64 total) {
+                                           [bar, &shown](qint64 last, qint64 total) {
                                                // The bar and the window are brought up to date a few
-                                               // times a second, not at every record.
-                                               if (shown.elapsed() < 50 && done < total)
+                                               // times a second, not at every record, and at the last.
+                                               if (shown.elapsed() < 50 && last + 1 < total)
                                                    return;
                                                shown.restart();
-                                               bar->setValue(total > 0 ? int(done * 100 / total) : 0);
+                                               bar->setValue(total > 0 ? int(last * 100 / total) : 0);
                                                QCoreApplication::processEvents();
                                            });
     } catch (...) {
