@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -298,6 +299,49 @@ private slots:
         QVERIFY(pdfText(printed).contains("Page 3"));
     }
 
+    // Saving over an existing PDF asks first, in the interface's language
+    // and naming the file; declining keeps the older file as it was.
+    void savingOverAFileAsks_data()
+    {
+        QTest::addColumn<QChar>("language");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("French, declined")
+            << QChar('F') << false
+            << QStringLiteral("Le fichier %1\nexiste déja dans le même repertoire.\n\nVoulez vous l'écraser ?");
+        QTest::newRow("English, accepted")
+            << QChar('E') << true
+            << QStringLiteral("The file \n\n%1\nalready exist in the same directory.\n\nDo you want to destroy it ?");
+    }
+    void savingOverAFileAsks()
+    {
+        QFETCH(QChar, language);
+        QFETCH(bool, replace);
+        QFETCH(QString, question);
+        const QChar before = app().shell.LanguageCode;
+        app().shell.LanguageCode = language;
+        ScriptedPrompter prompter;
+        QTemporaryDir out;
+        NumberedReport report(2);
+        const QString old = out.filePath("essai.pdf");
+        reportfiles::writeFile(old, "older PDF");
+        prompter.files.enqueue(old);
+        prompter.answers.enqueue(replace);
+        prompter.dialogAnswers.enqueue([&](QDialog &d) {
+            action(d, "SavePdf")->trigger();
+            return int(QDialog::Rejected);
+        });
+        reports::preview(report);
+        app().shell.LanguageCode = before;
+        QCOMPARE(prompter.questions, QStringList{question.arg(old)});
+        QVERIFY(prompter.errors.isEmpty());
+        if (replace)
+            QCOMPARE(pdfPages(old), 2);
+        else
+            QCOMPARE(reportfiles::readFile(old), QByteArray("older PDF"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"essai.pdf"});
+    }
+
     // A PDF that cannot be written says why, above the preview.
     void failedSaveSaysWhy()
     {
@@ -327,6 +371,7 @@ private slots:
         file.write("older PDF");
         file.close();
         prompter.files.enqueue(old);
+        prompter.answers.enqueue(true);
         reports::DrawingProgress::setShowDelay(0);
         CancelProgress cancel;
         prompter.dialogAnswers.enqueue([&](QDialog &d) {

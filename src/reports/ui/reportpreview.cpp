@@ -1,4 +1,5 @@
 #include "reports/ui/reportpreview.h"
+#include "exchange/exchangeprompts.h"
 #include "platform/prompts.h"
 #include "reports/ui/drawingprogress.h"
 #include "reports/ui/printing.h"
@@ -374,7 +375,9 @@ void ReportPreview::savePdf()
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExtension = QStringLiteral("pdf");
     const QString path = prompts::current().saveFile(request);
-    if (path.isEmpty())
+    // The dialog does not ask before replacing a file: the question is the
+    // same as for every other file the program saves.
+    if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
     QString why;
     DrawingProgress progress(shell::tr2(QStringLiteral("Enregistrement du PDF"), QStringLiteral("Saving the PDF")),
