@@ -307,10 +307,10 @@ private slots:
         QTest::addColumn<bool>("replace");
         QTest::addColumn<QString>("question");
         QTest::newRow("French, declined")
-            << QChar('F') << false
+            << QChar(QLatin1Char('F')) << false
             << QStringLiteral("Le fichier %1\nexiste déja dans le même repertoire.\n\nVoulez vous l'écraser ?");
         QTest::newRow("English, accepted")
-            << QChar('E') << true
+            << QChar(QLatin1Char('E')) << true
             << QStringLiteral("The file \n\n%1\nalready exist in the same directory.\n\nDo you want to destroy it ?");
     }
     void savingOverAFileAsks()
@@ -385,6 +385,63 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("older PDF"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"essai.pdf"});
+    }
+
+    // The progress window opens over the window it belongs to, whole on the
+    // screen: its text, size and place are set before it first shows, so
+    // that a window manager neither places it on its own nor sees it grow.
+    void progressOpensOverItsWindow_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("middle of the screen") << QRect(150, 100, 500, 400) << true;
+        // Centred, it would stick out of the screen's corner.
+        QTest::newRow("small, in a corner") << QRect(0, 0, 120, 80) << false;
+    }
+    void progressOpensOverItsWindow()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(bool, centred);
+        QWidget window;
+        window.setGeometry(owner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        struct FirstShow : QObject {
+            bool seen = false;
+            bool moved = false;
+            QRect placed; // where the window asks to be, frame included
+            QString text;
+            QWidget *parent = nullptr;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show && !seen && o->objectName() == QLatin1String("DrawingProgress")) {
+                    auto *w = qobject_cast<QProgressDialog *>(o);
+                    seen = true;
+                    moved = w->testAttribute(Qt::WA_Moved);
+                    placed = QRect(w->pos(), w->size());
+                    text = w->labelText();
+                    parent = w->parentWidget();
+                }
+                return false;
+            }
+        } first;
+        qApp->installEventFilter(&first);
+        reports::DrawingProgress::setShowDelay(0);
+        {
+            reports::DrawingProgress progress(QStringLiteral("Enregistrement du PDF"), &window);
+            QVERIFY(progress.callback()(1, 10));
+        }
+        qApp->removeEventFilter(&first);
+        QVERIFY(first.seen);
+        QVERIFY(first.moved);
+        QCOMPARE(first.parent, &window);
+        QCOMPARE(first.text, QStringLiteral("Enregistrement du PDF\nPage 1 sur 10"));
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY(screen.contains(first.placed));
+        if (centred)
+            QVERIFY((first.placed.center() - window.frameGeometry().center()).manhattanLength() <= 2);
+        else
+            QCOMPARE(first.placed.topLeft(), screen.topLeft());
     }
 
     // The drawing tells its progress page by page and stops when told.

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProgressDialog>
+#include <QScreen>
 
 namespace reports {
 
@@ -15,6 +17,22 @@ int g_showDelay = 1000;
 // shows: often enough for the window to repaint, rarely enough to cost
 // nothing.
 constexpr qint64 EventsEveryMs = 50;
+
+constexpr int ProgressWidth = 320;
+
+// Where a window of a size opens centred over its owner window (or over the
+// screen without one), kept whole on the owner's screen: its title bar is
+// never off the screen.
+QPoint placeOver(const QWidget *owner, const QSize &size)
+{
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    const QPoint centre = owner ? owner->frameGeometry().center() : available.center();
+    QPoint at = centre - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(qMax(available.left(), qMin(at.x(), available.right() + 1 - size.width())));
+    at.setY(qMax(available.top(), qMin(at.y(), available.bottom() + 1 - size.height())));
+    return at;
+}
 
 } // namespace
 
@@ -46,8 +64,11 @@ bool DrawingProgress::step(int done, int total)
 {
     if (m_cancelled)
         return false;
+    const QString text = m_label + QLatin1Char('\n')
+                         + shell::tr2(QStringLiteral("Page %1 sur %2"), QStringLiteral("Page %1 of %2")).arg(done).arg(total);
     if (!m_window && done < total && m_clock.elapsed() >= g_showDelay) {
-        m_window = std::make_unique<QProgressDialog>(m_parent);
+        QWidget *owner = m_parent ? m_parent->window() : nullptr;
+        m_window = std::make_unique<QProgressDialog>(owner);
         m_window->setObjectName(QStringLiteral("DrawingProgress"));
         m_window->setWindowTitle(QStringLiteral("Vitrorama"));
         m_window->setCancelButtonText(shell::tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel")));
@@ -58,14 +79,18 @@ bool DrawingProgress::step(int done, int total)
         m_window->setAutoReset(false);
         m_window->setAutoClose(false);
         m_window->setRange(0, total);
-        m_window->setMinimumWidth(320);
+        m_window->setMinimumWidth(ProgressWidth);
+        m_window->setLabelText(text);
+        // Its size and place are settled before it first shows: a window
+        // left for the window manager to place may open anywhere (in a
+        // corner, its title bar off the screen), and one that grows once
+        // shown is no longer centred.
+        m_window->resize(m_window->sizeHint().expandedTo(QSize(ProgressWidth, 0)));
+        m_window->move(placeOver(owner, m_window->size()));
         m_window->show();
     }
     if (m_window) {
-        m_window->setLabelText(m_label + QLatin1Char('\n')
-                               + shell::tr2(QStringLiteral("Page %1 sur %2"), QStringLiteral("Page %1 of %2"))
-                                     .arg(done)
-                                     .arg(total));
+        m_window->setLabelText(text);
         // A modal progress window sees to the messages itself here.
         m_window->setValue(done);
         m_cancelled = m_window->wasCanceled();

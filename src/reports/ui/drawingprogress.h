@@ -2,7 +2,7 @@
 // The busy cursor and the progress window of a long drawing (printing a
 // report, writing its PDF). The cursor shows from the start; the window,
 // with its bar and its cancel button, shows once the drawing has taken
-// more than a second, above the window the user acted in. The window's
+// more than a second, centred over the window the user acted in. The window's
 // messages are processed between pages, so the program stays responsive.
 
 #include "reports/reportoutput.h"
