@@ -897,20 +897,23 @@ public:
     std::string bytes;
     std::vector<std::pair<qsizetype, qsizetype>> strings; // from, size in bytes
 
-    void start(std::string_view element, const char **) override
+    void start(std::string_view element, const char **attributes) override
     {
         if (named(element, "si")) {
             // An empty item costs no text, but it is held all the same.
             if (qint64(strings.size()) >= m_limits.sharedStrings)
-                refused(m_path, shell::tr2(QStringLiteral("il a plus de %1 textes partagés ; ce n'est pas un classeur ordinaire."),
-                                           QStringLiteral("it holds more than %1 shared texts; this is no ordinary workbook."))
-                                    .arg(m_limits.sharedStrings));
+                tooMany();
             // What an unfinished item left is dropped.
             bytes.resize(strings.empty() ? 0 : std::size_t(strings.back().first + strings.back().second));
             m_item.clear(bytes);
             m_inItem = true;
         } else if (m_inItem) {
             m_item.start(element);
+        } else if (named(element, "sst")) {
+            // A workbook that says how many there are is refused at once.
+            bool ok = false;
+            if (attributeText(attributes, "uniqueCount").trimmed().toLongLong(&ok) > m_limits.sharedStrings && ok)
+                tooMany();
         }
     }
     void end(std::string_view element) override
@@ -934,6 +937,13 @@ public:
     }
 
 private:
+    [[noreturn]] void tooMany() const
+    {
+        refused(m_path, shell::tr2(QStringLiteral("il a plus de %1 textes partagés ; ce n'est pas un classeur ordinaire."),
+                                   QStringLiteral("it holds more than %1 shared texts; this is no ordinary workbook."))
+                            .arg(m_limits.sharedStrings));
+    }
+
     QString m_path;
     ReadLimits m_limits;
     StringItem m_item;

@@ -82,7 +82,7 @@ struct ReadLimits {
     qint64 entryRatio = 250;                 // unpacked / packed size of one part...
     qint64 ratioFrom = qint64(16) << 20;     // ...once this much of it is unpacked
     qint64 sharedTextBytes = qint64(256) << 20; // the shared strings held, in all
-    qint64 sharedStrings = qint64(16) << 20;    // the number of shared strings, empty ones too
+    qint64 sharedStrings = qint64(8) << 20;     // the number of shared strings, empty ones too
     qint64 cellBytes = qint64(1) << 20;      // one text (UTF-8 bytes)
 };
 ReadLimits readLimits();

@@ -107,6 +107,7 @@ struct HandBook {
     bool date1904 = false;
     qint64 sheetPadding = 0;
     qint64 sharedPadding = 0;
+    QByteArray sharedHead; // attributes of <sst>
 };
 
 void addPart(zip_t *zip, const char *name, const QByteArray &content)
@@ -142,7 +143,7 @@ QString makeWorkbook(const QString &path, const HandBook &b)
     addPart(zip, "xl/styles.xml",
             "<styleSheet " + ns + ">" + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
                 + QByteArray::number(b.numFmtId) + "\"/></cellXfs></styleSheet>");
-    addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
+    addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + b.sharedHead + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
     addPart(zip, "xl/worksheets/sheet1.xml",
             "<worksheet " + ns + "><sheetData>" + QByteArray(b.sheetPadding, ' ') + b.sheetData + "</sheetData></worksheet>");
     if (zip_close(zip) != 0) {
@@ -967,6 +968,7 @@ void ExcelTest::badWorkbookChangesNothing_data()
     QTest::newRow("inline text of more than 1 MB") << "long inline" << "un de ses textes dépasse 1 Mo";
     QTest::newRow("shared texts past their cap") << "many shared" << "ses textes partagés dépassent 1 Mo";
     QTest::newRow("empty shared texts past their number") << "many empty shared" << "il a plus de 1000 textes partagés";
+    QTest::newRow("shared texts said to be past their number") << "many shared said" << "il a plus de 1000 textes partagés";
     QTest::newRow("row of cells without references") << "wide row" << "la ligne 1 a plus de 16384 cellules";
 }
 
@@ -1003,11 +1005,16 @@ void ExcelTest::badWorkbookChangesNothing()
     } else if (kind == QLatin1String("many empty shared")) {
         limits.sharedStrings = 1000;
         b.shared = "<si><t>Ref</t></si>" + QByteArray("<si/>").repeated(1000);
+    } else if (kind == QLatin1String("many shared said")) {
+        // Refused by what the part says, before its items are read.
+        limits.sharedStrings = 1000;
+        b.shared = "<si><t>Ref</t></si>";
+        b.sharedHead = " count=\"1001\" uniqueCount=\"1001\"";
     } else if (kind == QLatin1String("wide row")) {
         b.sheetData = "<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row>";
     }
     LimitsForTest limitsForTest(limits);
-    if (b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>") {
+    if (b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>" || !b.sharedHead.isEmpty()) {
         QVERIFY(!makeWorkbook(file, b).isEmpty());
     } else if (kind == QLatin1String("text")) {
         QFile t(file);
