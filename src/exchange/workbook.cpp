@@ -1341,22 +1341,32 @@ private:
 // that holds no text, are read here from the workbook's records; FreeXL
 // still reads the texts and tells a damaged file. Only the records of
 // Excel 97 and later (BIFF8) are read so; for older files FreeXL's values
-// stand.
+// stand. FreeXL also refuses a workbook whose shared texts hold an empty
+// one (it takes it for a crafted file): such a workbook has its texts read
+// here too.
 class XlsCellValues
 {
 public:
-    // Reads the first sheet's values of the columns before keepColumns.
-    // False, with nothing kept, when the file is not read so.
-    bool read(const QByteArray &file, int keepColumns)
+    // Reads the first sheet's values of the columns before keepColumns,
+    // its texts too when withTexts. False, with nothing kept, when the file
+    // is not read so.
+    bool read(const QByteArray &file, int keepColumns, bool withTexts = false)
     {
         m_keep = keepColumns;
+        m_withTexts = withTexts;
         QByteArray stream;
         if (!workbookStream(file, stream) || !readRecords(stream)) {
             m_cells.clear();
+            m_emptySharedText = false;
             return false;
         }
         return true;
     }
+    bool hasEmptySharedText() const { return m_emptySharedText; }
+    QString sheetName() const { return m_sheetName; }
+    // One past the last row and column that hold a cell.
+    unsigned int rows() const { return m_rows; }
+    unsigned short columns() const { return m_columns; }
     // The text of a cell that holds no text; false when the records hold
     // none for it.
     bool text(unsigned int row, unsigned int column, QString &out) const
@@ -1520,6 +1530,75 @@ private:
         }
     }
 
+    // The shared texts: the SST record's, then its CONTINUE records'. A
+    // text's characters go on in the next record after a flags byte of
+    // their own; its rich runs and far-east data, which are left out, and
+    // the next text's start do not.
+    bool readSharedTexts(const QList<QByteArrayView> &pieces)
+    {
+        if (pieces.first().size() < 8)
+            return false;
+        const quint32 unique = u32(pieces.first().data() + 4);
+        qsizetype p = 0;
+        qsizetype at = 8;
+        // Raw bytes, across pieces; into out when it is given.
+        const auto take = [&](qsizetype n, QByteArray *out) {
+            if (out)
+                out->clear();
+            while (n > 0) {
+                while (p < pieces.size() && at >= pieces.at(p).size()) {
+                    ++p;
+                    at = 0;
+                }
+                if (p >= pieces.size())
+                    return false;
+                const qsizetype here = qMin(n, pieces.at(p).size() - at);
+                if (out)
+                    out->append(pieces.at(p).data() + at, here);
+                at += here;
+                n -= here;
+            }
+            return true;
+        };
+        QByteArray head;
+        for (quint32 i = 0; i < unique; ++i) {
+            if (!take(3, &head))
+                return false;
+            qsizetype left = u16(head.constData());
+            const uchar flags = uchar(head.at(2));
+            bool wide = flags & 0x01;
+            qsizetype runs = 0;
+            qsizetype extra = 0;
+            if ((flags & 0x08) && take(2, &head))
+                runs = u16(head.constData());
+            if ((flags & 0x04) && take(4, &head))
+                extra = u32(head.constData());
+            if (left == 0)
+                m_emptySharedText = true;
+            QString text;
+            while (left > 0) {
+                if (at >= pieces.at(p).size()) {
+                    if (++p >= pieces.size() || pieces.at(p).isEmpty())
+                        return false;
+                    wide = pieces.at(p).at(0) & 0x01;
+                    at = 1;
+                }
+                const char *d = pieces.at(p).data() + at;
+                const qsizetype here = qMin(left, (pieces.at(p).size() - at) / (wide ? 2 : 1));
+                if (here == 0)
+                    return false;
+                for (qsizetype c = 0; c < here; ++c)
+                    text += wide ? QChar(u16(d + 2 * c)) : QChar(uchar(d[c]));
+                at += here * (wide ? 2 : 1);
+                left -= here;
+            }
+            if (!take(4 * runs, nullptr) || !take(extra, nullptr))
+                return false;
+            m_shared << text;
+        }
+        return true;
+    }
+
     static QString errorText(uchar code)
     {
         switch (code) {
@@ -1576,7 +1655,7 @@ private:
     {
         enum : quint16 { Bof = 0x0809, Eof = 0x000A, FilePass = 0x002F, DateMode = 0x0022, Format = 0x041E, Xf = 0x00E0,
                          BoundSheet = 0x0085, Formula = 0x0006, String = 0x0207, Continue = 0x003C, BoolErr = 0x0205,
-                         Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD };
+                         Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD, Sst = 0x00FC, LabelSst = 0x00FD, Label = 0x0204 };
         const QList<Record> globals = recordsFrom(stream, 0);
         if (globals.isEmpty() || globals.first().type != Bof || globals.first().data.size() < 4
             || u16(globals.first().data.data()) != 0x0600)
@@ -1598,8 +1677,19 @@ private:
             } else if (r.type == Xf && r.data.size() >= 4) {
                 const int id = u16(d + 2);
                 xfFormats.push_back(shownFormat(id, codes.value(id)));
-            } else if (r.type == BoundSheet && r.data.size() >= 4 && sheetAt < 0) {
+            } else if (r.type == BoundSheet && r.data.size() >= 8 && sheetAt < 0) {
                 sheetAt = u32(d);
+                // Its name: a count of one byte, flags, the characters.
+                const qsizetype length = uchar(d[6]);
+                const bool wide = d[7] & 0x01;
+                for (qsizetype c = 0; c < length && 8 + (c + 1) * (wide ? 2 : 1) <= r.data.size(); ++c)
+                    m_sheetName += wide ? QChar(u16(d + 8 + 2 * c)) : QChar(uchar(d[8 + c]));
+            } else if (r.type == Sst && m_withTexts) {
+                QList<QByteArrayView> pieces{r.data};
+                for (qsizetype k = (&r - globals.constData()) + 1; k < globals.size() && globals.at(k).type == Continue; ++k)
+                    pieces << globals.at(k).data;
+                if (!readSharedTexts(pieces))
+                    return false;
             }
         }
         if (sheetAt <= 0 || sheetAt >= stream.size())
@@ -1610,11 +1700,14 @@ private:
         const auto shown = [&](quint16 xf, double value) {
             return shownNumberText(value, xf < xfFormats.size() ? xfFormats[xf] : QString(), from1904);
         };
-        const auto keep = [&](const char *d, const QString &text) {
-            const unsigned int column = u16(d + 2);
-            if (int(column) < m_keep)
-                m_cells.insert(key(u16(d), column), text);
+        const auto keepAt = [&](unsigned int row, unsigned int column, const QString &text) {
+            if (int(column) >= m_keep)
+                return;
+            m_cells.insert(key(row, column), text);
+            m_rows = qMax(m_rows, row + 1);
+            m_columns = qMax(m_columns, quint16(column + 1));
         };
+        const auto keep = [&](const char *d, const QString &text) { keepAt(u16(d), u16(d + 2), text); };
         int depth = 0;
         for (qsizetype i = 1; i < sheet.size(); ++i) {
             const Record &r = sheet.at(i);
@@ -1666,17 +1759,26 @@ private:
                 const unsigned int row = u16(d);
                 const unsigned int first = u16(d + 2);
                 const qsizetype cells = (r.data.size() - 6) / 6;
-                for (qsizetype c = 0; c < cells; ++c) {
-                    const unsigned int column = first + unsigned(c);
-                    if (int(column) < m_keep)
-                        m_cells.insert(key(row, column), shown(u16(d + 4 + 6 * c), rkValue(u32(d + 6 + 6 * c))));
-                }
+                for (qsizetype c = 0; c < cells; ++c)
+                    keepAt(row, first + unsigned(c), shown(u16(d + 4 + 6 * c), rkValue(u32(d + 6 + 6 * c))));
+            } else if (r.type == LabelSst && r.data.size() >= 10 && m_withTexts) {
+                keep(d, m_shared.value(u32(d + 6)));
+            } else if (r.type == Label && r.data.size() >= 9 && m_withTexts) {
+                QString text;
+                if (unicodeText({r.data.sliced(6)}, text))
+                    keep(d, text);
             }
         }
         return true;
     }
 
     int m_keep = 0;
+    bool m_withTexts = false;
+    bool m_emptySharedText = false;
+    QStringList m_shared;
+    QString m_sheetName;
+    unsigned int m_rows = 0;
+    unsigned short m_columns = 0;
     QHash<quint64, QString> m_cells;
 };
 
@@ -1687,15 +1789,21 @@ public:
         : m_path(path), m_keep(qBound(1, columns, SheetColumns))
     {
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-        if (rc != FREEXL_OK)
-            damaged(path, QStringLiteral("FreeXL %1").arg(rc));
-        // FreeXL gives no workbook back, without an error, both for an
-        // encrypted one and for many a damaged one: only the file tells.
-        if (!m_handle) {
+        if (rc != FREEXL_OK || !m_handle) {
+            m_handle = nullptr;
             QFile file(path);
-            if (file.open(QIODevice::ReadOnly) && hasFilePass(file.readAll()))
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            // FreeXL gives no workbook back, without an error, both for an
+            // encrypted one and for many a damaged one: only the file tells.
+            if (rc == FREEXL_OK && hasFilePass(bytes))
                 protectedFile();
-            damaged(path, QStringLiteral("FreeXL"));
+            if (m_values.read(bytes, m_keep, true) && m_values.hasEmptySharedText()) {
+                m_name = m_values.sheetName();
+                m_rows = m_values.rows();
+                m_columns = m_values.columns();
+                return;
+            }
+            damaged(path, rc != FREEXL_OK ? QStringLiteral("FreeXL %1").arg(rc) : QStringLiteral("FreeXL"));
         }
         unsigned int info = 0;
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
@@ -1734,7 +1842,7 @@ public:
                 QString text;
                 if (m_values.text(row, c, text)) {
                     // As the sheet shows it.
-                } else if (freexl_get_cell_value(m_handle, row, c, &cell) == FREEXL_OK) {
+                } else if (m_handle && freexl_get_cell_value(m_handle, row, c, &cell) == FREEXL_OK) {
                     switch (cell.type) {
                     case FREEXL_CELL_INT:
                         text = QString::number(cell.value.int_value);

@@ -37,6 +37,7 @@ private slots:
     void sheetNames();
     void readsWorkbooksOfOtherPrograms_data();
     void readsWorkbooksOfOtherPrograms();
+    void xlsWithAnEmptySharedTextIsRead();
     void cellsShowAsTheSheetShowsThem_data();
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
@@ -259,6 +260,33 @@ void ExcelTest::readsWorkbooksOfOtherPrograms()
     QCOMPARE(name, sheet);
     QVERIFY(rows.contains(row));
     QCOMPARE(rows.value(row).value(column), text);
+}
+
+void ExcelTest::xlsWithAnEmptySharedTextIsRead()
+{
+    // LibreOffice keeps a cell of empty text among the shared texts, which
+    // FreeXL refuses whole. Here the shared "Ducretet" of cell K2 becomes
+    // an empty text, its eight bytes kept as far-east data (flags 0x04,
+    // then their size).
+    TempInstall install;
+    QByteArray xls = bytes(Fixtures + QStringLiteral("calc.xls"));
+    const QByteArray shared("\x08\x00\x00" "Ducretet", 11);
+    QCOMPARE(xls.count(shared), 1);
+    xls.replace(shared, QByteArray("\x00\x00\x04\x04\x00\x00\x00" "tret", 11));
+    const QString path = install.root() + QStringLiteral("/empty_text.xls");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(xls);
+    out.close();
+
+    QString name;
+    QMap<int, QStringList> rows = readAll(path, &name);
+    QCOMPARE(name, QStringLiteral("Postes à lampes"));
+    QCOMPARE(rows.value(2).value(10), QString());
+    QMap<int, QStringList> expected = readAll(Fixtures + QStringLiteral("calc.xls"));
+    QCOMPARE(expected[2][10], QStringLiteral("Ducretet"));
+    expected[2][10].clear();
+    QCOMPARE(rows, expected);
 }
 
 void ExcelTest::cellsShowAsTheSheetShowsThem_data()
