@@ -1569,10 +1569,16 @@ private:
             bool wide = flags & 0x01;
             qsizetype runs = 0;
             qsizetype extra = 0;
-            if ((flags & 0x08) && take(2, &head))
+            if (flags & 0x08) {
+                if (!take(2, &head))
+                    return false;
                 runs = u16(head.constData());
-            if ((flags & 0x04) && take(4, &head))
+            }
+            if (flags & 0x04) {
+                if (!take(4, &head))
+                    return false;
                 extra = u32(head.constData());
+            }
             if (left == 0)
                 m_emptySharedText = true;
             QString text;
