@@ -9,11 +9,15 @@
 #include "shell/overwrite.h"
 #include "shell/shellstate.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSharedPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -23,7 +27,9 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace exchange {
 
@@ -145,11 +151,55 @@ private:
 
 } // namespace
 
+namespace {
+
+// The new files a stopped export may have left beside path: "<name>.new",
+// or "<name>.new<n>" when that one was taken.
+void removeLeftovers(const QString &path)
+{
+    const QFileInfo target(path);
+    const QRegularExpression leftover(QStringLiteral("^%1\\.new\\d*$").arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.absoluteDir();
+    // The name may hold the wildcards of a name filter: the names are
+    // matched one by one.
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+}
+
+// Takes the name of the new file before any record is written, so that a
+// name the folder refuses (too long once ".new" is added, say) fails at
+// once, with the system's reason.
+void reserve(const QString &written, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(written).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw workbook::notWritten(path, workbook::systemReason(errno));
+    ::close(fd);
+}
+
+} // namespace
+
 SheetExport writeSheetFile(const QString &path, const QString &sheetName, const QStringList &captions,
                            qint64 total, const RowSource &rows, const Step &step)
 {
     SheetExport result;
+    // A file left by an export that was killed goes with the next export
+    // to the same name.
+    removeLeftovers(path);
     const QString written = shell::newFileBeside(path);
+    reserve(written, path);
+    // Whatever ends the export before the file is in place (an abort, a
+    // failure, a writer that cannot start) takes the new file with it.
+    struct DropUnlessPlaced {
+        const QString &file;
+        bool placed = false;
+        ~DropUnlessPlaced()
+        {
+            if (!placed)
+                QFile::remove(file);
+        }
+    } drop{written};
     {
         BackgroundWriter writer(written, workbook::sheetName(sheetName), path);
         writer.add(0, QStringList(captions));
@@ -165,7 +215,7 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
             // never reaches 100 before the file is complete.
             if (step && step(result.records++, total)) {
                 result.aborted = true;
-                return result; // the writer's destruction drops the file
+                return result;
             }
         }
         // The compression of the file takes a while: the window stays alive
@@ -173,17 +223,12 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
         bool abort = false;
         result.cutCells = writer.finish([&] { abort = abort || (step && step(qMax<qint64>(result.records - 1, 0), total)); });
         if (abort) {
-            QFile::remove(written);
             result.aborted = true;
             return result;
         }
     }
-    try {
-        shell::replaceFile(written, path);
-    } catch (...) {
-        QFile::remove(written);
-        throw;
-    }
+    shell::replaceFile(written, path);
+    drop.placed = true;
     return result;
 }
 
@@ -240,6 +285,18 @@ RowSource resultRows(const ResultSet &results)
     };
 }
 
+namespace {
+
+bool holdsAValue(const workbook::SheetRow &cells)
+{
+    for (qsizetype c = 0; c < qMin<qsizetype>(cells.size(), fields::SlotCount); ++c)
+        if (!cells.isEmpty(c))
+            return true;
+    return false;
+}
+
+} // namespace
+
 double quantityOf(const QString &text)
 {
     QString t = text.trimmed();
@@ -263,16 +320,21 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
         result.aborted = true;
         return result;
     }
-    const QStringList header = cells.texts();
+    QStringList header = cells.texts();
+    // A caption goes to the settings, where a NUL would end it.
+    for (QString &caption : header)
+        caption.remove(QChar(0));
     if (!first || row != 1 || header.mid(0, fields::SlotCount).join(QString()).isEmpty())
         throw workbook::WorkbookError(shell::tr2(
             QStringLiteral("La première ligne de la première feuille est vide : elle doit porter les libellés des champs.\nLa base n'a pas été modifiée."),
             QStringLiteral("The first row of the first sheet is empty: it must hold the field captions.\nThe database has not been changed.")));
     identity.captions = bases::importedCaptions(header);
     identity.name = sheet.sheetName();
-    // With column A empty in row 1 no row is a record.
-    bool go = !header.value(0).isEmpty();
-    int expected = 2;
+    // Every row up to the last one that holds a value is read, as the
+    // export wrote them: a row whose column A is empty is a record with an
+    // empty Reference; a row with no value at all, missing or empty, is
+    // no record and is counted.
+    int last = 1;
     // A cell whose UTF-8 is its text's (once its escapes are decoded) and
     // fits its field is stored as it was read: most of them. Any other is
     // made a text, cut to its field's width in characters and encoded
@@ -280,9 +342,12 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     bases::StoredRecord record;
     std::array<std::string, fields::TableFieldCount> decoded;
     std::array<QByteArray, fields::TableFieldCount> encoded;
-    while (go && sheet.nextCells(row, cells)) {
-        if (row != expected || cells.isEmpty(0))
-            break;
+    while (sheet.nextCells(row, cells)) {
+        if (!holdsAValue(cells))
+            continue;
+        if (row > last + 1)
+            result.emptyRows += row - last - 1;
+        last = qMax(last, row);
         for (const fields::Slot &s : fields::SlotOrder) {
             const int i = s.tableIndex;
             const fields::TableField &f = fields::TableOrder[i];
@@ -304,7 +369,6 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
         }
         out.add(record);
         ++result.records;
-        ++expected;
         if (step && step(sheet.progressDone(), sheet.progressTotal())) {
             result.aborted = true;
             return result;

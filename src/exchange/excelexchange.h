@@ -48,11 +48,14 @@ struct SheetImport {
     bool aborted = false;
     qint64 records = 0;
     int cutValues = 0;  // texts longer than their field, cut
+    qint64 emptyRows = 0; // rows without any value before the last record, skipped
 };
 
 // Reads the first worksheet into a new base: row 1 gives the 24 captions,
-// the sheet's name the base's name, and each row from 2 on one record, up
-// to the first row whose column A is empty. Columns after X are ignored.
+// the sheet's name the base's name, and each row from 2 on that holds a
+// value in columns A to X one record, whatever its column A holds; the
+// rows without any value are skipped and counted. Columns after X are
+// ignored.
 // A sheet without any caption in its first row is refused
 // (workbook::WorkbookError) before anything is added.
 SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &out, bases::BaseIdentity &identity,

@@ -1,4 +1,5 @@
 #include "exchange/sheetdate.h"
+#include "exchange/workbook.h"
 #include "shell/shellstate.h"
 
 #include <QDate>
@@ -20,9 +21,10 @@ namespace {
 constexpr double LastSerial = 2958465.0;
 
 // A date and time as a sheet shows it. The 1900 system counts a 29
-// February 1900 that never was (serial 60) and a day 0 (0 January 1900);
-// both are shown as the workbook shows them, so the parts are kept apart
-// instead of in a QDate.
+// February 1900 that never was (serial 60) and a day 0 (0 January 1900):
+// neither is shown, since neither is a date. Day 0 is 31 December 1899
+// and day 60 is 28 February 1900, as LibreOffice writes and reads them;
+// every other serial is the date Excel shows.
 struct Parts {
     int year = 1900, month = 1, day = 0;
     int weekday = 0; // 1 Monday .. 7 Sunday
@@ -134,12 +136,9 @@ bool partsOf(double serial, bool from1904, Parts &p, int fractionDigits)
     if (from1904) {
         const QDate date = QDate(1904, 1, 1).addDays(d);
         p = {date.year(), date.month(), date.day(), date.dayOfWeek(), millis};
-    } else if (d == 0) {
-        p = {1900, 1, 0, 6, millis};
-    } else if (d == 60) {
-        p = {1900, 2, 29, 3, millis};
     } else {
-        const QDate date = QDate(1899, 12, d < 60 ? 31 : 30).addDays(d);
+        const qint64 day = d == 60 ? 59 : d;
+        const QDate date = QDate(1899, 12, day < 60 ? 31 : 30).addDays(day);
         p = {date.year(), date.month(), date.day(), date.dayOfWeek(), millis};
     }
     return p.year <= 9999;
@@ -289,6 +288,69 @@ QString serialDateText(double serial, const QString &code, bool from1904)
         }
     }
     return out;
+}
+
+namespace {
+
+// The decimals of a percentage format ("0.00%" has 2); -1 when the code
+// shows no percentage. Quoted and escaped texts and brackets are no part
+// of it.
+int percentDecimals(const QString &code)
+{
+    int decimals = 0;
+    bool afterPoint = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char(';'))
+            break;
+        if (c == QLatin1Char('"')) {
+            const int end = code.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? int(code.size()) : end;
+        } else if (c == QLatin1Char('[')) {
+            const int end = code.indexOf(QLatin1Char(']'), i + 1);
+            i = end < 0 ? int(code.size()) : end;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('.')) {
+            afterPoint = true;
+        } else if (afterPoint && (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('?'))) {
+            ++decimals;
+        } else if (c == QLatin1Char('%')) {
+            return decimals;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString shownFormat(int id, const QString &custom)
+{
+    const QString builtin = builtinDateFormat(id);
+    if (!builtin.isEmpty())
+        return builtin;
+    if (id == 9)
+        return QStringLiteral("0%");
+    if (id == 10)
+        return QStringLiteral("0.00%");
+    return isDateFormat(custom) || percentDecimals(custom) >= 0 ? custom : QString();
+}
+
+QString shownNumberText(double value, const QString &code, bool from1904)
+{
+    if (code.isEmpty() || !std::isfinite(value))
+        return numberText(value);
+    if (isDateFormat(code)) {
+        const QString date = serialDateText(value, code, from1904);
+        return date.isEmpty() ? numberText(value) : date;
+    }
+    const int decimals = percentDecimals(code);
+    if (decimals < 0)
+        return numberText(value);
+    // Rounded half away from zero, as a sheet shows it.
+    const double scale = std::pow(10.0, decimals);
+    const double shown = std::round(value * 100 * scale) / scale;
+    return QString::number(shown == 0 ? 0.0 : shown, 'f', decimals) + QLatin1Char('%');
 }
 
 double serialOfIsoText(const QString &text)

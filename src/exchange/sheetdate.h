@@ -30,6 +30,19 @@ QString builtinDateFormat(int id);
 // workbook can show (below 0, after 31 December 9999, not finite).
 QString serialDateText(double serial, const QString &code, bool from1904 = false);
 
+// The code of a number format by which a sheet shows a number otherwise
+// than as a plain number: a date, a time, a duration or a percentage. id
+// is the format's number, custom the workbook's own code for that number
+// when it has one. Empty for any other format (General, decimals,
+// currencies), whose numbers are read in their shortest form.
+QString shownFormat(int id, const QString &custom);
+
+// The text a sheet shows for a number under such a code: "14:30" for
+// 0.6041666 under "hh:mm", "25:30" for 1.0625 under "[h]:mm", "12.50%"
+// for 0.125 under "0.00%". The number in its shortest form under an empty
+// code, or when it is no date a workbook can show.
+QString shownNumberText(double value, const QString &code, bool from1904 = false);
+
 // The serial number of a date written "yyyy-mm-dd", "yyyy-mm-ddThh:mm:ss"
 // or "yyyy-mm-dd hh:mm:ss", or of a time "hh:mm:ss" (a fraction of a day),
 // in the 1900 system; -1 when the text is none of these.

@@ -37,6 +37,12 @@ private:
     QString m_message;
 };
 
+// The failure to write the workbook path, for a reason given in words,
+// and the words of a system's reason (an errno): a full disk is said so
+// in the user's language.
+WorkbookError notWritten(const QString &path, const QString &reason);
+QString systemReason(int errorCode);
+
 // Writes one worksheet whose cells are all text, a row at a time; only the
 // row in hand is kept in memory.
 class SheetWriter
@@ -67,14 +73,16 @@ private:
 };
 
 // What a workbook may make its reader do. A small file can unpack into
-// gigabytes (a zip bomb), hold one text of a gigabyte, or a row of
-// billions of cells; a workbook past any of these is refused with a
+// gigabytes (a zip bomb), hold one text of a gigabyte, millions of
+// empty texts, or a row of billions of cells; a workbook past any of these
+// is refused with a
 // message before it costs the machine its memory or the user minutes.
 struct ReadLimits {
     qint64 entryBytes = qint64(2) << 30;     // one part of an .xlsx, unpacked
     qint64 entryRatio = 250;                 // unpacked / packed size of one part...
     qint64 ratioFrom = qint64(16) << 20;     // ...once this much of it is unpacked
     qint64 sharedTextBytes = qint64(256) << 20; // the shared strings held, in all
+    qint64 sharedStrings = qint64(8) << 20;     // the number of shared strings, empty ones too
     qint64 cellBytes = qint64(1) << 20;      // one text (UTF-8 bytes)
 };
 ReadLimits readLimits();

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <zip.h>
 
@@ -35,6 +37,7 @@ private slots:
     void sheetNames();
     void readsWorkbooksOfOtherPrograms_data();
     void readsWorkbooksOfOtherPrograms();
+    void xlsWithAnEmptySharedTextIsRead();
     void cellsShowAsTheSheetShowsThem_data();
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
@@ -48,13 +51,21 @@ private slots:
     void countersCannotRunPastTheSheet_data();
     void countersCannotRunPastTheSheet();
     void roundTripKeepsEveryText();
-    void importStopsAtTheFirstEmptyColumnA_data();
-    void importStopsAtTheFirstEmptyColumnA();
+    void storedTextsReadBackAsTheyWere_data();
+    void storedTextsReadBackAsTheyWere();
+    void exportedBaseReadsBackWhole_data();
+    void exportedBaseReadsBackWhole();
+    void importReadsEveryRowUpToTheLast_data();
+    void importReadsEveryRowUpToTheLast();
+    void importReadsEveryRowOfTheSheet_data();
+    void importReadsEveryRowOfTheSheet();
     void longHeaderCellsAreCutToTheirFieldWidth();
     void badWorkbookChangesNothing_data();
     void badWorkbookChangesNothing();
     void largeSheetIsImportedWhole();
     void abortedExportLeavesTheOlderFile();
+    void exportRemovesWhatAKilledExportLeft_data();
+    void exportRemovesWhatAKilledExportLeft();
     void failedSaveNamesTheChosenFile_data();
     void failedSaveNamesTheChosenFile();
     void exportBarFollowsTheRecords();
@@ -97,6 +108,7 @@ struct HandBook {
     bool date1904 = false;
     qint64 sheetPadding = 0;
     qint64 sharedPadding = 0;
+    QByteArray sharedHead; // attributes of <sst>
 };
 
 void addPart(zip_t *zip, const char *name, const QByteArray &content)
@@ -132,7 +144,7 @@ QString makeWorkbook(const QString &path, const HandBook &b)
     addPart(zip, "xl/styles.xml",
             "<styleSheet " + ns + ">" + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
                 + QByteArray::number(b.numFmtId) + "\"/></cellXfs></styleSheet>");
-    addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
+    addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + b.sharedHead + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
     addPart(zip, "xl/worksheets/sheet1.xml",
             "<worksheet " + ns + "><sheetData>" + QByteArray(b.sheetPadding, ' ') + b.sheetData + "</sheetData></worksheet>");
     if (zip_close(zip) != 0) {
@@ -208,12 +220,14 @@ void ExcelTest::readsWorkbooksOfOtherPrograms_data()
         QTest::addRow("%s: long text", f) << file << "Postes à lampes" << 4 << 1 << QString(160, QLatin1Char('x'));
         QTest::addRow("%s: 0.1", f) << file << "Postes à lampes" << 4 << 3 << "0.1";
     }
-    // A date cell shows as its format shows it; .xls gives no format: day/month/year.
+    // A date cell shows as its format shows it.
     QTest::addRow("other_program.xlsx: date") << "other_program.xlsx" << "Postes à lampes" << 3 << 3 << "1951-03-02";
-    QTest::addRow("calc.xlsx: date") << "calc.xlsx" << "Postes à lampes" << 3 << 3 << "1951-03-02";
-    QTest::addRow("calc.xls: date") << "calc.xls" << "Postes à lampes" << 3 << 3 << "02/03/1951";
-    QTest::addRow("calc.xlsx: cached formula") << "calc.xlsx" << "Postes à lampes" << 3 << 19 << "42";
-    QTest::addRow("calc.xlsx: boolean") << "calc.xlsx" << "Postes à lampes" << 3 << 16 << "TRUE";
+    // The two formats of the same sheet read the same.
+    for (const char *f : {"calc.xlsx", "calc.xls"}) {
+        QTest::addRow("%s: cached formula", f) << QString::fromLatin1(f) << "Postes à lampes" << 3 << 19 << "42";
+        QTest::addRow("%s: boolean", f) << QString::fromLatin1(f) << "Postes à lampes" << 3 << 16 << "TRUE";
+        QTest::addRow("%s: date", f) << QString::fromLatin1(f) << "Postes à lampes" << 3 << 3 << "1951-03-02";
+    }
     const QString hand = QStringLiteral("handmade.xlsx");
     QTest::addRow("handmade: shared string") << hand << "Main & Co" << 1 << 0 << "Ref";
     QTest::addRow("handmade: cell without reference") << hand << "Main & Co" << 1 << 1 << "Inline";
@@ -248,6 +262,33 @@ void ExcelTest::readsWorkbooksOfOtherPrograms()
     QCOMPARE(rows.value(row).value(column), text);
 }
 
+void ExcelTest::xlsWithAnEmptySharedTextIsRead()
+{
+    // LibreOffice keeps a cell of empty text among the shared texts, which
+    // FreeXL refuses whole. Here the shared "Ducretet" of cell K2 becomes
+    // an empty text, its eight bytes kept as far-east data (flags 0x04,
+    // then their size).
+    TempInstall install;
+    QByteArray xls = bytes(Fixtures + QStringLiteral("calc.xls"));
+    const QByteArray shared("\x08\x00\x00" "Ducretet", 11);
+    QCOMPARE(xls.count(shared), 1);
+    xls.replace(shared, QByteArray("\x00\x00\x04\x04\x00\x00\x00" "tret", 11));
+    const QString path = install.root() + QStringLiteral("/empty_text.xls");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(xls);
+    out.close();
+
+    QString name;
+    QMap<int, QStringList> rows = readAll(path, &name);
+    QCOMPARE(name, QStringLiteral("Postes à lampes"));
+    QCOMPARE(rows.value(2).value(10), QString());
+    QMap<int, QStringList> expected = readAll(Fixtures + QStringLiteral("calc.xls"));
+    QCOMPARE(expected[2][10], QStringLiteral("Ducretet"));
+    expected[2][10].clear();
+    QCOMPARE(rows, expected);
+}
+
 void ExcelTest::cellsShowAsTheSheetShowsThem_data()
 {
     QTest::addColumn<QByteArray>("cell");
@@ -268,7 +309,19 @@ void ExcelTest::cellsShowAsTheSheetShowsThem_data()
     QTest::newRow("minutes, not months") << QByteArray("<c r=\"A1\" s=\"1\"><v>0.5208333333333334</v></c>") << 164 << "h:mm AM/PM"
                                          << false << "12:30 PM";
     QTest::newRow("elapsed hours") << QByteArray("<c r=\"A1\" s=\"1\"><v>1.5</v></c>") << 46 << "" << false << "36:00:00";
-    QTest::newRow("29 February 1900 of the 1900 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>60</v></c>") << 14 << "" << false << "29/02/1900";
+    QTest::newRow("duration in hours and minutes") << QByteArray("<c r=\"A1\" s=\"1\"><v>1.0625</v></c>") << 164 << "[hh]:mm" << false << "25:30";
+    QTest::newRow("time in hours and minutes") << QByteArray("<c r=\"A1\" s=\"1\"><v>0.6041666666666666</v></c>") << 164 << "hh:mm"
+                                               << false << "14:30";
+    QTest::newRow("built-in percentage") << QByteArray("<c r=\"A1\" s=\"1\"><v>0.125</v></c>") << 10 << "" << false << "12.50%";
+    QTest::newRow("whole percentage rounds half up") << QByteArray("<c r=\"A1\" s=\"1\"><v>0.125</v></c>") << 9 << "" << false << "13%";
+    QTest::newRow("percentage of its own") << QByteArray("<c r=\"A1\" s=\"1\"><v>-0.125</v></c>") << 164 << "0%;[Red]-0%" << false
+                                           << "-13%";
+    QTest::newRow("quoted percent sign: a number") << QByteArray("<c r=\"A1\" s=\"1\"><v>0.125</v></c>") << 164 << "0.00\"%\"" << false
+                                                   << "0.125";
+    // The 1900 system's 29 February 1900 and 0 January 1900 never were.
+    QTest::newRow("29 February 1900 of the 1900 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>60</v></c>") << 14 << "" << false << "28/02/1900";
+    QTest::newRow("day 0 of the 1900 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>0</v></c>") << 14 << "" << false << "31/12/1899";
+    QTest::newRow("first day of the 1900 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>1</v></c>") << 14 << "" << false << "01/01/1900";
     QTest::newRow("the day before it") << QByteArray("<c r=\"A1\" s=\"1\"><v>59</v></c>") << 14 << "" << false << "28/02/1900";
     QTest::newRow("the day after it") << QByteArray("<c r=\"A1\" s=\"1\"><v>61</v></c>") << 14 << "" << false << "01/03/1900";
     QTest::newRow("negative: no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << "" << false << "-1";
@@ -280,10 +333,11 @@ void ExcelTest::cellsShowAsTheSheetShowsThem_data()
     QTest::newRow("ISO date cell") << QByteArray("<c r=\"A1\" t=\"d\"><v>1934-05-05T00:00:00</v></c>") << 0 << "" << false << "05/05/1934";
     QTest::newRow("ISO date cell with its format") << QByteArray("<c r=\"A1\" s=\"1\" t=\"d\"><v>1934-05-05T00:00:00</v></c>") << 164
                                                    << "mmm yyyy" << false << "mai 1934";
-    // A NUL cannot be stored in a field: the escape is read, the NUL left out.
+    // The export writes a stored NUL so: it reads back as a NUL.
     QTest::newRow("NUL escape in an inline string") << QByteArray("<c r=\"A1\" t=\"inlineStr\"><is><t>a_x0000_b_x0041_</t></is></c>") << 0
-                                                    << "" << false << "abA";
-    QTest::newRow("NUL escape in a formula text") << QByteArray("<c r=\"A1\" t=\"str\"><f>X</f><v>_x0000_z</v></c>") << 0 << "" << false << "z";
+                                                    << "" << false << QString::fromUtf16(u"a\0bA", 4);
+    QTest::newRow("NUL escape in a formula text") << QByteArray("<c r=\"A1\" t=\"str\"><f>X</f><v>_x0000_z</v></c>") << 0 << ""
+                                                  << false << QString::fromUtf16(u"\0z", 2);
 }
 
 void ExcelTest::cellsShowAsTheSheetShowsThem()
@@ -711,18 +765,173 @@ void ExcelTest::roundTripKeepsEveryText()
     QVERIFY(f.control(QStringLiteral("BitBtn23"))->isHidden());
 }
 
-void ExcelTest::importStopsAtTheFirstEmptyColumnA_data()
+void ExcelTest::storedTextsReadBackAsTheyWere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("NUL inside") << QString::fromUtf16(u"nul\0after", 9);
+    QTest::newRow("NUL alone") << QString(QChar(0));
+    QTest::newRow("NUL before the letters of an escape") << QString::fromUtf16(u"\0x0041_", 7);
+    QTest::newRow("escaped escape") << "_x005F_x0041_";
+    QTest::newRow("escape") << "_x0041_";
+    QTest::newRow("escapes one after the other") << "_x0041__x0042_";
+    QTest::newRow("lower-case escape") << "_x00e9_";
+    QTest::newRow("NUL escape typed") << "_x0000_";
+    QTest::newRow("underscores around an escape") << "__x0041__";
+    QTest::newRow("control character") << "a\x01" "b";
+}
+
+void ExcelTest::storedTextsReadBackAsTheyWere()
+{
+    // A stored text goes through a workbook of the export and back into a
+    // base as the same bytes, in a field and in the note.
+    QFETCH(QString, text);
+    TempInstall install;
+    const QString path = install.root() + QStringLiteral("/texts.xlsx");
+    QStringList captions;
+    for (int s = 1; s <= 24; ++s)
+        captions << QStringLiteral("C%1").arg(s);
+    QStringList record(24);
+    record[0] = QStringLiteral("R");
+    record[1] = text;
+    record[23] = text;
+    bool given = false;
+    exchange::writeSheetFile(path, QStringLiteral("S"), captions, 1,
+                             [&](QStringList &cells) {
+                                 if (given)
+                                     return false;
+                                 cells = record;
+                                 return given = true;
+                             },
+                             {});
+    QCOMPARE(readAll(path).value(2).mid(0, 24), record);
+
+    bases::NewBaseFile out(install.databaseFolder(), 2);
+    bases::BaseIdentity id;
+    auto sheet = workbook::openSheet(path, fields::SlotCount);
+    QCOMPARE(exchange::readSheetIntoBase(*sheet, out, id, {}).records, 1);
+    out.finish();
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(out.path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *select = nullptr;
+    const QByteArray sql = "SELECT CAST(" + QByteArray(fields::slot(2).field) + " AS BLOB), CAST(" + QByteArray(fields::slot(24).field)
+                           + " AS BLOB) FROM COLLECT2";
+    QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(select), SQLITE_ROW);
+    for (int column : {0, 1})
+        QCOMPARE(QByteArray(static_cast<const char *>(sqlite3_column_blob(select, column)), sqlite3_column_bytes(select, column)),
+                 text.toUtf8());
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+void ExcelTest::exportedBaseReadsBackWhole_data()
+{
+    QTest::addColumn<bool>("referenceCaption");
+    QTest::newRow("a record with an empty Reference") << true;
+    QTest::newRow("and no caption for the Reference") << false;
+}
+
+void ExcelTest::exportedBaseReadsBackWhole()
+{
+    // The export writes in Reference order: the empty Reference is row 2.
+    QFETCH(bool, referenceCaption);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "B"}, {"Alias", "b"}},
+                                     {{"IndexUn", 2.0}, {"Reference", ""}, {"Alias", "sans référence"}},
+                                     {{"IndexUn", 3.0}, {"Reference", "A"}}});
+    QStringList captions;
+    for (int s = 1; s <= 24; ++s)
+        captions << QStringLiteral("Libellé %1").arg(s);
+    if (!referenceCaption)
+        captions[0].clear();
+    setCaptions(env, 1, captions);
+    TForm1 &f = env.restart();
+    const QString path = env.install.databaseFolder() + QStringLiteral("whole.xlsx");
+    env.prompter.files.enqueue(path);
+    click(f, "BitBtn17");
+    QCOMPARE(env.prompter.errors, QStringList());
+
+    f.setActivePage(QStringLiteral("_Gestion"));
+    runImport(env, path);
+    QCOMPARE(env.prompter.errors, QStringList());
+    QVERIFY2(env.prompter.messages.last().contains(QStringLiteral("- 3 références")), qPrintable(env.prompter.messages.last()));
+    QVERIFY(!env.prompter.messages.last().contains(QStringLiteral("sautée")));
+    const QList<Record> back = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(back[0].value("Reference").toString(), QString());
+    QCOMPARE(back[0].value("Alias").toString(), QStringLiteral("sans référence"));
+    QCOMPARE(back[1].value("Reference").toString(), QStringLiteral("A"));
+    QCOMPARE(back[2].value("Reference").toString(), QStringLiteral("B"));
+    QCOMPARE(env.app().dm->Query2.rowCount(), 3);
+}
+
+void ExcelTest::importReadsEveryRowUpToTheLast_data()
+{
+    // The rows after the header: every one that holds a value is a record,
+    // numbered in their order; the rows before the last without any value
+    // are counted in the closing box.
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QStringList>("references");
+    QTest::addColumn<QStringList>("aliases");
+    QTest::addColumn<int>("emptyRows");
+    auto cell = [](const char *ref, const char *text) {
+        return "<c r=\"" + QByteArray(ref) + "\" t=\"inlineStr\"><is><t>" + QByteArray(text) + "</t></is></c>";
+    };
+    auto row = [](int r, const QByteArray &cells) { return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>"; };
+    QTest::newRow("column A empty") << row(2, cell("A2", "R2")) + row(3, cell("B3", "b3")) + row(4, cell("A4", "R4"))
+                                    << QStringList{"R2", "", "R4"} << QStringList{"", "b3", ""} << 0;
+    QTest::newRow("column A empty in the first record") << row(2, cell("B2", "b2")) + row(3, cell("A3", "R3"))
+                                                        << QStringList{"", "R3"} << QStringList{"b2", ""} << 0;
+    QTest::newRow("rows missing in the middle") << row(2, cell("A2", "R2")) + row(5, cell("A5", "R5")) << QStringList{"R2", "R5"}
+                                                << QStringList{"", ""} << 2;
+    QTest::newRow("row of cells without values") << row(2, cell("A2", "R2")) + row(3, "<c r=\"A3\" s=\"1\"/><c r=\"B3\"><v></v></c>")
+                                                        + row(4, cell("A4", "R4"))
+                                                 << QStringList{"R2", "R4"} << QStringList{"", ""} << 1;
+    QTest::newRow("empty rows after the last") << row(2, cell("A2", "R2")) + row(3, QByteArray()) + row(9, "<c r=\"A9\" s=\"1\"/>")
+                                               << QStringList{"R2"} << QStringList{""} << 0;
+    QTest::newRow("a value past column X only") << row(2, cell("A2", "R2")) + row(3, cell("AD3", "ignored")) + row(4, cell("A4", "R4"))
+                                                << QStringList{"R2", "R4"} << QStringList{"", ""} << 1;
+}
+
+void ExcelTest::importReadsEveryRowUpToTheLast()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QStringList, references);
+    QFETCH(QStringList, aliases);
+    QFETCH(int, emptyRows);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    HandBook b;
+    b.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Réf</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Alias</t></is></c></row>"
+                  + rows;
+    const QString path = makeWorkbook(env.install.root() + QStringLiteral("/rows.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    runImport(env, path);
+    QCOMPARE(env.prompter.errors, QStringList());
+    const QString box = env.prompter.messages.last();
+    QVERIFY2(box.contains(QStringLiteral("- %1 références").arg(references.size())), qPrintable(box));
+    QCOMPARE(box.contains(QStringLiteral("- %1 ligne(s) vide(s), sautée(s)").arg(emptyRows)), emptyRows > 0);
+    QCOMPARE(box.contains(QStringLiteral("sautée")), emptyRows > 0);
+    const QList<Record> back = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(back.size(), references.size());
+    for (int i = 0; i < back.size(); ++i) {
+        QCOMPARE(back[i].value("IndexUn").toDouble(), double(i + 1));
+        QCOMPARE(back[i].value("Reference").toString(), references.at(i));
+        QCOMPARE(back[i].value("Alias").toString(), aliases.at(i));
+    }
+}
+
+void ExcelTest::importReadsEveryRowOfTheSheet_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("firstCaption");
-    QTest::newRow("column A empty in row 5") << "column_a_ends.xlsx" << 3 << "Trou" << "C1";
+    // Row 5 holds values in every column but A: a record with an empty Reference.
+    QTest::newRow("column A empty in row 5") << "column_a_ends.xlsx" << 19 << "Trou" << "C1";
     QTest::newRow("header only") << "header_only.xlsx" << 0 << "Vide" << "Cap 1";
     QTest::newRow("30 columns, .xls of another program") << "calc.xls" << 3 << "Postes à lampes" << "Réf";
 }
 
-void ExcelTest::importStopsAtTheFirstEmptyColumnA()
+void ExcelTest::importReadsEveryRowOfTheSheet()
 {
     QFETCH(QString, file);
     QFETCH(int, records);
@@ -786,6 +995,8 @@ void ExcelTest::badWorkbookChangesNothing_data()
     QTest::newRow("shared text of more than 1 MB") << "long shared" << "un de ses textes dépasse 1 Mo";
     QTest::newRow("inline text of more than 1 MB") << "long inline" << "un de ses textes dépasse 1 Mo";
     QTest::newRow("shared texts past their cap") << "many shared" << "ses textes partagés dépassent 1 Mo";
+    QTest::newRow("empty shared texts past their number") << "many empty shared" << "il a plus de 1000 textes partagés";
+    QTest::newRow("shared texts said to be past their number") << "many shared said" << "il a plus de 1000 textes partagés";
     QTest::newRow("row of cells without references") << "wide row" << "la ligne 1 a plus de 16384 cellules";
 }
 
@@ -819,11 +1030,19 @@ void ExcelTest::badWorkbookChangesNothing()
     } else if (kind == QLatin1String("many shared")) {
         limits.sharedTextBytes = qint64(1) << 20;
         b.shared = "<si><t>" + QByteArray(600000, 'a') + "</t></si><si><t>" + QByteArray(600000, 'b') + "</t></si>";
+    } else if (kind == QLatin1String("many empty shared")) {
+        limits.sharedStrings = 1000;
+        b.shared = "<si><t>Ref</t></si>" + QByteArray("<si/>").repeated(1000);
+    } else if (kind == QLatin1String("many shared said")) {
+        // Refused by what the part says, before its items are read.
+        limits.sharedStrings = 1000;
+        b.shared = "<si><t>Ref</t></si>";
+        b.sharedHead = " count=\"1001\" uniqueCount=\"1001\"";
     } else if (kind == QLatin1String("wide row")) {
         b.sheetData = "<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row>";
     }
     LimitsForTest limitsForTest(limits);
-    if (b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>") {
+    if (b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>" || !b.sharedHead.isEmpty()) {
         QVERIFY(!makeWorkbook(file, b).isEmpty());
     } else if (kind == QLatin1String("text")) {
         QFile t(file);
@@ -933,12 +1152,53 @@ void ExcelTest::abortedExportLeavesTheOlderFile()
     QCOMPARE(readAll(path).size(), 51);
 }
 
+void ExcelTest::exportRemovesWhatAKilledExportLeft_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("leftovers");
+    QTest::newRow("new file of one export") << "Vitrorama_1.xlsx" << QStringList{".new"};
+    QTest::newRow("new files of two exports") << "Vitrorama_1.xlsx" << QStringList{".new", ".new1"};
+    QTest::newRow("name with the characters of a wildcard") << "Radios [1]*.xlsx" << QStringList{".new", ".new2"};
+}
+
+void ExcelTest::exportRemovesWhatAKilledExportLeft()
+{
+    // A killed export leaves its new file beside the user's; the next
+    // export to that name takes it away, and only it.
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, leftovers);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "A"}}, {{"IndexUn", 2.0}, {"Reference", "B"}}});
+    TForm1 &f = env.form();
+    const QString folder = env.install.databaseFolder();
+    for (const QString &suffix : leftovers + QStringList{".new.txt", ".newer"}) {
+        QFile file(folder + chosen + suffix);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 cut short");
+    }
+    f.setActivePage(QStringLiteral("_Gestion"));
+    env.prompter.files.enqueue(folder + chosen);
+    click(f, "BitBtn17");
+    QCOMPARE(env.prompter.errors, QStringList());
+    QStringList names;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        if (name.startsWith(chosen))
+            names << name;
+    names.sort();
+    QStringList expected{chosen, chosen + ".new.txt", chosen + ".newer"};
+    expected.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(readAll(folder + chosen).size(), 3);
+}
+
 void ExcelTest::failedSaveNamesTheChosenFile_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
     QTest::newRow("folder that does not exist") << "missing/out.xlsx" << "n'a pas pu être écrit";
     QTest::newRow("a folder of that name") << "folder.xlsx" << "Impossible de remplacer le fichier";
+    // 255 bytes: a name the folder takes, but not with ".new" after it.
+    QTest::newRow("name too long for its new file") << QString(250, QLatin1Char('n')) + QStringLiteral(".xlsx")
+                                                    << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
 }
 
 void ExcelTest::failedSaveNamesTheChosenFile()

@@ -164,10 +164,15 @@ void ExchangePage::BitBtn22Click()
                              QStringLiteral("Import cancelled: the database has not been changed.")));
         return;
     }
+    const QString emptyRows = imported.emptyRows == 0
+                                  ? QString()
+                                  : tr2(QStringLiteral("\n- %1 ligne(s) vide(s), sautée(s)"), QStringLiteral("\n- %1 empty row(s), skipped"))
+                                        .arg(imported.emptyRows);
     exchange::reportImport(QStringLiteral("EXCEL"), path, n, r,
-                           cutNote(imported.cutValues,
-                                   QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés."),
-                                   QStringLiteral("\n\n%1 text(s) longer than their field were cut.")));
+                           emptyRows
+                               + cutNote(imported.cutValues,
+                                         QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés."),
+                                         QStringLiteral("\n\n%1 text(s) longer than their field were cut.")));
 }
 
 namespace exchange {
