@@ -3,6 +3,7 @@
 // missing, damaged or not one of ours leaves the open base as it was.
 
 #include "backupfixture.h"
+#include "coresqlitefull.h"
 #include "testenv.h"
 
 #include "backup/backupcommands.h"
@@ -433,13 +434,17 @@ void RestoreTest::baseWithoutRoomOnTheDiskIsRefused()
 
 void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase_data()
 {
+    // Where the disk fills while the archived base's rows go into a fresh
+    // base: at the fresh base's own first pages, or among its rows.
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("atFirstPages");
     QTest::addColumn<QString>("diskFull");
     QTest::addColumn<QString>("unchanged");
-    QTest::newRow("French") << "F" << "Le disque est plein : la sauvegarde n'a pas été restaurée."
-                            << "La base n'a pas été modifiée.";
-    QTest::newRow("English") << "E" << "The disk is full: the backup was not restored."
-                             << "The database has not been changed.";
+    const char *fr = "Le disque est plein : la sauvegarde n'a pas été restaurée.";
+    const char *en = "The disk is full: the backup was not restored.";
+    QTest::newRow("first pages") << "F" << true << fr << "La base n'a pas été modifiée.";
+    QTest::newRow("among the rows") << "F" << false << fr << "La base n'a pas été modifiée.";
+    QTest::newRow("among the rows, English") << "E" << false << en << "The database has not been changed.";
 }
 
 void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
@@ -447,8 +452,9 @@ void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
     // The room check passes, yet the disk fills while the restore writes:
     // the archived base has no index on IndexUn, so the fresh base its rows
     // go into (which has one) is larger than the archived file the check
-    // counted twice.
+    // counted.
     QFETCH(QString, language);
+    QFETCH(bool, atFirstPages);
     QFETCH(QString, diskFull);
     QFETCH(QString, unchanged);
     Restorable s(language);
@@ -464,30 +470,31 @@ void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
         QCOMPARE(schemaTypes(dir.filePath(QStringLiteral("bare.db"))), QStringList{QStringLiteral("table COLLECT3")});
     }
     makeZip(s.archive, {{good[0].first, bare}, good[1]});
-    const qint64 baseSize = bare.size();
     const QString folder = s.install.databaseFolder();
-    SmallDisk disk(folder, 16 * 1024 * 1024);
-    if (!disk.ok())
-        QSKIP("no right to mount a small file system here");
-    // Room for the archived base twice over, and not a page more.
-    writeFile(folder + QStringLiteral("other files"), QByteArray(int(disk.bytesFree() - 2 * baseSize - 4096), 'x'));
-    QVERIFY2(disk.bytesFree() >= 2 * baseSize, qPrintable(QString::number(disk.bytesFree())));
-    QVERIFY(disk.bytesFree() < 2 * baseSize + 16 * 1024);
     const QByteArray before = readFile(s.install.baseFile(3));
     const QStringList listed = listing(folder);
     s.prompter.answers << true;
-    click(s.form(), "BitBtn19");
+    {
+        // The base taken out of the archive fits; the fresh base does not
+        // get past its first page, or past the archived base's size.
+        SqliteFileSizeLimit full(atFirstPages ? 4096 : bare.size());
+        click(s.form(), "BitBtn19");
+        QVERIFY(full.refusedWrites() > 0);
+    }
 
     QCOMPARE(s.prompter.messages, QStringList());
     QCOMPARE(s.prompter.errors.size(), 1);
     const QString error = s.prompter.errors[0];
     QVERIFY2(error.contains(diskFull + QLatin1Char(' ') + unchanged + QLatin1Char('\n')), qPrintable(error));
-    QVERIFY2(!error.contains(QLatin1String("endommag")) && !error.contains(QLatin1String("damaged")), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("endommag")) && !error.contains(QLatin1String("damaged"))
+                 && !error.contains(QLatin1String("pas une base")) && !error.contains(QLatin1String("not a Vitrorama base")),
+             qPrintable(error));
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
     QVERIFY(::app().base().Table1.isOpen());
     QCOMPARE(::app().base().Query2.rowCount(), 5);
+    QCOMPARE(references(s.install.baseFile(3), 3).size(), 5);
 }
 
 QTEST_MAIN(RestoreTest)
