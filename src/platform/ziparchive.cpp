@@ -187,6 +187,26 @@ QByteArray Reader::read(int index, qint64 maxSize) const
     return content;
 }
 
+QByteArray Reader::head(int index, qint64 bytes) const
+{
+    EntryFile entry;
+    entry.file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!entry.file)
+        fail(m_path, QString::fromLocal8Bit(zip_strerror(m_zip)));
+    QByteArray content(bytes, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes) {
+        const zip_int64_t n = zip_fread(entry.file, content.data() + got, zip_uint64_t(bytes - got));
+        if (n < 0)
+            fail(m_path, QString::fromLocal8Bit(zip_file_strerror(entry.file)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    content.truncate(got);
+    return content;
+}
+
 void Reader::extract(int index, const QString &target) const
 {
     QFile out(target);

@@ -83,6 +83,8 @@ private slots:
     void archivedBaseComesOutWhole();
     void craftedBaseIsNeverInstalledAsIs_data();
     void craftedBaseIsNeverInstalledAsIs();
+    void baseLargerThanItsPagesIsRefusedBeforeItIsInflated_data();
+    void baseLargerThanItsPagesIsRefusedBeforeItIsInflated();
     void baseWithoutRoomOnTheDiskIsRefused();
     void diskFillingDuringTheRestoreLeavesTheBase_data();
     void diskFillingDuringTheRestoreLeavesTheBase();
@@ -285,6 +287,34 @@ void stateSize(const QString &archive, const QString &entry, quint32 size)
     writeFile(archive, zip);
 }
 
+// Writes a zip archive of files with python's zipfile at the strongest
+// level, as "zip -9" does: each file read from disk under its entry name,
+// so a sparse file of any size costs neither memory nor disk.
+void zipFiles(const QString &archive, const QList<QPair<QString, QString>> &files)
+{
+    QStringList arguments{QStringLiteral("-c"),
+                          QStringLiteral("import sys, zipfile\n"
+                                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+                                         "    for i in range(2, len(sys.argv), 2):\n"
+                                         "        z.write(sys.argv[i + 1], sys.argv[i])\n"),
+                          archive};
+    for (const auto &[name, path] : files)
+        arguments << name << path;
+    QProcess python;
+    python.start(QStringLiteral("python3"), arguments);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        qFatal("python3 zipfile failed: %s", python.readAllStandardError().constData());
+}
+
+// The pages an SQLite file's header counts as free.
+quint32 freePages(const QString &baseFile)
+{
+    const QByteArray head = readFile(baseFile).left(40);
+    return head.size() < 40 ? 0xFFFFFFFF
+                            : (quint32(quint8(head[36])) << 24) | (quint32(quint8(head[37])) << 16)
+                                  | (quint32(quint8(head[38])) << 8) | quint32(quint8(head[39]));
+}
+
 QStringList schemaTypes(const QString &baseFile)
 {
     QStringList out;
@@ -319,6 +349,13 @@ void RestoreTest::archivedBaseComesOutWhole_data()
            "WHERE name = 'COLLECT3_IndexUn'"
         << false;
     QTest::newRow("write-ahead journal") << "PRAGMA journal_mode = WAL" << false;
+    // Pages freed by deleted records stay in the file, empty: the rows
+    // alone come out, in a base no larger than they need.
+    QTest::newRow("free pages of deleted records")
+        << "WITH RECURSIVE k(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM k WHERE i < 2000) "
+           "INSERT INTO COLLECT3 (IndexUn, Reference, Note) SELECT i, 'r', hex(randomblob(500)) FROM k\n"
+           "DELETE FROM COLLECT3 WHERE IndexUn >= 5"
+        << false;
 }
 
 void RestoreTest::archivedBaseComesOutWhole()
@@ -343,6 +380,7 @@ void RestoreTest::archivedBaseComesOutWhole()
     writeFile(dir.filePath(QStringLiteral("archived.db")), good[0].second);
     QCOMPARE(rawRows(installed, 3), rawRows(dir.filePath(QStringLiteral("archived.db")), 3));
     QCOMPARE(integrity(installed), QStringLiteral("ok"));
+    QCOMPARE(freePages(installed), 0u);
     QCOMPARE(referenceAt(installed, 3, 2), QStringLiteral("Ancien 2"));
     // A rollback journal, as every base of the folder has.
     QCOMPARE(int(readFile(installed).at(18)), 1);
@@ -405,6 +443,57 @@ void RestoreTest::craftedBaseIsNeverInstalledAsIs()
     ::app().base().closeBaseDatasets();
     QVERIFY(execOnFile(s.install.baseFile(3), QStringLiteral("UPDATE COLLECT3 SET Alias = 'x' WHERE IndexUn = 1")));
     QCOMPARE(references(s.install.baseFile(3), 3).size(), 4);
+}
+
+void RestoreTest::baseLargerThanItsPagesIsRefusedBeforeItIsInflated_data()
+{
+    // Bytes past the pages its header counts, as "truncate -s" leaves after
+    // a base: zeros that deflate packs a thousand to one, so that neither
+    // the archive's ratio nor the disk's room gives them away. The rule is
+    // exact, not a proportion: a byte too many is refused as a gigabyte is,
+    // so a few megabytes show the case without filling the disk.
+    QTest::addColumn<qint64>("padding");
+    QTest::addColumn<QString>("pagesFill");
+    QTest::newRow("one byte") << qint64(1) << "12 Ko";
+    QTest::newRow("one page") << qint64(4096) << "12 Ko";
+    QTest::newRow("64 MB of zeros") << qint64(64) * 1024 * 1024 << "12 Ko";
+}
+
+void RestoreTest::baseLargerThanItsPagesIsRefusedBeforeItIsInflated()
+{
+    QFETCH(qint64, padding);
+    QFETCH(QString, pagesFill);
+    Restorable s;
+    const auto good = entries(s.archive);
+    QTemporaryDir dir;
+    const QString padded = dir.filePath(QStringLiteral("padded.db"));
+    const QString labels = dir.filePath(QStringLiteral("labels"));
+    writeFile(padded, good[0].second);
+    writeFile(labels, good[1].second);
+    QVERIFY(QFile::resize(padded, good[0].second.size() + padding));
+    zipFiles(s.archive, {{good[0].first, padded}, {good[1].first, labels}});
+    const QByteArray before = readFile(s.install.baseFile(3));
+    const QStringList folder = listing(s.install.databaseFolder());
+    s.prompter.answers << true;
+    {
+        // No file may grow past the archived base: inflating the padding
+        // would meet this limit.
+        FileSizeLimit nothingInflated(good[0].second.size() + 1024);
+        QVERIFY(nothingInflated.ok());
+        click(s.form(), "BitBtn19");
+    }
+
+    QCOMPARE(s.prompter.messages, QStringList());
+    QCOMPARE(s.prompter.errors.size(), 1);
+    QVERIFY2(s.prompter.errors[0].contains(QStringLiteral("alors que ses pages n'en occupent que %1 : l'archive est "
+                                                          "endommagée. La base n'a pas été modifiée.")
+                                               .arg(pagesFill)),
+             qPrintable(s.prompter.errors[0]));
+    QCOMPARE(readFile(s.install.baseFile(3)), before);
+    QCOMPARE(listing(s.install.databaseFolder()), folder);
+    QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
+    QVERIFY(::app().base().Table1.isOpen());
+    QCOMPARE(::app().base().Query2.rowCount(), 5);
 }
 
 void RestoreTest::baseWithoutRoomOnTheDiskIsRefused()
