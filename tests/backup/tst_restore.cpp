@@ -75,6 +75,8 @@ class RestoreTest : public QObject
     Q_OBJECT
 private slots:
     void goodArchivePutsBaseCaptionsAndNameBack();
+    void closingBoxSaysWhereTheOldBaseWent_data();
+    void closingBoxSaysWhereTheOldBaseWent();
     void abortAtWarningChangesNothing();
     void badArchiveLeavesBaseOpenAndUnchanged_data();
     void badArchiveLeavesBaseOpenAndUnchanged();
@@ -103,8 +105,13 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
 
     QCOMPARE(s.prompter.questions, QStringList{warningFr(QStringLiteral("tapé à l'instant"))});
     QCOMPARE(s.prompter.errors, QStringList());
+    const QDir trash(s.install.root() + QStringLiteral("/xdg-data/Trash/files"));
+    const QStringList trashed = trash.entryList({QStringLiteral("COLLECT3.DB.*.bak")}, QDir::Files);
+    QCOMPARE(trashed.size(), 1);
     QCOMPARE(s.prompter.messages,
-             QStringList{QStringLiteral("Restauration de la sauvegarde\n\n\"%1\" \n\ncorrectement effectuée.").arg(s.archive)});
+             QStringList{QStringLiteral("Restauration de la sauvegarde\n\n\"%1\" \n\ncorrectement effectuée."
+                                        "\n\nL'ancienne base est dans la corbeille :\n%2")
+                             .arg(s.archive, trashed.first())});
     QCOMPARE(references(s.install.baseFile(3), 3),
              (QStringList{QStringLiteral("Ancien 1"), QStringLiteral("Ancien 2"), QStringLiteral("Ancien 3"), QStringLiteral("Ancien 4")}));
     QCOMPARE(s.readString(QStringLiteral("NameBase3")), QStringLiteral("Lampes rares"));
@@ -125,15 +132,48 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
         QCOMPARE(s.form().ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 3);
     // The replaced base went whole to the trash, under its dated name; the
     // folder holds no leftover.
-    const QDir trash(s.install.root() + QStringLiteral("/xdg-data/Trash/files"));
-    const QStringList trashed = trash.entryList({QStringLiteral("COLLECT3.DB.*.bak")}, QDir::Files);
-    QCOMPARE(trashed.size(), 1);
     QCOMPARE(readFile(trash.filePath(trashed.first())), before);
     QStringList expected;
     for (int n = 1; n <= 7; ++n)
         expected << QStringLiteral("COLLECT%1.DB").arg(n) << QStringLiteral("Vitrorama_AutoSave%1.zip").arg(n);
     expected.sort();
     QCOMPARE(listing(s.install.databaseFolder()), expected);
+}
+
+void RestoreTest::closingBoxSaysWhereTheOldBaseWent_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("kept beside the bases") << false << "F" << "L'ancienne base est gardée dans le dossier des bases :";
+    QTest::newRow("kept beside the bases, English") << false << "E" << "The old database is kept in the database folder:";
+    QTest::newRow("in the trash, English") << true << "E" << "The old database is in the trash:";
+}
+
+void RestoreTest::closingBoxSaysWhereTheOldBaseWent()
+{
+    // The box ends with where the old base went, then its file's name on a
+    // line of its own; the file is there under that name.
+    QFETCH(bool, trash);
+    QFETCH(QString, language);
+    QFETCH(QString, where);
+    Restorable s(language);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString trashFiles = QString::fromLocal8Bit(dataHome) + QStringLiteral("/Trash/files");
+    if (!trash)
+        qputenv("XDG_DATA_HOME", (s.install.root() + QStringLiteral("/missing/data")).toLocal8Bit());
+    s.prompter.answers << true;
+    click(s.form(), "BitBtn19");
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    QCOMPARE(s.prompter.errors, QStringList());
+    QCOMPARE(s.prompter.messages.size(), 1);
+    const QStringList there =
+        QDir(trash ? trashFiles : s.install.databaseFolder()).entryList({QStringLiteral("COLLECT3.DB.*.bak")}, QDir::Files);
+    QCOMPARE(there.size(), 1);
+    const QStringList lines = s.prompter.messages[0].split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 4 && lines[lines.size() - 3].isEmpty(), qPrintable(s.prompter.messages[0]));
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{where, there[0]}));
 }
 
 void RestoreTest::abortAtWarningChangesNothing()
