@@ -126,6 +126,68 @@ QString diskFull(const QString &reason)
         .arg(unchanged(), reason);
 }
 
+QString notABase(const QString &entry, const QString &reason)
+{
+    return shell::withReason(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.",
+                                 "The file \"%1\" of the archive is not a Vitrorama base.")
+                                 .arg(entry),
+                             reason);
+}
+
+// What the first 100 bytes of an SQLite file say of its size.
+struct BaseHeader {
+    qint64 pageSize = 0;
+    qint64 pages = 0;     // 0 when the header does not vouch for its count
+    qint64 freePages = 0; // pages that hold nothing
+};
+constexpr int BaseHeaderSize = 100;
+
+quint32 bigEndian(const QByteArray &bytes, int at)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(bytes[at + i]);
+    return v;
+}
+
+std::optional<BaseHeader> readBaseHeader(const QByteArray &head)
+{
+    if (head.size() < BaseHeaderSize || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return std::nullopt;
+    BaseHeader header;
+    const qint64 size = (quint8(head[16]) << 8) | quint8(head[17]);
+    header.pageSize = size == 1 ? 65536 : size;
+    // The count is SQLite's own only when the file was last written by a
+    // version that keeps it, which then also keeps the change counter in
+    // the field beside the version; otherwise SQLite counts the file's
+    // pages from its size.
+    if (bigEndian(head, 24) == bigEndian(head, 92))
+        header.pages = bigEndian(head, 28);
+    header.freePages = bigEndian(head, 36);
+    return header;
+}
+
+// Reads the base entry's header and refuses, before the entry is inflated,
+// what cannot be a base or is larger than its pages: SQLite never reads
+// bytes past the pages its header counts, and a file this program writes
+// has none, so such an entry is damaged or padded, however well its
+// padding packs. Returns what the header says.
+BaseHeader checkEntryHeader(const ziparchive::Reader &reader, int index, const QString &entry)
+{
+    const std::optional<BaseHeader> header = readBaseHeader(reader.head(index, BaseHeaderSize));
+    if (!header)
+        throw VitroError(notABase(entry, QStringLiteral("file is not a database")));
+    const qint64 stated = reader.size(index);
+    const qint64 pagesSize = header->pages * header->pageSize;
+    if (header->pages > 0 && stated > pagesSize)
+        throw VitroError(tr2("La base de l'archive fait %1 une fois décompressée, alors que ses pages n'en "
+                             "occupent que %2 : l'archive est endommagée. %3",
+                             "The database in the archive takes %1 once uncompressed, while its pages fill only "
+                             "%2: the archive is damaged. %3")
+                             .arg(sizeText(stated), sizeText(pagesSize), unchanged()));
+    return *header;
+}
+
 } // namespace
 
 RestoreSource readRestoreArchive(const QString &archive, int n, const QString &workFolder)
@@ -139,6 +201,7 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
     // The archive's base is taken apart under a name of its own; what is
     // put in place is a fresh base holding only its rows.
     const QString extracted = source.folder->filePath(QStringLiteral("archived.db"));
+    BaseHeader header;
     try {
         const ziparchive::Reader reader(archive);
         const int base = reader.indexOf(baseName);
@@ -148,6 +211,7 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
                                  "The archive does not hold exactly the files \"%1\" and \"%2\".")
                                  .arg(baseName, labelsName));
         checkEntrySize(reader, base, source.folder->path());
+        header = checkEntryHeader(reader, base, baseName);
         reader.extract(base, extracted);
         source.labels = readLabelsRecord(reader.read(labels, LabelsReadLimit), n);
     } catch (const DiskFullError &e) {
@@ -159,18 +223,18 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
     source.baseFile = source.folder->filePath(baseName);
     // A base as this program writes it, whole and sound, is put in place as
     // it was archived: copying its rows anew took most of the restore's
-    // time. Anything else it might hold sends it through the row copy.
-    if (basestore::isPlainBaseFile(extracted, n) && QFile::rename(extracted, source.baseFile))
+    // time. Anything else it might hold sends it through the row copy, and
+    // so do free pages: a copy of the program's has none, and its rows
+    // alone come out no larger than they need.
+    const bool compact = header.pages > 0 && header.freePages == 0;
+    if (compact && basestore::isPlainBaseFile(extracted, n) && QFile::rename(extracted, source.baseFile))
         return source;
     try {
         basestore::copyBaseRows(extracted, n, source.baseFile);
     } catch (const DiskFullError &e) {
         throw VitroError(diskFull(e.message()));
     } catch (const DatabaseError &e) {
-        throw VitroError(shell::withReason(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.",
-                                               "The file \"%1\" of the archive is not a Vitrorama base.")
-                                               .arg(baseName),
-                                           e.message()));
+        throw VitroError(notABase(baseName, e.message()));
     }
     QFile::remove(extracted);
     return source;

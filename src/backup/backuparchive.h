@@ -49,12 +49,14 @@ struct RestoreSource {
 // Takes base n out of an archive into a temporary folder inside workFolder:
 // the archive must hold exactly the base entry and the labels file, both
 // reading back with good checksums; a base entry larger than deflate can
-// make of its stored bytes, or than the disk has room for, is refused
-// before it is written. A base exactly as this program makes it, passing
-// the full integrity check (basestore::isPlainBaseFile), comes out as it
-// was archived; any other must pass checkCollectionBase, and only its rows
-// come out, into a fresh base (basestore::copyBaseRows): nothing else the
-// archived file holds is ever installed. Throws VitroError with
+// make of its stored bytes, or than the disk has room for, or than the
+// pages its SQLite header counts, or that is no SQLite file at all, is
+// refused before it is inflated. A base exactly as this program makes it,
+// without free pages and passing the full integrity check
+// (basestore::isPlainBaseFile), comes out as it was archived; any other
+// must pass checkCollectionBase, and only its rows come out, into a fresh
+// base (basestore::copyBaseRows): nothing else the archived file holds is
+// ever installed. Throws VitroError with
 // the reason in the interface language (a full disk said as such); nothing
 // outside the temporary folder is written.
 RestoreSource readRestoreArchive(const QString &archive, int n, const QString &workFolder);

@@ -256,9 +256,8 @@ void copyBaseRows(const QString &sourceFile, int base, const QString &target)
 {
     const OutsideFile source(sourceFile);
     checkOpenBase(source, base);
-    QString error;
-    if (!createBaseFile(target, tableName(base), &error))
-        throw DatabaseError(error);
+    if (QFileInfo::exists(target))
+        throw DatabaseError(QStringLiteral("%1 exists").arg(target));
     sqlite3 *out = nullptr;
     sqlite3_stmt *read = nullptr;
     sqlite3_stmt *write = nullptr;
@@ -274,7 +273,8 @@ void copyBaseRows(const QString &sourceFile, int base, const QString &target)
             throw DiskFullError(why);
         throw DatabaseError(why);
     };
-    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &out, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
         failWith(out);
     QStringList names, marks{QStringLiteral("?")};
     for (const fields::TableField &f : fields::TableOrder) {
@@ -289,8 +289,13 @@ void copyBaseRows(const QString &sourceFile, int base, const QString &target)
                                   .toUtf8();
     if (sqlite3_prepare_v2(source.db(), select.constData(), -1, &read, nullptr) != SQLITE_OK)
         failWith(source.db());
-    if (sqlite3_exec(out, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr)
-            != SQLITE_OK
+    // The table is made in the same transaction as the rows, on the same
+    // connection: a disk that fills at the fresh base's first pages is
+    // told as such, as it is further on.
+    QByteArray begin = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; BEGIN";
+    for (const QString &statement : baseSchema(tableName(base)))
+        begin += "; " + statement.toUtf8();
+    if (sqlite3_exec(out, begin.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_prepare_v2(out, insert.constData(), -1, &write, nullptr) != SQLITE_OK)
         failWith(out);
     const int columns = fields::TableFieldCount + 1;

@@ -34,14 +34,34 @@ QString openErrorText(int code)
     throw ZipError(QStringLiteral("%1: %2").arg(path, why));
 }
 
-// An entry opened for reading; closes itself.
-struct EntryFile {
-    zip_file_t *file = nullptr;
-    ~EntryFile()
+// An entry opened for reading; closes itself. A read that fails (a bad
+// checksum at the end included) throws with the archive's reason.
+class EntryFile
+{
+public:
+    EntryFile(zip_t *zip, const QString &path, int index)
+        : m_path(path)
     {
-        if (file)
-            zip_fclose(file);
+        m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+        if (!m_file)
+            fail(path, QString::fromLocal8Bit(zip_strerror(zip)));
     }
+    ~EntryFile() { zip_fclose(m_file); }
+    EntryFile(const EntryFile &) = delete;
+    EntryFile &operator=(const EntryFile &) = delete;
+
+    // Up to size bytes into data; 0 at the entry's end.
+    qint64 read(char *data, qint64 size)
+    {
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(size));
+        if (n < 0)
+            fail(m_path, QString::fromLocal8Bit(zip_file_strerror(m_file)));
+        return qint64(n);
+    }
+
+private:
+    QString m_path;
+    zip_file_t *m_file = nullptr;
 };
 
 // Reads an entry chunk by chunk into sink until its end, failing on a read
@@ -49,22 +69,17 @@ struct EntryFile {
 template <class Sink>
 void readEntry(zip_t *zip, const QString &path, int index, qint64 maxSize, Sink sink)
 {
-    EntryFile entry;
-    entry.file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-    if (!entry.file)
-        fail(path, QString::fromLocal8Bit(zip_strerror(zip)));
+    EntryFile entry(zip, path, index);
     QByteArray buffer(Chunk, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(entry.file, buffer.data(), zip_uint64_t(buffer.size()));
-        if (n < 0)
-            fail(path, QString::fromLocal8Bit(zip_file_strerror(entry.file)));
+        const qint64 n = entry.read(buffer.data(), buffer.size());
         if (n == 0)
             break;
         total += n;
         if (total > maxSize)
             fail(path, QStringLiteral("entry larger than expected"));
-        sink(buffer.constData(), qint64(n));
+        sink(buffer.constData(), n);
     }
 }
 
@@ -184,6 +199,21 @@ QByteArray Reader::read(int index, qint64 maxSize) const
 {
     QByteArray content;
     readEntry(m_zip, m_path, index, maxSize, [&](const char *data, qint64 n) { content.append(data, int(n)); });
+    return content;
+}
+
+QByteArray Reader::head(int index, qint64 bytes) const
+{
+    EntryFile entry(m_zip, m_path, index);
+    QByteArray content(bytes, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes) {
+        const qint64 n = entry.read(content.data() + got, bytes - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    content.truncate(got);
     return content;
 }
 

@@ -62,6 +62,10 @@ public:
     // The whole content of an entry; throws ZipError when it is larger than
     // maxSize or does not read back with a good checksum.
     QByteArray read(int index, qint64 maxSize) const;
+    // The first bytes of an entry (all of it when it is shorter), inflating
+    // no more than they need; its checksum is not checked, as the entry is
+    // not read to its end. Throws ZipError.
+    QByteArray head(int index, qint64 bytes) const;
     // Writes the content of an entry into the file target (created or
     // emptied); throws ZipError when it does not read back whole or runs
     // past its stated size, DiskFullError when the disk has no room for it.

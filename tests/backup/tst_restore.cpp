@@ -3,6 +3,7 @@
 // missing, damaged or not one of ours leaves the open base as it was.
 
 #include "backupfixture.h"
+#include "coresqlitefull.h"
 #include "testenv.h"
 
 #include "backup/backupcommands.h"
@@ -74,6 +75,8 @@ class RestoreTest : public QObject
     Q_OBJECT
 private slots:
     void goodArchivePutsBaseCaptionsAndNameBack();
+    void closingBoxSaysWhereTheOldBaseWent_data();
+    void closingBoxSaysWhereTheOldBaseWent();
     void abortAtWarningChangesNothing();
     void badArchiveLeavesBaseOpenAndUnchanged_data();
     void badArchiveLeavesBaseOpenAndUnchanged();
@@ -82,6 +85,8 @@ private slots:
     void archivedBaseComesOutWhole();
     void craftedBaseIsNeverInstalledAsIs_data();
     void craftedBaseIsNeverInstalledAsIs();
+    void baseLargerThanItsPagesIsRefusedBeforeItIsInflated_data();
+    void baseLargerThanItsPagesIsRefusedBeforeItIsInflated();
     void baseWithoutRoomOnTheDiskIsRefused();
     void diskFillingDuringTheRestoreLeavesTheBase_data();
     void diskFillingDuringTheRestoreLeavesTheBase();
@@ -100,8 +105,13 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
 
     QCOMPARE(s.prompter.questions, QStringList{warningFr(QStringLiteral("tapé à l'instant"))});
     QCOMPARE(s.prompter.errors, QStringList());
+    const QDir trash(s.install.root() + QStringLiteral("/xdg-data/Trash/files"));
+    const QStringList trashed = trash.entryList({QStringLiteral("COLLECT3.DB.*.bak")}, QDir::Files);
+    QCOMPARE(trashed.size(), 1);
     QCOMPARE(s.prompter.messages,
-             QStringList{QStringLiteral("Restauration de la sauvegarde\n\n\"%1\" \n\ncorrectement effectuée.").arg(s.archive)});
+             QStringList{QStringLiteral("Restauration de la sauvegarde\n\n\"%1\" \n\ncorrectement effectuée."
+                                        "\n\nL'ancienne base est dans la corbeille :\n%2")
+                             .arg(s.archive, trashed.first())});
     QCOMPARE(references(s.install.baseFile(3), 3),
              (QStringList{QStringLiteral("Ancien 1"), QStringLiteral("Ancien 2"), QStringLiteral("Ancien 3"), QStringLiteral("Ancien 4")}));
     QCOMPARE(s.readString(QStringLiteral("NameBase3")), QStringLiteral("Lampes rares"));
@@ -122,15 +132,48 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
         QCOMPARE(s.form().ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 3);
     // The replaced base went whole to the trash, under its dated name; the
     // folder holds no leftover.
-    const QDir trash(s.install.root() + QStringLiteral("/xdg-data/Trash/files"));
-    const QStringList trashed = trash.entryList({QStringLiteral("COLLECT3.DB.*.bak")}, QDir::Files);
-    QCOMPARE(trashed.size(), 1);
     QCOMPARE(readFile(trash.filePath(trashed.first())), before);
     QStringList expected;
     for (int n = 1; n <= 7; ++n)
         expected << QStringLiteral("COLLECT%1.DB").arg(n) << QStringLiteral("Vitrorama_AutoSave%1.zip").arg(n);
     expected.sort();
     QCOMPARE(listing(s.install.databaseFolder()), expected);
+}
+
+void RestoreTest::closingBoxSaysWhereTheOldBaseWent_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("kept beside the bases") << false << "F" << "L'ancienne base est gardée dans le dossier des bases :";
+    QTest::newRow("kept beside the bases, English") << false << "E" << "The old database is kept in the database folder:";
+    QTest::newRow("in the trash, English") << true << "E" << "The old database is in the trash:";
+}
+
+void RestoreTest::closingBoxSaysWhereTheOldBaseWent()
+{
+    // The box ends with where the old base went, then its file's name on a
+    // line of its own; the file is there under that name.
+    QFETCH(bool, trash);
+    QFETCH(QString, language);
+    QFETCH(QString, where);
+    Restorable s(language);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString trashFiles = QString::fromLocal8Bit(dataHome) + QStringLiteral("/Trash/files");
+    if (!trash)
+        qputenv("XDG_DATA_HOME", (s.install.root() + QStringLiteral("/missing/data")).toLocal8Bit());
+    s.prompter.answers << true;
+    click(s.form(), "BitBtn19");
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    QCOMPARE(s.prompter.errors, QStringList());
+    QCOMPARE(s.prompter.messages.size(), 1);
+    const QStringList there =
+        QDir(trash ? trashFiles : s.install.databaseFolder()).entryList({QStringLiteral("COLLECT3.DB.*.bak")}, QDir::Files);
+    QCOMPARE(there.size(), 1);
+    const QStringList lines = s.prompter.messages[0].split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 4 && lines[lines.size() - 3].isEmpty(), qPrintable(s.prompter.messages[0]));
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{where, there[0]}));
 }
 
 void RestoreTest::abortAtWarningChangesNothing()
@@ -284,6 +327,34 @@ void stateSize(const QString &archive, const QString &entry, quint32 size)
     writeFile(archive, zip);
 }
 
+// Writes a zip archive of files with python's zipfile at the strongest
+// level, as "zip -9" does: each file read from disk under its entry name,
+// so a sparse file of any size costs neither memory nor disk.
+void zipFiles(const QString &archive, const QList<QPair<QString, QString>> &files)
+{
+    QStringList arguments{QStringLiteral("-c"),
+                          QStringLiteral("import sys, zipfile\n"
+                                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+                                         "    for i in range(2, len(sys.argv), 2):\n"
+                                         "        z.write(sys.argv[i + 1], sys.argv[i])\n"),
+                          archive};
+    for (const auto &[name, path] : files)
+        arguments << name << path;
+    QProcess python;
+    python.start(QStringLiteral("python3"), arguments);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        qFatal("python3 zipfile failed: %s", python.readAllStandardError().constData());
+}
+
+// The pages an SQLite file's header counts as free.
+quint32 freePages(const QString &baseFile)
+{
+    const QByteArray head = readFile(baseFile).left(40);
+    return head.size() < 40 ? 0xFFFFFFFF
+                            : (quint32(quint8(head[36])) << 24) | (quint32(quint8(head[37])) << 16)
+                                  | (quint32(quint8(head[38])) << 8) | quint32(quint8(head[39]));
+}
+
 QStringList schemaTypes(const QString &baseFile)
 {
     QStringList out;
@@ -318,6 +389,13 @@ void RestoreTest::archivedBaseComesOutWhole_data()
            "WHERE name = 'COLLECT3_IndexUn'"
         << false;
     QTest::newRow("write-ahead journal") << "PRAGMA journal_mode = WAL" << false;
+    // Pages freed by deleted records stay in the file, empty: the rows
+    // alone come out, in a base no larger than they need.
+    QTest::newRow("free pages of deleted records")
+        << "WITH RECURSIVE k(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM k WHERE i < 2000) "
+           "INSERT INTO COLLECT3 (IndexUn, Reference, Note) SELECT i, 'r', hex(randomblob(500)) FROM k\n"
+           "DELETE FROM COLLECT3 WHERE IndexUn >= 5"
+        << false;
 }
 
 void RestoreTest::archivedBaseComesOutWhole()
@@ -342,6 +420,7 @@ void RestoreTest::archivedBaseComesOutWhole()
     writeFile(dir.filePath(QStringLiteral("archived.db")), good[0].second);
     QCOMPARE(rawRows(installed, 3), rawRows(dir.filePath(QStringLiteral("archived.db")), 3));
     QCOMPARE(integrity(installed), QStringLiteral("ok"));
+    QCOMPARE(freePages(installed), 0u);
     QCOMPARE(referenceAt(installed, 3, 2), QStringLiteral("Ancien 2"));
     // A rollback journal, as every base of the folder has.
     QCOMPARE(int(readFile(installed).at(18)), 1);
@@ -406,6 +485,57 @@ void RestoreTest::craftedBaseIsNeverInstalledAsIs()
     QCOMPARE(references(s.install.baseFile(3), 3).size(), 4);
 }
 
+void RestoreTest::baseLargerThanItsPagesIsRefusedBeforeItIsInflated_data()
+{
+    // Bytes past the pages its header counts, as "truncate -s" leaves after
+    // a base: zeros that deflate packs a thousand to one, so that neither
+    // the archive's ratio nor the disk's room gives them away. The rule is
+    // exact, not a proportion: a byte too many is refused as a gigabyte is,
+    // so a few megabytes show the case without filling the disk.
+    QTest::addColumn<qint64>("padding");
+    QTest::addColumn<QString>("pagesFill");
+    QTest::newRow("one byte") << qint64(1) << "12 Ko";
+    QTest::newRow("one page") << qint64(4096) << "12 Ko";
+    QTest::newRow("64 MB of zeros") << qint64(64) * 1024 * 1024 << "12 Ko";
+}
+
+void RestoreTest::baseLargerThanItsPagesIsRefusedBeforeItIsInflated()
+{
+    QFETCH(qint64, padding);
+    QFETCH(QString, pagesFill);
+    Restorable s;
+    const auto good = entries(s.archive);
+    QTemporaryDir dir;
+    const QString padded = dir.filePath(QStringLiteral("padded.db"));
+    const QString labels = dir.filePath(QStringLiteral("labels"));
+    writeFile(padded, good[0].second);
+    writeFile(labels, good[1].second);
+    QVERIFY(QFile::resize(padded, good[0].second.size() + padding));
+    zipFiles(s.archive, {{good[0].first, padded}, {good[1].first, labels}});
+    const QByteArray before = readFile(s.install.baseFile(3));
+    const QStringList folder = listing(s.install.databaseFolder());
+    s.prompter.answers << true;
+    {
+        // No file may grow past the archived base: inflating the padding
+        // would meet this limit.
+        FileSizeLimit nothingInflated(good[0].second.size() + 1024);
+        QVERIFY(nothingInflated.ok());
+        click(s.form(), "BitBtn19");
+    }
+
+    QCOMPARE(s.prompter.messages, QStringList());
+    QCOMPARE(s.prompter.errors.size(), 1);
+    QVERIFY2(s.prompter.errors[0].contains(QStringLiteral("alors que ses pages n'en occupent que %1 : l'archive est "
+                                                          "endommagée. La base n'a pas été modifiée.")
+                                               .arg(pagesFill)),
+             qPrintable(s.prompter.errors[0]));
+    QCOMPARE(readFile(s.install.baseFile(3)), before);
+    QCOMPARE(listing(s.install.databaseFolder()), folder);
+    QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
+    QVERIFY(::app().base().Table1.isOpen());
+    QCOMPARE(::app().base().Query2.rowCount(), 5);
+}
+
 void RestoreTest::baseWithoutRoomOnTheDiskIsRefused()
 {
     Restorable s;
@@ -433,13 +563,17 @@ void RestoreTest::baseWithoutRoomOnTheDiskIsRefused()
 
 void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase_data()
 {
+    // Where the disk fills while the archived base's rows go into a fresh
+    // base: at the fresh base's own first pages, or among its rows.
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("atFirstPages");
     QTest::addColumn<QString>("diskFull");
     QTest::addColumn<QString>("unchanged");
-    QTest::newRow("French") << "F" << "Le disque est plein : la sauvegarde n'a pas été restaurée."
-                            << "La base n'a pas été modifiée.";
-    QTest::newRow("English") << "E" << "The disk is full: the backup was not restored."
-                             << "The database has not been changed.";
+    const char *fr = "Le disque est plein : la sauvegarde n'a pas été restaurée.";
+    const char *en = "The disk is full: the backup was not restored.";
+    QTest::newRow("first pages") << "F" << true << fr << "La base n'a pas été modifiée.";
+    QTest::newRow("among the rows") << "F" << false << fr << "La base n'a pas été modifiée.";
+    QTest::newRow("among the rows, English") << "E" << false << en << "The database has not been changed.";
 }
 
 void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
@@ -447,8 +581,9 @@ void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
     // The room check passes, yet the disk fills while the restore writes:
     // the archived base has no index on IndexUn, so the fresh base its rows
     // go into (which has one) is larger than the archived file the check
-    // counted twice.
+    // counted.
     QFETCH(QString, language);
+    QFETCH(bool, atFirstPages);
     QFETCH(QString, diskFull);
     QFETCH(QString, unchanged);
     Restorable s(language);
@@ -464,30 +599,31 @@ void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
         QCOMPARE(schemaTypes(dir.filePath(QStringLiteral("bare.db"))), QStringList{QStringLiteral("table COLLECT3")});
     }
     makeZip(s.archive, {{good[0].first, bare}, good[1]});
-    const qint64 baseSize = bare.size();
     const QString folder = s.install.databaseFolder();
-    SmallDisk disk(folder, 16 * 1024 * 1024);
-    if (!disk.ok())
-        QSKIP("no right to mount a small file system here");
-    // Room for the archived base twice over, and not a page more.
-    writeFile(folder + QStringLiteral("other files"), QByteArray(int(disk.bytesFree() - 2 * baseSize - 4096), 'x'));
-    QVERIFY2(disk.bytesFree() >= 2 * baseSize, qPrintable(QString::number(disk.bytesFree())));
-    QVERIFY(disk.bytesFree() < 2 * baseSize + 16 * 1024);
     const QByteArray before = readFile(s.install.baseFile(3));
     const QStringList listed = listing(folder);
     s.prompter.answers << true;
-    click(s.form(), "BitBtn19");
+    {
+        // The base taken out of the archive fits; the fresh base does not
+        // get past its first page, or past the archived base's size.
+        SqliteFileSizeLimit full(atFirstPages ? 4096 : bare.size());
+        click(s.form(), "BitBtn19");
+        QVERIFY(full.refusedWrites() > 0);
+    }
 
     QCOMPARE(s.prompter.messages, QStringList());
     QCOMPARE(s.prompter.errors.size(), 1);
     const QString error = s.prompter.errors[0];
     QVERIFY2(error.contains(diskFull + QLatin1Char(' ') + unchanged + QLatin1Char('\n')), qPrintable(error));
-    QVERIFY2(!error.contains(QLatin1String("endommag")) && !error.contains(QLatin1String("damaged")), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("endommag")) && !error.contains(QLatin1String("damaged"))
+                 && !error.contains(QLatin1String("pas une base")) && !error.contains(QLatin1String("not a Vitrorama base")),
+             qPrintable(error));
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
     QVERIFY(::app().base().Table1.isOpen());
     QCOMPARE(::app().base().Query2.rowCount(), 5);
+    QCOMPARE(references(s.install.baseFile(3), 3).size(), 5);
 }
 
 QTEST_MAIN(RestoreTest)

@@ -109,12 +109,13 @@ void BackupPage::BitBtn19Click()
         const settings::AppPathsKey key;
         identity = {bases::readBaseCaptions(key, n), key.readString(QStringLiteral("NameBase%1").arg(n))};
     }
-    bases::installBaseFile(m_form, n, source.baseFile, identity);
+    const QString oldBaseWentTo = bases::installBaseFile(m_form, n, source.baseFile, identity);
     prompts::current().message(tr2(QStringLiteral("Restauration de la sauvegarde\n\n"),
                                    QStringLiteral("Restoration from back-up\n\n"))
                                    + QLatin1Char('"') + archive + QLatin1Char('"')
                                    + tr2(QStringLiteral(" \n\ncorrectement effectuée."),
-                                         QStringLiteral(" \n\nsuccessfully done.")),
+                                         QStringLiteral(" \n\nsuccessfully done."))
+                                   + bases::oldBaseNote(app().shell.DatabasePath, n, oldBaseWentTo),
                                prompts::Icon::Information);
     // The base command of the restored base shows it from its first record;
     // the installation has just read its list.
