@@ -51,6 +51,21 @@ struct Program : testenv::Session {
                 QStringLiteral("_Recherche"), QStringLiteral("_SQL"), QStringLiteral("_Gestion"), QStringLiteral("_Aide")};
     }
     void show(const char *page) { form().setActivePage(QLatin1String(page)); }
+    // Keys typed at the end of a box's value, as the user types after a
+    // click there: a value the program put in shows its start, the cursor
+    // with it.
+    static void typeAtEnd(QLineEdit *box, const QString &keys)
+    {
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, keys);
+    }
+    static void keyAtEnd(QLineEdit *box, Qt::Key key)
+    {
+        box->setFocus();
+        box->end(false);
+        QTest::keyClick(box, key);
+    }
     // Selects a row of the main list as the list itself does.
     void selectRow(int row)
     {

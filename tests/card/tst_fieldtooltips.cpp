@@ -21,6 +21,8 @@ private slots:
     void rule_data();
     void rule();
     void linesFollowTheRecord();
+    void pictureLinesKeepTheirHintUntilThePointerComes_data();
+    void pictureLinesKeepTheirHintUntilThePointerComes();
     void pictureLineFollowsTheLanguage();
     void valueIsShownAsText();
 };
@@ -88,6 +90,8 @@ void FieldTooltipsTest::linesFollowTheRecord()
                                       {{"IndexUn", 2.0}, {"Reference", "ZZ court"}}});
     TForm1 &f = env.form();
     QCOMPARE(app().base().Query2.currentRecord().text(QStringLiteral("Reference")), longRef);
+    moveOver(f, "DBText1");
+    moveOver(f, "DBText6");
     QCOMPARE(f.control("DBText1")->toolTip(), longRef);
     QCOMPARE(f.control("DBText6")->toolTip(), longPicture);
     // The status bar shows the whole value too.
@@ -100,10 +104,45 @@ void FieldTooltipsTest::linesFollowTheRecord()
     QCOMPARE(f.control("DBText1")->toolTip(), QString());
 }
 
+void FieldTooltipsTest::pictureLinesKeepTheirHintUntilThePointerComes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("hint1");
+    QTest::addColumn<QString>("hint2");
+    QTest::addColumn<QString>("arrow1");
+    QTest::newRow("French") << "F" << "Cliquez ici pour voir la première photo" << "Cliquez ici pour voir la seconde photo"
+                            << Arrow1Fr;
+    QTest::newRow("English") << "E" << "Click here to see the first picture" << "Click here to see the second picture"
+                             << Arrow1En;
+}
+
+// Until the pointer has been over a picture line, it says what a click on
+// the picture buttons does; the first move puts the line's own tooltip.
+void FieldTooltipsTest::pictureLinesKeepTheirHintUntilThePointerComes()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, hint1);
+    QFETCH(QString, hint2);
+    QFETCH(QString, arrow1);
+    Session env(language, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "p.jpg"}, {"Picture2", "q.jpg"}},
+                           {{"IndexUn", 2.0}, {"Reference", "B"}}});
+    TForm1 &f = env.form();
+    QCOMPARE(f.control("DBText6")->toolTip(), hint1);
+    QCOMPARE(f.control("DBText7")->toolTip(), hint2);
+    QCOMPARE(shell::currentHintFor(f.control("DBText6")), hint1);
+    app().base().Query2.setCurrentRow(1);
+    QCOMPARE(f.control("DBText6")->toolTip(), hint1);
+    QCOMPARE(f.control("DBText7")->toolTip(), hint2);
+    moveOver(f, "DBText6");
+    QCOMPARE(f.control("DBText6")->toolTip(), arrow1);
+    QCOMPARE(f.control("DBText7")->toolTip(), hint2);
+}
+
 void FieldTooltipsTest::pictureLineFollowsTheLanguage()
 {
     Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture2", "p.jpg"}}});
     TForm1 &f = env.form();
+    moveOver(f, "DBText7");
     QCOMPARE(f.control("DBText7")->toolTip(), Arrow2Fr);
     app().shell.LanguageSetting = QStringLiteral("E");
     app().shell.LanguageCode = QLatin1Char('E');
@@ -120,6 +159,7 @@ void FieldTooltipsTest::pictureLineFollowsTheLanguage()
         moveOver(f, line);
         QCOMPARE(f.control(QLatin1String(line))->toolTip(), QString());
     }
+    moveOver(f, "DBText6");
     QCOMPARE(f.control("DBText6")->toolTip(), Arrow1En);
 }
 
@@ -130,6 +170,7 @@ void FieldTooltipsTest::valueIsShownAsText()
     Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", value}}});
     TForm1 &f = env.form();
     QWidget *line = f.control("DBText1");
+    moveOver(f, "DBText1");
     QCOMPARE(ui::hint(line), value);
     QCOMPARE(shell::currentHintFor(line), value);
     QVERIFY(line->toolTip().contains(value.toHtmlEscaped()));

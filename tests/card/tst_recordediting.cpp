@@ -112,6 +112,10 @@ private slots:
     void closingDuringEditAsks();
     void everyInputStartsTheEditTheLeaveQuestionProtects_data();
     void everyInputStartsTheEditTheLeaveQuestionProtects();
+    void longValuesShowTheirStart_data();
+    void longValuesShowTheirStart();
+    void inputsStandInTwoColumnsInTheCardsOrder_data();
+    void inputsStandInTwoColumnsInTheCardsOrder();
 };
 
 void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
@@ -121,8 +125,7 @@ void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
     const QList<Record> before = p.stored();
     QCOMPARE(p.edit("DBEdit1")->text(), before[0].value("Reference").toString());
     // One field changed by typing; every other one is stored as it was.
-    p.combo("ComboBox3")->lineEdit()->end(false);
-    QTest::keyClick(p.combo("ComboBox3")->lineEdit(), Qt::Key_Backspace);
+    Program::keyAtEnd(p.combo("ComboBox3")->lineEdit(), Qt::Key_Backspace);
     QVERIFY(inEditMode(p));
     p.click("BitBtn8");
     QCOMPARE(p.prompter.all(), QStringList());
@@ -166,7 +169,7 @@ void RecordEditingTest::hiddenFieldKeepsItsValue()
     p.show("_Modification");
     QVERIFY(p.combo("ComboBox9")->isHidden());
     QVERIFY(!p.combo("ComboBox3")->isHidden());
-    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("B"));
+    Program::typeAtEnd(p.edit("DBEdit1"), QStringLiteral("B"));
     p.click("BitBtn8");
     QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("AB"));
     QCOMPARE(p.stored()[0].value("Builder").toString(), QStringLiteral("Philips"));
@@ -356,7 +359,7 @@ void RecordEditingTest::failedSaveStaysInEditMode()
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON COLLECT1 BEGIN SELECT RAISE(ABORT, 'locked'); END")));
     p.show("_Modification");
     const QList<Record> before = p.stored();
-    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("2"));
+    Program::typeAtEnd(p.edit("DBEdit1"), QStringLiteral("2"));
     p.click("BitBtn8");
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Post Error, update Reference")});
     QVERIFY(inEditMode(p));
@@ -492,7 +495,7 @@ void RecordEditingTest::baseSwitchDuringEditAsks()
 {
     Program p(ThreeRecords);
     p.show("_Modification");
-    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("X"));
+    Program::typeAtEnd(p.edit("DBEdit1"), QStringLiteral("X"));
     p.button("BitBtn34")->click(); // base 2, declined
     QCOMPARE(p.prompter.questions.size(), 1);
     QVERIFY(inEditMode(p));
@@ -557,3 +560,120 @@ void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects()
 
 QTEST_MAIN(RecordEditingTest)
 #include "tst_recordediting.moc"
+
+void RecordEditingTest::longValuesShowTheirStart_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Modification: reference") << "_Modification" << "DBEdit1";
+    QTest::newRow("Modification: description") << "_Modification" << "ComboBox25";
+    QTest::newRow("Modification: picture") << "_Modification" << "Edit15";
+    QTest::newRow("Création duplicated: reference") << "_Creation" << "Edit17";
+    QTest::newRow("Création duplicated: description") << "_Creation" << "ComboBox37";
+    QTest::newRow("Création duplicated: attached file") << "_Creation" << "Edit27";
+}
+
+// A box the program fills shows its value from the start, as the card
+// reads; what the user then types goes where the cursor is.
+void RecordEditingTest::longValuesShowTheirStart()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, box);
+    const QString reference = QStringLiteral("Philips 930A Superinductance, ébénisterie noyer, cadre antiparasite "
+                                             "orientable, version export pour l'Afrique du Nord");
+    const QString description = QStringLiteral("Superhétérodyne 5 lampes, PO GO OC, cadran en verre, "
+                                               "haut-parleur électrodynamique, réglage de tonalité à trois positions");
+    const QString file = QStringLiteral("Documents/Schémas et notices/Philips/1930-1939/930A Superinductance/notice de réglage.pdf");
+    Program p({{{"IndexUn", 1.0}, {"Reference", reference}, {"Descriptio", description}, {"Picture1", file},
+                {"Schema2", file}}});
+    p.show(page.toLatin1().constData());
+    if (page == QLatin1String("_Creation"))
+        p.click("BitBtn43");
+    QWidget *w = p.form().control(box);
+    QLineEdit *line = qobject_cast<QLineEdit *>(w);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        line = combo->lineEdit();
+    QVERIFY(line);
+    QVERIFY(line->text().size() > 80);
+    QVERIFY(line->text() == reference || line->text() == description || line->text() == file);
+    QCOMPARE(line->cursorPosition(), 0);
+    Program::typeAtEnd(line, QStringLiteral(" B"));
+    QVERIFY(line->text().endsWith(QLatin1String(" B")));
+    QCOMPARE(line->cursorPosition(), line->text().size());
+}
+
+void RecordEditingTest::inputsStandInTwoColumnsInTheCardsOrder_data()
+{
+    QTest::addColumn<bool>("modification");
+    QTest::addColumn<QStringList>("choosers");
+    QTest::addColumn<QStringList>("commands"); // left to right
+    QTest::newRow("Modification") << true << QStringList{"BitBtn6", "BitBtn7", "BitBtn26"}
+                                  << QStringList{"BitBtn10", "BitBtn9", "BitBtn8"};
+    QTest::newRow("Création") << false << QStringList{"BitBtn11", "BitBtn12", "BitBtn31"}
+                              << QStringList{"BitBtn13", "BitBtn43", "BitBtn15", "BitBtn14"};
+}
+
+// Reference to Supply down the left column, Use to Etat down the right one,
+// then the quantity, the files and the commands under the right column; the
+// note below both. The tab key goes down each column in turn.
+void RecordEditingTest::inputsStandInTwoColumnsInTheCardsOrder()
+{
+    QFETCH(bool, modification);
+    QFETCH(QStringList, choosers);
+    QFETCH(QStringList, commands);
+    Program p(ThreeRecords);
+    p.show(modification ? "_Modification" : "_Creation");
+    auto named = [&](const QString &name) { return p.form().control(name); };
+    auto inputOf = [&](int slot) {
+        const ui::SlotControls &c = ui::slotControls(slot);
+        return named(QLatin1String(modification ? c.modifInput : c.createInput));
+    };
+    auto captionOf = [&](int slot) {
+        const ui::SlotControls &c = ui::slotControls(slot);
+        return named(QLatin1String(modification ? c.modifLabel : c.createLabel));
+    };
+    const int leftColumnEnd = inputOf(1)->geometry().right();
+    QCOMPARE(inputOf(13)->y(), inputOf(1)->y());
+    for (int slot = 2; slot < fields::SlotCount; ++slot) {
+        const QRect above = inputOf(slot == 13 ? 12 : slot - 1)->geometry();
+        const QRect here = inputOf(slot)->geometry();
+        const bool left = slot <= 12;
+        QVERIFY2(left ? here.x() == inputOf(1)->x() : here.x() > leftColumnEnd, qPrintable(QString::number(slot)));
+        if (slot != 13)
+            QVERIFY2(here.top() > above.bottom(), qPrintable(QString::number(slot)));
+        QVERIFY2(captionOf(slot)->geometry().bottom() < here.top()
+                     && captionOf(slot)->geometry().bottom() >= here.top() - captionOf(slot)->height() - 2,
+                 qPrintable(QString::number(slot)));
+    }
+    QVERIFY(inputOf(20)->width() < inputOf(19)->width());
+    QCOMPARE(inputOf(20)->geometry().right(), inputOf(19)->geometry().right());
+    const QRect lastFile = inputOf(23)->geometry();
+    int x = lastFile.x();
+    for (const QString &name : commands) {
+        const QRect command = named(name)->geometry();
+        QVERIFY2(command.top() > lastFile.bottom() && command.x() >= x, qPrintable(name));
+        x = command.right();
+    }
+    QVERIFY(x <= inputOf(19)->geometry().right());
+    const QRect note = inputOf(fields::SlotCount)->geometry();
+    QVERIFY(note.top() > inputOf(12)->geometry().bottom());
+    QVERIFY(note.top() > named(commands.last())->geometry().bottom());
+    QCOMPARE(note.left(), inputOf(1)->x());
+    QCOMPARE(note.right(), inputOf(19)->geometry().right());
+
+    QStringList expected;
+    for (int slot = 1; slot < fields::SlotCount; ++slot) {
+        expected << inputOf(slot)->objectName();
+        if (slot >= 21)
+            expected << choosers[slot - 21];
+    }
+    expected << commands << inputOf(fields::SlotCount)->objectName();
+    QStringList chain;
+    QWidget *w = inputOf(1);
+    do {
+        if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != inputOf(1));
+    QCOMPARE(chain, expected);
+}

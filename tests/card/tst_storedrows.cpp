@@ -21,6 +21,19 @@ using namespace testenv;
 
 namespace {
 
+// Keys typed at the end of a box's value, as after a click there: a value
+// the program put in the box shows its start, the cursor with it.
+void typeAtEnd(QLineEdit *box, const QString &keys)
+{
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, keys);
+}
+
+} // namespace
+
+namespace {
+
 // The program started over base 1 holding the rows the statements insert.
 struct Program : Session {
     explicit Program(const QStringList &inserts)
@@ -120,7 +133,7 @@ void StoredRowsTest::saveAndDeleteChangeTheRowShown()
     if (deletion) {
         p.remove();
     } else {
-        QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral(" !"));
+        typeAtEnd(p.edit("DBEdit1"), QStringLiteral(" !"));
         p.save();
     }
     QCOMPARE(p.prompter.messages, QStringList());
@@ -167,6 +180,7 @@ void StoredRowsTest::untouchedFieldsStayByteIdentical()
     p.openModification();
     QWidget *w = p.form().control(editor);
     QLineEdit *line = qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w) : qobject_cast<QComboBox *>(w)->lineEdit();
+    line->setFocus();
     line->selectAll();
     QTest::keyClicks(line, typed);
     p.save();
@@ -217,7 +231,7 @@ void StoredRowsTest::anEditOfALargeNoteStoresExactlyThatEdit()
     RawRow expected = before[0];
     if (undone) {
         QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("-A"));
+        typeAtEnd(p.edit("DBEdit1"), QStringLiteral("-A"));
         expected["Reference"] = rawText(QStringLiteral("P-A"));
     } else {
         expected["Note"] = rawText(QString(note).insert(position < 0 ? note.size() : position, typed));
@@ -233,7 +247,7 @@ void StoredRowsTest::anotherCopysEditOfOtherFieldsIsKept()
     // then stores a new name. Both changes are in the base.
     Program p({insert(QStringLiteral("1"), QStringLiteral("EL84"), QStringLiteral("Alias='Ancien'"))});
     p.openModification();
-    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("-A"));
+    typeAtEnd(p.edit("DBEdit1"), QStringLiteral("-A"));
     p.otherCopy(QStringLiteral("UPDATE COLLECT1 SET Alias = 'Nouveau' WHERE IndexUn = 1"));
     p.save();
     QCOMPARE(p.prompter.all(), QStringList());
@@ -250,7 +264,7 @@ void StoredRowsTest::anotherCopysEditOfTheSameFieldIsShownNotOverwritten()
     // typed name on screen; saving again then stores it knowingly.
     Program p({insert(QStringLiteral("1"), QStringLiteral("EL84"), QStringLiteral("Alias='Ancien'"))});
     p.openModification();
-    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("-A"));
+    typeAtEnd(p.edit("DBEdit1"), QStringLiteral("-A"));
     p.otherCopy(QStringLiteral("UPDATE COLLECT1 SET Reference = 'EL84-B', Alias = 'Nouveau' WHERE IndexUn = 1"));
     p.save();
     QCOMPARE(p.prompter.messages.size(), 1);

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace testenv;
 
@@ -24,6 +25,8 @@ private slots:
     void runPutsTheWindowOutOfUseAndBack_data();
     void runPutsTheWindowOutOfUseAndBack();
     void abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart();
+    void wholeBaseExportHidesBothExportButtons_data();
+    void wholeBaseExportHidesBothExportButtons();
 };
 
 void ExchangeProgressTest::percentage_data()
@@ -139,6 +142,49 @@ void ExchangeProgressTest::abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart(
     QVERIFY(!importRun.ProgressAbortLoop(0, 1));
     click(f, "BitBtn23");
     QVERIFY(importRun.ProgressAbortLoop(0, 1));
+}
+
+void ExchangeProgressTest::wholeBaseExportHidesBothExportButtons_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("abortButton"); // empty: the export runs to its end
+    QTest::addColumn<QString>("file");
+    QTest::newRow("workbook") << "BitBtn17" << "" << "out.xlsx";
+    QTest::newRow("workbook, aborted") << "BitBtn17" << "BitBtn18" << "out.xlsx";
+    QTest::newRow("workbook, failed") << "BitBtn17" << "" << "missing/out.xlsx";
+    QTest::newRow("text") << "BitBtn52" << "" << "out.txt";
+    QTest::newRow("text, aborted") << "BitBtn52" << "BitBtn64" << "out.txt";
+    QTest::newRow("text, failed") << "BitBtn52" << "" << "missing/out.txt";
+}
+
+// While the whole base is written, neither export can be started again:
+// both buttons are out of sight, and back on every way out.
+void ExchangeProgressTest::wholeBaseExportHidesBothExportButtons()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, abortButton);
+    QFETCH(QString, file);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "A"}}, {{"IndexUn", 2.0}, {"Reference", "B"}}});
+    TForm1 &f = env.form();
+    f.setActivePage(QStringLiteral("_Gestion"));
+    env.prompter.files.enqueue(env.install.root() + QLatin1Char('/') + file);
+    QStringList shownWhileRunning;
+    bool ran = false;
+    QTimer::singleShot(0, &f, [&] {
+        ran = true;
+        for (const char *name : {"BitBtn17", "BitBtn52"})
+            if (!f.control(QLatin1String(name))->isHidden())
+                shownWhileRunning << QLatin1String(name);
+        if (!abortButton.isEmpty())
+            f.ctl<QPushButton>(abortButton)->click();
+    });
+    click(f, command.toLatin1().constData());
+    QVERIFY(ran);
+    QCOMPARE(shownWhileRunning, QStringList());
+    for (const char *name : {"BitBtn17", "BitBtn52"}) {
+        QVERIFY2(!f.control(QLatin1String(name))->isHidden(), name);
+        QVERIFY2(f.control(QLatin1String(name))->isEnabled(), name);
+    }
 }
 
 QTEST_MAIN(ExchangeProgressTest)

@@ -158,6 +158,20 @@ private slots:
         QCOMPARE(lastBox()->currentText(), QStringLiteral("typed"));
     }
 
+    // A long value of the sort field is read from its start in both boxes.
+    void longValueShowsItsStart()
+    {
+        const QString description = QStringLiteral("Superhétérodyne 5 lampes, PO GO OC, cadran en verre, "
+                                                   "haut-parleur électrodynamique, réglage de tonalité");
+        Session s({{{"IndexUn", 1.0}, {"Reference", "Alpha"}, {"Descriptio", description}}});
+        const int descriptionColumn = 3;
+        openDialog(s.form(), descriptionColumn, false, 1.0);
+        QCOMPARE(firstBox()->text(), description);
+        QCOMPARE(firstBox()->cursorPosition(), 0);
+        QCOMPARE(lastBox()->currentText(), description);
+        QCOMPARE(lastBox()->lineEdit()->cursorPosition(), 0);
+    }
+
     // The range starts at the record the dialog was opened on, as the base
     // holds it when the range is made, whatever the window's caption says.
     void rangeFollowsTheOpeningRecord()

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -276,6 +277,16 @@ void LanguageTest::languageDialog()
         QCOMPARE(d.itemIndex(), -1);
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+        // The desktop draws no frame, so no window manager can add title-bar
+        // buttons; the dialog shows its title above its controls itself.
+        QVERIFY(d.windowFlags() & Qt::FramelessWindowHint);
+        QLabel *title = nullptr;
+        for (QLabel *label : d.findChildren<QLabel *>())
+            if (label->text() == QLatin1String("Vitrorama"))
+                title = label;
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->mapTo(&d, QPoint()), QPoint());
+        QVERIFY(d.findChild<QGroupBox *>(QStringLiteral("RadioGroup1"))->mapTo(&d, QPoint()).y() >= title->height());
 
         // Neither Escape nor a close request dismisses it.
         QTest::keyClick(&d, Qt::Key_Escape);

@@ -209,6 +209,8 @@ void SettingsPageTest::languageBoxTakesOneTypedCharacter()
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("Fx"));
     QCOMPARE(edit->text(), QStringLiteral("F"));
+    // Picked while the user works in the box: the cursor is theirs.
+    edit->setFocus();
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
     QCOMPARE(edit->text(), QStringLiteral("Français"));
     QTest::keyClick(edit, Qt::Key_Backspace);

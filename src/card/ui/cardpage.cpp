@@ -126,8 +126,10 @@ bool CardPage::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
     case QEvent::Enter:
         for (int i = 0; i < int(m_values.size()); ++i)
-            if (watched == m_values[i])
+            if (watched == m_values[i]) {
+                m_pointerCame[i] = true;
                 SetFieldTooltip(QLatin1String(fields::slot(i + 1).field));
+            }
         break;
     default:
         break;
@@ -154,8 +156,10 @@ void CardPage::showCurrentRecord()
             DBMemo1->setPlainText(value);
         else
             m_values[s.number - 1]->setText(value);
-        // The tooltips follow the record shown.
-        setFieldTooltip(QLatin1String(s.field), value);
+        // A line the pointer has been over follows the record shown; the
+        // others keep their designed hint until the pointer comes.
+        if (s.number != fields::SlotCount && m_pointerCame[s.number - 1])
+            setFieldTooltip(QLatin1String(s.field), value);
     }
     DBText25->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
     emit currentRecordShown(r);

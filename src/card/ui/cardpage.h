@@ -107,6 +107,8 @@ private:
     // By slot: the caption labels and the value lines (DBMemo1 shows the Note).
     std::array<QLabel *, 23> m_captions{};
     std::array<QLabel *, 23> m_values{};
+    // By slot: whether the pointer has been over the value line.
+    std::array<bool, 23> m_pointerCame{};
     ui::NoteEdit *DBMemo1 = nullptr;
     QPushButton *BitBtn50 = nullptr;
     QPushButton *BitBtn51 = nullptr;

@@ -43,13 +43,14 @@ void CreationPage::build()
     Edit23 = lineInput(22);
     Edit27 = lineInput(23);
     Memo1 = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
-    BitBtn13 = ui::button(f, this, QStringLiteral("BitBtn13"), QRect(8, 570, 100, 28), QStringLiteral("Effacer"));
+    BitBtn13 = ui::button(f, this, QStringLiteral("BitBtn13"), QRect(), QStringLiteral("Effacer"));
     BitBtn13->setEnabled(false);
-    BitBtn43 = ui::button(f, this, QStringLiteral("BitBtn43"), QRect(116, 570, 100, 28), QStringLiteral("Dupliquer"));
-    BitBtn15 = ui::button(f, this, QStringLiteral("BitBtn15"), QRect(290, 570, 160, 28), QStringLiteral("Abandon création"));
-    BitBtn14 = ui::button(f, this, QStringLiteral("BitBtn14"), QRect(560, 570, 160, 28), QStringLiteral("Valider création"));
+    BitBtn43 = ui::button(f, this, QStringLiteral("BitBtn43"), QRect(), QStringLiteral("Dupliquer"));
+    BitBtn15 = ui::button(f, this, QStringLiteral("BitBtn15"), QRect(), QStringLiteral("Abandon création"));
+    BitBtn14 = ui::button(f, this, QStringLiteral("BitBtn14"), QRect(), QStringLiteral("Valider création"));
     ui::setBoldTextColor(BitBtn14, Qt::red);
     BitBtn14->setEnabled(false);
+    placeCommands({{BitBtn13, 64}, {BitBtn43, 64}, {BitBtn15, 107}, {BitBtn14, 107}});
 
     onClick(BitBtn11, &CreationPage::BitBtn11Click);
     onClick(BitBtn12, &CreationPage::BitBtn12Click);

@@ -15,9 +15,12 @@
 #include "shell/ui/widgets.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace card {
 
@@ -66,6 +69,23 @@ void bold(QWidget *w)
     w->setFont(f);
 }
 
+// The pages' plan, in pixels.
+constexpr int LeftColumnSlots = 12; // Reference to Supply
+constexpr int QuantitySlot = 20;
+constexpr int FirstFileSlot = 21;
+constexpr int ColumnLeft[2] = {8, 370};
+constexpr int ColumnWidth = 350;
+constexpr int PageTop = 6;
+constexpr int PageBottom = 626;
+constexpr int CaptionWidth = 300;
+constexpr int CaptionHeight = 14;
+constexpr int InputHeight = 21;
+constexpr int SlotHeight = 38;
+constexpr int BevelHeight = 6;
+constexpr int QuantityWidth = 100;
+constexpr int ChooserWidth = 22;
+constexpr int CommandHeight = 28;
+
 } // namespace
 
 EditingPage::EditingPage(TForm1 &form, bool modification)
@@ -82,44 +102,80 @@ void EditingPage::retranslate(bool french)
 std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choosers)[3])
 {
     const char *ui::SlotControls::*inputName = m_modification ? &ui::SlotControls::modifInput : &ui::SlotControls::createInput;
-    int row = 0;
+    // Two columns in the card's order, each input under its caption: the
+    // left from Reference to Supply, the right from Use to Etat, then below
+    // a bevel the quantity at the right, the three files and the commands.
+    // The slots are made in that order, which is the order of the tab key.
+    int columnTop[2] = {PageTop, PageTop};
     for (const fields::Slot &s : fields::SlotOrder) {
         if (s.number == fields::SlotCount)
             break;
-        const int column = row % 2;
-        const int x = 8 + column * 362;
-        const int y = 6 + (row / 2) * 38;
+        const int column = s.number <= LeftColumnSlots ? 0 : 1;
+        int &y = columnTop[column];
+        if (s.number == QuantitySlot) {
+            auto *bevel = new QFrame(this);
+            bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            bevel->setGeometry(ColumnLeft[1], y + 1, ColumnWidth, 2);
+            y += BevelHeight;
+        }
+        const int x = ColumnLeft[column];
         const ui::SlotControls &controls = ui::slotControls(s.number);
         const QString labelName = QLatin1String(m_modification ? controls.modifLabel : controls.createLabel);
         const QString name = QLatin1String(controls.*inputName);
-        QLabel *label = ui::label(m_form, this, labelName, QRect(x, y, 300, 14), QString::fromUtf8(s.designCaption));
+        QLabel *label = ui::label(m_form, this, labelName, QRect(x, y, CaptionWidth, CaptionHeight), QString::fromUtf8(s.designCaption));
         ui::setTextColor(label, Qt::blue);
         m_labels[s.number - 1] = label;
         const int width = fields::fieldWidth(QLatin1String(s.field));
+        const QRect place(x, y + CaptionHeight, ColumnWidth, InputHeight);
         QWidget *input;
         if (name.startsWith(QLatin1String("ComboBox"))) {
-            auto *box = qobject_cast<ui::DropDownComboBox *>(
-                ui::combo(m_form, this, name, QRect(x, y + 14, 350, 21), width));
+            auto *box = qobject_cast<ui::DropDownComboBox *>(ui::combo(m_form, this, name, place, width));
             const QString field = QLatin1String(s.field);
             connect(box, &ui::DropDownComboBox::dropDown, this,
                     [this, field] { m_form.runCommand([this, field] { FillPickList(field); }); });
             input = box;
         } else
-            input = ui::edit(m_form, this, name, QRect(x, y + 14, 350, 21), width);
+            input = ui::edit(m_form, this, name, place, width);
         m_inputs[s.number - 1] = input;
         if (s.number == 1)
             bold(input);
-        if (s.number >= 21) {
-            input->resize(326, 21);
-            m_choosers[s.number - 21] = ui::button(m_form, this, QLatin1String(choosers[s.number - 21]),
-                                                   QRect(x + 328, y + 14, 22, 21), QStringLiteral("..."));
+        if (s.number == QuantitySlot) {
+            // The short quantity stands at the column's right end, under
+            // its caption.
+            input->setGeometry(x + ColumnWidth - QuantityWidth, y + CaptionHeight, QuantityWidth, InputHeight);
+            label->setGeometry(x, y, ColumnWidth, CaptionHeight);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
-        ++row;
+        if (s.number >= FirstFileSlot) {
+            input->resize(ColumnWidth - ChooserWidth - 2, InputHeight);
+            m_choosers[s.number - FirstFileSlot] =
+                ui::button(m_form, this, QLatin1String(choosers[s.number - FirstFileSlot]),
+                           QRect(x + ColumnWidth - ChooserWidth, y + CaptionHeight, ChooserWidth, InputHeight), QStringLiteral("..."));
+        }
+        y += SlotHeight;
     }
-    const int memoTop = 6 + ((row + 1) / 2) * 38 + 4;
-    m_inputs[fields::SlotCount - 1] =
-        ui::memo(m_form, this, QLatin1String(ui::slotControls(fields::SlotCount).*inputName), QRect(8, memoTop, 712, 560 - memoTop), false);
+    m_commands = QRect(ColumnLeft[1], columnTop[1] + 2, ColumnWidth, CommandHeight);
+    const int memoTop = std::max(columnTop[0], m_commands.bottom() + 1) + 6;
+    m_inputs[fields::SlotCount - 1] = ui::memo(m_form, this, QLatin1String(ui::slotControls(fields::SlotCount).*inputName),
+                                               QRect(ColumnLeft[0], memoTop, ColumnLeft[1] + ColumnWidth - ColumnLeft[0], PageBottom - memoTop),
+                                               false);
     return m_choosers;
+}
+
+void EditingPage::placeCommands(const QList<std::pair<QPushButton *, int>> &row)
+{
+    int used = 0;
+    for (const auto &command : row)
+        used += command.second;
+    const int gap = row.size() > 1 ? (m_commands.width() - used) / int(row.size() - 1) : 0;
+    int x = m_commands.left();
+    for (const auto &[button, width] : row) {
+        button->setGeometry(x, m_commands.top(), width, m_commands.height());
+        x += width + gap;
+    }
+    // The note below both columns comes after the commands for the tab key.
+    if (!row.isEmpty())
+        setTabOrder(row.last().first, input(fields::SlotCount));
 }
 
 QLineEdit *EditingPage::lineInput(int slot) const

@@ -6,11 +6,14 @@
 
 #include "bases/fields.h"
 
+#include <QList>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <utility>
 
 class QColor;
 class QComboBox;
@@ -57,6 +60,9 @@ protected:
     // Puts the labels and inputs on the page, with the choosers beside the
     // three file slots and the note below; returns the choosers.
     std::array<QPushButton *, 3> buildInputs(const char *const (&choosers)[3]);
+    // Puts the page's commands, left to right with the given widths, on
+    // their row under the right column.
+    void placeCommands(const QList<std::pair<QPushButton *, int>> &row);
     QLineEdit *lineInput(int slot) const;
     // Shows a slot's input, and the chooser beside the three file slots,
     // only where the slot has a caption. The name slot is always shown.
@@ -83,4 +89,5 @@ private:
     std::array<QWidget *, fields::SlotCount> m_inputs{};
     std::array<QLabel *, fields::SlotCount - 1> m_labels{};
     std::array<QPushButton *, 3> m_choosers{};
+    QRect m_commands;
 };

@@ -65,13 +65,14 @@ void ModificationPage::build()
     Edit16 = lineInput(22);
     Edit53 = lineInput(23);
     DBMemo2 = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
-    BitBtn10 = ui::button(f, this, QStringLiteral("BitBtn10"), QRect(8, 570, 160, 28), QStringLiteral("Suppression fiche"));
+    BitBtn10 = ui::button(f, this, QStringLiteral("BitBtn10"), QRect(), QStringLiteral("Suppression fiche"));
     ui::setBoldTextColor(BitBtn10, Qt::red);
-    BitBtn9 = ui::button(f, this, QStringLiteral("BitBtn9"), QRect(290, 570, 160, 28), QStringLiteral("Annulation modif."));
+    BitBtn9 = ui::button(f, this, QStringLiteral("BitBtn9"), QRect(), QStringLiteral("Annulation modif."));
     BitBtn9->setEnabled(false);
-    BitBtn8 = ui::button(f, this, QStringLiteral("BitBtn8"), QRect(560, 570, 160, 28), QStringLiteral("Validation modif."));
+    BitBtn8 = ui::button(f, this, QStringLiteral("BitBtn8"), QRect(), QStringLiteral("Validation modif."));
     ui::setBoldTextColor(BitBtn8, Qt::red);
     BitBtn8->setEnabled(false);
+    placeCommands({{BitBtn10, 114}, {BitBtn9, 114}, {BitBtn8, 114}});
 
     onClick(BitBtn8, &ModificationPage::BitBtn8Click);
     onClick(BitBtn9, &ModificationPage::BitBtn9Click);

@@ -98,6 +98,7 @@ void ExchangePage::BitBtn17Click()
     controls.abortButton = BitBtn18;
     controls.label = Label87;
     controls.ownButton = BitBtn17;
+    controls.otherButton = BitBtn52;
     controls.red = true;
     controls.wholeBase = true;
     exchange::SheetExport r;

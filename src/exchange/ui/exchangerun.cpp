@@ -34,9 +34,11 @@ ExchangeRun::ExchangeRun(TForm1 *form, AbortFlag flag, const RunControls &contro
             w->setEnabled(false);
         }
     }
-    if (QWidget *own = m_controls.ownButton) {
-        remember(own);
-        own->setVisible(false);
+    for (QWidget *hidden : {m_controls.ownButton, m_controls.otherButton}) {
+        if (hidden) {
+            remember(hidden);
+            hidden->setVisible(false);
+        }
     }
     if (QProgressBar *bar = m_bar) {
         remember(bar);

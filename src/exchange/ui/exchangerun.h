@@ -33,6 +33,9 @@ struct RunControls {
     QWidget *ownButton = nullptr; // hidden while the command runs
     bool red = false;             // the exports' red bar
     bool wholeBase = false;       // the other pages are out of reach meanwhile
+    // Hidden as well: the export of the whole base that is not running,
+    // so that only the abort button stands where the exports stood.
+    QWidget *otherButton = nullptr;
 };
 
 class ExchangeRun

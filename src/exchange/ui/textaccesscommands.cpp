@@ -62,7 +62,7 @@ void ExchangePage::BitBtn52Click()
     const QStringList captions = basewindow::masterCaptions(m_form);
     exchange::AsciiExport result;
     {
-        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Export, {ProgressBar5, BitBtn64, nullptr, BitBtn52, true, true});
+        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Export, {ProgressBar5, BitBtn64, nullptr, BitBtn52, true, true, BitBtn17});
         try {
             result = exchange::writeAsciiFile(basestore::Connection::instance().database(), app().base().Table1.sqlName(),
                                               captions, path,

@@ -14,6 +14,7 @@
 #include "shell/controls/dropdowncombo.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/widgets.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
@@ -105,11 +106,13 @@ TForm6::TForm6(TForm1 &form)
     Label2 = place(new QLabel(QStringLiteral("de"), this), "Label2", QRect(36, 36, 38, 16));
     Edit_1 = place(new QLineEdit(this), "Edit_1", QRect(76, 30, 209, 21));
     yellow(Edit_1);
+    ui::showStartWhenFilled(Edit_1);
     Label3 = place(new QLabel(QStringLiteral("à"), this), "Label3", QRect(36, 58, 38, 16));
     ComboBox_1 = place(new ui::DropDownComboBox(this), "ComboBox_1", QRect(76, 52, 209, 21));
     ComboBox_1->setEditable(true);
     ComboBox_1->setInsertPolicy(QComboBox::NoInsert);
     yellow(ComboBox_1);
+    ui::showStartWhenFilled(ComboBox_1->lineEdit());
     CheckBox3 = place(new QCheckBox(QStringLiteral("Imprimer photo 1"), this), "CheckBox3", QRect(128, 88, 180, 18));
     CheckBox4 = place(new QCheckBox(QStringLiteral("Imprimer photo 2"), this), "CheckBox4", QRect(128, 112, 180, 18));
     CheckBox5 = place(new QCheckBox(QStringLiteral("Imprimer note"), this), "CheckBox5", QRect(128, 136, 180, 18));

@@ -8,11 +8,23 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QWindow>
+
+namespace {
+
+// The small title bar the dialog draws above its client area.
+constexpr int TitleBarHeight = 18;
+constexpr int ClientWidth = 216;
+constexpr int ClientHeight = 146;
+
+} // namespace
 
 TForm8::TForm8(TForm1 &form)
     : QDialog(&form),
@@ -20,16 +32,36 @@ TForm8::TForm8(TForm1 &form)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Vitrorama"));
-    // A small tool window on top of the others, with a title but no buttons.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(216, 146);
+    // A small tool window on top of the others with no title-bar buttons.
+    // The window manager learns which buttons a window wants only when it
+    // wants at least one; wanting none, it gets them all from most managers.
+    // So the desktop draws no frame here: the dialog draws its own title,
+    // which moves it as a title bar does. Escape and a close request (Alt+F4)
+    // leave it open, the user's choice being still to make.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(ClientWidth, TitleBarHeight + ClientHeight);
     setFont(shell::interfaceFont());
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::red);
     setPalette(p);
     setAutoFillBackground(true);
 
-    m_group = new QGroupBox(QStringLiteral("Language"), this);
+    m_title = new QLabel(windowTitle(), this);
+    m_title->setGeometry(0, 0, ClientWidth, TitleBarHeight);
+    m_title->setIndent(4);
+    m_title->setAutoFillBackground(true);
+    QPalette titleColours = m_title->palette();
+    titleColours.setColor(QPalette::Window, titleColours.color(QPalette::Active, QPalette::Highlight));
+    titleColours.setColor(QPalette::WindowText, titleColours.color(QPalette::Active, QPalette::HighlightedText));
+    m_title->setPalette(titleColours);
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->installEventFilter(this);
+    auto *client = new QWidget(this);
+    client->setGeometry(0, TitleBarHeight, ClientWidth, ClientHeight);
+
+    m_group = new QGroupBox(QStringLiteral("Language"), client);
     m_group->setObjectName(QStringLiteral("RadioGroup1"));
     m_group->setGeometry(61, 22, 93, 65);
     QFont bold = m_group->font();
@@ -48,7 +80,7 @@ TForm8::TForm8(TForm1 &form)
     }
     connect(m_items, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
 
-    m_button = new QPushButton(QStringLiteral("   OK"), this);
+    m_button = new QPushButton(QStringLiteral("   OK"), client);
     m_button->setObjectName(QStringLiteral("BitBtn1"));
     m_button->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     m_button->setGeometry(64, 99, 90, 25);
@@ -94,4 +126,31 @@ void TForm8::reject()
 void TForm8::closeEvent(QCloseEvent *event)
 {
     event->ignore();
+}
+
+bool TForm8::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_title)
+        return QDialog::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // The desktop moves the window where it can; elsewhere the dialog
+        // follows the pointer itself.
+        m_dragging = !(windowHandle() && windowHandle()->startSystemMove());
+        m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        return true;
+    case QEvent::MouseMove:
+        if (m_dragging && (mouse->buttons() & Qt::LeftButton))
+            move(mouse->globalPosition().toPoint() - m_dragFrom);
+        return true;
+    case QEvent::MouseButtonRelease:
+        m_dragging = false;
+        return true;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -4,9 +4,11 @@
 // but its button, which is enabled once a language is chosen.
 
 #include <QDialog>
+#include <QPoint>
 
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class TForm1;
 
@@ -31,9 +33,16 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A press on the drawn title moves the dialog.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TForm1 &m_form;
+    QLabel *m_title = nullptr;
+    // Whether the dialog moves itself after the pointer, and where the
+    // pointer holds the window.
+    bool m_dragging = false;
+    QPoint m_dragFrom;
     QGroupBox *m_group = nullptr;
     QButtonGroup *m_items = nullptr;
     QPushButton *m_button = nullptr;

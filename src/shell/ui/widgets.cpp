@@ -18,6 +18,20 @@ template <class W> W *placed(TForm1 &f, W *w, const QString &name, const QRect &
 
 } // namespace
 
+void showStartWhenFilled(QLineEdit *edit)
+{
+    // Given a text, even the one it holds, a line edit puts its cursor after
+    // it and so shows a long value's last words. A box the user is not
+    // working in, whose text they have not edited since it was set, holds a
+    // value of the program's: it is read from its start, as on the card.
+    auto toStart = [edit] {
+        if (edit->cursorPosition() != 0 && !edit->hasFocus() && !edit->isModified())
+            edit->setCursorPosition(0);
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, edit, toStart);
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, toStart);
+}
+
 QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
 {
     return placed(f, new QLabel(text, parent), name, r);
@@ -33,6 +47,7 @@ QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r,
     auto *w = placed(f, new QLineEdit(parent), name, r);
     if (maxLength > 0)
         w->setMaxLength(maxLength);
+    showStartWhenFilled(w);
     return w;
 }
 
@@ -43,6 +58,7 @@ QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r
     w->setInsertPolicy(QComboBox::NoInsert);
     if (maxLength > 0)
         w->lineEdit()->setMaxLength(maxLength);
+    showStartWhenFilled(w->lineEdit());
     return w;
 }
 

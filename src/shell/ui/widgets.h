@@ -29,6 +29,10 @@ QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, c
 QPushButton *button(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
 QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
 QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
+// A value the program puts in the box is shown from its start; in a box
+// the user works in, the cursor is theirs. The builders of line edits and
+// combo boxes do it for every box they make.
+void showStartWhenFilled(QLineEdit *edit);
 QCheckBox *checkBox(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text);
 NoteEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly);
 QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
