@@ -573,7 +573,7 @@ void QueryPageTest::statisticsKeepTheResults()
     click(f, "BitBtn62");
     QCOMPARE(env.prompter.messages.size(), 1);
     QVERIFY2(env.prompter.messages.first().endsWith(
-                 "Somme totale = 5,5\nValeur moyenne = 1,83\nValeur minimum = 1\nValeur maximum = 2,5"),
+                 "Somme totale = 5,5\nValeur moyenne = 1,83333333333333\nValeur minimum = 1\nValeur maximum = 2,5"),
              qPrintable(env.prompter.messages.first()));
 }
 

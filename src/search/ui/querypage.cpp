@@ -531,12 +531,9 @@ void QueryPage::BitBtn62Click()
     if (!q.exec(query::statisticsStatement(basestore::tableName(app().bases.CurrentBase))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError().text());
     const bool french = shell::french();
-    const auto figure = [&q, french](int column, int decimals) {
-        return query::statisticsFigure(q.value(column), french, decimals);
-    };
-    prompts::current().message(query::statisticsMessage(french, Label_[query::QuantityRow - 1]->text(),
-                                                        figure(0, query::ValueDecimals), figure(1, query::MeanDecimals),
-                                                        figure(2, query::ValueDecimals), figure(3, query::ValueDecimals)),
+    const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };
+    prompts::current().message(query::statisticsMessage(french, Label_[query::QuantityRow - 1]->text(), figure(0),
+                                                        figure(1), figure(2), figure(3)),
                                prompts::Icon::Information);
 }
 
