@@ -111,10 +111,11 @@ class InterruptAfter
 {
 public:
     explicit InterruptAfter(int seconds)
-        : m_thread([this, seconds] {
+        : m_db(basestore::Connection::instance().handle()),
+          m_thread([this, seconds] {
               std::unique_lock<std::mutex> lock(m_mutex);
               if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
-                  sqlite3_interrupt(basestore::Connection::instance().handle());
+                  sqlite3_interrupt(m_db);
           })
     {
     }
@@ -129,6 +130,7 @@ public:
     }
 
 private:
+    sqlite3 *const m_db;
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_over = false;
