@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +86,19 @@ void release(TForm1 &f, int row, int column, Qt::MouseButton button)
 void typeInBox(TForm1 &f, const QString &text)
 {
     QTest::keyClicks(f.ctl<QLineEdit>("Edit18"), text);
+}
+
+// After a free text, with records left in base 1: the connection is out of
+// any transaction, so the next text commits.
+void nextTextCommits(Session &env, int records)
+{
+    TForm1 &f = env.form();
+    env.prompter.clear();
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText("update COLLECT1 set Country = 'Italie' where IndexUn = 3");
+    click(f, "BitBtn61");
+    QVERIFY(env.prompter.all().isEmpty());
+    QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where Country = 'Italie'"));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
 }
 
 // Clicks the stop button of the free text's progress window once it shows.
@@ -592,13 +604,7 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll()
     if (failed || answers.contains(false)) // nothing ran: the results are the earlier ones
         QCOMPARE(count(f), QStringLiteral("2"));
 
-    // The connection is left out of any transaction: the next text commits.
-    env.prompter.clear();
-    f.ctl<QTextEdit>("RichEdit1")->setPlainText("update COLLECT1 set Country = 'Italie' where IndexUn = 3");
-    click(f, "BitBtn61");
-    QVERIFY(env.prompter.all().isEmpty());
-    QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where Country = 'Italie'"));
-    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
+    nextTextCommits(env, records);
 }
 
 void QueryPageTest::freeTextWithoutEndIsCutOrStopped_data()
@@ -663,8 +669,6 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     f.ctl<QTextEdit>("RichEdit1")->setPlainText(text);
     if (stop)
         stopWhenShown(f);
-    QElapsedTimer clock;
-    clock.start();
     {
         InterruptAfter watchdog(20);
         click(f, "BitBtn61");
@@ -685,13 +689,7 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
         QCOMPARE(column(f, 1), QStringList{QString::number(made)});
     }
 
-    // The connection is left out of any transaction: the next text commits.
-    env.prompter.clear();
-    f.ctl<QTextEdit>("RichEdit1")->setPlainText("update COLLECT1 set Country = 'Italie' where IndexUn = 3");
-    click(f, "BitBtn61");
-    QVERIFY(env.prompter.all().isEmpty());
-    QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where Country = 'Italie'"));
-    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
+    nextTextCommits(env, records);
 }
 
 void QueryPageTest::statisticsKeepTheResults()
