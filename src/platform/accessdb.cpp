@@ -262,11 +262,11 @@ int sendError(childreader::FrameWriter &out, const AccessError &e)
 class ChildTableReader : public TableReader
 {
 public:
-    ChildTableReader(const QString &path, const QString &table, int columnLimit)
+    ChildTableReader(const QString &path, const QString &table, int columnLimit, const std::function<bool()> &stop)
         : m_run({QStringLiteral("access-table"), path, table, QString::number(columnLimit)})
     {
         QByteArray payload;
-        if (!m_run.next(payload))
+        if (!m_run.next(payload, stop))
             badAnswer();
         childreader::FrameReader in(payload);
         quint8 kind = 0;
@@ -323,7 +323,7 @@ private:
 
 } // namespace
 
-QList<TableEntry> listTables(const QString &path)
+QList<TableEntry> listTables(const QString &path, const std::function<bool()> &stop)
 {
     childreader::ChildRun run({QStringLiteral("access-tables"), path});
     QList<TableEntry> list;
@@ -331,7 +331,7 @@ QList<TableEntry> listTables(const QString &path)
     for (;;) {
         // The end frame is the sign of a whole list; a child that stops
         // before it gave no answer.
-        if (!run.next(payload))
+        if (!run.next(payload, stop))
             throw childreader::ChildFailure(childreader::ChildFailure::Stopped);
         childreader::FrameReader in(payload);
         quint8 kind = 0;
@@ -348,9 +348,10 @@ QList<TableEntry> listTables(const QString &path)
     }
 }
 
-std::unique_ptr<TableReader> openTable(const QString &path, const QString &table, int columnLimit)
+std::unique_ptr<TableReader> openTable(const QString &path, const QString &table, int columnLimit,
+                                       const std::function<bool()> &stop)
 {
-    return std::make_unique<ChildTableReader>(path, table, columnLimit);
+    return std::make_unique<ChildTableReader>(path, table, columnLimit, stop);
 }
 
 int serveTables(const QString &path, childreader::FrameWriter &out)

@@ -44,8 +44,10 @@ struct TableEntry {
 };
 
 // The user tables of a database (system tables left out), in the order the
-// database lists them. Throws AccessError.
-QList<TableEntry> listTables(const QString &path);
+// database lists them. Throws AccessError. stop, when given, is asked a few
+// times a second while the answer is awaited (it handles the window's
+// events itself); true ends the reading (childreader::Stopped).
+QList<TableEntry> listTables(const QString &path, const std::function<bool()> &stop = {});
 
 // One table's rows, read forward. Every value comes as text as a user would
 // type it: numbers in the C locale, currency without the zeros of its fixed
@@ -73,8 +75,10 @@ public:
 };
 
 // Opens a table of a database for reading its first columnLimit columns.
-// Throws AccessError when the file or the table cannot be read.
-std::unique_ptr<TableReader> openTable(const QString &path, const QString &table, int columnLimit);
+// Throws AccessError when the file or the table cannot be read. stop is
+// asked while the table's columns are awaited, as by listTables.
+std::unique_ptr<TableReader> openTable(const QString &path, const QString &table, int columnLimit,
+                                       const std::function<bool()> &stop = {});
 
 // The helper's side: the same answers read here, in this process, and
 // written as frames. The exit code of the helper.

@@ -12,6 +12,10 @@ namespace query {
 
 namespace {
 
+// The significant digits of a number's general form: all a double keeps
+// for sure, so no binary noise shows.
+constexpr int GeneralDigits = 15;
+
 const QStringList &comparisons()
 {
     static const QStringList list = {QString(), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
@@ -128,25 +132,19 @@ QString statisticsStatement(const QString &table)
            + table;
 }
 
-QString statisticsFigure(const QVariant &value, bool french, int decimals)
+QString statisticsFigure(const QVariant &value, bool french)
 {
     if (value.isNull())
         return QString();
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return QString::number(value.toLongLong());
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return value.toString();
     QLocale locale(french ? QLocale::French : QLocale::English);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(d, 'f', decimals);
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    // A small negative mean rounded away leaves "-0".
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::OmitLeadingZeroInExponent);
+    QString text = locale.toString(d, 'G', GeneralDigits);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     return text;

@@ -57,14 +57,12 @@ Statement buildStatement(const QString &table, const FormRows &rows);
 // The statistics of the Quantity field of a table: sum1, avg1, min1, max1.
 QString statisticsStatement(const QString &table);
 
-// One figure of the statistics as the interface's language writes numbers
-// (a decimal comma in French), rounded to at most decimals places, without
-// trailing zeros or group separators; empty for a null value.
-QString statisticsFigure(const QVariant &value, bool french, int decimals);
-// The places a person reads in the mean, and those that keep any quantity
-// typed on a card whole in a sum, minimum or maximum.
-constexpr int MeanDecimals = 2;
-constexpr int ValueDecimals = 6;
+// One figure of the statistics in its general form, with as many decimals
+// as it needs up to the 15 significant digits a double keeps, as the
+// interface's language writes numbers (a decimal comma in French), without
+// trailing zeros or group separators; a whole number stored as one is
+// written whole; empty for a null value.
+QString statisticsFigure(const QVariant &value, bool french);
 
 // The statistics message, in French or English.
 QString statisticsMessage(bool french, const QString &caption, const QString &sum, const QString &avg,

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "search/likematch.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSet>
 #include <QSqlDriver>
@@ -14,6 +15,11 @@ namespace {
 
 constexpr int BlockSize = 256;
 constexpr int CachedBlocks = 64;
+
+// Set while a free text runs: the engine forbids using its connection from
+// inside the statement that asks for progress, so the rows the grids ask
+// for meanwhile are not read from the base.
+bool g_freeTextRunning = false;
 
 sqlite3 *connectionHandle()
 {
@@ -107,12 +113,13 @@ ResultRow ResultSet::row(int row) const
     if (row < 0 || row >= m_keys.size())
         return ResultRow();
     const int block = row / BlockSize;
-    if (!m_blocks.contains(block))
-        readBlock(block);
-    return m_blocks.value(block).value(row % BlockSize);
+    const auto cached = m_blocks.constFind(block);
+    if (cached != m_blocks.cend())
+        return cached->value(row % BlockSize);
+    return readBlock(block).value(row % BlockSize);
 }
 
-void ResultSet::readBlock(int block) const
+ResultRows ResultSet::readBlock(int block) const
 {
     const int first = block * BlockSize;
     const int last = qMin(int(m_keys.size()), first + BlockSize);
@@ -121,6 +128,9 @@ void ResultSet::readBlock(int block) const
         rows[i - first].values.resize(fields::SlotCount);
         rows[i - first].indexUn = m_keys[i].indexUn;
     }
+    // Shown empty for now, and read once the free text is over.
+    if (g_freeTextRunning)
+        return rows;
     // A base that is closed or replaced leaves the values empty; nothing
     // here may throw, since the grid asks while it paints.
     if (sqlite3 *db = connectionHandle()) {
@@ -148,6 +158,7 @@ void ResultSet::readBlock(int block) const
     m_blockOrder.append(block);
     if (m_blockOrder.size() > CachedBlocks)
         m_blocks.remove(m_blockOrder.takeFirst());
+    return rows;
 }
 
 void ResultQuery::setStatement(const search::Statement &statement)
@@ -260,13 +271,109 @@ bool execQuietly(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Asks the caller's progress of a free text a few times a second: between
+// the rows, and from inside a statement that works a long time without
+// giving one (a recursion without end behind a count). While it lives the
+// grids read no rows from the base.
+class FreeTextPace
+{
+public:
+    FreeTextPace(sqlite3 *db, const ResultQuery::FreeProgress &progress) : m_db(db), m_progress(progress)
+    {
+        g_freeTextRunning = true;
+        m_clock.start();
+        if (m_progress)
+            sqlite3_progress_handler(m_db, StepsBetweenChecks, &FreeTextPace::onProgress, this);
+    }
+    ~FreeTextPace()
+    {
+        if (m_progress)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        g_freeTextRunning = false;
+    }
+    FreeTextPace(const FreeTextPace &) = delete;
+    FreeTextPace &operator=(const FreeTextPace &) = delete;
+
+    // True once the caller asked to stop.
+    bool ask(qint64 rowsRead)
+    {
+        m_rows = rowsRead;
+        return ask();
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    // Engine steps between two looks at the clock, and the time between
+    // two questions: often enough for the window to answer at once.
+    static constexpr int StepsBetweenChecks = 10000;
+    static constexpr qint64 AskEveryMs = 50;
+
+    bool ask()
+    {
+        if (!m_stopped && m_progress && m_clock.elapsed() - m_asked >= AskEveryMs) {
+            m_stopped = m_progress(m_rows);
+            m_asked = m_clock.elapsed();
+        }
+        return m_stopped;
+    }
+    // Non-zero interrupts the statement running.
+    static int onProgress(void *pace) { return static_cast<FreeTextPace *>(pace)->ask() ? 1 : 0; }
+
+    sqlite3 *m_db;
+    const ResultQuery::FreeProgress &m_progress;
+    QElapsedTimer m_clock;
+    qint64 m_asked = 0;
+    qint64 m_rows = 0;
+    bool m_stopped = false;
+};
+
+using Cut = ResultQuery::FreeRun::Cut;
+
+// The texts of the row a statement stands on, as the result keeps them.
+struct RowTexts {
+    explicit RowTexts(int columns) : converted(columns), text(columns, nullptr), length(columns, 0) {}
+    QVector<QByteArray> converted; // the texts of the values that are not texts
+    QVector<const char *> text;
+    QVector<int> length;
+};
+
+// Keeps the row the statement stands on, unless it would take the rows
+// kept beyond one of the bounds: that bound is then returned.
+Cut holdRow(sqlite3_stmt *stmt, const QVector<int> &cellOfColumn, RowTexts &texts, ResultSet &rows)
+{
+    if (rows.size() >= ResultQuery::FreeRowLimit)
+        return Cut::Rows;
+    const int columns = int(cellOfColumn.size());
+    qint64 bytes = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (cellOfColumn[c] < 0)
+            continue;
+        if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) {
+            texts.text[c] = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+            texts.length[c] = sqlite3_column_bytes(stmt, c);
+        } else {
+            texts.converted[c] = columnText(stmt, c).toUtf8();
+            texts.text[c] = texts.converted[c].constData();
+            texts.length[c] = int(texts.converted[c].size());
+        }
+        bytes += texts.length[c];
+    }
+    if (rows.heldTextBytes() + bytes > ResultQuery::FreeTextLimit)
+        return Cut::Text;
+    rows.appendHeldRow();
+    for (int c = 0; c < columns; ++c)
+        if (cellOfColumn[c] >= 0)
+            rows.setHeldCell(cellOfColumn[c], texts.text[c], texts.length[c]);
+    return Cut::None;
+}
+
 // Runs the statements of a free text one after the other inside the
-// transaction the caller opened. Returns false as soon as one fails or is
-// refused (run tells why); found then holds the rows of the last statement
-// that returned columns.
+// transaction the caller opened. Returns false as soon as one fails, is
+// refused or is stopped (run tells why); found then holds the rows of the
+// last statement that returned columns, and run.cut where they were cut.
 bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayChangeTable &mayChange,
-                       ResultQuery::FreeRun &run, QSharedPointer<ResultSet> &found, bool &hasStatement,
-                       bool &changedData)
+                       FreeTextPace &pace, ResultQuery::FreeRun &run, QSharedPointer<ResultSet> &found,
+                       bool &hasStatement, bool &changedData)
 {
     using Outcome = ResultQuery::FreeRun::Outcome;
     FreeTextWatch watch;
@@ -286,7 +393,7 @@ bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayC
             return false;
         }
         if (prepared != SQLITE_OK) {
-            run.outcome = Outcome::EngineError;
+            run.outcome = pace.stopped() ? Outcome::Stopped : Outcome::EngineError;
             run.error = QString::fromUtf8(sqlite3_errmsg(db));
             return false;
         }
@@ -305,7 +412,8 @@ bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayC
             }
             allowed.insert(key);
         }
-        if (!sqlite3_stmt_readonly(raw))
+        const bool query = sqlite3_stmt_readonly(raw) != 0;
+        if (!query)
             changedData = true;
         // The cell of each column: 0 for IndexUn, the slot for a field.
         const int columns = sqlite3_column_count(raw);
@@ -317,36 +425,42 @@ bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayC
             else if (const fields::Slot *s = fields::slotByField(name))
                 cellOfColumn[c] = s->number;
         }
+        RowTexts texts(columns);
         auto rows = QSharedPointer<ResultSet>::create();
+        Cut cut = Cut::None;
+        qint64 read = 0;
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            rows->appendHeldRow();
-            for (int c = 0; c < columns; ++c) {
-                if (cellOfColumn[c] < 0)
-                    continue;
-                if (sqlite3_column_type(raw, c) == SQLITE_TEXT) {
-                    const char *value = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
-                    rows->setHeldCell(cellOfColumn[c], value, sqlite3_column_bytes(raw, c));
-                } else {
-                    const QByteArray value = columnText(raw, c).toUtf8();
-                    rows->setHeldCell(cellOfColumn[c], value.constData(), int(value.size()));
-                }
+            ++read;
+            if (cut == Cut::None)
+                cut = holdRow(raw, cellOfColumn, texts, *rows);
+            // A query is read no further; a change runs to its end.
+            if (cut != Cut::None && query) {
+                rc = SQLITE_DONE;
+                break;
+            }
+            if (pace.ask(read)) {
+                run.outcome = Outcome::Stopped;
+                return false;
             }
         }
         if (rc != SQLITE_DONE) {
-            run.outcome = Outcome::EngineError;
+            run.outcome = pace.stopped() ? Outcome::Stopped : Outcome::EngineError;
             run.error = QString::fromUtf8(sqlite3_errmsg(db));
             return false;
         }
-        if (columns > 0)
+        if (columns > 0) {
             found = rows;
+            run.cut = cut;
+        }
     }
     return true;
 }
 
 } // namespace
 
-ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTable &mayChange)
+ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTable &mayChange,
+                                          const FreeProgress &progress)
 {
     FreeRun run;
     sqlite3 *db = connectionHandle();
@@ -366,7 +480,11 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTa
     QSharedPointer<ResultSet> found;
     bool hasStatement = false;
     bool changedData = false;
-    bool ok = runFreeStatements(db, text, mayChange, run, found, hasStatement, changedData);
+    bool ok;
+    {
+        FreeTextPace pace(db, progress);
+        ok = runFreeStatements(db, text, mayChange, pace, run, found, hasStatement, changedData);
+    }
     if (ok && !hasStatement) {
         run.outcome = FreeRun::Outcome::NoStatement;
         ok = false;
@@ -377,6 +495,8 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTa
         ok = false;
     }
     if (!ok) {
+        run.cut = FreeRun::Cut::None;
+        // A stopped change may have taken its transaction with it already.
         execQuietly(db, "ROLLBACK TO vitrorama_free_text");
         execQuietly(db, "RELEASE vitrorama_free_text");
         // A commit that failed leaves the transaction open: it goes too.

@@ -28,6 +28,8 @@ public:
     // Sets a value of the last row added: cell 0 is IndexUn, cells 1 to 24
     // the values of slots 1 to 24; the text is UTF-8.
     void setHeldCell(int cell, const char *utf8, int length);
+    // The bytes of text the held rows keep.
+    qint64 heldTextBytes() const { return m_text.size(); }
 
     int size() const { return m_held ? m_heldRows : int(m_keys.size()); }
     QString indexText(int row) const;
@@ -36,7 +38,7 @@ public:
     ResultRow row(int row) const;
 
 private:
-    void readBlock(int block) const;
+    ResultRows readBlock(int block) const;
 
     QString m_table;
     QVector<Key> m_keys;
@@ -87,15 +89,33 @@ public:
     // transaction (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE). Before a
     // statement that drops or alters one of the program's tables runs,
     // mayChange is asked with the table's name; false rolls everything back.
+    //
+    // A text can ask for rows without end: the rows kept stop at
+    // FreeRowLimit rows or FreeTextLimit bytes of text, whichever comes
+    // first, and the run says where its results were cut. A query is read
+    // no further than that; a statement that changes the base still runs
+    // to its end, its rows beyond the bound read and dropped.
+    //
+    // progress, when given, is asked a few times a second while the text
+    // runs, also inside a statement that returns no row for a long time,
+    // with the rows read so far of the statement running; true stops the
+    // run and rolls everything back. It may handle the window's events, but
+    // must not use the connection itself: the results of the grids are read
+    // empty until the run ends.
     enum class TableChange { Drop, Alter };
     using MayChangeTable = std::function<bool(const QString &table, TableChange change)>;
+    using FreeProgress = std::function<bool(qint64 rowsRead)>;
+    static constexpr int FreeRowLimit = 100000;
+    static constexpr qint64 FreeTextLimit = qint64(128) << 20;
     struct FreeRun {
-        enum class Outcome { Done, NoStatement, EngineError, TransactionStatement, Declined };
+        enum class Outcome { Done, NoStatement, EngineError, TransactionStatement, Declined, Stopped };
+        enum class Cut { None, Rows, Text };
         Outcome outcome = Outcome::Done;
         bool changedData = false;  // a statement other than a query ran and was kept
         QString error;             // the engine's message for EngineError
+        Cut cut = Cut::None;       // the results hold only the rows up to that bound
     };
-    FreeRun runFree(const QString &text, const MayChangeTable &mayChange);
+    FreeRun runFree(const QString &text, const MayChangeTable &mayChange, const FreeProgress &progress = {});
 
 private:
     search::Statement m_statement;

@@ -176,6 +176,8 @@ private slots:
     void helperFailuresAreReported();
     void framesCarryAnyBytes();
     void aStopEndsTheWait();
+    void aStopEndsTheOpening_data();
+    void aStopEndsTheOpening();
     void abortWhileARowIsAwaited();
 };
 
@@ -532,6 +534,34 @@ void AccessImportTest::aStopEndsTheWait()
     // Without the stop the wait would end only with the silence limit.
     QVERIFY_THROWS_EXCEPTION(childreader::Stopped, run.next(payload, [&] { return ++asked == 3; }));
     QCOMPARE(asked, 3);
+}
+
+void AccessImportTest::aStopEndsTheOpening_data()
+{
+    QTest::addColumn<bool>("listing"); // else the opening of a table
+    QTest::newRow("table list") << true;
+    QTest::newRow("table's columns") << false;
+}
+
+// A database on which the library works long without an answer: the list
+// and the opening of a table hear the stop test as the rows do.
+void AccessImportTest::aStopEndsTheOpening()
+{
+    QFETCH(bool, listing);
+    QTemporaryDir dir;
+    testenv::FakeReader helper(dir.path(), "exec sleep 60");
+    testenv::ReaderLimits limits(60000);
+    const QString path = dir.filePath(QStringLiteral("any.mdb"));
+    int asked = 0;
+    const auto stop = [&asked] { return ++asked == 3; };
+    QElapsedTimer clock;
+    clock.start();
+    if (listing)
+        QVERIFY_THROWS_EXCEPTION(childreader::Stopped, accessdb::listTables(path, stop));
+    else
+        QVERIFY_THROWS_EXCEPTION(childreader::Stopped, accessdb::openTable(path, QStringLiteral("T"), 24, stop));
+    QCOMPARE(asked, 3);
+    QVERIFY(clock.elapsed() < 10000);
 }
 
 void AccessImportTest::abortWhileARowIsAwaited()

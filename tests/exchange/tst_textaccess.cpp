@@ -15,9 +15,11 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -110,7 +112,10 @@ private slots:
     void abortedImportsLeaveTheOldBase();
     void accessTablesListedThenImported_data();
     void accessTablesListedThenImported();
+    void accessListRefusesFilesThatAreNotAccess_data();
     void accessListRefusesFilesThatAreNotAccess();
+    void accessOpeningCanBeAbandoned_data();
+    void accessOpeningCanBeAbandoned();
     void accessListIsForTheBaseItWasMadeFor();
     void accessImportThatBreaksOffChangesNothing();
     void everyImportSaysWhereTheOldBaseWent_data();
@@ -302,9 +307,23 @@ void TextAccessTest::accessTablesListedThenImported()
     QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
 }
 
+void TextAccessTest::accessListRefusesFilesThatAreNotAccess_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<bool>("cutDatabases"); // seconds each: one language is enough
+    QTest::newRow("French") << "F" << "Avertissement" << "ERREUR Impossible d'ouvrir la Base de Donnée !!" << false;
+    QTest::newRow("English") << "E" << "Warning" << "ERROR Cannot open the database !!" << true;
+}
+
 void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
 {
-    Session s(QStringLiteral("E"), threeRecords());
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, firstLine);
+    QFETCH(bool, cutDatabases);
+    Session s(language, threeRecords());
     TForm1 &f = s.form();
     showImportExport(f);
     const BaseSnapshot before = snapshot(s);
@@ -314,9 +333,10 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
         s.prompter.files.enqueue(path);
         mouseClick(f, "BitBtn67");
         QCOMPARE(s.prompter.errors.size(), 1);
-        // The box's own title, its first line, then the reason.
-        QCOMPARE(s.prompter.errorTitles[0], QStringLiteral("Avertissement"));
-        QVERIFY(s.prompter.errors[0].startsWith(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n")));
+        // The box's own title, its first line, then the reason, all in the
+        // interface's language.
+        QCOMPARE(s.prompter.errorTitles[0], title);
+        QVERIFY2(s.prompter.errors[0].startsWith(firstLine + QStringLiteral("\n\n")), qPrintable(s.prompter.errors[0]));
         QVERIFY2(s.prompter.errors[0].contains(path), qPrintable(s.prompter.errors[0]));
         QVERIFY(!f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
         QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
@@ -327,7 +347,7 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
     const QString text = s.install.root() + QStringLiteral("/notes.mdb");
     writeFile(text, "this is a text file\r\n");
     refused(text);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed() || !cutDatabases)
         return;
 
     // Cut databases need real ones to cut.
@@ -347,6 +367,67 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void TextAccessTest::accessOpeningCanBeAbandoned_data()
+{
+    QTest::addColumn<bool>("listing");   // else the opening of the table chosen in the list
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("listing the tables") << true << "F" << "La lecture de la base Access %1 a été abandonnée.\nLa base n'a pas été modifiée.";
+    QTest::newRow("opening a table") << false << "E" << "The reading of the Access database %1 was abandoned.\nThe database was not changed.";
+}
+
+// The helper may work on a database for long without a word (a damaged
+// file on which the library loops): meanwhile the bar shows that it works,
+// and Abort ends it at once, leaving the base as it was.
+void TextAccessTest::accessOpeningCanBeAbandoned()
+{
+    QFETCH(bool, listing);
+    QFETCH(QString, language);
+    QFETCH(QString, said);
+    SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
+    Session s(language, threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const BaseSnapshot before = snapshot(s);
+    const QString path = fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb"));
+    s.prompter.answers.enqueue(true);
+    s.prompter.files.enqueue(path);
+    if (!listing) {
+        mouseClick(f, "BitBtn67");
+        QVERIFY(f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
+    }
+    FakeReader reader(s.install.root(), "exec sleep 60");
+    ReaderLimits limits(8000);
+    bool busyBar = false;
+    auto *watch = new QTimer(&f);
+    QObject::connect(watch, &QTimer::timeout, &f, [&f, &busyBar] {
+        auto *bar = f.ctl<QProgressBar>(QStringLiteral("ProgressBar7"));
+        busyBar = busyBar || (bar->isVisibleTo(&f) && bar->maximum() == 0);
+    });
+    watch->start(0);
+    abortWhenShown(f, "BitBtn68");
+    QElapsedTimer clock;
+    clock.start();
+    if (listing)
+        mouseClick(f, "BitBtn67");
+    else
+        f.exchangePage()->SG5MouseUp(1);
+    delete watch;
+
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(busyBar);
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.messages[0], said.arg(path));
+    QVERIFY(snapshot(s) == before);
+    QCOMPARE(app().base().Query2.recordCount(), 3);
+    QVERIFY(!f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
+    QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
+    QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
+    QVERIFY(!f.control(QStringLiteral("BitBtn68"))->isVisibleTo(&f));
+    QVERIFY(f.control(QStringLiteral("BitBtn53"))->isEnabled());
 }
 
 void TextAccessTest::accessListIsForTheBaseItWasMadeFor()

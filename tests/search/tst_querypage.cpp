@@ -10,16 +10,26 @@
 #include "search/ui/querypage.h"
 #include "shell/appstate.h"
 
+#include "platform/basestore.h"
+#include "search/resultquery.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace testenv;
 
@@ -78,6 +88,67 @@ void typeInBox(TForm1 &f, const QString &text)
     QTest::keyClicks(f.ctl<QLineEdit>("Edit18"), text);
 }
 
+// After a free text, with records left in base 1: the connection is out of
+// any transaction, so the next text commits.
+void nextTextCommits(Session &env, int records)
+{
+    TForm1 &f = env.form();
+    env.prompter.clear();
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText("update COLLECT1 set Country = 'Italie' where IndexUn = 3");
+    click(f, "BitBtn61");
+    QVERIFY(env.prompter.all().isEmpty());
+    QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where Country = 'Italie'"));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
+}
+
+// Clicks the stop button of the free text's progress window once it shows.
+void stopWhenShown(TForm1 &f)
+{
+    auto *timer = new QTimer(&f);
+    QObject::connect(timer, &QTimer::timeout, &f, [&f, timer] {
+        auto *window = f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress"));
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        window->findChild<QPushButton *>()->click();
+    });
+    timer->start(10);
+}
+
+// Interrupts the statement running on the base after a while, from a
+// thread of its own: a text that nothing else could end then fails the
+// test instead of running for good.
+class InterruptAfter
+{
+public:
+    explicit InterruptAfter(int seconds)
+        : m_db(basestore::Connection::instance().handle()),
+          m_thread([this, seconds] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
+                  sqlite3_interrupt(m_db);
+          })
+    {
+    }
+    ~InterruptAfter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    sqlite3 *const m_db;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class QueryPageTest : public QObject
@@ -93,6 +164,8 @@ private slots:
     void refusedStatementsSayWhyInTheInterfaceLanguage();
     void freeTextRunsWholeOrNotAtAll_data();
     void freeTextRunsWholeOrNotAtAll();
+    void freeTextWithoutEndIsCutOrStopped_data();
+    void freeTextWithoutEndIsCutOrStopped();
     void statisticsKeepTheResults();
     void clearingAndBaseSwitch();
     void windowTakenApartAfterGridInput();
@@ -531,13 +604,92 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll()
     if (failed || answers.contains(false)) // nothing ran: the results are the earlier ones
         QCOMPARE(count(f), QStringLiteral("2"));
 
-    // The connection is left out of any transaction: the next text commits.
-    env.prompter.clear();
-    f.ctl<QTextEdit>("RichEdit1")->setPlainText("update COLLECT1 set Country = 'Italie' where IndexUn = 3");
+    nextTextCommits(env, records);
+}
+
+void QueryPageTest::freeTextWithoutEndIsCutOrStopped_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stop");      // the user stops it from its progress window
+    QTest::addColumn<QString>("said");   // the start of the box that follows
+    QTest::addColumn<int>("shown");      // the rows shown afterwards
+    QTest::addColumn<int>("records");    // left in the base
+    QTest::addColumn<int>("made");       // rows the text left in a table of its own, -1: none
+    const QString counting = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) ");
+    const QString limit = QString::number(ResultQuery::FreeRowLimit);
+    // Rows without end: the first ones, up to the bound the page says.
+    QTest::newRow("rows without end")
+        << "F" << counting + "select x as Reference from c" << false
+        << "Le résultat compte plus de " + limit + " lignes : seules les " + limit + " premières sont montrées."
+        << ResultQuery::FreeRowLimit << 4 << -1;
+    QTest::newRow("rows without end, English")
+        << "E" << counting + "select x as Reference from c" << false
+        << "The result has more than " + limit + " rows: only the first " + limit + " are shown."
+        << ResultQuery::FreeRowLimit << 4 << -1;
+    QTest::newRow("long texts without end")
+        << "E" << counting + "select x as Reference, printf('%.*c', 100000, 'a') as Note from c" << false
+        << "The result holds more than 128 MB of text: only its first 1342 rows are shown." << 1342 << 4 << -1;
+    // A change whose returned rows go beyond the bound is made whole.
+    QTest::newRow("change returning more rows than the bound")
+        << "F"
+        << "create table Mine (x);\ninsert into Mine with recursive c(x) as (select 1 union all select x + 1 from c "
+           "where x <= " + limit + ") select x from c returning x as Reference"
+        << false << "Le résultat compte plus de " + limit << ResultQuery::FreeRowLimit << 4
+        << ResultQuery::FreeRowLimit + 1;
+    // Work without end and without a row: only the user can end it, and
+    // nothing of the text stays.
+    QTest::newRow("count without end")
+        << "F" << "delete from COLLECT1;\n" + counting + "select count(*) as Reference from c" << true
+        << "L'exécution du texte SQL a été arrêtée.\n\nRien n'a été exécuté" << 2 << 4 << -1;
+    QTest::newRow("insert without end")
+        << "E" << "insert into COLLECT1 (IndexUn, Reference) " + counting + "select x + 10, 'n' from c" << true
+        << "The SQL text was stopped.\n\nNothing has been run" << 2 << 4 << -1;
+}
+
+void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(bool, stop);
+    QFETCH(QString, said);
+    QFETCH(int, shown);
+    QFETCH(int, records);
+    QFETCH(int, made);
+    Session env(language, sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    typeInBox(f, "vekdorn");
+    fill(f, 3, "=", "france");
+    run(f);
     click(f, "BitBtn61");
-    QVERIFY(env.prompter.all().isEmpty());
-    QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where Country = 'Italie'"));
-    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
+    QCOMPARE(count(f), QStringLiteral("2"));
+    env.prompter.clear();
+
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText(text);
+    if (stop)
+        stopWhenShown(f);
+    {
+        InterruptAfter watchdog(20);
+        click(f, "BitBtn61");
+    }
+    QVERIFY2(env.prompter.errors.isEmpty(), qPrintable(env.prompter.errors.join('\n')));
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QVERIFY2(env.prompter.messages.first().startsWith(said), qPrintable(env.prompter.messages.first()));
+    QCOMPARE(count(f), QString::number(shown));
+    QCOMPARE(grid(f)->model()->rowCount(), shown);
+    if (!stop)
+        QCOMPARE(column(f, 1).constLast(), QString::number(shown));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
+    QCOMPARE(app().base().Query2.recordCount(), records);
+    QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress")));
+    if (made >= 0) {
+        f.ctl<QTextEdit>("RichEdit1")->setPlainText("select count(*) as Reference from Mine");
+        click(f, "BitBtn61");
+        QCOMPARE(column(f, 1), QStringList{QString::number(made)});
+    }
+
+    nextTextCommits(env, records);
 }
 
 void QueryPageTest::statisticsKeepTheResults()
@@ -573,7 +725,7 @@ void QueryPageTest::statisticsKeepTheResults()
     click(f, "BitBtn62");
     QCOMPARE(env.prompter.messages.size(), 1);
     QVERIFY2(env.prompter.messages.first().endsWith(
-                 "Somme totale = 5,5\nValeur moyenne = 1,83\nValeur minimum = 1\nValeur maximum = 2,5"),
+                 "Somme totale = 5,5\nValeur moyenne = 1,83333333333333\nValeur minimum = 1\nValeur maximum = 2,5"),
              qPrintable(env.prompter.messages.first()));
 }
 

@@ -312,28 +312,31 @@ void QuerySqlTest::statisticsFigures_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("french");
-    QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("mean in French") << QVariant(2.9310344827586206) << true << MeanDecimals << "2,93";
-    QTest::newRow("mean in English") << QVariant(2.9310344827586206) << false << MeanDecimals << "2.93";
-    QTest::newRow("whole mean") << QVariant(4.0) << true << MeanDecimals << "4";
-    QTest::newRow("rounded up to whole") << QVariant(3.999) << false << MeanDecimals << "4";
-    QTest::newRow("tiny negative mean") << QVariant(-0.001) << true << MeanDecimals << "0";
-    QTest::newRow("whole sum") << QVariant(qint64(12)) << true << ValueDecimals << "12";
-    QTest::newRow("decimal sum") << QVariant(14.75) << true << ValueDecimals << "14,75";
-    QTest::newRow("binary noise") << QVariant(0.1 + 0.2) << false << ValueDecimals << "0.3";
-    QTest::newRow("no group separator") << QVariant(1234567.5) << true << ValueDecimals << "1234567,5";
-    QTest::newRow("negative") << QVariant(-2.5) << true << ValueDecimals << "-2,5";
-    QTest::newRow("null") << QVariant() << true << ValueDecimals << "";
+    // Every decimal the number needs, up to the digits a double keeps.
+    QTest::newRow("mean in French") << QVariant(2.9310344827586206) << true << "2,93103448275862";
+    QTest::newRow("mean in English") << QVariant(2.9310344827586206) << false << "2.93103448275862";
+    QTest::newRow("third") << QVariant(1.0 / 3) << false << "0.333333333333333";
+    QTest::newRow("whole mean") << QVariant(4.0) << true << "4";
+    QTest::newRow("close to whole") << QVariant(3.999) << false << "3.999";
+    QTest::newRow("tiny negative mean") << QVariant(-0.001) << true << "-0,001";
+    QTest::newRow("very small mean") << QVariant(0.00001234) << false << "1.234E-5";
+    QTest::newRow("whole sum") << QVariant(qint64(12)) << true << "12";
+    QTest::newRow("whole sum beyond a double's digits") << QVariant(qint64(12345678901234567)) << true
+                                                        << "12345678901234567";
+    QTest::newRow("decimal sum") << QVariant(14.75) << true << "14,75";
+    QTest::newRow("binary noise") << QVariant(0.1 + 0.2) << false << "0.3";
+    QTest::newRow("no group separator") << QVariant(1234567.5) << true << "1234567,5";
+    QTest::newRow("negative") << QVariant(-2.5) << true << "-2,5";
+    QTest::newRow("null") << QVariant() << true << "";
 }
 
 void QuerySqlTest::statisticsFigures()
 {
     QFETCH(QVariant, value);
     QFETCH(bool, french);
-    QFETCH(int, decimals);
     QFETCH(QString, shown);
-    QCOMPARE(statisticsFigure(value, french, decimals), shown);
+    QCOMPARE(statisticsFigure(value, french), shown);
 }
 
 void QuerySqlTest::statisticsMessages()

@@ -34,11 +34,31 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace {
 
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// While the helper opens a database or a table there is no count to show:
+// the bar only says that it works, and Abort is heard.
+std::function<bool()> busyWhileOpening(exchange::ExchangeRun &run, QProgressBar *bar)
+{
+    bar->setRange(0, 0);
+    return [&run] { return run.ProgressAbortLoop(0, 0); };
+}
+
+// The box after the user abandoned the opening of a database or a table.
+void reportOpeningAbandoned(const QString &path)
+{
+    prompts::current().message(shell::tr2(QStringLiteral("La lecture de la base Access %1 a été abandonnée."),
+                                          QStringLiteral("The reading of the Access database %1 was abandoned."))
+                                       .arg(native(path))
+                                   + exchange::baseUnchanged(),
+                               prompts::Icon::Information);
 }
 
 } // namespace
@@ -169,10 +189,15 @@ void ExchangePage::BitBtn67Click()
     SG5->setRowCount(1);
 
     QList<accessdb::TableEntry> tables;
-    const QString openError = QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n");
-    const QString openErrorTitle = QStringLiteral("Avertissement");
+    const QString openError = shell::tr2(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n"),
+                                         QStringLiteral("ERROR Cannot open the database !!\n\n"));
+    const QString openErrorTitle = shell::tr2(QStringLiteral("Avertissement"), QStringLiteral("Warning"));
     try {
-        tables = accessdb::listTables(path);
+        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar7, BitBtn68, nullptr, BitBtn67, false, false});
+        tables = accessdb::listTables(path, busyWhileOpening(run, ProgressBar7));
+    } catch (const childreader::Stopped &) {
+        reportOpeningAbandoned(path);
+        return;
     } catch (const accessdb::AccessError &e) {
         prompts::current().titledError(openErrorTitle, openError + exchange::accessFailure(e));
         return;
@@ -215,7 +240,11 @@ void ExchangePage::SG5MouseUp(int row)
     }
     std::unique_ptr<accessdb::TableReader> source;
     try {
-        source = accessdb::openTable(m_accessFile, table, fields::SlotCount);
+        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar7, BitBtn68, nullptr, BitBtn67, false, false});
+        source = accessdb::openTable(m_accessFile, table, fields::SlotCount, busyWhileOpening(run, ProgressBar7));
+    } catch (const childreader::Stopped &) {
+        reportOpeningAbandoned(m_accessFile);
+        return;
     } catch (const accessdb::AccessError &e) {
         prompts::error(exchange::accessFailure(e));
         return;

@@ -19,16 +19,21 @@
 #include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextEdit>
+
+#include <memory>
 
 using shell::tr2;
 
@@ -119,6 +124,67 @@ private:
     bool m_keyPressed = false;
     bool m_rightOpened = false;
     QSet<int> m_boxKeysDown;
+};
+
+// The busy cursor and the window of a free text that runs long. The
+// window, with the rows read so far and a stop button, shows once the text
+// has run half a second, over the main window, and keeps the rest of the
+// program out of reach while it shows. Until then the window repaints but
+// takes no click, so no command starts inside the text's transaction.
+class FreeTextProgress
+{
+public:
+    explicit FreeTextProgress(QWidget *owner) : m_owner(owner)
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_clock.start();
+    }
+    ~FreeTextProgress()
+    {
+        m_window.reset();
+        QApplication::restoreOverrideCursor();
+    }
+    FreeTextProgress(const FreeTextProgress &) = delete;
+    FreeTextProgress &operator=(const FreeTextProgress &) = delete;
+
+    // True once the user asked to stop.
+    bool step(qint64 rowsRead)
+    {
+        if (!m_window && m_clock.elapsed() >= ShowAfterMs)
+            open();
+        if (!m_window) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return false;
+        }
+        m_window->setLabelText(tr2(QStringLiteral("Exécution du texte SQL\n%1 lignes lues"),
+                                   QStringLiteral("Running the SQL text\n%1 rows read"))
+                                   .arg(rowsRead));
+        QCoreApplication::processEvents();
+        return m_window->wasCanceled();
+    }
+
+private:
+    static constexpr qint64 ShowAfterMs = 500;
+
+    void open()
+    {
+        m_window = std::make_unique<QProgressDialog>(m_owner);
+        m_window->setObjectName(QStringLiteral("FreeTextProgress"));
+        m_window->setWindowTitle(QStringLiteral("Vitrorama"));
+        m_window->setCancelButtonText(tr2(QStringLiteral("Arrêter"), QStringLiteral("Stop")));
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->setMinimumDuration(0);
+        m_window->setAutoReset(false);
+        m_window->setAutoClose(false);
+        // How long the text runs is not known: the bar only shows it works.
+        m_window->setRange(0, 0);
+        m_window->setMinimumWidth(320);
+        m_window->show();
+    }
+
+    QWidget *m_owner;
+    QElapsedTimer m_clock;
+    std::unique_ptr<QProgressDialog> m_window;
 };
 
 // The colours of a row's operator list and value box: the base colour and,
@@ -496,7 +562,14 @@ void QueryPage::BitBtn61Click()
                                       prompts::Answer::Abort)
                == prompts::Answer::Ok;
     };
-    const ResultQuery::FreeRun run = app().base().Query6.runFree(RichEdit1->toPlainText(), mayChange);
+    ResultQuery::FreeRun run;
+    {
+        FreeTextProgress progress(&m_form);
+        run = app().base().Query6.runFree(RichEdit1->toPlainText(), mayChange,
+                                          [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
+    }
+    // Rows the grid asked for while the text ran were left empty.
+    DBGrid3->viewport()->update();
     const QString nothingDone = tr2(QStringLiteral("\n\nRien n'a été exécuté : la base reste telle qu'elle était."),
                                     QStringLiteral("\n\nNothing has been run: the database stays as it was."));
     switch (run.outcome) {
@@ -504,8 +577,25 @@ void QueryPage::BitBtn61Click()
         attachQueryResults();
         if (run.changedData)
             reloadMainList();
+        if (run.cut == ResultQuery::FreeRun::Cut::Rows)
+            prompts::current().message(tr2(QStringLiteral("Le résultat compte plus de %1 lignes : seules les %1 premières sont montrées."),
+                                           QStringLiteral("The result has more than %1 rows: only the first %1 are shown."))
+                                           .arg(ResultQuery::FreeRowLimit),
+                                       prompts::Icon::Information);
+        else if (run.cut == ResultQuery::FreeRun::Cut::Text)
+            prompts::current().message(tr2(QStringLiteral("Le résultat dépasse %1 Mo de texte : seules ses %2 premières lignes sont montrées."),
+                                           QStringLiteral("The result holds more than %1 MB of text: only its first %2 rows are shown."))
+                                           .arg(ResultQuery::FreeTextLimit >> 20)
+                                           .arg(app().base().Query6.recordCount()),
+                                       prompts::Icon::Information);
         return;
     case Outcome::Declined:
+        return;
+    case Outcome::Stopped:
+        prompts::current().message(tr2(QStringLiteral("L'exécution du texte SQL a été arrêtée."),
+                                       QStringLiteral("The SQL text was stopped."))
+                                       + nothingDone,
+                                   prompts::Icon::Information);
         return;
     case Outcome::NoStatement:
         throw DatabaseError(tr2(QStringLiteral("Aucune instruction SQL"), QStringLiteral("No SQL statement")));
@@ -531,12 +621,9 @@ void QueryPage::BitBtn62Click()
     if (!q.exec(query::statisticsStatement(basestore::tableName(app().bases.CurrentBase))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError().text());
     const bool french = shell::french();
-    const auto figure = [&q, french](int column, int decimals) {
-        return query::statisticsFigure(q.value(column), french, decimals);
-    };
-    prompts::current().message(query::statisticsMessage(french, Label_[query::QuantityRow - 1]->text(),
-                                                        figure(0, query::ValueDecimals), figure(1, query::MeanDecimals),
-                                                        figure(2, query::ValueDecimals), figure(3, query::ValueDecimals)),
+    const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };
+    prompts::current().message(query::statisticsMessage(french, Label_[query::QuantityRow - 1]->text(), figure(0),
+                                                        figure(1), figure(2), figure(3)),
                                prompts::Icon::Information);
 }
 
