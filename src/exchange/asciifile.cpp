@@ -55,7 +55,9 @@ QChar codePageChar(uchar b)
 QString decode(const char *p, qsizetype n, bool utf8, bool dropLf)
 {
     if (utf8) {
-        if (!dropLf || !std::memchr(p, '\n', size_t(n)))
+        // An empty value may come without any bytes at all (a null view):
+        // memchr must not see its pointer.
+        if (!dropLf || n == 0 || !std::memchr(p, '\n', size_t(n)))
             return QString::fromUtf8(p, n);
         QByteArray kept;
         kept.reserve(n);
