@@ -153,7 +153,8 @@ void AsciiExchangeTest::exportIsByteExact()
 // Values as a base from outside may hold them: texts that are no valid
 // UTF-8, a binary value, a text in the number field, a zero byte, every
 // kind of line break, characters beyond the code page. The bytes are those
-// the export has always written, but for the zero byte, now a blank.
+// the export has always written, but for the zero byte, now a blank, and
+// the note's LF alone, now after a blank.
 void AsciiExchangeTest::exportWritesOddStoredValuesAsBefore()
 {
     OpenBase base({
@@ -195,10 +196,10 @@ void AsciiExchangeTest::exportWritesOddStoredValuesAsBefore()
         "||||||||||||||||||||C:\\photos\\x.jpg|||\r\n"
         "Ecole||||||l1 l2 l3 l4 |||||||||||||0||||\r\n"
         "ECOLE|||||A?B?|||||||||?|?|???|||1e+20||||\r\n"
-        "\xE9" "cole|\xE9\x80\x9C??\xFF\x81?\xA6|a\xA6" "b\xA6" "c|||||||||||||||||2.5||||n1 \nn2 n3\nn4\xA6\r\n"
+        "\xE9" "cole|\xE9\x80\x9C??\xFF\x81?\xA6|a\xA6" "b\xA6" "c|||||||||||||||||2.5||||n1 \nn2 n3 \nn4\xA6\r\n"
         "edison|||||||A\xE9\xA6 ||||||a b||||||-0.333333333333333||||\r\n"
         "\x9Cuvre|\t tab, trailing blank ||||||||||||||||||1||||\r\n"
-        "Z\xE8" "bre|||||||||||||||||||7||||\n \r\n";
+        "Z\xE8" "bre|||||||||||||||||||7|||| \n \r\n";
     const QByteArray expected = captions().join(QLatin1Char('|')).toLatin1() + "\r\n"
                                 + QByteArray(records, sizeof records - 1);
     QCOMPARE(readAll(target), expected);
@@ -249,6 +250,11 @@ void AsciiExchangeTest::ownFileReadsBackWhateverTheBaseHolds_data()
     QTest::newRow("NUL in a text field") << "Alias" << "6E756C00616674657200" << "nul after ";
     QTest::newRow("NUL alone") << "Reference" << "00" << " ";
     QTest::newRow("NUL in the note") << "Note" << "610062" << "a b";
+    // Words never touch, whatever the note's line breaks.
+    QTest::newRow("LF alone in the note")
+        << "Note" << QString::fromLatin1(QStringLiteral("noyer verni.\nRemplacé").toUtf8().toHex()) << "noyer verni. Remplacé";
+    QTest::newRow("LF, CR LF and CR in the note")
+        << "Note" << QString::fromLatin1(QByteArray("\na\nb\r\nc\rd\n").toHex()) << " a b c d ";
 }
 
 void AsciiExchangeTest::ownFileReadsBackWhateverTheBaseHolds()
