@@ -367,6 +367,20 @@ qint32 readInteger(const QString &file, const QString &name)
     return settings::AppPathsKey(file).readInteger(name);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes)
 {
     rlimit old{};

@@ -76,6 +76,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Every byte of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Writes a whole file, its folder made as needed; the test program stops
+// when it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);
+
 using Record = QMap<QString, QVariant>;
 // Writes records straight into a base file (a second connection).
 void insertRecords(const QString &baseFile, int base, const QList<Record> &records);
