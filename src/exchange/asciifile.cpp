@@ -39,11 +39,24 @@ int byteFor(char16_t c)
     return it == highBytes().constEnd() ? -1 : uchar(*it);
 }
 
-// The bytes a value's plain ASCII cannot be copied over: the separator and
-// the line breaks.
+// The bytes a value's plain ASCII cannot be copied over: the separator, the
+// line breaks, and the NUL that would make the file read as binary.
 bool isSpecialAscii(uchar c)
 {
-    return c == '|' || c == '\r' || c == '\n';
+    return c == '|' || c == '\r' || c == '\n' || c == '\0';
+}
+
+qsizetype lfCount(const uchar *p, const uchar *end)
+{
+    qsizetype n = 0;
+    while (p < end) {
+        const auto *lf = static_cast<const uchar *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lf)
+            break;
+        ++n;
+        p = lf + 1;
+    }
+    return n;
 }
 
 // The character a byte of the code page reads as.
@@ -55,7 +68,9 @@ QChar codePageChar(uchar b)
 QString decode(const char *p, qsizetype n, bool utf8, bool dropLf)
 {
     if (utf8) {
-        if (!dropLf || !std::memchr(p, '\n', size_t(n)))
+        // An empty value may come without any bytes at all (a null view):
+        // memchr must not see its pointer.
+        if (!dropLf || n == 0 || !std::memchr(p, '\n', size_t(n)))
             return QString::fromUtf8(p, n);
         QByteArray kept;
         kept.reserve(n);
@@ -139,11 +154,18 @@ bool appendValue(QByteArray &out, const QString &value, bool note)
             }
         } else if (c == u'\n') {
             if (note) {
+                // The reader drops the LF: a blank keeps the words apart,
+                // as the blank of a CR LF does.
+                if (i == 0 || value.at(i - 1) != u'\r')
+                    out += ' ';
                 out += '\n';
             } else {
                 out += ' ';
                 changed = true;
             }
+        } else if (c == 0) {
+            out += ' ';
+            changed = true;
         } else if (const int b = byteFor(c); b >= 0) {
             out += char(b);
         } else {
@@ -161,12 +183,15 @@ Encoded appendUtf8Value(QByteArray &out, const char *utf8, qsizetype size, bool 
     // No character takes more bytes in the file than in UTF-8, so the
     // value is written straight into room made once; a run of plain ASCII
     // (most values are nothing else) is copied as it is. Encoding character
-    // by character into a growing array was the export's largest cost.
-    const qsizetype start = out.size();
-    out.resize(start + size);
-    char *d = out.data() + start;
+    // by character into a growing array was the export's largest cost. The
+    // note's LF alone takes two bytes, a blank and itself: those are counted
+    // first, which costs a look for LF in the notes only.
     const auto *p = reinterpret_cast<const uchar *>(utf8);
+    const uchar *const first = p;
     const uchar *const end = p + size;
+    const qsizetype start = out.size();
+    out.resize(start + size + (note ? lfCount(p, end) : 0));
+    char *d = out.data() + start;
     bool changed = false;
     while (p < end) {
         const uchar *run = p;
@@ -190,8 +215,18 @@ Encoded appendUtf8Value(QByteArray &out, const char *utf8, qsizetype size, bool 
                     ++p;
             }
         } else if (c == '\n') {
-            *d++ = note ? '\n' : ' ';
-            changed = changed || !note;
+            if (note) {
+                if (p == first || p[-1] != '\r')
+                    *d++ = ' ';
+                *d++ = '\n';
+            } else {
+                *d++ = ' ';
+                changed = true;
+            }
+            ++p;
+        } else if (c == '\0') {
+            *d++ = ' ';
+            changed = true;
             ++p;
         } else {
             char32_t cp;

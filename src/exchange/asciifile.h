@@ -28,10 +28,13 @@ constexpr char16_t PipeStandIn = u'\u00A6';
 
 // One line of the file, CR LF included: the values joined by "|". The last
 // value is the note: its CR bytes are written as blanks and its LF bytes
-// kept, the file's own rule for the note. In every value a "|" becomes the
-// broken bar, and in the other values a line break (CR LF, CR or LF) becomes
-// one blank; a character that Windows-1252 lacks becomes "?". Each value so
-// changed is counted.
+// kept, the file's own rule for the note, with a blank put before each LF
+// that no CR precedes, so that a line break of either kind reads back as one
+// blank, never as words glued together. In every value a "|" becomes the
+// broken bar and a NUL (which would make the file read as binary) a blank,
+// and in the other values a line break (CR LF, CR or LF) becomes one blank; a
+// character that Windows-1252 lacks becomes "?". Each value so changed is
+// counted.
 QByteArray encodeLine(const QStringList &values, ValueChanges *changes = nullptr);
 // The same line appended to out.
 void appendLine(QByteArray &out, const QStringList &values, ValueChanges *changes = nullptr);

@@ -1,8 +1,10 @@
 #include "platform/childreader.h"
 
+#include <QByteArrayMatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -29,20 +31,39 @@ constexpr quint32 MaxFrame = 256u << 20;
 constexpr int KeptErrorBytes = 4096;
 constexpr int PumpIntervalMs = 100;
 
-// A build under the address sanitizer reserves terabytes of address space
-// as the helper starts: a cap on its address space would stop it before
-// main. The sanitizer's own cap on resident memory takes its place there.
+// A helper built under the address sanitizer reserves terabytes of address
+// space as it starts: a cap on its address space would stop it before main.
+// The sanitizer's own cap on resident memory takes its place there. Only a
+// build under the sanitizer can have built such a helper.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSpaceCapped = false;
+constexpr bool SanitizedBuild = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool AddressSpaceCapped = false;
+constexpr bool SanitizedBuild = true;
 #else
-constexpr bool AddressSpaceCapped = true;
+constexpr bool SanitizedBuild = false;
 #endif
 #else
-constexpr bool AddressSpaceCapped = true;
+constexpr bool SanitizedBuild = false;
 #endif
+
+// Whether the helper carries the sanitizer's runtime, which every file it
+// instruments calls at start. Any other helper (one built apart, a script
+// standing in for it) keeps the cap on its address space, as the sanitizer's
+// cap does not reach it.
+bool helperIsSanitized(const QString &program)
+{
+    if (!SanitizedBuild)
+        return false;
+    QFile file(program);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const uchar *bytes = file.map(0, file.size());
+    if (!bytes)
+        return false;
+    static const QByteArrayMatcher runtime(QByteArrayLiteral("__asan_init"));
+    return runtime.indexIn(reinterpret_cast<const char *>(bytes), file.size()) >= 0;
+}
 
 } // namespace
 
@@ -101,8 +122,8 @@ ChildRun::ChildRun(const QStringList &arguments)
     if (!QFileInfo(program).isExecutable())
         throw ChildFailure(ChildFailure::NoHelper);
     const Limits lim = g_limits;
-    // Between fork and exec: only calls that are safe there.
-    if (!AddressSpaceCapped) {
+    const bool capAddressSpace = !helperIsSanitized(program);
+    if (!capAddressSpace) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
         if (!options.isEmpty())
@@ -111,8 +132,9 @@ ChildRun::ChildRun(const QStringList &arguments)
                            options + QStringLiteral("hard_rss_limit_mb=%1").arg(qMax<qint64>(lim.memoryBytes >> 20, 1)));
         m_process.setProcessEnvironment(environment);
     }
-    m_process.setChildProcessModifier([lim] {
-        if (AddressSpaceCapped) {
+    // Between fork and exec: only calls that are safe there.
+    m_process.setChildProcessModifier([lim, capAddressSpace] {
+        if (capAddressSpace) {
             struct rlimit memory = {rlim_t(lim.memoryBytes), rlim_t(lim.memoryBytes)};
             setrlimit(RLIMIT_AS, &memory);
         }

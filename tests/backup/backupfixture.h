@@ -50,17 +50,10 @@ inline QStringList listing(const QString &folder)
                                   QDir::Name);
 }
 
+// The name the backup tests read files by.
 inline QByteArray readFile(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    return testenv::fileBytes(path);
 }
 
 // Writes a zip archive with python's zipfile: each entry under the name

@@ -324,20 +324,23 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
     else
         backup::backUpAllBases(folder);
     const QByteArray previous = readFile(archive);
-    SmallDisk disk(folder, 4 * 1024 * 1024);
-    if (!disk.ok())
-        QSKIP("no right to mount a small file system here");
-    const qint64 room = roomForTheCopy ? QFileInfo(s.install.baseFile(1)).size() + 8 * 1024 : 16 * 1024;
-    writeFile(folder + QStringLiteral("filler"), QByteArray(int(disk.bytesFree() - room), 'x'));
     s.start();
     const QStringList listed = listing(folder);
 
     if (manual) {
         s.prompter.files << archive;
         s.prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn01"); }; // overwrite
-        click(s.form(), "BitBtn66");
-    } else {
-        backup::backUpAllBases(folder);
+    }
+    {
+        // Room for a few pages: the copy of the base, which the database
+        // engine writes, fits only where it is meant to.
+        const qint64 room = 16 * 1024;
+        FullDisk full(room, roomForTheCopy ? QFileInfo(s.install.baseFile(1)).size() + 8 * 1024 : room);
+        QVERIFY(full.ok());
+        if (manual)
+            click(s.form(), "BitBtn66");
+        else
+            backup::backUpAllBases(folder);
     }
     QCOMPARE(s.prompter.messages, QStringList());
     QVERIFY2(!s.prompter.errors.isEmpty(), "the full disk was not reported");
@@ -345,7 +348,7 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
     QVERIFY2(s.prompter.errors[0].startsWith(
                  QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + failed + QLatin1Char('.')),
              qPrintable(s.prompter.errors[0]));
-    QVERIFY2(s.prompter.errors[0].contains(QLatin1String("full")) || s.prompter.errors[0].contains(QLatin1String("No space left")),
+    QVERIFY2(s.prompter.errors[0].contains(QLatin1String("full")) || s.prompter.errors[0].contains(FullDisk::refusal()),
              qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(archive), previous);
     QCOMPARE(listing(folder), listed);

@@ -366,21 +366,22 @@ void BaseReplaceTest::fullDiskLeavesTheOldBaseAndSaysSo()
 {
     Session env;
     env.insert(1, OldRecords);
-    SmallDisk disk(env.install.databaseFolder(), 512 * 1024);
-    if (!disk.ok())
-        QSKIP("no right to mount a small file system here");
     TForm1 &f = env.start();
     const QByteArray old = bytes(env.install.baseFile(1));
     QString message;
-    try {
-        bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &) {
-            for (int i = 0; i < 20000; ++i)
-                out.add(record(QStringLiteral("Poste %1").arg(i), QString(100, QLatin1Char('x'))));
-            return true;
-        });
-        QFAIL("the full disk was not reported");
-    } catch (const DiskFullError &e) {
-        message = e.message();
+    {
+        FullDisk full(512 * 1024);
+        QVERIFY(full.ok());
+        try {
+            bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &) {
+                for (int i = 0; i < 20000; ++i)
+                    out.add(record(QStringLiteral("Poste %1").arg(i), QString(100, QLatin1Char('x'))));
+                return true;
+            });
+            QFAIL("the full disk was not reported");
+        } catch (const DiskFullError &e) {
+            message = e.message();
+        }
     }
     // Our own sentence first, the engine's reason after.
     QVERIFY2(message.startsWith(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "

@@ -69,12 +69,6 @@ void openEditor(TForm1 &f)
     mouseClick(f, "BitBtn27");
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The editor open, a caption and the name typed and not yet saved.
 void typeCaptionAndName(TForm1 &f)
 {

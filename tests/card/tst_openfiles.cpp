@@ -51,15 +51,10 @@ public:
     bool accept = true;
 };
 
-void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
+void writeProgram(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+    writeFile(path, bytes);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
 }
 
 QByteArray jpeg()
@@ -168,7 +163,10 @@ void OpenFilesTest::runnableFiles()
     QFETCH(bool, runnable);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    writeFile(path, content, executable);
+    if (executable)
+        writeProgram(path, content);
+    else
+        writeFile(path, content);
     QCOMPARE(card::isRunnable(path), runnable);
 }
 
@@ -213,7 +211,7 @@ void OpenFilesTest::failuresAreReported()
 {
     Session env;
     const QString pictures = env.install.picturesFolder(1);
-    writeFile(QDir(pictures).filePath(QStringLiteral("lance.sh")), "#!/bin/sh\necho x\n", true);
+    writeProgram(QDir(pictures).filePath(QStringLiteral("lance.sh")), "#!/bin/sh\necho x\n");
     writeFile(QDir(pictures).filePath(QStringLiteral("poste.jpg")), Jpeg);
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "lance.sh"}, {"Picture2", "poste.jpg"},
                     {"Schema2", "manque.pdf"}}});
@@ -242,8 +240,8 @@ void OpenFilesTest::fileWithoutProgramSaysSo()
     QTemporaryDir tools;
     const QString asked = tools.filePath(QStringLiteral("asked"));
     const QString started = tools.filePath(QStringLiteral("started"));
-    writeFile(tools.filePath(QStringLiteral("xdg-mime")), QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(asked).toUtf8(), true);
-    writeFile(tools.filePath(QStringLiteral("xdg-open")), QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(started).toUtf8(), true);
+    writeProgram(tools.filePath(QStringLiteral("xdg-mime")), QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(asked).toUtf8());
+    writeProgram(tools.filePath(QStringLiteral("xdg-open")), QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(started).toUtf8());
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
 

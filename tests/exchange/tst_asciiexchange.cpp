@@ -6,6 +6,7 @@
 #include "bases/basereplace.h"
 #include "bases/fields.h"
 #include "exchange/asciiexchange.h"
+#include "exchange/asciifile.h"
 #include "platform/basestore.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
@@ -120,6 +121,8 @@ private slots:
     void exportIsByteExact();
     void exportWritesOddStoredValuesAsBefore();
     void exportThenImportGivesTheRecordsBack();
+    void ownFileReadsBackWhateverTheBaseHolds_data();
+    void ownFileReadsBackWhateverTheBaseHolds();
     void largeBaseComesOutInTheCollectorsOrder();
     void longCaptionsAreCutToTheirFieldWidth();
     void importStoresTheBytesOfEachValue_data();
@@ -150,7 +153,8 @@ void AsciiExchangeTest::exportIsByteExact()
 // Values as a base from outside may hold them: texts that are no valid
 // UTF-8, a binary value, a text in the number field, a zero byte, every
 // kind of line break, characters beyond the code page. The bytes are those
-// the export has always written.
+// the export has always written, but for the zero byte, now a blank, and
+// the note's LF alone, now after a blank.
 void AsciiExchangeTest::exportWritesOddStoredValuesAsBefore()
 {
     OpenBase base({
@@ -181,9 +185,9 @@ void AsciiExchangeTest::exportWritesOddStoredValuesAsBefore()
     const QString target = base.dir.filePath(QStringLiteral("odd.txt"));
     const exchange::AsciiExport result = base.write(target);
     QCOMPARE(result.records, 8);
-    // Two of the broken texts, the binary value and four other values
+    // Two of the broken texts, the binary value and five other values
     // could not be written as stored.
-    QCOMPARE(result.changedValues, 10);
+    QCOMPARE(result.changedValues, 11);
 
     // In the collector's order: no reference, the empty one, then "Ecole"
     // and "ECOLE" (equal, so by row) before "école".
@@ -192,10 +196,10 @@ void AsciiExchangeTest::exportWritesOddStoredValuesAsBefore()
         "||||||||||||||||||||C:\\photos\\x.jpg|||\r\n"
         "Ecole||||||l1 l2 l3 l4 |||||||||||||0||||\r\n"
         "ECOLE|||||A?B?|||||||||?|?|???|||1e+20||||\r\n"
-        "\xE9" "cole|\xE9\x80\x9C??\xFF\x81?\xA6|a\xA6" "b\xA6" "c|||||||||||||||||2.5||||n1 \nn2 n3\nn4\xA6\r\n"
-        "edison|||||||A\xE9\xA6 ||||||a\x00" "b||||||-0.333333333333333||||\r\n"
+        "\xE9" "cole|\xE9\x80\x9C??\xFF\x81?\xA6|a\xA6" "b\xA6" "c|||||||||||||||||2.5||||n1 \nn2 n3 \nn4\xA6\r\n"
+        "edison|||||||A\xE9\xA6 ||||||a b||||||-0.333333333333333||||\r\n"
         "\x9Cuvre|\t tab, trailing blank ||||||||||||||||||1||||\r\n"
-        "Z\xE8" "bre|||||||||||||||||||7||||\n \r\n";
+        "Z\xE8" "bre|||||||||||||||||||7|||| \n \r\n";
     const QByteArray expected = captions().join(QLatin1Char('|')).toLatin1() + "\r\n"
                                 + QByteArray(records, sizeof records - 1);
     QCOMPARE(readAll(target), expected);
@@ -233,6 +237,43 @@ void AsciiExchangeTest::exportThenImportGivesTheRecordsBack()
             QCOMPARE(back[i].text(field), want);
         }
     }
+}
+
+// Values stored by another program (a NUL from a foreign base): the file the
+// export writes is a text file the import takes, and each value comes back in
+// its own field, as close to what was stored as the file can carry it.
+void AsciiExchangeTest::ownFileReadsBackWhateverTheBaseHolds_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("storedHex"); // the stored text's UTF-8
+    QTest::addColumn<QString>("back");
+    QTest::newRow("NUL in a text field") << "Alias" << "6E756C00616674657200" << "nul after ";
+    QTest::newRow("NUL alone") << "Reference" << "00" << " ";
+    QTest::newRow("NUL in the note") << "Note" << "610062" << "a b";
+    // Words never touch, whatever the note's line breaks.
+    QTest::newRow("LF alone in the note")
+        << "Note" << QString::fromLatin1(QStringLiteral("noyer verni.\nRemplacé").toUtf8().toHex()) << "noyer verni. Remplacé";
+    QTest::newRow("LF, CR LF and CR in the note")
+        << "Note" << QString::fromLatin1(QByteArray("\na\nb\r\nc\rd\n").toHex()) << " a b c d ";
+}
+
+void AsciiExchangeTest::ownFileReadsBackWhateverTheBaseHolds()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, storedHex);
+    QFETCH(QString, back);
+    OpenBase base({{{"IndexUn", 1}, {"Reference", "R"}, {"Builder", "Philips"}}});
+    basestore::exec(base.db(), QStringLiteral("UPDATE COLLECT1 SET \"%1\" = CAST(X'%2' AS TEXT)").arg(field, storedHex));
+    const QString target = base.dir.filePath(QStringLiteral("own.txt"));
+    QCOMPARE(base.write(target).records, 1);
+
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(ascii::classify(&file), ascii::Kind::Text);
+    const QList<CollectionRecord> records = importBytes(file.readAll());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].text(field), back);
+    QCOMPARE(records[0].text(QStringLiteral("Builder")), QStringLiteral("Philips"));
 }
 
 // A base too large for SQLite to sort in memory: the sort spills into

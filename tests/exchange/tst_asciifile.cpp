@@ -73,6 +73,12 @@ void AsciiFileTest::lineBytes_data()
                        QString(QChar(0x7FF)) + QChar(0x800) + QChar(0xFFFD) + QChar(0xFFFF),
                        QString::fromUcs4(U"\U00010000\U0010FFFF")}
         << QByteArray("\x7F?\xA0\xFF?|????|??\r\n") << 3;
+    QTest::newRow("the note's LF alone takes a blank before it")
+        << QStringList{QStringLiteral("x\ny"), QStringLiteral("\nverni.\nRemplacé\r\nfin")}
+        << QByteArray("x y| \nverni. \nRemplac\xE9 \nfin\r\n") << 1;
+    QTest::newRow("a NUL becomes a blank, the note's too")
+        << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QString(QChar(0))}
+        << QByteArray("a b| \r\n") << 2;
     QTest::newRow("a long plain run, then breaks and pipes at the ends")
         << QStringList{QStringLiteral("|abcdefghijklmnopqrstuvwxyz 0123456789 é\r"), QStringLiteral("\r\nnote|\r\n")}
         << QByteArray("\xA6" "abcdefghijklmnopqrstuvwxyz 0123456789 \xE9 | \nnote\xA6 \n\r\n") << 2;

@@ -41,19 +41,6 @@ QList<Record> oldRecords()
             {{"IndexUn", 2}, {"Reference", "Philips 930A"}, {"Note", "Cathédrale"}}};
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QStringList listing(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -100,18 +87,16 @@ void DiskFullTest::importsLeaveTheBase()
     s.insert(1, oldRecords());
     s.setString(QStringLiteral("NameBase1"), QStringLiteral("Ma base"));
     s.setString(QStringLiteral("1L01"), QStringLiteral("Référence"));
-    // The file read lies outside the small disk; only the new base is
-    // written onto it.
-    const QString folder = s.install.databaseFolder();
-    SmallDisk disk(folder, 1024 * 1024);
-    if (!disk.ok())
-        QSKIP("no right to mount a small file system here");
-    writeFile(folder + QStringLiteral("filler"), QByteArray(int(disk.bytesFree() - 96 * 1024), 'x'));
     TForm1 &f = s.start();
     showImportExport(f);
+    const QString folder = s.install.databaseFolder();
     const QByteArray before = fileBytes(s.install.baseFile(1));
     const QStringList listed = listing(folder);
 
+    // The file read is written first; then the disk has room for the first
+    // pages of the new base only.
+    constexpr qint64 Room = 96 * 1024;
+    std::unique_ptr<FullDisk> full;
     std::unique_ptr<FakeReader> reader;
     if (kind == QLatin1String("text")) {
         QByteArray text = "Modèle|Marque\r\n";
@@ -121,6 +106,8 @@ void DiskFullTest::importsLeaveTheBase()
         writeFile(file, text);
         s.prompter.answers.enqueue(true);
         s.prompter.files.enqueue(file);
+        full = std::make_unique<FullDisk>(Room);
+        QVERIFY(full->ok());
         click(f, "BitBtn53");
     } else if (kind == QLatin1String("workbook")) {
         const QString file = s.install.root() + QStringLiteral("/Radios.xlsx");
@@ -131,6 +118,8 @@ void DiskFullTest::importsLeaveTheBase()
         w.close();
         s.prompter.answers.enqueue(true);
         s.prompter.files.enqueue(file);
+        full = std::make_unique<FullDisk>(Room);
+        QVERIFY(full->ok());
         click(f, "BitBtn22");
     } else {
         SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("DateTestDatabase.mdb"));
@@ -158,8 +147,11 @@ void DiskFullTest::importsLeaveTheBase()
         }
         reader = std::make_unique<FakeReader>(s.install.root(), "cat '" + QFile::encodeName(frames) + "'");
         s.prompter.answers.enqueue(true); // the column list
+        full = std::make_unique<FullDisk>(Room);
+        QVERIFY(full->ok());
         clickCell(f.ctl<QTableWidget>(QStringLiteral("SG5")), 1, 1, Qt::LeftButton);
     }
+    full.reset();
 
     QCOMPARE(s.prompter.errors.size(), 1);
     QVERIFY2(s.prompter.errors[0].startsWith(said), qPrintable(s.prompter.errors[0]));
@@ -181,14 +173,19 @@ void DiskFullTest::exportsLeaveTheOlderFile_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("text file") << "BitBtn52" << "Vitrorama_1.txt";
-    QTest::newRow("workbook") << "BitBtn17" << "Vitrorama_1.xlsx";
+    QTest::addColumn<bool>("fileSizeLimit");
+    QTest::newRow("text file") << "BitBtn52" << "Vitrorama_1.txt" << true;
+    // The workbook's writer keeps its sheet in a temporary file first, which
+    // a file-size limit would stop before the workbook itself: this one
+    // needs a disk that really fills.
+    QTest::newRow("workbook") << "BitBtn17" << "Vitrorama_1.xlsx" << false;
 }
 
 void DiskFullTest::exportsLeaveTheOlderFile()
 {
     QFETCH(QString, button);
     QFETCH(QString, fileName);
+    QFETCH(bool, fileSizeLimit);
     Session s;
     s.setLanguage(QStringLiteral("F"));
     QList<Record> records;
@@ -198,21 +195,33 @@ void DiskFullTest::exportsLeaveTheOlderFile()
     const QString folder = s.install.databaseFolder();
     const QString target = folder + fileName;
     writeFile(target, "older file");
-    SmallDisk disk(folder, 4 * 1024 * 1024);
-    if (!disk.ok())
-        QSKIP("no right to mount a small file system here");
-    writeFile(folder + QStringLiteral("filler"), QByteArray(int(disk.bytesFree() - 64 * 1024), 'x'));
+    constexpr qint64 Room = 64 * 1024;
+    std::unique_ptr<SmallDisk> disk;
+    if (!fileSizeLimit) {
+        disk = std::make_unique<SmallDisk>(folder, 4 * 1024 * 1024);
+        if (!disk->ok())
+            QSKIP("no right to mount a small file system here");
+        writeFile(folder + QStringLiteral("filler"), QByteArray(int(disk->bytesFree() - Room), 'x'));
+    }
     TForm1 &f = s.start();
     showImportExport(f);
     const QStringList listed = listing(folder);
     s.prompter.files.enqueue(target);
     s.prompter.answers.enqueue(true); // replace the older file
-    click(f, qPrintable(button));
+    {
+        std::unique_ptr<FullDisk> full;
+        if (fileSizeLimit) {
+            full = std::make_unique<FullDisk>(Room);
+            QVERIFY(full->ok());
+        }
+        click(f, qPrintable(button));
+    }
 
     // One box, the failure's, that says why.
     const QStringList boxes = s.prompter.messages + s.prompter.errors;
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes[0].contains(QLatin1String("plein")) || boxes[0].contains(QLatin1String("No space left on device")),
+    QVERIFY2(boxes[0].contains(QLatin1String("plein")) || boxes[0].contains(QLatin1String("No space left on device"))
+                 || boxes[0].contains(FullDisk::refusal()),
              qPrintable(boxes[0]));
     QCOMPARE(fileBytes(target), QByteArray("older file"));
     QCOMPARE(listing(folder), listed);

@@ -1,6 +1,6 @@
 #pragma once
-// Reading and writing whole files in the report tests, and reading PDF
-// files back with poppler's tools.
+// Reading whole files in the report tests (a missing file reads as
+// "<missing>"), and reading PDF files back with poppler's tools.
 
 #include <QByteArray>
 #include <QFile>
@@ -16,13 +16,6 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // What a program prints on its output; empty when it does not finish.

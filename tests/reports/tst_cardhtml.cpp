@@ -22,7 +22,6 @@
 
 using namespace testenv;
 using reportfiles::readFile;
-using reportfiles::writeFile;
 
 namespace {
 

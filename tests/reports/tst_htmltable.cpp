@@ -20,7 +20,6 @@
 
 using namespace testenv;
 using reportfiles::readFile;
-using reportfiles::writeFile;
 
 namespace {
 

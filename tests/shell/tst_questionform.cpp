@@ -16,19 +16,6 @@ using namespace testenv;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 shell::OverwriteQuestion question(const QString &path)
 {
     shell::OverwriteQuestion q;
@@ -120,7 +107,7 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
         QVERIFY(closedByButton);
     }
     // Asking never touches the file itself.
-    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(fileBytes(path), QByteArray("old"));
 }
 
 void QuestionFormTest::eachCallerClearsOnlyItsOwnFlag()
@@ -177,17 +164,17 @@ void QuestionFormTest::replaceFileKeepsOldUntilNewIsInPlace()
     QVERIFY(fresh != target);
     QVERIFY(!QFile::exists(fresh));
     writeFile(fresh, "new");
-    QCOMPARE(readFile(target), QByteArray("old"));
+    QCOMPARE(fileBytes(target), QByteArray("old"));
     shell::replaceFile(fresh, target);
-    QCOMPARE(readFile(target), QByteArray("new"));
+    QCOMPARE(fileBytes(target), QByteArray("new"));
     QVERIFY(!QFile::exists(fresh));
 
     // A replacement that cannot be put in place leaves both files.
     const QString other = shell::newFileBeside(target);
     writeFile(other, "newer");
     QVERIFY_THROWS_EXCEPTION(VitroError, shell::replaceFile(other, dir.filePath(QStringLiteral("missing/base.zip"))));
-    QCOMPARE(readFile(other), QByteArray("newer"));
-    QCOMPARE(readFile(target), QByteArray("new"));
+    QCOMPARE(fileBytes(other), QByteArray("newer"));
+    QCOMPARE(fileBytes(target), QByteArray("new"));
 }
 
 QTEST_MAIN(QuestionFormTest)

@@ -16,7 +16,12 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -362,6 +367,20 @@ qint32 readInteger(const QString &file, const QString &name)
     return settings::AppPathsKey(file).readInteger(name);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes)
 {
     rlimit old{};
@@ -379,6 +398,88 @@ FileSizeLimit::~FileSizeLimit()
     const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, m_oldHandler);
+}
+
+namespace {
+
+// The engine's files keep the system's methods but for the write, which
+// refuses to grow a file past the limit. One copy of the methods per kind
+// of file the system makes (each locking style has its own).
+struct LimitedMethods {
+    sqlite3_io_methods methods; // first: a file's pMethods points here
+    const sqlite3_io_methods *system = nullptr;
+};
+constexpr int MethodKinds = 8;
+std::array<LimitedMethods, MethodKinds> limitedMethods;
+int limitedKinds = 0;
+sqlite3_vfs limitedVfs;
+sqlite3_vfs *systemVfs = nullptr;
+qint64 engineFileLimit = 0;
+
+int limitedWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
+{
+    if (offset + amount > engineFileLimit)
+        return SQLITE_FULL;
+    // Within its own limit, the engine's write is not held to the others'.
+    rlimit others{};
+    getrlimit(RLIMIT_FSIZE, &others);
+    rlimit engine = others;
+    engine.rlim_cur = engine.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &engine);
+    const int rc = reinterpret_cast<const LimitedMethods *>(file->pMethods)->system->xWrite(file, data, amount, offset);
+    setrlimit(RLIMIT_FSIZE, &others);
+    return rc;
+}
+
+int limitedOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    const int rc = systemVfs->xOpen(systemVfs, name, file, flags, outFlags);
+    if (rc != SQLITE_OK || !file->pMethods)
+        return rc;
+    for (int i = 0; i < limitedKinds; ++i) {
+        if (limitedMethods[i].system == file->pMethods) {
+            file->pMethods = &limitedMethods[i].methods;
+            return rc;
+        }
+    }
+    if (limitedKinds == MethodKinds)
+        qFatal("more kinds of database files than the full disk knows");
+    LimitedMethods &limited = limitedMethods[limitedKinds++];
+    limited.system = file->pMethods;
+    limited.methods = *file->pMethods;
+    limited.methods.xWrite = limitedWrite;
+    file->pMethods = &limited.methods;
+    return rc;
+}
+
+} // namespace
+
+FullDisk::FullDisk(qint64 bytes, qint64 engineBytes)
+    : m_limit(bytes)
+{
+    if (!systemVfs) {
+        systemVfs = sqlite3_vfs_find(nullptr);
+        limitedVfs = *systemVfs;
+        limitedVfs.zName = "testenv-full-disk";
+        limitedVfs.pNext = nullptr;
+        limitedVfs.xOpen = limitedOpen;
+    }
+    engineFileLimit = engineBytes < 0 ? bytes : engineBytes;
+    m_engine = sqlite3_vfs_register(&limitedVfs, 1) == SQLITE_OK;
+}
+
+FullDisk::~FullDisk()
+{
+    // Files the engine still holds open keep the limited write, without a
+    // limit from now on.
+    engineFileLimit = std::numeric_limits<qint64>::max();
+    sqlite3_vfs_unregister(&limitedVfs);
+    sqlite3_vfs_register(systemVfs, 1);
+}
+
+QString FullDisk::refusal()
+{
+    return QString::fromLocal8Bit(std::strerror(EFBIG));
 }
 
 SmallDisk::SmallDisk(const QString &folder, qint64 bytes)

@@ -76,6 +76,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Every byte of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Writes a whole file, its folder made as needed; the test program stops
+// when it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);
+
 using Record = QMap<QString, QVariant>;
 // Writes records straight into a base file (a second connection).
 void insertRecords(const QString &baseFile, int base, const QList<Record> &records);
@@ -161,6 +167,28 @@ private:
     qint64 m_oldHard = 0;
     void (*m_oldHandler)(int) = nullptr;
     bool m_ok = false;
+};
+
+// A disk that is full for any file that would grow past bytes, while it
+// lives, and that needs no rights. The system refuses such a write
+// (FileSizeLimit: its reason is refusal(), not "no space left"); the
+// database engine, which would call that an I/O error, refuses a write of
+// its own past engineBytes (bytes unless given) as it refuses one to a full
+// disk (SQLITE_FULL, "database or disk is full"). Connections opened before
+// keep the system's refusal. Files the test itself writes come before.
+class FullDisk
+{
+public:
+    explicit FullDisk(qint64 bytes, qint64 engineBytes = -1);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+    bool ok() const { return m_limit.ok() && m_engine; }
+    static QString refusal();
+
+private:
+    FileSizeLimit m_limit;
+    bool m_engine = false;
 };
 
 // A small file system of its own (tmpfs) mounted over a folder while it

@@ -107,10 +107,10 @@ void ExchangePage::BitBtn52Click()
                        .arg(result.records);
     if (result.changedValues > 0)
         text += shell::tr2(QStringLiteral("\n\nValeurs modifiées pour se relire à leur place : %1\n"
-                                          "(« | » devient « ¦ », un retour à la ligne hors de la note devient un blanc, "
+                                          "(« | » devient « ¦ », un retour à la ligne hors de la note et un caractère nul deviennent un blanc, "
                                           "un caractère absent de Windows-1252 devient « ? »)"),
                            QStringLiteral("\n\nValues changed so that they read back in place: %1\n"
-                                          "(\"|\" becomes \"¦\", a line break outside the note becomes a blank, "
+                                          "(\"|\" becomes \"¦\", a line break outside the note and a NUL character become a blank, "
                                           "a character missing from Windows-1252 becomes \"?\")"))
                     .arg(result.changedValues);
     prompts::current().message(text, prompts::Icon::Information);
