@@ -3,7 +3,6 @@
 // missing, damaged or not one of ours leaves the open base as it was.
 
 #include "backupfixture.h"
-#include "coresqlitefull.h"
 #include "testenv.h"
 
 #include "backup/backupcommands.h"
@@ -606,9 +605,10 @@ void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
     {
         // The base taken out of the archive fits; the fresh base does not
         // get past its first page, or past the archived base's size.
-        SqliteFileSizeLimit full(atFirstPages ? 4096 : bare.size());
+        FullDisk full(qint64(1) << 40, atFirstPages ? 4096 : bare.size());
+        QVERIFY(full.ok());
         click(s.form(), "BitBtn19");
-        QVERIFY(full.refusedWrites() > 0);
+        QVERIFY(full.refusedEngineWrites() > 0);
     }
 
     QCOMPARE(s.prompter.messages, QStringList());

@@ -324,7 +324,7 @@ private slots:
         QTemporaryDir out;
         NumberedReport report(2);
         const QString old = out.filePath("essai.pdf");
-        reportfiles::writeFile(old, "older PDF");
+        testenv::writeFile(old, "older PDF");
         prompter.files.enqueue(old);
         prompter.answers.enqueue(replace);
         prompter.dialogAnswers.enqueue([&](QDialog &d) {

@@ -415,11 +415,14 @@ int limitedKinds = 0;
 sqlite3_vfs limitedVfs;
 sqlite3_vfs *systemVfs = nullptr;
 qint64 engineFileLimit = 0;
+int engineWritesRefused = 0;
 
 int limitedWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
 {
-    if (offset + amount > engineFileLimit)
+    if (offset + amount > engineFileLimit) {
+        ++engineWritesRefused;
         return SQLITE_FULL;
+    }
     // Within its own limit, the engine's write is not held to the others'.
     rlimit others{};
     getrlimit(RLIMIT_FSIZE, &others);
@@ -465,6 +468,7 @@ FullDisk::FullDisk(qint64 bytes, qint64 engineBytes)
         limitedVfs.xOpen = limitedOpen;
     }
     engineFileLimit = engineBytes < 0 ? bytes : engineBytes;
+    engineWritesRefused = 0;
     m_engine = sqlite3_vfs_register(&limitedVfs, 1) == SQLITE_OK;
 }
 
@@ -475,6 +479,11 @@ FullDisk::~FullDisk()
     engineFileLimit = std::numeric_limits<qint64>::max();
     sqlite3_vfs_unregister(&limitedVfs);
     sqlite3_vfs_register(systemVfs, 1);
+}
+
+int FullDisk::refusedEngineWrites() const
+{
+    return engineWritesRefused;
 }
 
 QString FullDisk::refusal()

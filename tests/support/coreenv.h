@@ -184,6 +184,9 @@ public:
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;
     bool ok() const { return m_limit.ok() && m_engine; }
+    // How many of the engine's writes were refused so far: a test shows by
+    // it that the operation met the full disk.
+    int refusedEngineWrites() const;
     static QString refusal();
 
 private:
