@@ -224,6 +224,21 @@ QString finishIdentity(const QString &databaseFolder, int base, const QString &t
     return QString();
 }
 
+// The new files of the captions' note that a stop left, under the writer's
+// marked names and under the plain "COLLECT<n>.identity.XXXXXX" of the
+// versions before.
+void removeStoppedNotes(const QString &databaseFolder, int base)
+{
+    const QString note = pendingIdentityPath(databaseFolder, base);
+    wholefile::removeStoppedWrites(note);
+    const QRegularExpression unmarked(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(note).fileName())
+                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(databaseFolder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (unmarked.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+}
+
 void removeLeftovers(const QString &databaseFolder, int base, const QString &target)
 {
     QDir dir(databaseFolder);
@@ -290,8 +305,13 @@ QStringList recoverBaseFiles(const QString &databaseFolder)
         const QString identity = finishIdentity(databaseFolder, n, target);
         if (!identity.isEmpty())
             messages << identity;
-        if (QFileInfo::exists(target))
+        removeStoppedNotes(databaseFolder, n);
+        if (QFileInfo::exists(target)) {
             removeLeftovers(databaseFolder, n, target);
+            // A write of the base stopped by a kill is rolled back now, not
+            // left to block its next replacement.
+            basestore::heldByAnotherProcess(target);
+        }
     }
     // What a stopped restore or backup was working in: copies of a base,
     // never the only one.
