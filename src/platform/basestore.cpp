@@ -289,10 +289,10 @@ bool heldByAnotherProcess(const QString &file)
     // program's own lists among them) do not stand in its way.
     bool held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK;
     if (!held) {
-        // No one else can start a journal while the writer's lock is ours,
-        // and every other process takes one beside the base for dead while
-        // it is: one still here was never a hot one, and the base does not
-        // need it.
+        // While the writer's lock is ours no one else can start a journal,
+        // and the engine rolled back any it could: one still here was never
+        // a hot one (its writer died before touching the base), and the
+        // base does not need it.
         QFile::remove(file + QStringLiteral("-journal"));
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }

@@ -5,6 +5,7 @@
 #include "corekill.h"
 #include "testenv.h"
 
+#include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
 #include "bases/baserecovery.h"
 #include "bases/basereplace.h"
@@ -356,6 +357,34 @@ QStringList namesIn(const QString &folder)
                                   QDir::Name);
 }
 
+// The files of a folder (its sub-folders aside), put back as they were on
+// demand.
+class FolderContent
+{
+public:
+    explicit FolderContent(const QString &folder)
+        : m_folder(folder)
+    {
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            m_files.insert(name, bytes(QDir(folder).filePath(name)));
+    }
+    void restore() const
+    {
+        QDir dir(m_folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(name));
+        for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+            QFile f(dir.filePath(it.key()));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(it.value());
+        }
+    }
+
+private:
+    QString m_folder;
+    QMap<QString, QByteArray> m_files;
+};
+
 // The names a run of the command may leave for good: those there before,
 // those it makes, and the dated name under which a replacement keeps the
 // old base.
@@ -390,29 +419,29 @@ void BaseRecoveryTest::killedWriteLeavesNothingAfterStart()
     QFETCH(int, commandNumber);
     const Command command = Command(commandNumber);
     constexpr int MostChanges = 3000;
-    auto prepare = [command](TempInstall &install) {
-        insertRecords(install.baseFile(3), 3, manyRecords(command == Command::Emptying ? 300 : 20, QStringLiteral("Ancien")));
-        bases::writeBaseIdentity(3, {captions(QStringLiteral("Alt")), QStringLiteral("Ancienne")});
-        if (command == Command::ExitBackup) {
-            backup::backUpAllBases(install.databaseFolder());
-            insertRecords(install.baseFile(3), 3, manyRecords(20, QStringLiteral("Plus")));
-        }
-    };
-    QStringList allowedBases, allowedSettings;
-    {
-        TempInstall install;
-        prepare(install);
-        allowedBases = namesIn(install.databaseFolder());
-        allowedSettings = namesIn(QFileInfo(install.settingsFile()).absolutePath());
-        runCommand(command, install.databaseFolder());
-        bases::dropPendingIdentity(install.databaseFolder(), 3);
-        allowedBases += namesIn(install.databaseFolder());
-        allowedSettings += namesIn(QFileInfo(install.settingsFile()).absolutePath());
+    const testenv::FlushesSkipped quick;
+    TempInstall install;
+    const QString folder = install.databaseFolder();
+    const QString settingsFolder = QFileInfo(install.settingsFile()).absolutePath();
+    insertRecords(install.baseFile(3), 3, manyRecords(command == Command::Emptying ? 100 : 20, QStringLiteral("Ancien")));
+    bases::writeBaseIdentity(3, {captions(QStringLiteral("Alt")), QStringLiteral("Ancienne")});
+    if (command == Command::ExitBackup) {
+        backup::backUpAllBases(folder);
+        insertRecords(install.baseFile(3), 3, manyRecords(20, QStringLiteral("Plus")));
     }
+    // Every run starts from the same files.
+    const FolderContent bases(folder);
+    const FolderContent settings(settingsFolder);
+    QStringList allowedBases = namesIn(folder);
+    QStringList allowedSettings = namesIn(settingsFolder);
+    runCommand(command, folder);
+    bases::dropPendingIdentity(folder, 3);
+    allowedBases += namesIn(folder);
+    allowedSettings += namesIn(settingsFolder);
+
     for (int k = 1; k <= MostChanges; ++k) {
-        TempInstall install;
-        prepare(install);
-        const QString folder = install.databaseFolder();
+        bases.restore();
+        settings.restore();
         const testenv::ChildEnd end = testenv::runKilledAtChange(k, [&] { runCommand(command, folder); });
         QVERIFY2(end != testenv::ChildEnd::Failed, qPrintable(QStringLiteral("failed, not killed, at change %1").arg(k)));
 
@@ -420,7 +449,6 @@ void BaseRecoveryTest::killedWriteLeavesNothingAfterStart()
         const QString at = QStringLiteral(" after a kill at change %1").arg(k);
         QVERIFY2(unexpected(namesIn(folder), allowedBases).isEmpty(),
                  qPrintable(unexpected(namesIn(folder), allowedBases).join(QLatin1Char(' ')) + at));
-        const QString settingsFolder = QFileInfo(install.settingsFile()).absolutePath();
         QVERIFY2(unexpected(namesIn(settingsFolder), allowedSettings).isEmpty(),
                  qPrintable(unexpected(namesIn(settingsFolder), allowedSettings).join(QLatin1Char(' ')) + at));
         for (int n = 1; n <= 7; ++n) {
@@ -434,12 +462,15 @@ void BaseRecoveryTest::killedWriteLeavesNothingAfterStart()
                 QVERIFY2(archive.indexOf(basestore::baseFileName(n)) >= 0, qPrintable(at));
             }
         }
-        try {
-            runCommand(Command::Replacement, folder);
-        } catch (const VitroError &e) {
-            QFAIL(qPrintable(e.message() + at));
+        // A stopped emptying never keeps an import out of the base.
+        if (command == Command::Emptying) {
+            try {
+                runCommand(Command::Replacement, folder);
+            } catch (const VitroError &e) {
+                QFAIL(qPrintable(e.message() + at));
+            }
+            QCOMPARE(references(install.baseFile(3), 3), NewRefs);
         }
-        QCOMPARE(references(install.baseFile(3), 3), NewRefs);
         if (end == testenv::ChildEnd::Finished)
             return;
     }

@@ -15,6 +15,7 @@ namespace {
 // Armed in the child only; the parent's calls go straight through.
 int g_killAt = 0;
 int g_changes = 0;
+bool g_skipFlushes = false;
 
 void change()
 {
@@ -91,6 +92,18 @@ int ftruncate64(int fd, off64_t length)
     if (regularFile(fd))
         change();
     return real(fd, length);
+}
+
+int fsync(int fd)
+{
+    VITRO_NEXT(fsync);
+    return g_skipFlushes ? 0 : real(fd);
+}
+
+int fdatasync(int fd)
+{
+    VITRO_NEXT(fdatasync);
+    return g_skipFlushes ? 0 : real(fd);
 }
 
 int rename(const char *from, const char *to)
@@ -247,6 +260,16 @@ int openat64(int dir, const char *path, int flags, ...)
 } // extern "C"
 
 namespace testenv {
+
+FlushesSkipped::FlushesSkipped()
+{
+    g_skipFlushes = true;
+}
+
+FlushesSkipped::~FlushesSkipped()
+{
+    g_skipFlushes = false;
+}
 
 ChildEnd runKilledAtChange(int k, const std::function<void()> &work)
 {
