@@ -390,7 +390,7 @@ void RecordEditingTest::saveIntoABaseAnotherProgramReplacedSaysSo()
     QCOMPARE(p.prompter.messages.size(), 1);
     const QString message = p.prompter.messages.first();
     QVERIFY2(message.startsWith(QLatin1String("Post Error, update Reference"))
-                 && (message.contains(QLatin1String("remplacée par un autre programme"))
+                 && (message.contains(QStringLiteral("remplacée par un autre programme"))
                      || message.contains(QLatin1String("replaced by another program"))),
              qPrintable(message));
     QVERIFY(inEditMode(p));
