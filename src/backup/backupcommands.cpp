@@ -7,14 +7,13 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
+#include "platform/wholefile.h"
 #include "platform/ziparchive.h"
 #include "shell/overwrite.h"
 #include "shell/shellstate.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <array>
 #include <exception>
 
@@ -119,15 +118,10 @@ void backUpAllBases(const QString &databasePath)
 
 void removeStoppedBackups(const QString &databasePath)
 {
-    const QDir folder(databasePath);
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
     for (int n = 1; n <= 7; ++n) {
         const QString temp = autoTempArchivePath(databasePath, n);
-        const QRegularExpression unfinished(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(temp).fileName())
-                                            + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-        for (const QString &name : names)
-            if (unfinished.match(name).hasMatch())
-                QFile::remove(folder.filePath(name));
+        // The zip library writes "<archive>.XXXXXX" and renames it when whole.
+        wholefile::removeTemporaryNames(temp, QStringLiteral("."));
         if (!QFileInfo(temp).isFile())
             continue;
         const QString archive = autoArchivePath(databasePath, n);

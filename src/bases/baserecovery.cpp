@@ -231,12 +231,7 @@ void removeStoppedNotes(const QString &databaseFolder, int base)
 {
     const QString note = pendingIdentityPath(databaseFolder, base);
     wholefile::removeStoppedWrites(note);
-    const QRegularExpression unmarked(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(note).fileName())
-                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const QDir dir(databaseFolder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (unmarked.match(name).hasMatch())
-            QFile::remove(dir.filePath(name));
+    wholefile::removeTemporaryNames(note, QStringLiteral("."));
 }
 
 void removeLeftovers(const QString &databaseFolder, int base, const QString &target)

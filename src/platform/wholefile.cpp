@@ -129,8 +129,13 @@ QString Writer::errorString() const
 
 int removeStoppedWrites(const QString &path)
 {
+    return removeTemporaryNames(path, QLatin1String(NewFileMark));
+}
+
+int removeTemporaryNames(const QString &path, const QString &mark)
+{
     const QFileInfo target(path);
-    const QRegularExpression stopped(QLatin1Char('^') + QRegularExpression::escape(target.fileName() + QLatin1String(NewFileMark))
+    const QRegularExpression stopped(QLatin1Char('^') + QRegularExpression::escape(target.fileName() + mark)
                                      + QStringLiteral("[A-Za-z0-9]{6}$"));
     const QDir folder = target.absoluteDir();
     int removed = 0;
