@@ -259,10 +259,7 @@ QStringList keptCopiesBeside(const QString &databaseFolder, int base)
 
 QByteArray fileIdentity(const QString &path)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QByteArray();
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    return basestore::fileIdentity(path);
 }
 
 void notePendingIdentity(const QString &databaseFolder, int base, const QString &newFile, const BaseIdentity &identity)

@@ -263,15 +263,15 @@ bool anySideFile(const QString &file)
     return false;
 }
 
-QByteArray identityOf(const QString &path)
+} // namespace
+
+QByteArray fileIdentity(const QString &path)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QByteArray();
     return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
 }
-
-} // namespace
 
 bool heldByAnotherProcess(const QString &file)
 {
@@ -437,12 +437,12 @@ void Connection::open(const QString &path)
     // note; its text fields are compared upper-cased on both sides.
     sqlite3_exec(raw, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     m_path = path;
-    m_identity = identityOf(path);
+    m_identity = fileIdentity(path);
 }
 
 bool Connection::fileReplaced() const
 {
-    return isOpen() && !m_identity.isEmpty() && identityOf(m_path) != m_identity;
+    return isOpen() && !m_identity.isEmpty() && fileIdentity(m_path) != m_identity;
 }
 
 void Connection::close()

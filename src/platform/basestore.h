@@ -60,6 +60,10 @@ void vacuumInto(const QString &file, const QString &copy);
 // file is missing.
 bool heldByAnotherProcess(const QString &file);
 
+// The device and inode of a file ("<dev>:<ino>"); empty when it is missing.
+// A rename keeps it, so it tells which file a name holds.
+QByteArray fileIdentity(const QString &path);
+
 // True when an engine error code or a system error means the disk is full.
 bool isDiskFull(int sqliteCode);
 

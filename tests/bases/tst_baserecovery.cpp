@@ -97,6 +97,16 @@ const QList<Record> OldRecords = {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}, {
 const QStringList OldRefs{QStringLiteral("Ancien"), QStringLiteral("Vieux")};
 const QStringList NewRefs{QStringLiteral("Neuf 1"), QStringLiteral("Neuf 2"), QStringLiteral("Neuf 3")};
 
+void fillWithNewRecords(bases::NewBaseFile &file)
+{
+    for (const QString &r : NewRefs) {
+        CollectionRecord record;
+        record.setValue(QStringLiteral("Reference"), r);
+        file.add(record);
+    }
+    file.finish();
+}
+
 // Where a child process is killed: while the new file fills, once it is
 // complete, or as the replacement passes one of its steps.
 constexpr int WhileFilling = -2;
@@ -241,12 +251,7 @@ void BaseRecoveryTest::missingBaseComesBackAtStart()
     QString newFile;
     {
         bases::NewBaseFile file(folder, 3);
-        for (const QString &r : NewRefs) {
-            CollectionRecord record;
-            record.setValue(QStringLiteral("Reference"), r);
-            file.add(record);
-        }
-        file.finish();
+        fillWithNewRecords(file);
         newFile = folder + QStringLiteral("COLLECT3.new-AbCdEf");
         QVERIFY(QFile::rename(file.path(), newFile));
     }
@@ -331,12 +336,7 @@ void runCommand(Command command, const QString &folder)
         break;
     case Command::Replacement: {
         bases::NewBaseFile file(folder, 3);
-        for (const QString &r : NewRefs) {
-            CollectionRecord record;
-            record.setValue(QStringLiteral("Reference"), r);
-            file.add(record);
-        }
-        file.finish();
+        fillWithNewRecords(file);
         bases::replaceBaseFiles(folder, 3, file.path(), {captions(QStringLiteral("Neu")), QStringLiteral("Nouvelle")});
         break;
     }
