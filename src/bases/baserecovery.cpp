@@ -22,7 +22,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bases {
