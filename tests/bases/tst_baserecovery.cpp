@@ -302,7 +302,7 @@ namespace {
 
 // The commands that write the bases' folder or the settings, as a kill may
 // stop them.
-enum class Command { Emptying, CaptionSave, ExitBackup, CaptionNote, Replacement };
+enum class Command { Emptying, CaptionSave, ExitBackup, FirstExitBackup, CaptionNote, Replacement };
 
 QList<Record> manyRecords(int count, const QString &prefix)
 {
@@ -328,6 +328,7 @@ void runCommand(Command command, const QString &folder)
         bases::writeBaseIdentity(3, {captions(QStringLiteral("Neu")), QStringLiteral("Nouvelle")});
         break;
     case Command::ExitBackup:
+    case Command::FirstExitBackup:
         backup::backUpAllBases(folder);
         break;
     case Command::CaptionNote:
@@ -406,6 +407,7 @@ void BaseRecoveryTest::killedWriteLeavesNothingAfterStart_data()
     QTest::newRow("emptying a base") << int(Command::Emptying);
     QTest::newRow("caption save") << int(Command::CaptionSave);
     QTest::newRow("exit backup") << int(Command::ExitBackup);
+    QTest::newRow("first exit backup") << int(Command::FirstExitBackup);
     QTest::newRow("the captions' note of a replacement") << int(Command::CaptionNote);
     QTest::newRow("replacement by an import") << int(Command::Replacement);
 }
@@ -423,8 +425,18 @@ void BaseRecoveryTest::killedWriteLeavesNothingAfterStart()
     TempInstall install;
     const QString folder = install.databaseFolder();
     const QString settingsFolder = QFileInfo(install.settingsFile()).absolutePath();
-    insertRecords(install.baseFile(3), 3, manyRecords(command == Command::Emptying ? 100 : 20, QStringLiteral("Ancien")));
+    // Enough records for the emptying to write several pages.
+    insertRecords(install.baseFile(3), 3, manyRecords(40, QStringLiteral("Ancien")));
     bases::writeBaseIdentity(3, {captions(QStringLiteral("Alt")), QStringLiteral("Ancienne")});
+    const bool backingUp = command == Command::ExitBackup || command == Command::FirstExitBackup;
+    // Every base's backup goes through the same writes: base 3's stands
+    // for all of them, and the others are skipped for want of a file.
+    QList<int> present{1, 2, 3, 4, 5, 6, 7};
+    if (backingUp) {
+        present = {3};
+        for (int n : {1, 2, 4, 5, 6, 7})
+            QVERIFY(QFile::remove(install.baseFile(n)));
+    }
     if (command == Command::ExitBackup) {
         backup::backUpAllBases(folder);
         insertRecords(install.baseFile(3), 3, manyRecords(20, QStringLiteral("Plus")));
@@ -451,15 +463,18 @@ void BaseRecoveryTest::killedWriteLeavesNothingAfterStart()
                  qPrintable(unexpected(namesIn(folder), allowedBases).join(QLatin1Char(' ')) + at));
         QVERIFY2(unexpected(namesIn(settingsFolder), allowedSettings).isEmpty(),
                  qPrintable(unexpected(namesIn(settingsFolder), allowedSettings).join(QLatin1Char(' ')) + at));
-        for (int n = 1; n <= 7; ++n) {
+        for (int n : present) {
             try {
                 basestore::checkBaseFile(install.baseFile(n), n);
             } catch (const DatabaseError &e) {
                 QFAIL(qPrintable(QStringLiteral("base %1: %2").arg(n).arg(e.message()) + at));
             }
-            if (command == Command::ExitBackup) {
-                const ziparchive::Reader archive(backup::autoArchivePath(folder, n));
-                QVERIFY2(archive.indexOf(basestore::baseFileName(n)) >= 0, qPrintable(at));
+            // The archive of the base is the previous one or the new one,
+            // whole; a first one may not be there yet.
+            const QString archive = backup::autoArchivePath(folder, n);
+            if (command == Command::ExitBackup || (backingUp && QFileInfo::exists(archive))) {
+                const ziparchive::Reader whole(archive);
+                QVERIFY2(whole.indexOf(basestore::baseFileName(n)) >= 0, qPrintable(at));
             }
         }
         // A stopped emptying never keeps an import out of the base.
