@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     try {
         shell::AppWindows windows;
         windows.create();
-        if (app().shell.QuitAtStart)
+        if (::app().shell.QuitAtStart)
             return 0;
         TForm1 &form = windows.form;
         if (QScreen *screen = form.screen())
