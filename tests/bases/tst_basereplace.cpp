@@ -111,12 +111,14 @@ QStringList captions(const QString &prefix)
     return c;
 }
 
-// The files of the database folder, leaving out the seven bases.
+// The files of the database folder, leaving out the seven bases and the
+// lock of the running program.
 QStringList strayFiles(const TempInstall &install)
 {
     QStringList out;
     for (const QString &f : QDir(install.databaseFolder()).entryList(QDir::Files))
-        if (!f.startsWith(QLatin1String("COLLECT")) || !f.endsWith(QLatin1String(".DB")) || f.size() != 11)
+        if ((!f.startsWith(QLatin1String("COLLECT")) || !f.endsWith(QLatin1String(".DB")) || f.size() != 11)
+            && f != QLatin1String("Vitrorama.lock"))
             out << f;
     return out;
 }
