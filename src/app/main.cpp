@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/ui/desktopprompts.h"
+#include "shell/appstate.h"
 #include "shell/ui/appwindows.h"
 #include "shell/interface.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     try {
         shell::AppWindows windows;
         windows.create();
+        if (::app().shell.QuitAtStart)
+            return 0;
         TForm1 &form = windows.form;
         if (QScreen *screen = form.screen())
             form.move(screen->availableGeometry().center() - form.rect().center());

@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
+#include "platform/wholefile.h"
+#include "platform/ziparchive.h"
 #include "shell/overwrite.h"
 #include "shell/shellstate.h"
 
@@ -87,6 +89,17 @@ void backUpAllBases(const QString &databasePath)
             continue;
         }
         const qint64 now = archiveSize(app().backup.BackupArchiveName);
+        // An archive written and checked a moment ago that is gone or empty
+        // now was taken by another program (another copy's backup at exit
+        // writes the same name): it never replaces the previous one.
+        if (now == 0) {
+            reportFailure(app().backup.BackupArchiveName,
+                          tr2(QStringLiteral("L'archive écrite a été retirée par un autre programme ; la précédente "
+                                             "sauvegarde est gardée."),
+                              QStringLiteral("The archive written was taken away by another program; the previous "
+                                             "backup is kept.")));
+            continue;
+        }
         if (now < previous[n]
             && prompts::current().ask(smallerQuestion(n, previous[n], now), prompts::Icon::Warning,
                                       prompts::Answer::Yes, prompts::Answer::Cancel)
@@ -100,6 +113,29 @@ void backUpAllBases(const QString &databasePath)
             QFile::remove(app().backup.BackupArchiveName);
             reportFailure(app().backup.BackupArchiveName, e.message());
         }
+    }
+}
+
+void removeStoppedBackups(const QString &databasePath)
+{
+    for (int n = 1; n <= 7; ++n) {
+        const QString temp = autoTempArchivePath(databasePath, n);
+        // The zip library writes "<archive>.XXXXXX" and renames it when whole.
+        wholefile::removeTemporaryNames(temp, QStringLiteral("."));
+        if (!QFileInfo(temp).isFile())
+            continue;
+        const QString archive = autoArchivePath(databasePath, n);
+        if (!QFileInfo::exists(archive)) {
+            try {
+                const ziparchive::Reader whole(temp);
+                if (whole.indexOf(baseEntryName(n)) >= 0) {
+                    shell::replaceFile(temp, archive);
+                    continue;
+                }
+            } catch (const VitroError &) {
+            }
+        }
+        QFile::remove(temp);
     }
 }
 

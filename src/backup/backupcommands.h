@@ -18,6 +18,15 @@ QByteArray currentLabelsFile();
 // and keeps its previous archive; the others go on.
 void backUpAllBases(const QString &databasePath);
 
+// What an exit backup stopped by a kill left in databasePath: the zip
+// writer's unfinished files ("Vitrorama_AutoSave<n>_tmp.zip.XXXXXX") go;
+// a finished "Vitrorama_AutoSave<n>_tmp.zip" goes when the base's archive
+// is there, and takes its name when it is missing, so that a stop never
+// leaves a base with no archive at all. Only for the copy that holds the
+// folder (bases/baseslock.h): another copy's backup at exit writes the
+// same names.
+void removeStoppedBackups(const QString &databasePath);
+
 // Saves base n of databasePath into the archive at path, asking first when
 // that file exists (through the shared question form). The previous file
 // stays whole until the new archive is written and checked. Reports the

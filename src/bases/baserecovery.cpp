@@ -22,7 +22,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bases {
@@ -224,6 +223,16 @@ QString finishIdentity(const QString &databaseFolder, int base, const QString &t
     return QString();
 }
 
+// The new files of the captions' note that a stop left, under the writer's
+// marked names and under the plain "COLLECT<n>.identity.XXXXXX" of the
+// versions before.
+void removeStoppedNotes(const QString &databaseFolder, int base)
+{
+    const QString note = pendingIdentityPath(databaseFolder, base);
+    wholefile::removeStoppedWrites(note);
+    wholefile::removeTemporaryNames(note, QStringLiteral("."));
+}
+
 void removeLeftovers(const QString &databaseFolder, int base, const QString &target)
 {
     QDir dir(databaseFolder);
@@ -249,10 +258,7 @@ QStringList keptCopiesBeside(const QString &databaseFolder, int base)
 
 QByteArray fileIdentity(const QString &path)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QByteArray();
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    return basestore::fileIdentity(path);
 }
 
 void notePendingIdentity(const QString &databaseFolder, int base, const QString &newFile, const BaseIdentity &identity)
@@ -290,8 +296,13 @@ QStringList recoverBaseFiles(const QString &databaseFolder)
         const QString identity = finishIdentity(databaseFolder, n, target);
         if (!identity.isEmpty())
             messages << identity;
-        if (QFileInfo::exists(target))
+        removeStoppedNotes(databaseFolder, n);
+        if (QFileInfo::exists(target)) {
             removeLeftovers(databaseFolder, n, target);
+            // A write of the base stopped by a kill is rolled back now, not
+            // left to block its next replacement.
+            basestore::heldByAnotherProcess(target);
+        }
     }
     // What a stopped restore or backup was working in: copies of a base,
     // never the only one.

@@ -27,12 +27,16 @@ void notePendingIdentity(const QString &databaseFolder, int base, const QString 
 void dropPendingIdentity(const QString &databaseFolder, int base);
 
 // Puts right what a stopped replacement left in databaseFolder, for the
-// seven bases:
+// seven bases. Only for a copy of the program that holds the folder
+// (bases/baseslock.h): another copy's files in the making look the same.
 // - a base missing under its own name comes back from the newest copy set
 //   aside by a replacement ("COLLECT<n>.DB.<date>.bak" beside it, or the
 //   desktop trash), else from a complete new base file of a stopped run;
 // - captions noted for a new base that bears the base's name are written;
-// - the unfinished new base files ("COLLECT<n>.new-*"), a dated name that
+// - a journal that a stopped write left beside a base is rolled back or
+//   removed (basestore::heldByAnotherProcess);
+// - the unfinished new base files ("COLLECT<n>.new-*") and new files of the
+//   captions' note ("COLLECT<n>.identity.*"), a dated name that
 //   is only a second name of the base itself, and the temporary folders of
 //   a stopped restore or backup are removed.
 // Returns one sentence per base put back, in the interface language, for

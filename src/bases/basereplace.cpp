@@ -356,12 +356,12 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
         throw VitroError(shell::tr2(QStringLiteral("Fichier introuvable : %1"), QStringLiteral("File not found: %1"))
                              .arg(nativePath(newFile)));
     // A journal left beside the old file belongs to it: the new file must
-    // not inherit it under the same name.
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        if (QFileInfo::exists(target + QLatin1String(suffix)))
-            throw VitroError(shell::tr2(QStringLiteral("La base %1 est encore utilisée ; elle n'a pas été remplacée."),
-                                        QStringLiteral("The database %1 is still in use; it was not replaced."))
-                                 .arg(nativePath(target)));
+    // not inherit it under the same name. One a dead process left is rolled
+    // back or removed here; only a live writer keeps the base.
+    if (basestore::heldByAnotherProcess(target))
+        throw VitroError(shell::tr2(QStringLiteral("La base %1 est encore utilisée ; elle n'a pas été remplacée."),
+                                    QStringLiteral("The database %1 is still in use; it was not replaced."))
+                             .arg(nativePath(target)));
 
     // The new file's bytes reach the disk before its name does: a rename
     // made durable ahead of the data would leave the base's name on a file

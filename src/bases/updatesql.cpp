@@ -2,9 +2,12 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 
+#include "shell/shellstate.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace {
 
@@ -100,6 +103,31 @@ UpdateStatements buildUpdateStatements(const QString &table)
     s.InsertSQL = {QStringLiteral("insert into ") + table, QLatin1String(ColumnLine), QLatin1String(ValuesLine)};
     s.DeleteSQL = {QStringLiteral("delete from ") + table, QLatin1String(WhereLine)};
     return s;
+}
+
+QString postFailureText(const QString &postMessage)
+{
+    const basestore::Connection &base = basestore::Connection::instance();
+    sqlite3 *db = base.handle();
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_OK;
+    if (base.fileReplaced() || code == SQLITE_READONLY_DBMOVED)
+        return postMessage
+               + shell::tr2(QStringLiteral("\n\nLa base a été remplacée par un autre programme (une autre copie de "
+                                           "Vitrorama, par exemple) depuis son ouverture : la modification n'a pas été "
+                                           "enregistrée. Vos saisies sont restées à l'écran ; rouvrez la base par son "
+                                           "bouton pour voir ce qu'elle contient maintenant."),
+                            QStringLiteral("\n\nThe database was replaced by another program (another copy of "
+                                           "Vitrorama, say) since it was opened: the change was not stored. Your "
+                                           "entries are still on screen; open the database again by its button to see "
+                                           "what it holds now."));
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+        return postMessage
+               + shell::tr2(QStringLiteral("\n\nUn autre programme (une autre copie de Vitrorama, par exemple) est en "
+                                           "train de modifier la base : la modification n'a pas été enregistrée. "
+                                           "Réessayez dans un moment."),
+                            QStringLiteral("\n\nAnother program (another copy of Vitrorama, say) is changing the "
+                                           "database: the change was not stored. Try again in a moment."));
+    return postMessage;
 }
 
 QString updateFailedMessage()

@@ -36,6 +36,12 @@ public:
 // the row id of the row it wrote (the new one for an insertion).
 qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const PendingChange &change);
 
+// The box after a failed save: postMessage, and when the cause lies with
+// another program, what it is: the base's file was replaced or removed
+// since it was opened (another copy's import or restore, say; the save
+// then cannot reach the base), or another program holds the base.
+QString postFailureText(const QString &postMessage);
+
 // The message of a statement that changed no row or several rows.
 QString updateFailedMessage();
 

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace basestore {
 
@@ -247,6 +248,58 @@ void vacuumInto(const QString &file, const QString &copy)
     source.run("VACUUM INTO ?1", QDir::toNativeSeparators(copy));
 }
 
+namespace {
+
+// How long a check waits for a lock another process holds only briefly.
+constexpr int LockWaitMs = 250;
+
+const char *const SideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool anySideFile(const QString &file)
+{
+    for (const char *suffix : SideFileSuffixes)
+        if (QFileInfo::exists(file + QLatin1String(suffix)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QByteArray fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
+bool heldByAnotherProcess(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        // Nothing can be rolled back without writing: only the files tell.
+        sqlite3_close(db);
+        return anySideFile(file);
+    }
+    sqlite3_busy_timeout(db, LockWaitMs);
+    // Taking the writer's lock reads the base first, and the engine rolls
+    // back a journal left by a dead writer as it does so. Readers (this
+    // program's own lists among them) do not stand in its way.
+    bool held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK;
+    if (!held) {
+        // While the writer's lock is ours no one else can start a journal,
+        // and the engine rolled back any it could: one still here was never
+        // a hot one (its writer died before touching the base), and the
+        // base does not need it.
+        QFile::remove(file + QStringLiteral("-journal"));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return held || anySideFile(file);
+}
+
 bool isDiskFull(int sqliteCode)
 {
     return (sqliteCode & 0xFF) == SQLITE_FULL;
@@ -356,6 +409,8 @@ void Connection::open(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile())
         throw DatabaseError(QStringLiteral("Table introuvable : %1").arg(QDir::toNativeSeparators(path)));
+    // A journal a dead process left is settled before the base is read.
+    heldByAnotherProcess(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
     // A URI with mode=rw opens an existing file only: a missing base is
     // never created behind the user's back.
@@ -387,6 +442,12 @@ void Connection::open(const QString &path)
     // note; its text fields are compared upper-cased on both sides.
     sqlite3_exec(raw, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     m_path = path;
+    m_identity = fileIdentity(path);
+}
+
+bool Connection::fileReplaced() const
+{
+    return isOpen() && !m_identity.isEmpty() && fileIdentity(m_path) != m_identity;
 }
 
 void Connection::close()
@@ -399,6 +460,7 @@ void Connection::close()
     }
     QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
     m_path.clear();
+    m_identity.clear();
 }
 
 bool Connection::isOpen() const

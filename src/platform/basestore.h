@@ -51,6 +51,19 @@ bool isPlainBaseFile(const QString &file, int base);
 // DatabaseError.
 void vacuumInto(const QString &file, const QString &copy);
 
+// Whether another process is writing the base file now (it holds the
+// engine's lock on it). Opening the file first lets the engine roll back
+// the journal of a process that died in a write; a journal it does not
+// take for one (its writer died before the base itself was touched) is
+// then removed while the lock is held. A journal or write-ahead file that
+// is still beside the base afterwards counts as in use. False when the
+// file is missing.
+bool heldByAnotherProcess(const QString &file);
+
+// The device and inode of a file ("<dev>:<ino>"); empty when it is missing.
+// A rename keeps it, so it tells which file a name holds.
+QByteArray fileIdentity(const QString &path);
+
 // True when an engine error code or a system error means the disk is full.
 bool isDiskFull(int sqliteCode);
 
@@ -91,9 +104,13 @@ public:
     // The engine's own handle of the connection, for reading many rows
     // without a value layer between; null when no base is open.
     sqlite3 *handle() const;
+    // True when the open base's name no longer holds the file the
+    // connection opened: another program replaced or removed it since.
+    bool fileReplaced() const;
 
 private:
     QString m_path;
+    QByteArray m_identity; // device and inode of the file opened
 };
 
 // Runs a statement on the open connection; throws DatabaseError with the

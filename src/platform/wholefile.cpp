@@ -1,7 +1,9 @@
 #include "platform/wholefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,8 @@
 namespace wholefile {
 
 namespace {
+
+const char NewFileMark[] = ".~";
 
 bool writeAll(int fd, const char *data, qsizetype size)
 {
@@ -68,7 +72,7 @@ bool Writer::open()
 {
     if (m_error != 0 || m_fd >= 0)
         return failWith(EBUSY);
-    QByteArray temp = m_target + ".XXXXXX";
+    QByteArray temp = m_target + NewFileMark + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return failWith(errno);
@@ -121,6 +125,24 @@ bool Writer::commit()
 QString Writer::errorString() const
 {
     return m_error ? QString::fromLocal8Bit(std::strerror(m_error)) : QString();
+}
+
+int removeStoppedWrites(const QString &path)
+{
+    return removeTemporaryNames(path, QLatin1String(NewFileMark));
+}
+
+int removeTemporaryNames(const QString &path, const QString &mark)
+{
+    const QFileInfo target(path);
+    const QRegularExpression stopped(QLatin1Char('^') + QRegularExpression::escape(target.fileName() + mark)
+                                     + QStringLiteral("[A-Za-z0-9]{6}$"));
+    const QDir folder = target.absoluteDir();
+    int removed = 0;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (stopped.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            ++removed;
+    return removed;
 }
 
 bool write(const QString &path, const QByteArray &bytes, QString *error)

@@ -12,6 +12,16 @@
 
 namespace wholefile {
 
+// The new file a writer makes beside path is named "<path>.~XXXXXX" (six
+// letters or digits): a mark no name of the user's bears, so that what a
+// stopped writer left can be told from the user's files and removed.
+// Removes those beside path; returns how many.
+int removeStoppedWrites(const QString &path);
+// Removes the files beside path named "<path><mark>XXXXXX" (six letters or
+// digits, as mkstemp makes them); returns how many. For the temporary
+// files of other writers (the zip library's: mark ".").
+int removeTemporaryNames(const QString &path, const QString &mark);
+
 // Writes bytes into a new file beside path, checks every write, flushes it
 // to the disk and renames it over path. On any failure the new file is
 // removed, path is untouched, and false comes back with the system's

@@ -24,6 +24,9 @@ struct State {
     std::array<quint32, 25> LabelColors{};  // slots 1..24 (index 0 unused)
     bool SqlOverwriteCancelled = false;
     bool ZipOverwriteCancelled = false;
+    // Set at start when the user chose to quit rather than share the bases
+    // with another copy: the window is then never shown.
+    bool QuitAtStart = false;
 };
 
 // True when messages are to be French.

@@ -35,6 +35,14 @@ QStringList baseFiles()
     return names;
 }
 
+// What the folder holds while the program runs: its lock too.
+QStringList whileRunning(QStringList names)
+{
+    names << QStringLiteral("Vitrorama.lock");
+    names.sort();
+    return names;
+}
+
 QStringList withArchives()
 {
     QStringList names = baseFiles();
@@ -100,7 +108,7 @@ void BackupCommandsTest::closingSavesEveryBase()
     QCOMPARE(s.form().windowTitle(),
              QString(73, QLatin1Char(' ')) + QStringLiteral("************ ATTENDRE : SAUVEGARDE EN COURS ************"));
     QCOMPARE(s.prompter.all(), QStringList());
-    QCOMPARE(listing(folder), withArchives());
+    QCOMPARE(listing(folder), whileRunning(withArchives()));
     const QByteArray labels = backup::currentLabelsFile();
     for (int n = 1; n <= 7; ++n) {
         const auto content = entries(archivePath(s.install, n));
@@ -124,7 +132,7 @@ void BackupCommandsTest::closingWithOptionOffChangesNothing()
         before << readFile(s.install.baseFile(n));
 
     QVERIFY(s.form().close());
-    QCOMPARE(listing(folder), baseFiles());
+    QCOMPARE(listing(folder), whileRunning(baseFiles()));
     for (int n = 1; n <= 7; ++n)
         QCOMPARE(readFile(s.install.baseFile(n)), before[n - 1]);
     QCOMPARE(s.form().windowTitle(), title);

@@ -135,6 +135,8 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
     QStringList expected;
     for (int n = 1; n <= 7; ++n)
         expected << QStringLiteral("COLLECT%1.DB").arg(n) << QStringLiteral("Vitrorama_AutoSave%1.zip").arg(n);
+    // The running program's lock.
+    expected << QStringLiteral("Vitrorama.lock");
     expected.sort();
     QCOMPARE(listing(s.install.databaseFolder()), expected);
 }

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,12 +111,14 @@ QStringList captions(const QString &prefix)
     return c;
 }
 
-// The files of the database folder, leaving out the seven bases.
+// The files of the database folder, leaving out the seven bases and the
+// lock of the running program.
 QStringList strayFiles(const TempInstall &install)
 {
     QStringList out;
     for (const QString &f : QDir(install.databaseFolder()).entryList(QDir::Files))
-        if (!f.startsWith(QLatin1String("COLLECT")) || !f.endsWith(QLatin1String(".DB")) || f.size() != 11)
+        if ((!f.startsWith(QLatin1String("COLLECT")) || !f.endsWith(QLatin1String(".DB")) || f.size() != 11)
+            && f != QLatin1String("Vitrorama.lock"))
             out << f;
     return out;
 }
@@ -251,16 +255,30 @@ void BaseReplaceTest::withoutTrashTheOldBaseIsKeptBesideIt()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Neuf"));
 
-    // A journal beside the old file means it is in use: nothing moves.
+    // A base that another connection is writing is in use: nothing moves.
     bases::NewBaseFile second(install.databaseFolder(), 3);
     second.finish();
     const QByteArray current = bytes(install.baseFile(3));
-    QFile journal(install.baseFile(3) + QStringLiteral("-journal"));
-    QVERIFY(journal.open(QIODevice::WriteOnly));
-    journal.close();
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(install.baseFile(3)).constData(), &writer), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM COLLECT3", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVERIFY(QFileInfo::exists(install.baseFile(3) + QStringLiteral("-journal")));
     QVERIFY_THROWS_EXCEPTION(VitroError, bases::swapBaseFile(install.databaseFolder(), 3, second.path()));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
     QCOMPARE(bytes(install.baseFile(3)), current);
     QVERIFY(QFileInfo::exists(second.path()));
+
+    // A journal that no one holds (its writer died before touching the
+    // base) is no sign of use: the base is replaced, and the journal does
+    // not stay beside the new one.
+    QFile journal(install.baseFile(3) + QStringLiteral("-journal"));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(512, '\0'));
+    journal.close();
+    bases::swapBaseFile(install.databaseFolder(), 3, second.path(), false);
+    QVERIFY(!QFileInfo::exists(install.baseFile(3) + QStringLiteral("-journal")));
+    QCOMPARE(readRecords(install.baseFile(3), 3).size(), 0);
 }
 
 // A new base the disk may not hold yet is refused before anything is

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTableView>
 
+#include <cstdio>
+
 using namespace testenv;
 using editingfixture::Program;
 
@@ -101,6 +103,7 @@ private slots:
     void quantityIsReadAsANumber_data();
     void quantityIsReadAsANumber();
     void failedSaveStaysInEditMode();
+    void saveIntoABaseAnotherProgramReplacedSaysSo();
     void delete__data();
     void delete_();
     void deleteDeclinedKeepsTheRecord();
@@ -372,6 +375,30 @@ void RecordEditingTest::failedSaveStaysInEditMode()
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane2"));
     QCOMPARE(p.stored().size(), 3);
+}
+
+void RecordEditingTest::saveIntoABaseAnotherProgramReplacedSaysSo()
+{
+    Program p(ThreeRecords);
+    p.show("_Modification");
+    // Another copy of the program imports into the base: a new file takes
+    // its name while this copy has the old one open.
+    const QString base = p.install.baseFile(1);
+    const QString other = p.install.databaseFolder() + QStringLiteral("other.DB");
+    QVERIFY(QFile::copy(base, other));
+    QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(base).constData()), 0);
+    const QList<Record> before = p.stored();
+    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("2"));
+    p.click("BitBtn8");
+    QCOMPARE(p.prompter.messages.size(), 1);
+    const QString message = p.prompter.messages.first();
+    QVERIFY2(message.startsWith(QLatin1String("Post Error, update Reference"))
+                 && (message.contains(QStringLiteral("remplacée par un autre programme"))
+                     || message.contains(QLatin1String("replaced by another program"))),
+             qPrintable(message));
+    QVERIFY(inEditMode(p));
+    QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane2"));
+    QCOMPARE(p.stored(), before);
 }
 
 void RecordEditingTest::delete__data()

@@ -3,16 +3,23 @@
 #include "testenv.h"
 
 #include "shell/appstate.h"
+#include "bases/baseslock.h"
 #include "bases/datamodule.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testenv;
 
@@ -30,6 +37,8 @@ private slots:
     void badIntegerIsReportedAndStartupGoesOn();
     void missingSettingsFile();
     void missingBaseFileIsReportedOnceAndNotCreated();
+    void anotherCopyHoldingTheBases_data();
+    void anotherCopyHoldingTheBases();
 };
 
 void StartupTest::opensLastUsedBaseWithItsFirstRecord()
@@ -175,6 +184,75 @@ void StartupTest::missingBaseFileIsReportedOnceAndNotCreated()
     QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), QStringLiteral("6V6"));
     QVERIFY(!QFile::exists(env.install.baseFile(1)));
+}
+
+void StartupTest::anotherCopyHoldingTheBases_data()
+{
+    QTest::addColumn<bool>("holderRunning");
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("another copy running: quit") << true << true;
+    QTest::newRow("another copy running: go on") << true << false;
+    QTest::newRow("a copy that was killed") << false << false;
+}
+
+void StartupTest::anotherCopyHoldingTheBases()
+{
+    QFETCH(bool, holderRunning);
+    QFETCH(bool, quit);
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    const QString folder = env.install.databaseFolder();
+    // A new base the other copy is filling.
+    const QString inTheMaking = folder + QStringLiteral("COLLECT1.new-AbCdEf");
+    {
+        QFile f(inTheMaking);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        const char claimed = bases::claimBasesFolder(folder).ours ? '1' : '0';
+        if (::write(ready[1], &claimed, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    QVERIFY(holder > 0);
+    ::close(ready[1]);
+    char claimed = 0;
+    QCOMPARE(::read(ready[0], &claimed, 1), ssize_t(1));
+    ::close(ready[0]);
+    QCOMPARE(claimed, '1');
+    auto endHolder = [holder] {
+        ::kill(holder, SIGKILL);
+        int status = 0;
+        ::waitpid(holder, &status, 0);
+    };
+    if (!holderRunning)
+        endHolder();
+
+    env.prompter.answers.enqueue(quit);
+    env.start();
+    if (holderRunning)
+        endHolder();
+    if (holderRunning) {
+        QCOMPARE(env.prompter.questions.size(), 1);
+        QVERIFY2(env.prompter.questions.first().contains(QString::number(holder))
+                     && env.prompter.questions.first().contains(QDir::toNativeSeparators(folder)),
+                 qPrintable(env.prompter.questions.first()));
+        // The other copy's file is no leftover of this one's.
+        QVERIFY(QFileInfo::exists(inTheMaking));
+        QCOMPARE(app().shell.QuitAtStart, quit);
+        QCOMPARE(env.form().isVisible(), !quit);
+    } else {
+        QCOMPARE(env.prompter.questions, QStringList());
+        QVERIFY(!QFileInfo::exists(inTheMaking));
+        QVERIFY(env.form().isVisible());
+        QVERIFY(bases::claimBasesFolder(folder).ours);
+    }
 }
 
 QTEST_MAIN(StartupTest)

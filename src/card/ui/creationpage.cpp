@@ -205,8 +205,8 @@ void CreationPage::BitBtn14Click()
         return;
     } catch (const VitroError &) {
         // Nothing was stored; the page keeps its inputs for another try.
-        prompts::message(tr2(QStringLiteral("Erreur Post durant insertion reference"),
-                             QStringLiteral("Post Error while insert reference")));
+        prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant insertion reference"),
+                                             QStringLiteral("Post Error while insert reference"))));
         return;
     }
     // The record is in the table: the creation is over whatever follows.

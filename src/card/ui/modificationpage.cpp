@@ -301,7 +301,7 @@ void ModificationPage::BitBtn8Click()
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
         return;
     } catch (const VitroError &) {
-        prompts::message(QStringLiteral("Post Error, update Reference"));
+        prompts::message(postFailureText(QStringLiteral("Post Error, update Reference")));
         return;
     }
     leaveEditMode();
@@ -342,8 +342,8 @@ void ModificationPage::BitBtn10Click()
         // The record is still in the table: the list shows it again, current.
         app().base().Query2.cancelUpdates();
         app().base().Query2.locateRowId(deletedRow);
-        prompts::message(tr2(QStringLiteral("Erreur Post durant suppression reference"),
-                             QStringLiteral("Post Error during delete reference")));
+        prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant suppression reference"),
+                                             QStringLiteral("Post Error during delete reference"))));
     }
     m_form.UpdateRecordCountLine();
     emit currentRecordChanged();

@@ -64,7 +64,8 @@ void AppWindows::create()
 void AppWindows::start()
 {
     create();
-    form.show();
+    if (!app().shell.QuitAtStart)
+        form.show();
 }
 
 } // namespace shell

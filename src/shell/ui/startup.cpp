@@ -1,7 +1,9 @@
 // Start-up of the main window: reading the settings before the first show,
 // and the first show itself.
 
+#include "backup/backupcommands.h"
 #include "bases/baserecovery.h"
+#include "bases/baseslock.h"
 #include "shell/appstate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
@@ -14,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
+#include "platform/wholefile.h"
 #include "reports/ui/printdialog.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
@@ -84,10 +87,27 @@ void TForm1::FormCreate()
         m_settingsPage->setPicture1AsIconBox(app().shell.Picture1AsIcon != 0);
         app().setCurrentBase(readStartupInteger(key, QStringLiteral("LastUsed")));
         app().shell.DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
-        // A replacement stopped half-way is put right before any base is
-        // read; what that wrote to the settings is read afresh.
-        for (const QString &recovered : bases::recoverBaseFiles(app().shell.DatabasePath))
-            prompts::message(recovered);
+        const bases::FolderClaim claim = bases::claimBasesFolder(app().shell.DatabasePath);
+        if (!claim.ours) {
+            // The question speaks the language just read.
+            if (!language.isEmpty())
+                app().shell.LanguageCode = language.at(0);
+            if (prompts::current().ask(bases::otherCopyQuestion(app().shell.DatabasePath, claim), prompts::Icon::Warning,
+                                       prompts::Answer::Yes, prompts::Answer::No)
+                == prompts::Answer::Yes) {
+                app().shell.QuitAtStart = true;
+                return;
+            }
+        } else {
+            // A replacement stopped half-way is put right before any base is
+            // read; what that wrote to the settings is read afresh. What the
+            // other stopped writes left goes too. Never while another copy
+            // holds the folder: its files in the making look the same.
+            for (const QString &recovered : bases::recoverBaseFiles(app().shell.DatabasePath))
+                prompts::message(recovered);
+            backup::removeStoppedBackups(app().shell.DatabasePath);
+            wholefile::removeStoppedWrites(key.path());
+        }
         key = settings::AppPathsKey();
         const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7)

@@ -1,0 +1,83 @@
+#include "bases/baseslock.h"
+
+#include "shell/shellstate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <memory>
+
+namespace bases {
+
+namespace {
+
+const char LockFileName[] = "Vitrorama.lock";
+
+struct HeldFolder {
+    QString folder;
+    std::unique_ptr<QLockFile> lock;
+};
+
+HeldFolder &held()
+{
+    static HeldFolder h;
+    return h;
+}
+
+QString cleanFolder(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+} // namespace
+
+FolderClaim claimBasesFolder(const QString &databaseFolder)
+{
+    FolderClaim claim;
+    const QString folder = cleanFolder(databaseFolder);
+    HeldFolder &h = held();
+    if (h.lock && h.folder == folder) {
+        claim.ours = true;
+        return claim;
+    }
+    h.lock.reset();
+    h.folder.clear();
+    if (databaseFolder.isEmpty() || !QFileInfo(folder).isDir()) {
+        claim.ours = true;
+        return claim;
+    }
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QLatin1String(LockFileName)));
+    // A copy may run for days: only a holder that is gone makes a lock stale.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        h.lock = std::move(lock);
+        h.folder = folder;
+        claim.ours = true;
+        return claim;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        claim.ours = true;
+        return claim;
+    }
+    QString application;
+    lock->getLockInfo(&claim.holderPid, &claim.holderHost, &application);
+    return claim;
+}
+
+QString otherCopyQuestion(const QString &databaseFolder, const FolderClaim &claim)
+{
+    return shell::tr2(QStringLiteral("Une autre copie de Vitrorama (processus %1 sur %2) a déjà ouvert les bases du dossier :\n%3\n\n"
+                                     "Deux copies sur les mêmes bases peuvent perdre des saisies : l'une remplace ou vide "
+                                     "une base sous l'autre, et leurs sauvegardes se croisent.\n\n"
+                                     "Quitter cette copie ?\n"
+                                     "(Non : elle s'ouvre quand même, sans remettre en ordre le dossier des bases.)"),
+                      QStringLiteral("Another copy of Vitrorama (process %1 on %2) already has the databases of this folder open:\n%3\n\n"
+                                     "Two copies on the same databases can lose entries: one replaces or empties a "
+                                     "database under the other, and their backups cross.\n\n"
+                                     "Quit this copy?\n"
+                                     "(No: it opens all the same, without tidying the database folder.)"))
+        .arg(claim.holderPid)
+        .arg(claim.holderHost.isEmpty() ? QStringLiteral("?") : claim.holderHost, QDir::toNativeSeparators(databaseFolder));
+}
+
+} // namespace bases

@@ -1,0 +1,34 @@
+#pragma once
+// Stopping a child process at a chosen change to a file, to see what a
+// kill there leaves behind. The changes counted are those that reach a
+// file: a write to a regular file (also through stdio), a file or folder
+// made, cut, renamed, linked or removed. They are counted in the child
+// only, by this test program's own definitions of those calls, which stand
+// in front of the C library's for the whole process (the engine's and the
+// zip library's calls too).
+
+#include <functional>
+
+namespace testenv {
+
+enum class ChildEnd { Killed, Finished, Failed };
+
+// While it lives, flushes to the disk (fsync, fdatasync) return at once in
+// this process and its children: a kill is no power cut, what was written
+// stays without them, and a test that runs a command hundreds of times
+// need not wait for the disk each time.
+class FlushesSkipped
+{
+public:
+    FlushesSkipped();
+    ~FlushesSkipped();
+    FlushesSkipped(const FlushesSkipped &) = delete;
+    FlushesSkipped &operator=(const FlushesSkipped &) = delete;
+};
+
+// Runs work in a child process that is killed (SIGKILL) just before its
+// k-th change to a file (from 1). Finished when work ran to its end before
+// that, Failed when it threw.
+ChildEnd runKilledAtChange(int k, const std::function<void()> &work);
+
+} // namespace testenv
