@@ -388,7 +388,7 @@ void RecordEditingTest::saveIntoABaseAnotherProgramReplacedSaysSo()
     QVERIFY(QFile::copy(base, other));
     QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(base).constData()), 0);
     const QList<Record> before = p.stored();
-    QTest::keyClicks(p.edit("DBEdit1"), QStringLiteral("2"));
+    Program::typeAtEnd(p.edit("DBEdit1"), QStringLiteral("2"));
     p.click("BitBtn8");
     QCOMPARE(p.prompter.messages.size(), 1);
     const QString message = p.prompter.messages.first();
