@@ -3,6 +3,7 @@
 #include "exchange/sheetdate.h"
 #include "platform/childreader.h"
 #include "platform/utf8.h"
+#include "platform/ziparchive.h"
 #include "shell/appstate.h"
 
 #include <QDir>
@@ -367,6 +368,9 @@ struct SheetWriter::Impl {
     lxw_format *text = nullptr;
     QString path;
     QString shownPath;
+    // The rows given at least one cell: each is a <row> element of the
+    // sheet.
+    qint64 rowsWithCells = 0;
 };
 
 SheetWriter::SheetWriter(const QString &path, const QString &name, const QString &shownPath)
@@ -403,10 +407,12 @@ SheetWriter::~SheetWriter()
 
 void SheetWriter::writeRow(int row, const QStringList &cells)
 {
+    bool anyCell = false;
     for (int c = 0; c < cells.size(); ++c) {
         QString value = cells.at(c);
         if (value.isEmpty())
             continue;
+        anyCell = true;
         if (value.size() > CellLimit) {
             value.truncate(CellLimit);
             if (value.at(value.size() - 1).isHighSurrogate())
@@ -418,7 +424,45 @@ void SheetWriter::writeRow(int row, const QStringList &cells)
         if (e != LXW_NO_ERROR)
             throw WorkbookError(QString::fromUtf8(lxw_strerror(e)));
     }
+    if (anyCell)
+        ++d->rowsWithCells;
 }
+
+namespace {
+
+// Whether the sheet of a workbook just written holds every row given and
+// ends whole. The library keeps the rows in temporary files of the system's
+// temporary folder and does not check those writes: with that folder full,
+// it would finish a workbook whose sheet lost rows or its end, and say
+// nothing.
+bool sheetCameOutWhole(const QString &path, qint64 rows)
+{
+    static const QByteArray rowTag = QByteArrayLiteral("<row ");
+    static const QByteArray end = QByteArrayLiteral("</worksheet>");
+    try {
+        const ziparchive::Reader book(path);
+        const int sheet = book.indexOf(QStringLiteral("xl/worksheets/sheet1.xml"));
+        if (sheet < 0)
+            return false;
+        qint64 found = 0;
+        // The last bytes of the chunk before, so that a tag cut between two
+        // chunks is found, and the sheet's last bytes once it is read.
+        QByteArray tail;
+        book.scan(sheet, [&](const char *data, qint64 size) {
+            QByteArray piece = tail;
+            piece.append(data, size);
+            for (qsizetype at = piece.indexOf(rowTag); at >= 0; at = piece.indexOf(rowTag, at + rowTag.size()))
+                if (at + rowTag.size() > tail.size())
+                    ++found;
+            tail = piece.right(rowTag.size() + end.size());
+        });
+        return found == rows && tail.trimmed().endsWith(end);
+    } catch (const ziparchive::ZipError &) {
+        return false;
+    }
+}
+
+} // namespace
 
 void SheetWriter::close()
 {
@@ -433,6 +477,15 @@ void SheetWriter::close()
         QFile::remove(d->path);
         const bool noRoom = reason == ENOSPC || reason == EDQUOT;
         throw notWritten(d->shownPath, noRoom ? systemReason(reason) : QString::fromUtf8(lxw_strerror(e)));
+    }
+    if (!sheetCameOutWhole(d->path, d->rowsWithCells)) {
+        QFile::remove(d->path);
+        throw notWritten(d->shownPath,
+                         shell::tr2(QStringLiteral("sa feuille est sortie incomplète ; le dossier temporaire du système (%1) "
+                                                   "est peut-être plein."),
+                                    QStringLiteral("its sheet came out incomplete; the system's temporary folder (%1) "
+                                                   "may be full."))
+                             .arg(native(QDir::tempPath())));
     }
 }
 

@@ -202,6 +202,11 @@ QByteArray Reader::read(int index, qint64 maxSize) const
     return content;
 }
 
+void Reader::scan(int index, const std::function<void(const char *data, qint64 size)> &chunk) const
+{
+    readEntry(m_zip, m_path, index, size(index), chunk);
+}
+
 QByteArray Reader::head(int index, qint64 bytes) const
 {
     EntryFile entry(m_zip, m_path, index);

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 typedef struct zip zip_t;
 
 namespace ziparchive {
@@ -62,6 +64,10 @@ public:
     // The whole content of an entry; throws ZipError when it is larger than
     // maxSize or does not read back with a good checksum.
     QByteArray read(int index, qint64 maxSize) const;
+    // Hands the content of an entry to chunk a piece at a time, as it is
+    // inflated; throws ZipError when it runs past its stated size or does
+    // not read back with a good checksum.
+    void scan(int index, const std::function<void(const char *data, qint64 size)> &chunk) const;
     // The first bytes of an entry (all of it when it is shorter), inflating
     // no more than they need; its checksum is not checked, as the entry is
     // not read to its end. Throws ZipError.

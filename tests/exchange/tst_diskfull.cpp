@@ -175,9 +175,12 @@ void DiskFullTest::exportsLeaveTheOlderFile_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("fileSizeLimit");
     QTest::newRow("text file") << "BitBtn52" << "Vitrorama_1.txt" << true;
-    // The workbook's writer keeps its sheet in a temporary file first, which
-    // a file-size limit would stop before the workbook itself: this one
-    // needs a disk that really fills.
+    // The workbook's writer keeps its sheet in temporary files of the
+    // system's temporary folder first: a file-size limit fills that folder
+    // before the workbook itself is written, which the writer's library does
+    // not notice.
+    QTest::newRow("workbook, temporary folder full") << "BitBtn17" << "Vitrorama_1.xlsx" << true;
+    // The workbook's own disk full needs a disk that really fills.
     QTest::newRow("workbook") << "BitBtn17" << "Vitrorama_1.xlsx" << false;
 }
 
