@@ -445,16 +445,24 @@ bool sheetCameOutWhole(const QString &path, qint64 rows)
         if (sheet < 0)
             return false;
         qint64 found = 0;
-        // The last bytes of the chunk before, so that a tag cut between two
-        // chunks is found, and the sheet's last bytes once it is read.
+        // The sheet's last bytes so far: the end of a tag cut between two
+        // chunks is looked for there, and the sheet's end once it is read.
+        constexpr qsizetype Kept = 64;
         QByteArray tail;
         book.scan(sheet, [&](const char *data, qint64 size) {
-            QByteArray piece = tail;
-            piece.append(data, size);
-            for (qsizetype at = piece.indexOf(rowTag); at >= 0; at = piece.indexOf(rowTag, at + rowTag.size()))
-                if (at + rowTag.size() > tail.size())
-                    ++found;
-            tail = piece.right(rowTag.size() + end.size());
+            const QByteArrayView chunk(data, size);
+            // A tag cut between the chunks starts in the last bytes before
+            // and ends in the first of this one: the seam holds it, and no
+            // whole tag of either side.
+            const qsizetype side = rowTag.size() - 1;
+            const QByteArray seam = tail.right(side) + chunk.first(qMin<qsizetype>(side, size)).toByteArray();
+            found += seam.count(rowTag);
+            for (qsizetype at = chunk.indexOf(rowTag); at >= 0; at = chunk.indexOf(rowTag, at + rowTag.size()))
+                ++found;
+            if (size >= Kept)
+                tail = chunk.last(Kept).toByteArray();
+            else
+                tail = (tail + chunk.toByteArray()).right(Kept);
         });
         return found == rows && tail.trimmed().endsWith(end);
     } catch (const ziparchive::ZipError &) {
