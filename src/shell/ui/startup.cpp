@@ -89,9 +89,10 @@ void TForm1::FormCreate()
         app().shell.DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
         const bases::FolderClaim claim = bases::claimBasesFolder(app().shell.DatabasePath);
         if (!claim.ours) {
-            // The question speaks the language just read.
+            // The question speaks the language just read, its buttons too.
             if (!language.isEmpty())
                 app().shell.LanguageCode = language.at(0);
+            useQtTranslation(french());
             if (prompts::current().ask(bases::otherCopyQuestion(app().shell.DatabasePath, claim), prompts::Icon::Warning,
                                        prompts::Answer::Yes, prompts::Answer::No)
                 == prompts::Answer::Yes) {
