@@ -67,6 +67,7 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
 
     // Written beside the old file and renamed over it at the end: a full
     // disk or an abort leaves any older export as it was.
+    wholefile::removeStoppedWrites(path);
     wholefile::Writer file(path);
     if (!file.open())
         writeFailed(path, file.errorString());

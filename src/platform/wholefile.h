@@ -15,7 +15,9 @@ namespace wholefile {
 // The new file a writer makes beside path is named "<path>.~XXXXXX" (six
 // letters or digits): a mark no name of the user's bears, so that what a
 // stopped writer left can be told from the user's files and removed.
-// Removes those beside path; returns how many.
+// Removes those beside path; returns how many. The exports call it before
+// they write to a name, so that what a killed export left beside the user's
+// file goes with the next export to that name.
 int removeStoppedWrites(const QString &path);
 // Removes the files beside path named "<path><mark>XXXXXX" (six letters or
 // digits, as mkstemp makes them); returns how many. For the temporary

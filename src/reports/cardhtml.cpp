@@ -182,6 +182,7 @@ QByteArray fillCardTemplate(const QByteArray &cardTemplate, const CollectionReco
 int writeCardHtmlFile(const QString &path, const QByteArray &cardTemplate, int count,
                       const std::function<CollectionRecord(int)> &source, const CardHtmlSetup &setup)
 {
+    wholefile::removeStoppedWrites(path);
     wholefile::Writer file(path);
     if (!file.open())
         throw VitroError(file.errorString());

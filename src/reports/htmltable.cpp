@@ -157,6 +157,7 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
         throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     const std::unique_ptr<sqlite3_stmt, Finalize> stmt(raw);
 
+    wholefile::removeStoppedWrites(path);
     wholefile::Writer file(path);
     if (!file.open())
         throw VitroError(file.errorString());

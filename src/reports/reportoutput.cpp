@@ -314,6 +314,7 @@ bool drawDocument(const ReportDocument &document, QPagedPaintDevice &device, con
 
 bool writePdf(const ReportDocument &document, const QString &path, QString *error, const DrawProgress &progress)
 {
+    wholefile::removeStoppedWrites(path);
     wholefile::WriterDevice file(path);
     if (!file.open()) {
         if (error)

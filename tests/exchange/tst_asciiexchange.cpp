@@ -128,6 +128,7 @@ private slots:
     void importStoresTheBytesOfEachValue_data();
     void importStoresTheBytesOfEachValue();
     void abortOrFailureLeavesTheOldFile();
+    void exportRemovesWhatAKilledExportLeft();
 };
 
 void AsciiExchangeTest::exportIsByteExact()
@@ -446,6 +447,27 @@ void AsciiExchangeTest::abortOrFailureLeavesTheOldFile()
     }
     QCOMPARE(readAll(target), QByteArray("what was there\r\n"));
     QCOMPARE(QDir(base.dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// An export killed before its rename leaves its new file beside the
+// user's; the next export to that name takes it away, and nothing else.
+void AsciiExchangeTest::exportRemovesWhatAKilledExportLeft()
+{
+    OpenBase base({{{"IndexUn", 1}, {"Reference", "A"}}});
+    const QString target = base.dir.filePath(QStringLiteral("Vitrorama_1.txt"));
+    const QStringList users = {QStringLiteral("Vitrorama_1.txt.backup"), QStringLiteral("Vitrorama_1.txt.~old"),
+                               QStringLiteral("Vitrorama_2.txt.~Ab12Cd")};
+    for (const QString &name : users + QStringList{QStringLiteral("Vitrorama_1.txt.~Ab12Cd")}) {
+        QFile file(base.dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left");
+    }
+    base.write(target);
+    QStringList expected = users + QStringList{QStringLiteral("Vitrorama_1.txt")};
+    expected.sort();
+    QStringList found = QDir(base.dir.path()).entryList(QStringList{QStringLiteral("Vitrorama_*")}, QDir::Files);
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(AsciiExchangeTest)
