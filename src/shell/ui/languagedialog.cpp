@@ -130,10 +130,12 @@ void TForm8::closeEvent(QCloseEvent *event)
 
 bool TForm8::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_title)
+    const QEvent::Type type = event->type();
+    if (watched != m_title
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return QDialog::eventFilter(watched, event);
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    switch (event->type()) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton)
             break;
