@@ -21,4 +21,6 @@ cd "$BUILD"
 # not what this run looks for.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" "$@"
+# Under the sanitizers the workbook tests take several times their usual
+# time: ctest's default limit of 300 s a program is too short for them.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 1500 "$@"
