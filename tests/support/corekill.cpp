@@ -34,6 +34,11 @@ bool newFile(const char *path, int flags)
     return g_killAt > 0 && (flags & O_CREAT) && ::access(path, F_OK) != 0;
 }
 
+bool newFileAt(int dir, const char *path, int flags)
+{
+    return g_killAt > 0 && (flags & O_CREAT) && ::faccessat(dir, path, F_OK, 0) != 0;
+}
+
 template<typename F>
 F next(const char *name)
 {
@@ -43,6 +48,16 @@ F next(const char *name)
 } // namespace
 
 #define VITRO_NEXT(name) static const auto real = next<decltype(&::name)>(#name)
+// The mode an opening call passes only when it may create the file; it is
+// read where the call's own arguments are.
+#define VITRO_MODE(mode, flags)                                                                                        \
+    mode_t mode = 0;                                                                                                   \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                                                             \
+        va_list args;                                                                                                  \
+        va_start(args, flags);                                                                                         \
+        mode = mode_t(va_arg(args, int));                                                                              \
+        va_end(args);                                                                                                  \
+    }
 
 extern "C" {
 
@@ -200,13 +215,7 @@ int mkostemp64(char *pattern, int flags)
 int open(const char *path, int flags, ...)
 {
     VITRO_NEXT(open);
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
+    VITRO_MODE(mode, flags);
     if (newFile(path, flags))
         change();
     return real(path, flags, mode);
@@ -215,13 +224,7 @@ int open(const char *path, int flags, ...)
 int open64(const char *path, int flags, ...)
 {
     VITRO_NEXT(open64);
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
+    VITRO_MODE(mode, flags);
     if (newFile(path, flags))
         change();
     return real(path, flags, mode);
@@ -230,14 +233,8 @@ int open64(const char *path, int flags, ...)
 int openat(int dir, const char *path, int flags, ...)
 {
     VITRO_NEXT(openat);
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    if (g_killAt > 0 && (flags & O_CREAT) && ::faccessat(dir, path, F_OK, 0) != 0)
+    VITRO_MODE(mode, flags);
+    if (newFileAt(dir, path, flags))
         change();
     return real(dir, path, flags, mode);
 }
@@ -245,14 +242,8 @@ int openat(int dir, const char *path, int flags, ...)
 int openat64(int dir, const char *path, int flags, ...)
 {
     VITRO_NEXT(openat64);
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    if (g_killAt > 0 && (flags & O_CREAT) && ::faccessat(dir, path, F_OK, 0) != 0)
+    VITRO_MODE(mode, flags);
+    if (newFileAt(dir, path, flags))
         change();
     return real(dir, path, flags, mode);
 }
