@@ -463,8 +463,8 @@ QString replaceBaseFiles(const QString &databaseFolder, int base, const QString 
 
 Installation installBase(int base, const QString &newFile, const BaseIdentity &identity)
 {
-    app().base().Query2.close();
-    app().base().Table1.close();
+    app().base().mainList.close();
+    app().base().table.close();
     Installation done;
     done.identity = completeIdentity(identity);
     const QString target = basestore::baseFilePath(app().shell.DatabasePath, basestore::tableName(base));

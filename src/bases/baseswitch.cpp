@@ -24,12 +24,12 @@ void OpenBaseTable(int n)
     if (!app().shell.DatabasePath.isEmpty())
         QDir::setCurrent(app().shell.DatabasePath);
     const QString table = basestore::tableName(n);
-    app().base().Table1.tableName = table;
-    app().base().Query2.close();
-    app().base().Query2.setStatement(table, MainListOrder);
+    app().base().table.tableName = table;
+    app().base().mainList.close();
+    app().base().mainList.setStatement(table, MainListOrder);
     app().setCurrentBase(n);
-    app().base().Table1.open();
-    app().base().Query2.open();
+    app().base().table.open();
+    app().base().mainList.open();
 }
 
 bool BaseNumberSwitch(int n, int code)

@@ -7,34 +7,34 @@
 
 #include <QSqlError>
 
-TDM::TDM(QObject *parent)
+DataModule::DataModule(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
-    Query2.setObjectName(QStringLiteral("Query2"));
-    Query2.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
-    Query2.afterPost = [this] { Query2AfterPost(); };
+    mainList.setObjectName(QStringLiteral("Query2"));
+    mainList.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
+    mainList.afterPost = [this] { afterMainListPost(); };
 }
 
-TDM::~TDM()
+DataModule::~DataModule()
 {
-    Query2.close();
-    Table1.close();
+    mainList.close();
+    table.close();
 }
 
-void TDM::Query2AfterPost()
+void DataModule::afterMainListPost()
 {
     writePendingChanges(app().card.LastPostOperation == 1);
 }
 
-void TDM::applyPendingChanges()
+void DataModule::applyPendingChanges()
 {
     writePendingChanges(false);
 }
 
-void TDM::writePendingChanges(bool lastIsPostedModification)
+void DataModule::writePendingChanges(bool lastIsPostedModification)
 {
-    const QVector<PendingChange> pending = Query2.pendingChanges();
+    const QVector<PendingChange> pending = mainList.pendingChanges();
     if (pending.isEmpty())
         return;
     // The modification just posted is the last change of the list. Its
@@ -56,13 +56,13 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
         try {
             switch (p.kind) {
             case PendingChange::Modification:
-                runUpdateStatement(db, UpdateSQL1.ModifySQL, p);
+                runUpdateStatement(db, updates.ModifySQL, p);
                 break;
             case PendingChange::Insertion:
-                inserted.insert(p.rowid, runUpdateStatement(db, UpdateSQL1.InsertSQL, p));
+                inserted.insert(p.rowid, runUpdateStatement(db, updates.InsertSQL, p));
                 break;
             case PendingChange::Deletion:
-                runUpdateStatement(db, UpdateSQL1.DeleteSQL, p);
+                runUpdateStatement(db, updates.DeleteSQL, p);
                 break;
             }
         } catch (const VitroError &e) {
@@ -76,17 +76,17 @@ void TDM::writePendingChanges(bool lastIsPostedModification)
         }
     }
     basestore::commit(db);
-    Query2.clearWritten(inserted);
+    mainList.clearWritten(inserted);
 }
 
-void TDM::BuildUpdateSql()
+void DataModule::buildUpdateStatements()
 {
-    UpdateSQL1 = buildUpdateStatements(Table1.sqlName());
+    updates = ::buildUpdateStatements(table.sqlName());
 }
 
-void TDM::closeBaseDatasets()
+void DataModule::closeBaseDatasets()
 {
-    Query1.close();
-    Query2.close();
-    Table1.close();
+    searchResults.close();
+    mainList.close();
+    table.close();
 }

@@ -11,34 +11,34 @@
 
 #include <QObject>
 
-class TDM : public QObject
+class DataModule : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDM(QObject *parent = nullptr);
-    ~TDM() override;
+    explicit DataModule(QObject *parent = nullptr);
+    ~DataModule() override;
 
-    BaseTable Table1;
-    MainList Query2{&Table1};
-    UpdateStatements UpdateSQL1;
+    BaseTable table;
+    MainList mainList{&table};
+    UpdateStatements updates;
     // The search results.
-    ResultQuery Query1;
+    ResultQuery searchResults;
     // The print dialog's range of cards, kept until the next range.
-    reports::CardRange Query5;
+    reports::CardRange cardRange;
     // The query page's results: the rows of its last "Lancer SQL" or free
     // statement (the spreadsheet export of the query results walks them).
-    ResultQuery Query6;
+    ResultQuery queryResults;
     // The save dialog shared by the commands that write a file of the
     // user's choice; it keeps the name of its last use.
-    reports::SaveDialog SaveDialog2;
+    reports::SaveDialog saveDialog;
     // False while the data-aware controls must not follow the main list.
-    bool DataSource3Enabled = true;
+    bool cardFollowsList = true;
 
     // Runs after every post of the main list: the modification just posted
     // (when the last record command was a modification), then every other
     // pending change, all in one transaction. On failure nothing is written,
     // the changes stay pending and the error goes to the command that posted.
-    void Query2AfterPost();
+    void afterMainListPost();
     // Writes every pending change in one transaction. A deletion goes
     // through here without any post, so that deleting the last record
     // never writes a record of its own.
@@ -48,7 +48,7 @@ public:
     void closeBaseDatasets();
     // The statements follow the table now open (its name comes from the
     // base number that opened it).
-    void BuildUpdateSql();
+    void buildUpdateStatements();
 
 private:
     void writePendingChanges(bool lastIsPostedModification);

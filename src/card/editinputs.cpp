@@ -22,9 +22,9 @@ namespace card {
 
 CollectionRecord currentOrEmpty()
 {
-    if (!app().base().Query2.isActive() || app().base().Query2.currentRow() < 0)
+    if (!app().base().mainList.isActive() || app().base().mainList.currentRow() < 0)
         return CollectionRecord();
-    return app().base().Query2.currentRecord();
+    return app().base().mainList.currentRecord();
 }
 
 QString invalidQuantityMessage(const QString &text)

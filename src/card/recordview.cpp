@@ -10,19 +10,19 @@ namespace card {
 
 void openShownList()
 {
-    app().base().Table1.databaseName = app().shell.DatabasePath;
-    if (!app().base().Table1.isOpen()) {
+    app().base().table.databaseName = app().shell.DatabasePath;
+    if (!app().base().table.isOpen()) {
         const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7) {
-            app().base().Table1.tableName = basestore::tableName(n);
-            app().base().Query2.close();
-            app().base().Query2.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
+            app().base().table.tableName = basestore::tableName(n);
+            app().base().mainList.close();
+            app().base().mainList.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
         } else {
             prompts::message(QStringLiteral("Base inconnue.  Erreur 26"));
         }
     }
-    app().base().Table1.open();
-    app().base().Query2.open();
+    app().base().table.open();
+    app().base().mainList.open();
 }
 
 } // namespace card

@@ -6,7 +6,7 @@ namespace exchange {
 
 void listByReference(qint64 row)
 {
-    MainList &list = app().base().Query2;
+    MainList &list = app().base().mainList;
     if (!list.pendingChanges().isEmpty())
         app().base().applyPendingChanges();
     const QString table = list.table();

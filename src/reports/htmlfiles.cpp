@@ -46,8 +46,8 @@ void reportHtmlFileWritten(const QString &path, qint64 count)
 
 void finishHtmlFile(const QString &path, qint64 count)
 {
-    if (app().base().Query2.recordCount() > 0)
-        app().base().Query2.setCurrentRow(app().base().Query2.recordCount() - 1);
+    if (app().base().mainList.recordCount() > 0)
+        app().base().mainList.setCurrentRow(app().base().mainList.recordCount() - 1);
     reportHtmlFileWritten(path, count);
 }
 

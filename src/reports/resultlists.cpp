@@ -13,7 +13,7 @@ ListReport resultListReport(ListKind kind, const QStringList &captions, bool noP
     settings.picturesPath = app().shell.PicturesPath;
     settings.noPictures = noPictures;
     settings.printedAt = QDateTime::currentDateTime();
-    const QSharedPointer<const ResultSet> results = app().base().Query1.results();
+    const QSharedPointer<const ResultSet> results = app().base().searchResults.results();
     const int count = results ? results->size() : 0;
     return ListReport(count, [results](int i) { return results->row(i); }, settings);
 }

@@ -35,7 +35,7 @@ QString RunSaveDialog(const QString &folder, const QString &fileName, const QStr
     // Without the data module (a tool, a test without windows) a dialog of
     // this process's own stands in.
     static SaveDialog spare;
-    return RunSaveDialog(app().hasBase() ? app().base().SaveDialog2 : spare, folder, fileName, title, defaultExtension, filter);
+    return RunSaveDialog(app().hasBase() ? app().base().saveDialog : spare, folder, fileName, title, defaultExtension, filter);
 }
 
 } // namespace reports

@@ -6,7 +6,7 @@
 
 bool search::locateResultRecord(const QString &indexText)
 {
-    if (app().base().Query2.locate(indexText.toDouble()))
+    if (app().base().mainList.locate(indexText.toDouble()))
         return true;
     prompts::current().message(
         shell::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),

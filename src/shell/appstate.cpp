@@ -16,24 +16,6 @@ AppState::AppState() = default;
 
 AppState::~AppState() = default;
 
-TDM &AppState::base()
-{
-    Q_ASSERT(m_base);
-    return *m_base;
-}
-
-TDM &AppState::makeBase()
-{
-    m_base.reset();
-    m_base = std::make_unique<TDM>();
-    return *m_base;
-}
-
-void AppState::dropBase()
-{
-    m_base.reset();
-}
-
 void AppState::setLanguage(const QString &setting)
 {
     const QChar code = setting.isEmpty() ? shell.LanguageCode : setting.at(0);

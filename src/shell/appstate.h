@@ -4,6 +4,7 @@
 // through app(); the windows follow its changes through its signals.
 
 #include "backup/backupstate.h"
+#include "bases/basesession.h"
 #include "bases/basestate.h"
 #include "card/cardstate.h"
 #include "exchange/exchangestate.h"
@@ -12,7 +13,7 @@
 #include <QObject>
 #include <memory>
 
-class TDM;
+class DataModule;
 
 class AppState : public QObject
 {
@@ -27,13 +28,13 @@ public:
     ::exchange::State exchange;
     ::backup::State backup;
 
-    // The data module of the open base. It lives from the making of the
-    // program's windows to their end (makeBase, dropBase); base() must not
-    // be called outside that time, hasBase() tells.
-    TDM &base();
-    bool hasBase() const { return bool(m_base); }
-    TDM &makeBase();
-    void dropBase();
+    // The open base.
+    BaseSession &session() { return m_session; }
+    // Its data module (see BaseSession::data).
+    DataModule &base() { return m_session.data(); }
+    bool hasBase() const { return m_session.hasData(); }
+    DataModule &makeBase() { return m_session.makeData(); }
+    void dropBase() { m_session.dropData(); }
 
     // What the windows follow. Each setter stores the value, then tells.
     enum class EditMode { None, Modification, Creation };
@@ -56,7 +57,7 @@ signals:
     void recordCountChanged(const QString &text);
 
 private:
-    std::unique_ptr<TDM> m_base;
+    BaseSession m_session;
     EditMode m_editMode = EditMode::None;
 };
 

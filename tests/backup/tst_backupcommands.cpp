@@ -136,7 +136,7 @@ void BackupCommandsTest::closingWithOptionOffChangesNothing()
     for (int n = 1; n <= 7; ++n)
         QCOMPARE(readFile(s.install.baseFile(n)), before[n - 1]);
     QCOMPARE(s.form().windowTitle(), title);
-    QVERIFY(!app().base().Table1.isOpen());
+    QVERIFY(!app().base().table.isOpen());
 }
 
 void BackupCommandsTest::smallerArchiveAsksFirst_data()
@@ -281,8 +281,8 @@ void BackupCommandsTest::manualBackupOverExistingArchive()
     }
     QCOMPARE(listing(elsewhere.path()), QStringList{QStringLiteral("mes postes.zip")});
     QCOMPARE(listing(s.install.databaseFolder()), before);
-    QVERIFY(app().base().Table1.isOpen());
-    QCOMPARE(app().base().Query2.rowCount(), 6);
+    QVERIFY(app().base().table.isOpen());
+    QCOMPARE(app().base().mainList.rowCount(), 6);
 }
 
 void BackupCommandsTest::manualBackupFailureIsReported()
@@ -296,7 +296,7 @@ void BackupCommandsTest::manualBackupFailureIsReported()
     QVERIFY(s.prompter.errors[0].startsWith(
         QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + archive + QLatin1Char('.')));
     QVERIFY(!QFileInfo::exists(QFileInfo(archive).absolutePath()));
-    QVERIFY(app().base().Table1.isOpen());
+    QVERIFY(app().base().table.isOpen());
 }
 
 void BackupCommandsTest::fullDiskKeepsThePreviousArchive_data()
@@ -360,8 +360,8 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
              qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(archive), previous);
     QCOMPARE(listing(folder), listed);
-    QVERIFY(app().base().Table1.isOpen());
-    QCOMPARE(app().base().Query2.rowCount(), 2000);
+    QVERIFY(app().base().table.isOpen());
+    QCOMPARE(app().base().mainList.rowCount(), 2000);
 }
 
 QTEST_MAIN(BackupCommandsTest)

@@ -368,7 +368,7 @@ void ListOrderTest::baseWrittenByTheShellOpensInOrder()
     const QString output = runShell(file, sql, &ok);
     QVERIFY2(ok, qPrintable(output));
     env.start();
-    QCOMPARE(listColumn(app().base().Query2, 1),
+    QCOMPARE(listColumn(app().base().mainList, 1),
              QStringList({"10", "9", "Ærodyne", "Ariane", "ca", "Ça", "Ecole", "école", "Édison", "Œil", "oeuvre",
                           "Pathe", "PATHÉ", "zenith 1", "Zénith 10"}));
 }
@@ -388,18 +388,18 @@ void ListOrderTest::shellChecksAndUpdatesEveryBaseWritten()
         QCOMPARE(app().bases.CurrentBase, base);
         form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
         form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
-        app().base().Query2.insert();
-        app().base().Query2.setFieldValue(QStringLiteral("IndexUn"), 10.0);
-        app().base().Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
-        app().base().Query2.post();
-        app().base().Query2.insert();
-        app().base().Query2.setFieldValue(QStringLiteral("IndexUn"), 11.0);
-        app().base().Query2.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
-        app().base().Query2.post();
-        app().base().Query2.edit();
-        app().base().Query2.setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
-        app().base().Query2.post();
-        app().base().Query2.deleteCurrent();
+        app().base().mainList.insert();
+        app().base().mainList.setFieldValue(QStringLiteral("IndexUn"), 10.0);
+        app().base().mainList.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
+        app().base().mainList.post();
+        app().base().mainList.insert();
+        app().base().mainList.setFieldValue(QStringLiteral("IndexUn"), 11.0);
+        app().base().mainList.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
+        app().base().mainList.post();
+        app().base().mainList.edit();
+        app().base().mainList.setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
+        app().base().mainList.post();
+        app().base().mainList.deleteCurrent();
         app().base().applyPendingChanges();
     }
     app().base().closeBaseDatasets();

@@ -56,7 +56,7 @@ void RecordPopupTest::rowsAndHeight()
 {
     QFETCH(QList<int>, filled);
     Session env;
-    TForm5 &w = *env.create().form5;
+    RecordPopup &w = *env.create().form5;
     QVERIFY(w.isHidden());
     w.showRecord(QStringLiteral("Postes radio"), captionsFor(filled), values24(), Qt::cyan, Qt::white, true);
     QVERIFY(w.isVisible());
@@ -77,7 +77,7 @@ void RecordPopupTest::rowsAndHeight()
 void RecordPopupTest::refillDropsOldRows()
 {
     Session env;
-    TForm5 &w = *env.create().form5;
+    RecordPopup &w = *env.create().form5;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3, 4, 5}), values24(), Qt::cyan, Qt::white, true);
     w.showRecord(QStringLiteral("B"), captionsFor({2, 9}), values24(), Qt::yellow, Qt::yellow, false);
     QCOMPARE(w.SG3->rowCount(), 2);
@@ -90,7 +90,7 @@ void RecordPopupTest::refillDropsOldRows()
 void RecordPopupTest::doubleClickHides()
 {
     Session env;
-    TForm5 &w = *env.create().form5;
+    RecordPopup &w = *env.create().form5;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3}), values24(), Qt::cyan, Qt::white, true);
     const QRect cell = w.SG3->visualItemRect(w.SG3->item(1, 1));
     QTest::mouseDClick(w.SG3->viewport(), Qt::LeftButton, {}, cell.center());
@@ -104,7 +104,7 @@ void RecordPopupTest::doubleClickHides()
 void RecordPopupTest::searchPopupIsAToolWindowNamedAfterTheBase()
 {
     Session env;
-    TForm5 &w = *env.create().form5;
+    RecordPopup &w = *env.create().form5;
     w.showSearchRecord(QStringLiteral("Postes radio"), {{QStringLiteral("Reference"), QStringLiteral("Ariane")}}, Qt::cyan);
     QVERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Postes radio"));
@@ -115,7 +115,7 @@ void RecordPopupTest::searchPopupIsAToolWindowNamedAfterTheBase()
 void RecordPopupTest::longValueShowsItsStartAndTooltip()
 {
     Session env;
-    TForm5 &w = *env.create().form5;
+    RecordPopup &w = *env.create().form5;
     QStringList values = values24();
     values[1] = QStringLiteral("Ébénisterie en noyer verni au tampon, façade en loupe d'orme, cadran en verre peint, "
                                "quatre boutons en bakélite");

@@ -66,7 +66,7 @@ QList<Record> radios()
 // reference, for the range Alpha..last.
 void openRange(TForm1 &f, const QString &last)
 {
-    QVERIFY(app().base().Query2.locate(1.0));
+    QVERIFY(app().base().mainList.locate(1.0));
     click(f, "BitBtn46");
     qobject_cast<QLineEdit *>(runningApp().form6->control(QStringLiteral("Edit_1")))->setText(QStringLiteral("Alpha"));
     qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))->setEditText(last);
@@ -232,7 +232,7 @@ private slots:
         const QString path = app().shell.PicturesPath + QStringLiteral("Vitrorama_1.htm");
         QByteArray expected;
         for (int i = 0; i < 3; ++i)
-            expected += fill(SmallTemplate, app().base().Query5.record(i));
+            expected += fill(SmallTemplate, app().base().cardRange.record(i));
         QCOMPARE(readFile(path), expected);
         QVERIFY(expected.contains("alpha.jpg"));
         QVERIFY(expected.contains("C &lt;b&gt;&amp;&lt;/b&gt;"));
@@ -248,14 +248,14 @@ private slots:
     void listStaysOnTheChosenCard()
     {
         Session s(radios());
-        QVERIFY(app().base().Query2.locate(2.0));
+        QVERIFY(app().base().mainList.locate(2.0));
         click(s.form(), "BitBtn46");
         qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))
             ->setEditText(QStringLiteral("Charlie"));
         pressHtml();
         QCOMPARE(s.prompter.messages.size(), 1);
         QVERIFY(s.prompter.messages.first().endsWith(QStringLiteral("Il contient 2 fiches.")));
-        QCOMPARE(app().base().Query2.currentRecord().indexUn(), 2.0);
+        QCOMPARE(app().base().mainList.currentRecord().indexUn(), 2.0);
         QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Bravo"));
         click(s.form(), "BitBtn46");
         QCOMPARE(runningApp().form6->windowTitle(), QStringLiteral("Bravo"));

@@ -51,7 +51,7 @@ void openDialog(TForm1 &f, int k, bool descending, double indexUn)
     f.mainList()->mainListTitleSort(k);
     if (descending)
         f.mainList()->mainListTitleSort(k);
-    QVERIFY(app().base().Query2.locate(indexUn));
+    QVERIFY(app().base().mainList.locate(indexUn));
     click(f, "BitBtn46");
 }
 
@@ -105,7 +105,7 @@ private slots:
             lastBox()->setEditText(last);
         runningApp().form6->PrepareCardQuery();
         QVERIFY(!runningApp().form6->isVisible());
-        QCOMPARE(references(app().base().Query5), expected);
+        QCOMPARE(references(app().base().cardRange), expected);
     }
 
     void dialogOpensOnTheCurrentCard()
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(runningApp().form6->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(runningApp().form6->windowTitle(), QStringLiteral("Bravo"));
         QCOMPARE(qobject_cast<QLabel *>(runningApp().form6->control(QStringLiteral("Label4")))->text(),
-                 app().base().Query2.title(3));
+                 app().base().mainList.title(3));
         QCOMPARE(firstBox()->text(), QStringLiteral("France"));
         QCOMPARE(lastBox()->currentText(), QStringLiteral("France"));
         // The marks stay as the user left them from one opening to the next.
@@ -181,7 +181,7 @@ private slots:
         runningApp().form6->setWindowTitle(QStringLiteral("Zulu"));
         QVERIFY(execOnFile(s.install.baseFile(1), "UPDATE COLLECT1 SET Reference = 'Cz' WHERE IndexUn = 2"));
         runningApp().form6->PrepareCardQuery();
-        QCOMPARE(references(app().base().Query5), QStringList{"Cz"});
+        QCOMPARE(references(app().base().cardRange), QStringList{"Cz"});
     }
 
     // A re-sort while the dialog is open: the range uses the new sort field
@@ -195,7 +195,7 @@ private slots:
         firstBox()->setText(QStringLiteral("A"));
         lastBox()->setEditText(QStringLiteral("D"));
         runningApp().form6->PrepareCardQuery();
-        QCOMPARE(references(app().base().Query5), (QStringList{"Bravo", "Charlie"}));
+        QCOMPARE(references(app().base().cardRange), (QStringList{"Bravo", "Charlie"}));
     }
 
     // Texts left null by a caller are the empty texts they stand for: the

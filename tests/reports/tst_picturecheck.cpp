@@ -105,8 +105,8 @@ private slots:
 void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
 {
     Check c;
-    QVERIFY(app().base().Query2.locate(5.0));
-    const int current = app().base().Query2.currentRow();
+    QVERIFY(app().base().mainList.locate(5.0));
+    const int current = app().base().mainList.currentRow();
     mouseClick(*c.f, "BitBtn63");
     QVERIFY(runningApp().form10->isVisible());
     QCOMPARE(runningApp().form10->windowTitle(), QStringLiteral("Photos référencées dans la base de données, mais inexistantes"));
@@ -122,7 +122,7 @@ void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
     QVERIFY(runningApp().form10->BitBtn3->isVisible());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // The main list has not moved.
-    QCOMPARE(app().base().Query2.currentRow(), current);
+    QCOMPARE(app().base().mainList.currentRow(), current);
 }
 
 // After record i of n (from 0) the bar stands at i * 100 / n: it ends at
@@ -200,7 +200,7 @@ void PictureCheckTest::savedListLines()
     c.env.prompter.files << path;
     // The shared dialog last saved the HTML table: the list proposes its
     // own name, never the table's.
-    app().base().SaveDialog2.fileName = reports::htmlTableFileName(1);
+    app().base().saveDialog.fileName = reports::htmlTableFileName(1);
     runningApp().form10->BitBtn3->click();
     const prompts::FileDialogRequest request = c.env.prompter.fileRequests.last();
     QCOMPARE(request.fileName, QStringLiteral("MissingPhotoListFile.txt"));

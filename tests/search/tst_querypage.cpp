@@ -294,7 +294,7 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     QCOMPARE(env.app().form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
     QCOMPARE(env.app().form5->SG3->item(0, 0)->background().color(), QColor(Qt::yellow));
     QCOMPARE(env.app().form5->SG3->item(0, 1)->background().color(), QColor(Qt::yellow));
-    QCOMPARE(app().base().Query2.currentRecord().indexUn(), 1.0);
+    QCOMPARE(app().base().mainList.currentRecord().indexUn(), 1.0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
     release(f, 1, 2, Qt::LeftButton);
     QVERIFY(!env.app().form5->isVisible());
@@ -316,9 +316,9 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
 
     // A record deleted since the run: a warning, and the card stays.
     QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where IndexUn = 3"));
-    app().base().Query2.close();
-    app().base().Query2.open();
-    app().base().Query2.locate(4);
+    app().base().mainList.close();
+    app().base().mainList.open();
+    app().base().mainList.locate(4);
     press(f, 0, 3, Qt::LeftButton);
     release(f, 0, 3, Qt::LeftButton);
     QCOMPARE(env.prompter.messages, QStringList{"Card  3 not found anymore in the database"});
@@ -475,7 +475,7 @@ void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
     click(f, "BitBtn61");
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Italie"));
-    QCOMPARE(app().base().Query2.recordCount(), 5);
+    QCOMPARE(app().base().mainList.recordCount(), 5);
     QVERIFY(f.ctl<QLabel>("Label103")->text().startsWith(QLatin1String("5 ")));
     QCOMPARE(count(f), QStringLiteral("0"));
 
@@ -600,7 +600,7 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll()
     if (failed)
         QVERIFY2(env.prompter.errors.first().contains(QStringLiteral("Rien n'a été exécuté")), qPrintable(env.prompter.errors.first()));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
-    QCOMPARE(app().base().Query2.recordCount(), records);
+    QCOMPARE(app().base().mainList.recordCount(), records);
     if (failed || answers.contains(false)) // nothing ran: the results are the earlier ones
         QCOMPARE(count(f), QStringLiteral("2"));
 
@@ -681,7 +681,7 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     if (!stop)
         QCOMPARE(column(f, 1).constLast(), QString::number(shown));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
-    QCOMPARE(app().base().Query2.recordCount(), records);
+    QCOMPARE(app().base().mainList.recordCount(), records);
     QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress")));
     if (made >= 0) {
         f.ctl<QTextEdit>("RichEdit1")->setPlainText("select count(*) as Reference from Mine");
@@ -705,7 +705,7 @@ void QueryPageTest::statisticsKeepTheResults()
                          + " :\n\n\nSomme totale = 12\nValeur moyenne = 4\nValeur minimum = 2\nValeur maximum = 7"});
     // The query results are still the ones the export reads.
     QCOMPARE(count(f), QStringLiteral("2"));
-    QCOMPARE(app().base().Query6.recordCount(), 2);
+    QCOMPARE(app().base().queryResults.recordCount(), 2);
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "Ampli"}));
 
     // An empty base: nothing after the equals signs.
@@ -739,12 +739,12 @@ void QueryPageTest::clearingAndBaseSwitch()
     // A base switch detaches the grid and keeps the results and the rows.
     f.switchToBase(2);
     QCOMPARE(grid(f)->model()->rowCount(), 0);
-    QCOMPARE(app().base().Query6.recordCount(), 2);
+    QCOMPARE(app().base().queryResults.recordCount(), 2);
     QCOMPARE(value(f, 3)->text(), QStringLiteral("france"));
     QCOMPARE(count(f), QStringLiteral("2"));
     // Emptying the base drops them.
     f.queryPage()->clearQueryResults();
-    QVERIFY(!app().base().Query6.isActive());
+    QVERIFY(!app().base().queryResults.isActive());
     QCOMPARE(count(f), QStringLiteral("0"));
 }
 

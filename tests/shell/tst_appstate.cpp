@@ -90,7 +90,7 @@ void AppStateTest::baseOpenedByTheCoreIsTold()
         {
             app().shell.DatabasePath = install.databaseFolder();
             app().makeBase();
-            app().base().Table1.databaseName = app().shell.DatabasePath;
+            app().base().table.databaseName = app().shell.DatabasePath;
         }
         ~OpenBase()
         {
@@ -100,13 +100,13 @@ void AppStateTest::baseOpenedByTheCoreIsTold()
     } open;
     QList<int> seen; // the base told, then whether its table was named then
     connect(&app(), &AppState::baseChanged, this, [&seen](int base) {
-        seen << base << int(app().base().Table1.tableName == basestore::tableName(base));
+        seen << base << int(app().base().table.tableName == basestore::tableName(base));
     });
     bases::OpenBaseTable(4);
     bases::OpenBaseTable(4);
     QCOMPARE(seen, (QList<int>{4, 1}));
     QCOMPARE(app().bases.CurrentBase, 4);
-    QVERIFY(app().base().Table1.isOpen());
+    QVERIFY(app().base().table.isOpen());
 }
 
 void AppStateTest::editModeTellsItsChanges_data()

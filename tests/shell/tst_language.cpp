@@ -265,7 +265,7 @@ void LanguageTest::languageDialog()
     {
         App app;
         app.start();
-        TForm8 &d = *app.form8;
+        LanguageDialog &d = *app.form8;
         QVERIFY(d.isVisible());
         QVERIFY(!d.isModal());
         auto *button = d.findChild<QPushButton *>(QStringLiteral("BitBtn1"));

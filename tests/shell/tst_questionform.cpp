@@ -52,7 +52,7 @@ void QuestionFormTest::missingFileIsNotAsked()
 {
     TempInstall install;
     ScriptedPrompter prompter;
-    TForm9 form;
+    QuestionForm form;
     app().shell.SqlOverwriteCancelled = true;
     QVERIFY(shell::askOverwrite(question(install.root() + QStringLiteral("/none.sql")), app().shell.SqlOverwriteCancelled));
     QCOMPARE(prompter.dialogs, QStringList());
@@ -74,7 +74,7 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
     QFETCH(bool, overwrite);
     TempInstall install;
     ScriptedPrompter prompter;
-    TForm9 form;
+    QuestionForm form;
     const QString path = install.root() + QStringLiteral("/q.sql");
     writeFile(path, "old");
     QString shownPath;
@@ -114,7 +114,7 @@ void QuestionFormTest::eachCallerClearsOnlyItsOwnFlag()
 {
     TempInstall install;
     ScriptedPrompter prompter;
-    TForm9 form;
+    QuestionForm form;
     const QString path = install.root() + QStringLiteral("/a.zip");
     writeFile(path, "zip");
     prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn02"); };
@@ -130,7 +130,7 @@ void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
 {
     TempInstall install;
     ScriptedPrompter prompter;
-    TForm9 form;
+    QuestionForm form;
     const QString path = install.root() + QStringLiteral("/q.sql");
     writeFile(path, "old");
     bool focused = false;

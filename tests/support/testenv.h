@@ -44,14 +44,14 @@ struct App {
     void start();
     std::unique_ptr<shell::AppWindows> windows;
     // The windows under short names for the tests that reach into them.
-    TDM *dm;
+    DataModule *dm;
     TForm1 *form;
-    TForm4 *form4;
-    TForm5 *form5;
-    TForm6 *form6;
-    TForm8 *form8;
-    TForm9 *form9;
-    TForm10 *form10;
+    PictureWindow *form4;
+    RecordPopup *form5;
+    PrintDialog *form6;
+    LanguageDialog *form8;
+    QuestionForm *form9;
+    MissingPicturesWindow *form10;
 };
 // The App that lives now, for the helpers that reach into its windows with
 // no session at hand. A test has one App at a time.

@@ -32,8 +32,8 @@ void BackupPage::retranslate(bool french)
 void BackupPage::build()
 {
     TForm1 &f = m_form;
-    BitBtn19 = ui::button(f, this, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
-    BitBtn66 = ui::button(f, this, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    BitBtn19 = ui::button(this, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
+    BitBtn66 = ui::button(this, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
     ui::onClick(f, BitBtn19, this, &BackupPage::BitBtn19Click);
     ui::onClick(f, BitBtn66, this, &BackupPage::BitBtn66Click);
 }

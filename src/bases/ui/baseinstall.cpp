@@ -20,9 +20,9 @@ namespace {
 // since its results came from the old content.
 void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
 {
-    app().base().Table1.databaseName = app().shell.DatabasePath;
+    app().base().table.databaseName = app().shell.DatabasePath;
     OpenBaseTable(base);
-    app().base().BuildUpdateSql();
+    app().base().buildUpdateStatements();
     if (identity) {
         basewindow::applyFieldLabels(form, identity->captions, false);
         basewindow::updatePrivateFields(form);
@@ -30,7 +30,7 @@ void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
         form.settingsPage()->captionEditor()->setBaseName(identity->name);
         app().bases.BaseName[base] = identity->name;
         form.setBaseButtonHint(base, identity->name);
-        app().base().Query1.close();
+        app().base().searchResults.close();
         form.resetSearchPages();
     }
     form.UpdateRecordCountLine();

@@ -44,7 +44,7 @@ void applyBlankCaptions(TForm1 &form)
     basewindow::applyFieldLabels(form, blankCaptions(), false);
     form.searchPage()->setResultTitle(note, keptResults);
     form.queryPage()->setResultTitle(note, keptQuery);
-    app().base().Query2.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
+    app().base().mainList.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
 }
 
 } // namespace
@@ -123,7 +123,7 @@ void applyFieldLabels(TForm1 &form, const QStringList &captions, bool byFieldNam
             continue;
         form.modificationPage()->setFieldCaption(s, c);
         form.creationPage()->setFieldCaption(s, c);
-        app().base().Query2.setTitle(slot.tableIndex, c);
+        app().base().mainList.setTitle(slot.tableIndex, c);
     }
 }
 
@@ -150,19 +150,19 @@ void TForm1::switchToBase(int n, bool listJustRead)
     setActivePage(QStringLiteral("_Fiche"));
     // Reading the list of 100,000 records is most of a switch: a list read
     // on this very base a moment ago only goes back to its first record.
-    const bool reread = !listJustRead || n != app().bases.CurrentBase || !app().base().Table1.isOpen()
-                        || !app().base().Query2.isActive();
-    if (reread && app().base().Table1.isOpen())
+    const bool reread = !listJustRead || n != app().bases.CurrentBase || !app().base().table.isOpen()
+                        || !app().base().mainList.isActive();
+    if (reread && app().base().table.isOpen())
         app().base().closeBaseDatasets();
     resetSearchPages();
 
     const int previous = app().bases.CurrentBase;
-    app().base().Table1.databaseName = app().shell.DatabasePath;
+    app().base().table.databaseName = app().shell.DatabasePath;
     try {
         if (reread)
             bases::OpenBaseTable(n);
         else
-            app().base().Query2.setCurrentRow(app().base().Query2.rowCount() > 0 ? 0 : -1);
+            app().base().mainList.setCurrentRow(app().base().mainList.rowCount() > 0 ? 0 : -1);
     } catch (...) {
         // The chosen base cannot be opened: nothing is created, and the
         // previous base comes back as it was (its button still disabled,
@@ -181,7 +181,7 @@ void TForm1::switchToBase(int n, bool listJustRead)
     }
     // The statements follow the open table at once: a settings error later
     // in the switch must not leave them writing to the previous base.
-    app().base().BuildUpdateSql();
+    app().base().buildUpdateStatements();
     UpdateRecordCountLine();
 
     // One opening of the settings for every read and the one write.
@@ -194,8 +194,8 @@ void TForm1::switchToBase(int n, bool listJustRead)
 
     // The first of the three files that is named; its kind is not tested.
     app().card.ShowPicture1 = app().card.ShowPicture2 = app().card.ShowSchema = false;
-    if (app().base().Query2.currentRow() >= 0) {
-        const CollectionRecord r = app().base().Query2.currentRecord();
+    if (app().base().mainList.currentRow() >= 0) {
+        const CollectionRecord r = app().base().mainList.currentRecord();
         if (!r.text(QStringLiteral("Picture1")).isEmpty())
             app().card.ShowPicture1 = true;
         else if (!r.text(QStringLiteral("Picture2")).isEmpty())

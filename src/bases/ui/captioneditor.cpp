@@ -48,8 +48,8 @@ CaptionEditor::CaptionEditor(TForm1 &form, QWidget *page)
 void CaptionEditor::build()
 {
     TForm1 &f = m_form;
-    BitBtn27 = ui::button(f, m_page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
-    SG1 = ui::stringGrid(f, m_page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
+    BitBtn27 = ui::button(m_page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
+    SG1 = ui::stringGrid(m_page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
     // The length column takes six pixels of the number column, for "LONGUEUR".
     SG1->setColumnWidth(0, 58);
     SG1->setColumnWidth(1, 70);
@@ -63,14 +63,14 @@ void CaptionEditor::build()
     SG1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SG1->setTextElideMode(Qt::ElideNone);
     SG1->setVisible(false);
-    Label143 = ui::label(f, m_page, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"));
+    Label143 = ui::label(m_page, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"));
     Label143->setVisible(false);
-    Edit54 = ui::edit(f, m_page, QStringLiteral("Edit54"), QRect(574, 116, 141, 21));
+    Edit54 = ui::edit(m_page, QStringLiteral("Edit54"), QRect(574, 116, 141, 21));
     Edit54->setVisible(false);
-    BitBtn28 = ui::button(f, m_page, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
+    BitBtn28 = ui::button(m_page, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
     ui::setBoldTextColor(BitBtn28, Qt::red);
     BitBtn28->setFocusPolicy(Qt::NoFocus);
-    BitBtn29 = ui::button(f, m_page, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
+    BitBtn29 = ui::button(m_page, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
     BitBtn29->setFocusPolicy(Qt::NoFocus);
     BitBtn29->setVisible(false);
     ui::onClick(m_form, BitBtn27, this, &CaptionEditor::BitBtn27Click);

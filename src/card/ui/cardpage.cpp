@@ -55,7 +55,7 @@ void CardPage::retranslate(bool french)
 void CardPage::build()
 {
     TForm1 &f = m_form;
-    DBText25 = ui::label(f, this, QStringLiteral("DBText25"), QRect(24, 6, 80, 16));
+    DBText25 = ui::label(this, QStringLiteral("DBText25"), QRect(24, 6, 80, 16));
     bold(DBText25);
     ui::setTextColor(DBText25, Qt::red);
     // The second-column buttons of the main list stand in the free margin
@@ -64,15 +64,15 @@ void CardPage::build()
     for (const fields::Slot &s : fields::SlotOrder) {
         if (s.number == fields::SlotCount)
             break;
-        m_captions[s.number - 1] = ui::label(f, this, QLatin1String(ui::slotControls(s.number).masterLabel), QRect(24, y, 110, 16),
+        m_captions[s.number - 1] = ui::label(this, QLatin1String(ui::slotControls(s.number).masterLabel), QRect(24, y, 110, 16),
                                              QString::fromUtf8(s.designCaption));
-        QLabel *value = ui::label(f, this, QLatin1String(ui::slotControls(s.number).cardValue), QRect(138, y, 240, 16));
+        QLabel *value = ui::label(this, QLatin1String(ui::slotControls(s.number).cardValue), QRect(138, y, 240, 16));
         m_values[s.number - 1] = value;
         if (s.number == 1)
             bold(value);
         if (s.number >= 21) {
             const char *open = s.number == 21 ? "BitBtn50" : s.number == 22 ? "BitBtn51" : "BitBtn25";
-            QPushButton *b = ui::button(f, this, QLatin1String(open), QRect(382, y, 21, 16), QStringLiteral("..."));
+            QPushButton *b = ui::button(this, QLatin1String(open), QRect(382, y, 21, 16), QStringLiteral("..."));
             b->setCursor(Qt::PointingHandCursor);
             b->setVisible(false);
             (s.number == 21 ? BitBtn50 : s.number == 22 ? BitBtn51 : BitBtn25) = b;
@@ -80,20 +80,20 @@ void CardPage::build()
         y += 21;
     }
     // The Note has no caption line here: its value fills the rest of the card.
-    DBMemo1 = ui::memo(f, this, QLatin1String(ui::slotControls(fields::SlotCount).cardValue),
+    DBMemo1 = ui::memo(this, QLatin1String(ui::slotControls(fields::SlotCount).cardValue),
                        QRect(4, y + 4, 400, 630 - y - 40), true);
     QPalette p = DBMemo1->palette();
     p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
     p.setColor(QPalette::Text, Qt::yellow);
     DBMemo1->setPalette(p);
 
-    Image1 = ui::label(f, this, QStringLiteral("Image1"), QRect(410, 6, 320, 320));
+    Image1 = ui::label(this, QStringLiteral("Image1"), QRect(410, 6, 320, 320));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setCursor(Qt::PointingHandCursor);
-    BitBtn48 = ui::button(f, this, QStringLiteral("BitBtn48"), QRect(410, 332, 40, 22), QStringLiteral("1"));
-    BitBtn49 = ui::button(f, this, QStringLiteral("BitBtn49"), QRect(454, 332, 40, 22), QStringLiteral("2"));
-    BitBtn54 = ui::button(f, this, QStringLiteral("BitBtn54"), QRect(498, 332, 40, 22), QStringLiteral("3"));
-    BitBtn46 = ui::button(f, this, QStringLiteral("BitBtn46"), QRect(690, 332, 40, 22), QString());
+    BitBtn48 = ui::button(this, QStringLiteral("BitBtn48"), QRect(410, 332, 40, 22), QStringLiteral("1"));
+    BitBtn49 = ui::button(this, QStringLiteral("BitBtn49"), QRect(454, 332, 40, 22), QStringLiteral("2"));
+    BitBtn54 = ui::button(this, QStringLiteral("BitBtn54"), QRect(498, 332, 40, 22), QStringLiteral("3"));
+    BitBtn46 = ui::button(this, QStringLiteral("BitBtn46"), QRect(690, 332, 40, 22), QString());
     BitBtn46->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
 
     const std::pair<QPushButton *, void (CardPage::*)()> commands[] = {
@@ -146,10 +146,10 @@ QWidget *CardPage::valueControl(int slot) const
 
 void CardPage::showCurrentRecord()
 {
-    if (!app().base().DataSource3Enabled)
+    if (!app().base().cardFollowsList)
         return;
-    const bool has = app().base().Query2.isActive() && app().base().Query2.currentRow() >= 0;
-    const CollectionRecord r = has ? app().base().Query2.currentRecord() : CollectionRecord();
+    const bool has = app().base().mainList.isActive() && app().base().mainList.currentRow() >= 0;
+    const CollectionRecord r = has ? app().base().mainList.currentRecord() : CollectionRecord();
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString value = r.text(QLatin1String(s.field));
         if (s.number == fields::SlotCount)
@@ -167,7 +167,7 @@ void CardPage::showCurrentRecord()
 
 void CardPage::followCurrentRecord()
 {
-    if (!app().base().DataSource3Enabled)
+    if (!app().base().cardFollowsList)
         return;
     showCurrentRecord();
     emit recordRefreshed(card::currentOrEmpty());
@@ -320,7 +320,7 @@ void CardPage::BitBtn46Click()
     const QString field = reports::sortFieldOf(app().card.MainListSortColumn);
     const CollectionRecord current = card::currentOrEmpty();
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
-                          app().base().Query2.title(fields::tableIndexOf(field)), current.text(field));
+                          app().base().mainList.title(fields::tableIndexOf(field)), current.text(field));
 }
 
 void CardPage::SetFieldTooltip(const QString &field)

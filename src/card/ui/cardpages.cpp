@@ -23,7 +23,7 @@ void connectCardAndList(TForm1 &form)
     ModificationPage *modification = form.modificationPage();
     list->connectList();
     if (app().hasBase())
-        QObject::connect(&app().base().Query2, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
+        QObject::connect(&app().base().mainList, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
     QObject::connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
     QObject::connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
     QObject::connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);

@@ -43,11 +43,11 @@ void CreationPage::build()
     Edit23 = lineInput(22);
     Edit27 = lineInput(23);
     Memo1 = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
-    BitBtn13 = ui::button(f, this, QStringLiteral("BitBtn13"), QRect(), QStringLiteral("Effacer"));
+    BitBtn13 = ui::button(this, QStringLiteral("BitBtn13"), QRect(), QStringLiteral("Effacer"));
     BitBtn13->setEnabled(false);
-    BitBtn43 = ui::button(f, this, QStringLiteral("BitBtn43"), QRect(), QStringLiteral("Dupliquer"));
-    BitBtn15 = ui::button(f, this, QStringLiteral("BitBtn15"), QRect(), QStringLiteral("Abandon création"));
-    BitBtn14 = ui::button(f, this, QStringLiteral("BitBtn14"), QRect(), QStringLiteral("Valider création"));
+    BitBtn43 = ui::button(this, QStringLiteral("BitBtn43"), QRect(), QStringLiteral("Dupliquer"));
+    BitBtn15 = ui::button(this, QStringLiteral("BitBtn15"), QRect(), QStringLiteral("Abandon création"));
+    BitBtn14 = ui::button(this, QStringLiteral("BitBtn14"), QRect(), QStringLiteral("Valider création"));
     ui::setBoldTextColor(BitBtn14, Qt::red);
     BitBtn14->setEnabled(false);
     placeCommands({{BitBtn13, 64}, {BitBtn43, 64}, {BitBtn15, 107}, {BitBtn14, 107}});
@@ -166,7 +166,7 @@ void CreationPage::BitBtn14Click()
     }
     if (!app().shell.FormReady)
         return;
-    if (!app().base().Table1.isOpen()) {
+    if (!app().base().table.isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
@@ -177,7 +177,7 @@ void CreationPage::BitBtn14Click()
         return;
     }
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = app().base().Table1.sqlName();
+    const QString table = app().base().table.sqlName();
     if (editing::referenceExists(db, table, reference)) {
         const QString question =
             tr2(QStringLiteral("La référence \"%1\"\nexiste déja dans la base.\n\nVoulez vous créer un doublon ?").arg(reference),
@@ -211,12 +211,12 @@ void CreationPage::BitBtn14Click()
     }
     // The record is in the table: the creation is over whatever follows.
     endCreation();
-    app().base().Query2.close();
-    app().base().Query2.setStatement(table, QStringLiteral("Reference, Country"));
-    app().base().Query2.open();
-    app().base().Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
-    app().base().Query2.setTitleColor(3, m_form.palette().color(QPalette::Button));
-    if (!app().base().Query2.locate(double(m_newIndexUn)))
+    app().base().mainList.close();
+    app().base().mainList.setStatement(table, QStringLiteral("Reference, Country"));
+    app().base().mainList.open();
+    app().base().mainList.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
+    app().base().mainList.setTitleColor(3, m_form.palette().color(QPalette::Button));
+    if (!app().base().mainList.locate(double(m_newIndexUn)))
         prompts::current().message(
             tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(m_newIndexUn),
                 QStringLiteral("Record  %1 not found anymore in the database").arg(m_newIndexUn)),

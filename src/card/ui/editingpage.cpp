@@ -122,20 +122,20 @@ std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choose
         const ui::SlotControls &controls = ui::slotControls(s.number);
         const QString labelName = QLatin1String(m_modification ? controls.modifLabel : controls.createLabel);
         const QString name = QLatin1String(controls.*inputName);
-        QLabel *label = ui::label(m_form, this, labelName, QRect(x, y, CaptionWidth, CaptionHeight), QString::fromUtf8(s.designCaption));
+        QLabel *label = ui::label(this, labelName, QRect(x, y, CaptionWidth, CaptionHeight), QString::fromUtf8(s.designCaption));
         ui::setTextColor(label, Qt::blue);
         m_labels[s.number - 1] = label;
         const int width = fields::fieldWidth(QLatin1String(s.field));
         const QRect place(x, y + CaptionHeight, ColumnWidth, InputHeight);
         QWidget *input;
         if (name.startsWith(QLatin1String("ComboBox"))) {
-            auto *box = qobject_cast<ui::DropDownComboBox *>(ui::combo(m_form, this, name, place, width));
+            auto *box = qobject_cast<ui::DropDownComboBox *>(ui::combo(this, name, place, width));
             const QString field = QLatin1String(s.field);
             connect(box, &ui::DropDownComboBox::dropDown, this,
                     [this, field] { m_form.runCommand([this, field] { FillPickList(field); }); });
             input = box;
         } else
-            input = ui::edit(m_form, this, name, place, width);
+            input = ui::edit(this, name, place, width);
         m_inputs[s.number - 1] = input;
         if (s.number == 1)
             bold(input);
@@ -149,14 +149,14 @@ std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choose
         if (s.number >= FirstFileSlot) {
             input->resize(ColumnWidth - ChooserWidth - 2, InputHeight);
             m_choosers[s.number - FirstFileSlot] =
-                ui::button(m_form, this, QLatin1String(choosers[s.number - FirstFileSlot]),
+                ui::button(this, QLatin1String(choosers[s.number - FirstFileSlot]),
                            QRect(x + ColumnWidth - ChooserWidth, y + CaptionHeight, ChooserWidth, InputHeight), QStringLiteral("..."));
         }
         y += SlotHeight;
     }
     m_commands = QRect(ColumnLeft[1], columnTop[1] + 2, ColumnWidth, CommandHeight);
     const int memoTop = std::max(columnTop[0], m_commands.bottom() + 1) + 6;
-    m_inputs[fields::SlotCount - 1] = ui::memo(m_form, this, QLatin1String(ui::slotControls(fields::SlotCount).*inputName),
+    m_inputs[fields::SlotCount - 1] = ui::memo(this, QLatin1String(ui::slotControls(fields::SlotCount).*inputName),
                                                QRect(ColumnLeft[0], memoTop, ColumnLeft[1] + ColumnWidth - ColumnLeft[0], PageBottom - memoTop),
                                                false);
     return m_choosers;
@@ -250,7 +250,7 @@ void EditingPage::FillPickList(const QString &field)
     if (!slot || !qobject_cast<QComboBox *>(input(slot->number)))
         throw VitroError(QStringLiteral("Champ inconnu : %1").arg(field));
     const QStringList values =
-        editing::distinctValues(basestore::Connection::instance().database(), app().base().Table1.sqlName(), field);
+        editing::distinctValues(basestore::Connection::instance().database(), app().base().table.sqlName(), field);
     showPickList(field, values);
     emit pickListRead(field, values);
 }

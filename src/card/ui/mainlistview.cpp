@@ -133,16 +133,16 @@ MainListView::MainListView(TForm1 &form)
 
 void MainListView::build(QWidget *window)
 {
-    DBGrid1 = ui::grid(m_form, window, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
+    DBGrid1 = ui::grid(window, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
     ui::setHint(DBGrid1,
                 QStringLiteral("Clic droit sur le titre pour trier.  Clic sur une des lignes pour selectionner une fiche."));
     QPalette pal = DBGrid1->palette();
     pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
     DBGrid1->setPalette(pal);
     if (app().hasBase()) {
-        DBGrid1->setModel(&app().base().Query2);
+        DBGrid1->setModel(&app().base().mainList);
         // Only Reference and the chosen second column show; Alias at first.
-        for (int c = 0; c < app().base().Query2.columnCount(); ++c)
+        for (int c = 0; c < app().base().mainList.columnCount(); ++c)
             DBGrid1->setColumnHidden(c, c != 1 && c != 8);
         DBGrid1->setColumnWidth(1, 104);
         DBGrid1->setColumnWidth(8, 90);
@@ -156,7 +156,7 @@ void MainListView::buildColumnButtons(QWidget *cardPage)
         if (s.number == fields::SlotCount)
             break;
         if (s.number != 1) {
-            QPushButton *b = ui::button(m_form, cardPage, mainlist::secondColumnButton(s.tableIndex), QRect(4, y, 16, 16));
+            QPushButton *b = ui::button(cardPage, mainlist::secondColumnButton(s.tableIndex), QRect(4, y, 16, 16));
             b->setFocusPolicy(Qt::NoFocus);
             m_columnButtons.at(s.tableIndex) = b;
         }
@@ -201,20 +201,20 @@ void MainListView::connectList()
         grid->scrollTo(target);
         *syncing = false;
     };
-    connect(&app().base().Query2, &MainList::currentChanged, this, [grid, placeGrid](int row) {
+    connect(&app().base().mainList, &MainList::currentChanged, this, [grid, placeGrid](int row) {
         placeGrid(row);
         grid->verticalHeader()->viewport()->update();
     });
-    connect(&app().base().Query2, &QAbstractItemModel::modelReset, this, [placeGrid] { placeGrid(app().base().Query2.currentRow()); });
+    connect(&app().base().mainList, &QAbstractItemModel::modelReset, this, [placeGrid] { placeGrid(app().base().mainList.currentRow()); });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [syncing, placeGrid](const QModelIndex &current) {
-                if (*syncing || !current.isValid() || current.row() == app().base().Query2.currentRow())
+                if (*syncing || !current.isValid() || current.row() == app().base().mainList.currentRow())
                     return;
                 try {
-                    app().base().Query2.setCurrentRow(current.row());
+                    app().base().mainList.setCurrentRow(current.row());
                 } catch (const VitroError &e) {
                     prompts::error(errorBoxText(shell::errorMessage(e)));
-                    placeGrid(app().base().Query2.currentRow());
+                    placeGrid(app().base().mainList.currentRow());
                 }
             });
 }
@@ -230,7 +230,7 @@ void MainListView::homeOrEnd(int key)
 
 void MainListView::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
 {
-    if (!app().shell.FormReady || !app().base().Table1.isOpen() || app().base().Table1.recordCount() == 0)
+    if (!app().shell.FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
         return;
     const GridCell cell = cellAt(DBGrid1, pos);
     const bool titleRow = cell.row == 0;
@@ -275,17 +275,17 @@ void MainListView::mainListTitleSort(int c)
     const int k = c - 1;
     const QColor face = DBGrid1->palette().color(QPalette::Button);
     for (int i = 0; i < fields::TableFieldCount; ++i)
-        app().base().Query2.setTitleColor(i, face);
-    app().base().Query2.close();
+        app().base().mainList.setTitleColor(i, face);
+    app().base().mainList.close();
     // The red title shows while the statement runs; only the title is
     // painted, no queued input is handled meanwhile.
-    app().base().Query2.setTitleColor(k, Red);
+    app().base().mainList.setTitleColor(k, Red);
     DBGrid1->horizontalHeader()->viewport()->repaint();
     const bool descending = app().card.SortDescendingNext;
     app().card.SortDescendingNext = !descending;
-    app().base().Query2.setStatement(app().base().Table1.sqlName(), mainlist::titleSortOrder(c, descending));
-    app().base().Query2.open();
-    app().base().Query2.setTitleColor(k, Lime);
+    app().base().mainList.setStatement(app().base().table.sqlName(), mainlist::titleSortOrder(c, descending));
+    app().base().mainList.open();
+    app().base().mainList.setTitleColor(k, Lime);
     if (mainlist::sortRestoresReferenceWidth(c))
         setColumnWidth(DBGrid1, 1, m_nameWidth);
     if (k == 1) {
@@ -314,7 +314,7 @@ void MainListView::chooseSecondColumn(int k)
 {
     ResetMainGridColumns();
     // Only the shown columns are held for every row.
-    app().base().Query2.setLoadedColumns({1, k});
+    app().base().mainList.setLoadedColumns({1, k});
     DBGrid1->setColumnHidden(k, false);
     setColumnWidth(DBGrid1, 1, m_nameWidth);
     setColumnWidth(DBGrid1, k, m_secondWidth);

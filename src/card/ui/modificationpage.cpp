@@ -65,11 +65,11 @@ void ModificationPage::build()
     Edit16 = lineInput(22);
     Edit53 = lineInput(23);
     DBMemo2 = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
-    BitBtn10 = ui::button(f, this, QStringLiteral("BitBtn10"), QRect(), QStringLiteral("Suppression fiche"));
+    BitBtn10 = ui::button(this, QStringLiteral("BitBtn10"), QRect(), QStringLiteral("Suppression fiche"));
     ui::setBoldTextColor(BitBtn10, Qt::red);
-    BitBtn9 = ui::button(f, this, QStringLiteral("BitBtn9"), QRect(), QStringLiteral("Annulation modif."));
+    BitBtn9 = ui::button(this, QStringLiteral("BitBtn9"), QRect(), QStringLiteral("Annulation modif."));
     BitBtn9->setEnabled(false);
-    BitBtn8 = ui::button(f, this, QStringLiteral("BitBtn8"), QRect(), QStringLiteral("Validation modif."));
+    BitBtn8 = ui::button(this, QStringLiteral("BitBtn8"), QRect(), QStringLiteral("Validation modif."));
     ui::setBoldTextColor(BitBtn8, Qt::red);
     BitBtn8->setEnabled(false);
     placeCommands({{BitBtn10, 114}, {BitBtn9, 114}, {BitBtn8, 114}});
@@ -130,7 +130,7 @@ void ModificationPage::setBrowseButtons(bool editing)
 
 void ModificationPage::rememberLoaded(const CollectionRecord &record)
 {
-    m_loaded.rowid = app().base().Query2.isActive() ? app().base().Query2.rowIdAt(app().base().Query2.currentRow()) : -1;
+    m_loaded.rowid = app().base().mainList.isActive() ? app().base().mainList.rowIdAt(app().base().mainList.currentRow()) : -1;
     m_loaded.record = record;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         m_loaded.texts[slot - 1] = inputText(slot);
@@ -152,7 +152,7 @@ void ModificationPage::reloadKeepingTypedValues()
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         if (editorChanged(slot))
             typed.insert(slot, inputText(slot));
-    app().base().Query2.cancelUpdates();
+    app().base().mainList.cancelUpdates();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
@@ -223,11 +223,11 @@ void ModificationPage::_ModificationShow()
     setBrowseButtons(false);
     showCaptionedInputs();
     // A base that could not be opened (a damaged file) is not an empty one.
-    if (!app().base().Table1.isOpen()) {
+    if (!app().base().table.isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
-    if (app().base().Table1.recordCount() == 0) {
+    if (app().base().table.recordCount() == 0) {
         prompts::error(emptyBaseMessage());
         m_form.setActivePage(QStringLiteral("_Creation"));
     }
@@ -253,10 +253,10 @@ void ModificationPage::BitBtn26Click()
 
 void ModificationPage::BitBtn8Click()
 {
-    if (!app().base().Query2.isActive() || app().base().Query2.currentRow() < 0) {
+    if (!app().base().mainList.isActive() || app().base().mainList.currentRow() < 0) {
         // The base became empty while the page was shown: there is no record
         // to store the editors into, and a blank one must not be made here.
-        app().base().Query2.cancelUpdates();
+        app().base().mainList.cancelUpdates();
         leaveEditMode();
         loadModificationEditors(CollectionRecord());
         prompts::error(emptyBaseMessage());
@@ -268,7 +268,7 @@ void ModificationPage::BitBtn8Click()
         prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
-    if (m_loaded.rowid != app().base().Query2.rowIdAt(app().base().Query2.currentRow())) {
+    if (m_loaded.rowid != app().base().mainList.rowIdAt(app().base().mainList.currentRow())) {
         // The editors hold another row than the list's current one.
         reloadKeepingTypedValues();
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
@@ -278,7 +278,7 @@ void ModificationPage::BitBtn8Click()
     // Only what the user changed is written: an editor left as loaded keeps
     // the stored value exactly, even one longer than the editor's width or
     // holding bytes that are not text.
-    app().base().Query2.edit(m_loaded.record);
+    app().base().mainList.edit(m_loaded.record);
     for (const fields::Slot &s : fields::SlotOrder) {
         if (!editorChanged(s.number))
             continue;
@@ -291,11 +291,11 @@ void ModificationPage::BitBtn8Click()
         } else if (!text.isEmpty()) {
             value = text;
         }
-        app().base().Query2.setFieldValue(field, value);
+        app().base().mainList.setFieldValue(field, value);
     }
     app().card.LastPostOperation = 1;
     try {
-        app().base().Query2.post();
+        app().base().mainList.post();
     } catch (const RecordChangedError &) {
         reloadKeepingTypedValues();
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
@@ -310,7 +310,7 @@ void ModificationPage::BitBtn8Click()
 
 void ModificationPage::BitBtn9Click()
 {
-    app().base().Query2.cancelUpdates();
+    app().base().mainList.cancelUpdates();
     leaveEditMode();
     app().card.LastPostOperation = 1;
     emit currentRecordChanged();
@@ -322,7 +322,7 @@ void ModificationPage::BitBtn9Click()
 
 void ModificationPage::BitBtn10Click()
 {
-    if (!app().shell.FormReady || !app().base().Table1.isOpen() || app().base().Table1.recordCount() == 0)
+    if (!app().shell.FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
         return;
     const QString question =
         tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "
@@ -331,17 +331,17 @@ void ModificationPage::BitBtn10Click()
                            "                        Proceed ?"));
     if (!proceedAfterWarning(question))
         return;
-    if (!app().base().Query2.isActive() || app().base().Query2.currentRow() < 0)
+    if (!app().base().mainList.isActive() || app().base().mainList.currentRow() < 0)
         return;
-    const qint64 deletedRow = app().base().Query2.rowIdAt(app().base().Query2.currentRow());
-    app().base().Query2.deleteCurrent();
+    const qint64 deletedRow = app().base().mainList.rowIdAt(app().base().mainList.currentRow());
+    app().base().mainList.deleteCurrent();
     app().card.LastPostOperation = 3;
     try {
         app().base().applyPendingChanges();
     } catch (const VitroError &) {
         // The record is still in the table: the list shows it again, current.
-        app().base().Query2.cancelUpdates();
-        app().base().Query2.locateRowId(deletedRow);
+        app().base().mainList.cancelUpdates();
+        app().base().mainList.locateRowId(deletedRow);
         prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                                              QStringLiteral("Post Error during delete reference"))));
     }
@@ -361,7 +361,7 @@ bool ModificationPage::confirmLeave()
             QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
     if (!proceedAfterWarning(question))
         return false;
-    app().base().Query2.cancelUpdates();
+    app().base().mainList.cancelUpdates();
     leaveEditMode();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());

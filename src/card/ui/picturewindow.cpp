@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 
-TForm4::TForm4(QWidget *parent)
+PictureWindow::PictureWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form4"));
@@ -22,32 +22,32 @@ TForm4::TForm4(QWidget *parent)
         move(screen->geometry().center() - rect().center());
 }
 
-TForm4::~TForm4() = default;
+PictureWindow::~PictureWindow() = default;
 
-void TForm4::clearPicture()
+void PictureWindow::clearPicture()
 {
     Image1->clear();
     Image1->resize(0, 0);
 }
 
-void TForm4::showPicture(const QPixmap &picture, const QString &path)
+void PictureWindow::showPicture(const QPixmap &picture, const QString &path)
 {
     setPicture(picture);
     setWindowTitle(path);
 }
 
-void TForm4::showWindow()
+void PictureWindow::showWindow()
 {
     show();
     raise();
 }
 
-bool TForm4::hasPicture() const
+bool PictureWindow::hasPicture() const
 {
     return !Image1->pixmap().isNull();
 }
 
-void TForm4::setPicture(const QPixmap &picture)
+void PictureWindow::setPicture(const QPixmap &picture)
 {
     Image1->setPixmap(picture);
     Image1->resize(picture.size());
@@ -59,7 +59,7 @@ void TForm4::setPicture(const QPixmap &picture)
     move(outer.topLeft());
 }
 
-void TForm4::applyOuterSize()
+void PictureWindow::applyOuterSize()
 {
     if (m_outer.isEmpty())
         return;
@@ -69,7 +69,7 @@ void TForm4::applyOuterSize()
     resize(m_outer - frame);
 }
 
-void TForm4::keyPressEvent(QKeyEvent *event)
+void PictureWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
         hide();
@@ -77,18 +77,18 @@ void TForm4::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-void TForm4::showEvent(QShowEvent *event)
+void PictureWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyOuterSize();
 }
 
-void TForm4::Image1DblClick()
+void PictureWindow::Image1DblClick()
 {
     hide();
 }
 
-bool TForm4::eventFilter(QObject *watched, QEvent *event)
+bool PictureWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
         Image1DblClick();

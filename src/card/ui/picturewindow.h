@@ -8,12 +8,12 @@
 class QLabel;
 class QPixmap;
 
-class TForm4 : public QWidget
+class PictureWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget *parent = nullptr);
-    ~TForm4() override;
+    explicit PictureWindow(QWidget *parent = nullptr);
+    ~PictureWindow() override;
 
     QLabel *Image1 = nullptr;
 

@@ -36,7 +36,7 @@ std::pair<QStringList, QStringList> splitRows(const QVector<search::PopupRow> &r
 }
 } // namespace
 
-TForm5::TForm5(QWidget *parent)
+RecordPopup::RecordPopup(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form5"));
@@ -67,14 +67,14 @@ TForm5::TForm5(QWidget *parent)
     FormCreate();
 }
 
-void TForm5::showSearchRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &valueCells)
+void RecordPopup::showSearchRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &valueCells)
 {
     const auto [captions, values] = splitRows(rows);
     // A tool window with the base's name in its title bar.
     showRecord(title, captions, values, m_captionColour, valueCells, true);
 }
 
-void TForm5::showQueryRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &colour)
+void RecordPopup::showQueryRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &colour)
 {
     const auto [captions, values] = splitRows(rows);
     showRecord(title, captions, values, colour, colour, false);
@@ -82,14 +82,14 @@ void TForm5::showQueryRecord(const QString &title, const QVector<search::PopupRo
         move(screen->geometry().center() - rect().center());
 }
 
-TForm5::~TForm5() = default;
+RecordPopup::~RecordPopup() = default;
 
-void TForm5::SG3DblClick()
+void RecordPopup::SG3DblClick()
 {
     hide();
 }
 
-void TForm5::setColours(const QColor &captionColumn, const QColor &values)
+void RecordPopup::setColours(const QColor &captionColumn, const QColor &values)
 {
     m_captionColour = captionColumn;
     m_valueColour = values;
@@ -101,7 +101,7 @@ void TForm5::setColours(const QColor &captionColumn, const QColor &values)
     }
 }
 
-void TForm5::setToolFrame(bool toolWindow)
+void RecordPopup::setToolFrame(bool toolWindow)
 {
     const bool visible = isVisible();
     Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
@@ -114,12 +114,12 @@ void TForm5::setToolFrame(bool toolWindow)
     }
 }
 
-int TForm5::heightForRows(int rows) const
+int RecordPopup::heightForRows(int rows) const
 {
     return rows * RowHeight + 2 * SG3->frameWidth();
 }
 
-int TForm5::fillRows(const QStringList &captions, const QStringList &values)
+int RecordPopup::fillRows(const QStringList &captions, const QStringList &values)
 {
     app().card.PopupRowCount = 0;
     SG3->setRowCount(fields::SlotCount);
@@ -146,7 +146,7 @@ int TForm5::fillRows(const QStringList &captions, const QStringList &values)
     return app().card.PopupRowCount;
 }
 
-void TForm5::showRecord(const QString &title, const QStringList &captions, const QStringList &values,
+void RecordPopup::showRecord(const QString &title, const QStringList &captions, const QStringList &values,
                         const QColor &captionColumn, const QColor &valueCells, bool toolWindow)
 {
     setWindowTitle(title);
@@ -157,7 +157,7 @@ void TForm5::showRecord(const QString &title, const QStringList &captions, const
     raise();
 }
 
-void TForm5::keyPressEvent(QKeyEvent *event)
+void RecordPopup::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
         hide();
@@ -165,7 +165,7 @@ void TForm5::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-bool TForm5::eventFilter(QObject *watched, QEvent *event)
+bool RecordPopup::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == SG3->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         SG3DblClick();

@@ -11,12 +11,12 @@
 
 class QTableWidget;
 
-class TForm5 : public QWidget
+class RecordPopup : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *parent = nullptr);
-    ~TForm5() override;
+    explicit RecordPopup(QWidget *parent = nullptr);
+    ~RecordPopup() override;
 
     QTableWidget *SG3 = nullptr;
 

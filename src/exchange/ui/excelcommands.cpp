@@ -88,10 +88,10 @@ void ExchangePage::BitBtn17Click()
     const QString path = prompts::current().saveFile(request);
     if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
-    if (!app().base().Table1.isOpen())
+    if (!app().base().table.isOpen())
         m_form.RefreshRecordView();
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = app().base().Table1.sqlName();
+    const QString table = app().base().table.sqlName();
 
     exchange::RunControls controls;
     controls.bar = ProgressBar1;

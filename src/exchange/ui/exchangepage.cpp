@@ -41,52 +41,52 @@ void ExchangePage::retranslate(bool french)
 void ExchangePage::build()
 {
     TForm1 &f = m_form;
-    Label118 = ui::label(f, this, QStringLiteral("Label118"), QRect(25, 10, 200, 16), QStringLiteral("EXPORT"));
-    BitBtn17 = ui::button(f, this, QStringLiteral("BitBtn17"), QRect(25, 32, 180, 25), QStringLiteral(" Exporter vers Excel"));
-    ProgressBar1 = ui::progress(f, this, QStringLiteral("ProgressBar1"), QRect(215, 36, 250, 17));
+    Label118 = ui::label(this, QStringLiteral("Label118"), QRect(25, 10, 200, 16), QStringLiteral("EXPORT"));
+    BitBtn17 = ui::button(this, QStringLiteral("BitBtn17"), QRect(25, 32, 180, 25), QStringLiteral(" Exporter vers Excel"));
+    ProgressBar1 = ui::progress(this, QStringLiteral("ProgressBar1"), QRect(215, 36, 250, 17));
     ProgressBar1->setVisible(false);
-    Label87 = ui::label(f, this, QStringLiteral("Label87"), QRect(475, 36, 200, 16), QStringLiteral("Exportation en cours..."));
+    Label87 = ui::label(this, QStringLiteral("Label87"), QRect(475, 36, 200, 16), QStringLiteral("Exportation en cours..."));
     Label87->setVisible(false);
-    BitBtn18 = ui::button(f, this, QStringLiteral("BitBtn18"), QRect(25, 32, 180, 25), QStringLiteral("Abandonner"));
+    BitBtn18 = ui::button(this, QStringLiteral("BitBtn18"), QRect(25, 32, 180, 25), QStringLiteral("Abandonner"));
     BitBtn18->setVisible(false);
-    BitBtn52 = ui::button(f, this, QStringLiteral("BitBtn52"), QRect(25, 64, 180, 25), QStringLiteral("  Exporter vers Ascii"));
-    ProgressBar5 = ui::progress(f, this, QStringLiteral("ProgressBar5"), QRect(215, 68, 250, 17));
+    BitBtn52 = ui::button(this, QStringLiteral("BitBtn52"), QRect(25, 64, 180, 25), QStringLiteral("  Exporter vers Ascii"));
+    ProgressBar5 = ui::progress(this, QStringLiteral("ProgressBar5"), QRect(215, 68, 250, 17));
     ProgressBar5->setVisible(false);
-    BitBtn64 = ui::button(f, this, QStringLiteral("BitBtn64"), QRect(25, 64, 180, 25), QStringLiteral("Abandonner"));
+    BitBtn64 = ui::button(this, QStringLiteral("BitBtn64"), QRect(25, 64, 180, 25), QStringLiteral("Abandonner"));
     BitBtn64->setVisible(false);
     // Its caption follows the language; this hint is the form's own in both.
     ui::setHint(BitBtn64, QStringLiteral("Abandonner l'exportation vers Excel"));
-    BitBtn47 = ui::button(f, this, QStringLiteral("BitBtn47"), QRect(25, 96, 180, 25), QStringLiteral("  Exporter vers Html"));
-    Label111 = ui::label(f, this, QStringLiteral("Label111"), QRect(25, 100, 260, 16), QStringLiteral("Exportation vers Html en cours..."));
+    BitBtn47 = ui::button(this, QStringLiteral("BitBtn47"), QRect(25, 96, 180, 25), QStringLiteral("  Exporter vers Html"));
+    Label111 = ui::label(this, QStringLiteral("Label111"), QRect(25, 100, 260, 16), QStringLiteral("Exportation vers Html en cours..."));
     ui::setBoldTextColor(Label111, Qt::red);
     Label111->setVisible(false);
 
-    Label139 = ui::label(f, this, QStringLiteral("Label139"), QRect(25, 150, 200, 16), QStringLiteral("IMPORT"));
-    BitBtn22 = ui::button(f, this, QStringLiteral("BitBtn22"), QRect(25, 172, 180, 25), QStringLiteral("Importer depuis Excel"));
-    Label141 = ui::label(f, this, QStringLiteral("Label141"), QRect(25, 176, 180, 16), QStringLiteral("Importation en cours..."));
+    Label139 = ui::label(this, QStringLiteral("Label139"), QRect(25, 150, 200, 16), QStringLiteral("IMPORT"));
+    BitBtn22 = ui::button(this, QStringLiteral("BitBtn22"), QRect(25, 172, 180, 25), QStringLiteral("Importer depuis Excel"));
+    Label141 = ui::label(this, QStringLiteral("Label141"), QRect(25, 176, 180, 16), QStringLiteral("Importation en cours..."));
     Label141->setVisible(false);
-    ProgressBar2 = ui::progress(f, this, QStringLiteral("ProgressBar2"), QRect(215, 176, 250, 17));
+    ProgressBar2 = ui::progress(this, QStringLiteral("ProgressBar2"), QRect(215, 176, 250, 17));
     ProgressBar2->setVisible(false);
-    BitBtn23 = ui::button(f, this, QStringLiteral("BitBtn23"), QRect(475, 172, 100, 25), QStringLiteral("Abandonner"));
+    BitBtn23 = ui::button(this, QStringLiteral("BitBtn23"), QRect(475, 172, 100, 25), QStringLiteral("Abandonner"));
     BitBtn23->setVisible(false);
-    BitBtn53 = ui::button(f, this, QStringLiteral("BitBtn53"), QRect(25, 204, 180, 25), QStringLiteral("Importer depuis  Ascii"));
-    ProgressBar6 = ui::progress(f, this, QStringLiteral("ProgressBar6"), QRect(215, 208, 250, 17));
+    BitBtn53 = ui::button(this, QStringLiteral("BitBtn53"), QRect(25, 204, 180, 25), QStringLiteral("Importer depuis  Ascii"));
+    ProgressBar6 = ui::progress(this, QStringLiteral("ProgressBar6"), QRect(215, 208, 250, 17));
     ProgressBar6->setVisible(false);
-    BitBtn65 = ui::button(f, this, QStringLiteral("BitBtn65"), QRect(475, 204, 100, 25), QStringLiteral("Abandonner"));
+    BitBtn65 = ui::button(this, QStringLiteral("BitBtn65"), QRect(475, 204, 100, 25), QStringLiteral("Abandonner"));
     BitBtn65->setVisible(false);
-    BitBtn67 = ui::button(f, this, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
+    BitBtn67 = ui::button(this, QStringLiteral("BitBtn67"), QRect(25, 236, 180, 25), QStringLiteral("Importer depuis Access"));
     // The listed database's path, above its tables.
-    Label116 = ui::label(f, this, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
+    Label116 = ui::label(this, QStringLiteral("Label116"), QRect(25, 268, 500, 16));
     ui::setBoldTextColor(Label116, QColor(0, 0, 0x80));
     Label116->setVisible(false);
-    SG5 = ui::stringGrid(f, this, QStringLiteral("SG5"), QRect(25, 286, 385, 110), 3, 6);
+    SG5 = ui::stringGrid(this, QStringLiteral("SG5"), QRect(25, 286, 385, 110), 3, 6);
     SG5->setColumnWidth(0, 64);
     SG5->setColumnWidth(1, 253);
     SG5->setColumnWidth(2, 64);
     SG5->setVisible(false);
-    ProgressBar7 = ui::progress(f, this, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17));
+    ProgressBar7 = ui::progress(this, QStringLiteral("ProgressBar7"), QRect(215, 240, 250, 17));
     ProgressBar7->setVisible(false);
-    BitBtn68 = ui::button(f, this, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"));
+    BitBtn68 = ui::button(this, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"));
     BitBtn68->setVisible(false);
 
     // The abort buttons act while their command runs, from inside its

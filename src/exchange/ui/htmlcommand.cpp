@@ -54,7 +54,7 @@ void ExchangePage::BitBtn47Click()
                                                 QStringLiteral("htm"), QStringLiteral("Html (*.htm)|*.HTM"));
     if (path.isEmpty() || !reports::mayReplaceHtmlFile(path))
         return;
-    if (!app().base().Table1.isOpen())
+    if (!app().base().table.isOpen())
         m_form.RefreshRecordView();
     HtmlTableWork work(Label111, BitBtn47);
     reports::HtmlTableSetup setup;
@@ -62,10 +62,10 @@ void ExchangePage::BitBtn47Click()
     setup.baseName = m_form.windowTitle();
     setup.titles = reports::htmlTableTitles(basewindow::masterCaptions(m_form));
     // The base's own reading, in the main list's order.
-    const QString table = app().base().Query2.isActive() ? app().base().Query2.table() : app().base().Table1.sqlName();
+    const QString table = app().base().mainList.isActive() ? app().base().mainList.table() : app().base().table.sqlName();
     qint64 written = 0;
     try {
-        written = reports::writeHtmlTable(path, table, app().base().Query2.order(), setup);
+        written = reports::writeHtmlTable(path, table, app().base().mainList.order(), setup);
     } catch (const VitroError &e) {
         // The base could not be read, or the file not written.
         reports::reportHtmlNotWritten(path, e.message());

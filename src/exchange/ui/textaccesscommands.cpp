@@ -84,7 +84,7 @@ void ExchangePage::BitBtn52Click()
     {
         exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Export, {ProgressBar5, BitBtn64, nullptr, BitBtn52, true, true, BitBtn17});
         try {
-            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), app().base().Table1.sqlName(),
+            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), app().base().table.sqlName(),
                                               captions, path,
                                               [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
         } catch (const VitroError &e) {

@@ -111,7 +111,7 @@ QPushButton *pictureButton(QWidget *parent, const char *name, const QRect &place
 
 } // namespace
 
-TForm10::TForm10(TForm1 &form)
+MissingPicturesWindow::MissingPicturesWindow(TForm1 &form)
     : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint),
       m_form(form)
 {
@@ -162,16 +162,16 @@ TForm10::TForm10(TForm1 &form)
         move(screen->geometry().center() - rect().center());
 }
 
-TForm10::~TForm10() = default;
+MissingPicturesWindow::~MissingPicturesWindow() = default;
 
-void TForm10::showList(const QString &referenceCaption, const QString &pictureCaption,
+void MissingPicturesWindow::showList(const QString &referenceCaption, const QString &pictureCaption,
                        const QVector<reports::MissingPicture> &rows)
 {
     setList(referenceCaption, pictureCaption, rows);
     show();
 }
 
-void TForm10::setList(const QString &referenceCaption, const QString &pictureCaption,
+void MissingPicturesWindow::setList(const QString &referenceCaption, const QString &pictureCaption,
                       QVector<reports::MissingPicture> rows)
 {
     const int n = int(rows.size());
@@ -182,19 +182,19 @@ void TForm10::setList(const QString &referenceCaption, const QString &pictureCap
     BitBtn3->setVisible(n > 0);
 }
 
-const QVector<reports::MissingPicture> &TForm10::rows() const
+const QVector<reports::MissingPicture> &MissingPicturesWindow::rows() const
 {
     return m_model->rows;
 }
 
-void TForm10::showEvent(QShowEvent *event)
+void MissingPicturesWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TForm10::FormShow()
+void MissingPicturesWindow::FormShow()
 {
     const bool french = shell::french();
     setWindowTitle(reports::missingPicturesCaption(french));
@@ -208,12 +208,12 @@ void TForm10::FormShow()
     emit listShown();
 }
 
-void TForm10::BitBtn2Click()
+void MissingPicturesWindow::BitBtn2Click()
 {
     hide();
 }
 
-void TForm10::BitBtn1Click()
+void MissingPicturesWindow::BitBtn1Click()
 {
     const QVector<reports::MissingPicture> &list = m_model->rows;
     const QString baseName = m_form.windowTitle();
@@ -226,7 +226,7 @@ void TForm10::BitBtn1Click()
     reports::print(printout);
 }
 
-void TForm10::BitBtn3Click()
+void MissingPicturesWindow::BitBtn3Click()
 {
     const bool french = shell::french();
     // A name of its own: the name of the dialog's last use may be another

@@ -14,14 +14,14 @@ class QTableView;
 class MissingPictureModel;
 class TForm1;
 
-class TForm10 : public QWidget
+class MissingPicturesWindow : public QWidget
 {
     Q_OBJECT
 public:
     // The window owns the list; the list runs its commands through it and
     // prints the open base's name, the window's title, above its rows.
-    explicit TForm10(TForm1 &form);
-    ~TForm10() override;
+    explicit MissingPicturesWindow(TForm1 &form);
+    ~MissingPicturesWindow() override;
 
     QTableView *SG4 = nullptr;
     QLabel *Label_10_1 = nullptr;

@@ -90,7 +90,7 @@ QPushButton *pictureButton(QWidget *parent, const char *name, int x, int y, int 
 
 } // namespace
 
-TForm6::TForm6(TForm1 &form)
+PrintDialog::PrintDialog(TForm1 &form)
     : QDialog(&form, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowCloseButtonHint),
       m_form(form)
@@ -121,29 +121,29 @@ TForm6::TForm6(TForm1 &form)
     BitBtn_1 = pictureButton(this, "BitBtn_1", 124, 180, 0);
     BitBtn_2 = pictureButton(this, "BitBtn_2", 168, 180, 1);
     BitBtn_3 = pictureButton(this, "BitBtn_3", 208, 178, 2);
-    connect(CheckBox3, &QCheckBox::clicked, this, &TForm6::CheckBox3Click);
-    connect(CheckBox4, &QCheckBox::clicked, this, &TForm6::CheckBox4Click);
-    connect(CheckBox5, &QCheckBox::clicked, this, &TForm6::CheckBox5Click);
-    connect(ComboBox_1, &ui::DropDownComboBox::dropDown, this, [this] { command(&TForm6::ComboBox_1DropDown); });
-    connect(BitBtn_1, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_1Click); });
-    connect(BitBtn_2, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_2Click); });
-    connect(BitBtn_3, &QPushButton::clicked, this, [this] { command(&TForm6::BitBtn_3Click); });
+    connect(CheckBox3, &QCheckBox::clicked, this, &PrintDialog::CheckBox3Click);
+    connect(CheckBox4, &QCheckBox::clicked, this, &PrintDialog::CheckBox4Click);
+    connect(CheckBox5, &QCheckBox::clicked, this, &PrintDialog::CheckBox5Click);
+    connect(ComboBox_1, &ui::DropDownComboBox::dropDown, this, [this] { command(&PrintDialog::ComboBox_1DropDown); });
+    connect(BitBtn_1, &QPushButton::clicked, this, [this] { command(&PrintDialog::BitBtn_1Click); });
+    connect(BitBtn_2, &QPushButton::clicked, this, [this] { command(&PrintDialog::BitBtn_2Click); });
+    connect(BitBtn_3, &QPushButton::clicked, this, [this] { command(&PrintDialog::BitBtn_3Click); });
 }
 
-TForm6::~TForm6() = default;
+PrintDialog::~PrintDialog() = default;
 
-void TForm6::command(void (TForm6::*handler)())
+void PrintDialog::command(void (PrintDialog::*handler)())
 {
     m_form.runCommand([this, handler] { (this->*handler)(); });
 }
 
-QList<QWidget *> TForm6::controls() const
+QList<QWidget *> PrintDialog::controls() const
 {
     return {Label1, Label4,    Label2,    Edit_1,    Label3,   ComboBox_1,
             CheckBox3, CheckBox4, CheckBox5, BitBtn_1, BitBtn_2, BitBtn_3};
 }
 
-QWidget *TForm6::control(const QString &name) const
+QWidget *PrintDialog::control(const QString &name) const
 {
     for (QWidget *w : controls()) {
         if (w->objectName() == name)
@@ -152,7 +152,7 @@ QWidget *TForm6::control(const QString &name) const
     return nullptr;
 }
 
-void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
+void PrintDialog::setPrintOptions(bool picture1, bool picture2, bool note)
 {
     CheckBox3->setChecked(picture1);
     CheckBox4->setChecked(picture2);
@@ -162,27 +162,27 @@ void TForm6::setPrintOptions(bool picture1, bool picture2, bool note)
     CheckBox5Click();
 }
 
-void TForm6::retranslate(bool french)
+void PrintDialog::retranslate(bool french)
 {
     langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Print, french);
 }
 
-void TForm6::CheckBox3Click()
+void PrintDialog::CheckBox3Click()
 {
     m_photos.photo1 = CheckBox3->isChecked();
 }
 
-void TForm6::CheckBox4Click()
+void PrintDialog::CheckBox4Click()
 {
     m_photos.photo2 = CheckBox4->isChecked();
 }
 
-void TForm6::CheckBox5Click()
+void PrintDialog::CheckBox5Click()
 {
     m_printNote = CheckBox5->isChecked();
 }
 
-void TForm6::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
+void PrintDialog::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
 {
     if (!isVisible()) {
         if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -198,10 +198,10 @@ void TForm6::openFor(double indexUn, const QString &reference, const QString &so
     ComboBox_1->setEditText(firstValue);
 }
 
-reports::RangeRequest TForm6::rangeRequest() const
+reports::RangeRequest PrintDialog::rangeRequest() const
 {
     reports::RangeRequest r;
-    r.table = app().base().Table1.sqlName();
+    r.table = app().base().table.sqlName();
     r.field = reports::sortFieldOf(app().card.MainListSortColumn);
     r.first = Edit_1->text();
     r.last = ComboBox_1->currentText();
@@ -210,10 +210,10 @@ reports::RangeRequest TForm6::rangeRequest() const
     return r;
 }
 
-void TForm6::ComboBox_1DropDown()
+void PrintDialog::ComboBox_1DropDown()
 {
     const QStringList values =
-        reports::lastValues(app().base().Table1.sqlName(), reports::sortFieldOf(app().card.MainListSortColumn), Edit_1->text());
+        reports::lastValues(app().base().table.sqlName(), reports::sortFieldOf(app().card.MainListSortColumn), Edit_1->text());
     const QString text = ComboBox_1->currentText();
     ComboBox_1->clear();
     ComboBox_1->addItems(values);
@@ -221,11 +221,11 @@ void TForm6::ComboBox_1DropDown()
     ComboBox_1->setEditText(text);
 }
 
-void TForm6::PrepareCardQuery()
+void PrintDialog::PrepareCardQuery()
 {
     hide();
-    app().base().Query5 = reports::CardRange();
-    app().base().Query5 = reports::selectCardRange(rangeRequest());
+    app().base().cardRange = reports::CardRange();
+    app().base().cardRange = reports::selectCardRange(rangeRequest());
     m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, m_printNote);
 }
 
@@ -235,24 +235,24 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
 
-reports::CardReport TForm6::cardReport() const
+reports::CardReport PrintDialog::cardReport() const
 {
-    return reports::CardReport(app().base().Query5, m_cardSetup, m_photos, app().shell.PicturesPath);
+    return reports::CardReport(app().base().cardRange, m_cardSetup, m_photos, app().shell.PicturesPath);
 }
 
-void TForm6::BitBtn_1Click()
+void PrintDialog::BitBtn_1Click()
 {
     PrepareCardQuery();
     reports::preview(cardReport());
 }
 
-void TForm6::BitBtn_2Click()
+void PrintDialog::BitBtn_2Click()
 {
     PrepareCardQuery();
     reports::print(cardReport());
 }
 
-void TForm6::BitBtn_3Click()
+void PrintDialog::BitBtn_3Click()
 {
     const int n = app().bases.CurrentBase;
     if (!bases::BaseNumberSwitch(n, 32))
@@ -282,7 +282,7 @@ void TForm6::BitBtn_3Click()
     setup.photo1 = CheckBox3->isChecked();
     setup.photo2 = CheckBox4->isChecked();
     setup.note = CheckBox5->isChecked();
-    const reports::CardRange range = app().base().Query5;
+    const reports::CardRange range = app().base().cardRange;
     int written = 0;
     try {
         written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),

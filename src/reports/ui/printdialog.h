@@ -18,14 +18,14 @@ namespace ui {
 class DropDownComboBox;
 }
 
-class TForm6 : public QDialog
+class PrintDialog : public QDialog
 {
     Q_OBJECT
 public:
     // The window owns the dialog; the dialog asks it for the captions of the
     // printed fields and runs its commands through it.
-    explicit TForm6(TForm1 &form);
-    ~TForm6() override;
+    explicit PrintDialog(TForm1 &form);
+    ~PrintDialog() override;
     // The dialog's control of that name (the language texts and the tests
     // reach the controls this way); null when there is none.
     QWidget *control(const QString &name) const;
@@ -57,7 +57,7 @@ public:
 
 private:
     // Runs a command of the dialog: a failure shows its error box.
-    void command(void (TForm6::*handler)());
+    void command(void (PrintDialog::*handler)());
     QList<QWidget *> controls() const;
     // The report of the range PrepareCardQuery selected.
     reports::CardReport cardReport() const;

@@ -82,30 +82,30 @@ void ToolsPage::retranslate(bool french)
 void ToolsPage::build()
 {
     TForm1 &f = m_form;
-    BitBtn24 = ui::button(f, this, QStringLiteral("BitBtn24"), QRect(25, 32, 161, 25), QStringLiteral("Calculs Statistiques"));
-    SG2 = ui::stringGrid(f, this, QStringLiteral("SG2"), QRect(243, 32, 390, 90), 3, 2);
+    BitBtn24 = ui::button(this, QStringLiteral("BitBtn24"), QRect(25, 32, 161, 25), QStringLiteral("Calculs Statistiques"));
+    SG2 = ui::stringGrid(this, QStringLiteral("SG2"), QRect(243, 32, 390, 90), 3, 2);
     SG2->setColumnWidth(0, 110);
     SG2->setColumnWidth(1, 143);
     SG2->setColumnWidth(2, 117);
     SG2->setVisible(false);
-    BitBtn45 = ui::button(f, this, QStringLiteral("BitBtn45"), QRect(640, 32, 30, 25), QString());
+    BitBtn45 = ui::button(this, QStringLiteral("BitBtn45"), QRect(640, 32, 30, 25), QString());
     BitBtn45->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
     BitBtn45->setVisible(false);
-    BitBtn44 = ui::button(f, this, QStringLiteral("BitBtn44"), QRect(25, 133, 161, 25), QStringLiteral("Vider la base en cours"));
-    BitBtn69 = ui::button(f, this, QStringLiteral("BitBtn69"), QRect(25, 202, 161, 25), QStringLiteral("Vider un des champs"));
-    SG6 = ui::stringGrid(f, this, QStringLiteral("SG6"), QRect(243, 177, 295, 90), 2, 25);
+    BitBtn44 = ui::button(this, QStringLiteral("BitBtn44"), QRect(25, 133, 161, 25), QStringLiteral("Vider la base en cours"));
+    BitBtn69 = ui::button(this, QStringLiteral("BitBtn69"), QRect(25, 202, 161, 25), QStringLiteral("Vider un des champs"));
+    SG6 = ui::stringGrid(this, QStringLiteral("SG6"), QRect(243, 177, 295, 90), 2, 25);
     SG6->setColumnWidth(0, 64);
     SG6->setColumnWidth(1, 205);
     SG6->setVisible(false);
-    ProgressBar8 = ui::progress(f, this, QStringLiteral("ProgressBar8"), QRect(240, 204, 466, 17));
+    ProgressBar8 = ui::progress(this, QStringLiteral("ProgressBar8"), QRect(240, 204, 466, 17));
     SG6->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG6->setSelectionMode(QAbstractItemView::NoSelection);
     SG6->setFocusPolicy(Qt::NoFocus);
     SG6->verticalHeader()->setDefaultSectionSize(16);
-    BitBtn63 = ui::button(f, this, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
-    ProgressBar4 = ui::progress(f, this, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
+    BitBtn63 = ui::button(this, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
+    ProgressBar4 = ui::progress(this, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
     // The base's name, above the statistics grid it goes with.
-    Label146 = ui::label(f, this, QStringLiteral("Label146"), QRect(243, 12, 390, 16));
+    Label146 = ui::label(this, QStringLiteral("Label146"), QRect(243, 12, 390, 16));
     QFont b = Label146->font();
     b.setBold(true);
     Label146->setFont(b);
@@ -181,7 +181,7 @@ void ToolsPage::BitBtn24Click()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(baseDatabase(), app().base().Table1.sqlName(), basewindow::masterCaptions(m_form));
+        rows = reports::fieldStatistics(baseDatabase(), app().base().table.sqlName(), basewindow::masterCaptions(m_form));
     }
     Label146->setText(m_form.windowTitle());
     const QStringList titles = reports::statisticsTitles(app().shell.LanguageSetting == QLatin1String("F"));
@@ -216,13 +216,13 @@ void ToolsPage::SG2MouseUp(int row)
     QString sum;
     {
         WaitCursor wait;
-        sum = reports::fieldSum(baseDatabase(), app().base().Table1.sqlName(), QLatin1String(fields::slot(slot).field));
+        sum = reports::fieldSum(baseDatabase(), app().base().table.sqlName(), QLatin1String(fields::slot(slot).field));
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, shell::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
     // come back to its first one.
-    if (app().base().Query2.recordCount() > 0)
-        app().base().Query2.setCurrentRow(0);
+    if (app().base().mainList.recordCount() > 0)
+        app().base().mainList.setCurrentRow(0);
 }
 
 void ToolsPage::BitBtn45Click()
@@ -250,7 +250,7 @@ void ToolsPage::BitBtn63Click()
         table = basestore::tableName(app().bases.CurrentBase);
     } else {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
-        table = app().base().Table1.sqlName();
+        table = app().base().table.sqlName();
     }
     QVector<reports::MissingPicture> missing;
     try {
@@ -285,10 +285,10 @@ void ToolsPage::BitBtn44Click()
     // The records go in one transaction; the base file, its table and its
     // place stay. When they cannot go, nothing else changes and the base
     // is open again as it was.
-    app().base().Query2.close();
+    app().base().mainList.close();
     try {
-        app().base().Table1.open();
-        bases::deleteAllRecords(baseDatabase(), app().base().Table1.sqlName());
+        app().base().table.open();
+        bases::deleteAllRecords(baseDatabase(), app().base().table.sqlName());
     } catch (...) {
         try {
             m_form.RefreshRecordView();
@@ -335,38 +335,38 @@ void ToolsPage::SG6MouseUp(int row)
         return;
     // Changes the list still holds reach the table first, so that the
     // reload below cannot drop them.
-    if (!app().base().Query2.pendingChanges().isEmpty())
+    if (!app().base().mainList.pendingChanges().isEmpty())
         app().base().applyPendingChanges();
 
     QProgressBar *bar = ProgressBar8;
-    app().base().DataSource3Enabled = false;
+    app().base().cardFollowsList = false;
     bar->setValue(0);
     bar->setVisible(true);
     bar->repaint();
     // The list and the card follow the main list again and show its first
     // record, however the command ends.
     auto followAgain = [this, field] {
-        app().base().DataSource3Enabled = true;
+        app().base().cardFollowsList = true;
         // The list is read again only when the field is one of its columns
         // or of its order; otherwise its rows stand as they are.
         const int column = fields::tableIndexOf(field);
-        bool listed = app().base().Query2.loadedColumns().contains(column);
-        for (const MainList::SortKey &k : app().base().Query2.order())
+        bool listed = app().base().mainList.loadedColumns().contains(column);
+        for (const MainList::SortKey &k : app().base().mainList.order())
             listed = listed || k.tableIndex == column;
         if (listed) {
-            app().base().Query2.close();
+            app().base().mainList.close();
         } else {
-            app().base().Query2.forgetCurrentRecord();
-            app().base().Query2.setCurrentRow(app().base().Query2.recordCount() > 0 ? 0 : -1);
+            app().base().mainList.forgetCurrentRecord();
+            app().base().mainList.setCurrentRow(app().base().mainList.recordCount() > 0 ? 0 : -1);
         }
         m_form.RefreshRecordView();
     };
     try {
-        app().base().Table1.open();
+        app().base().table.open();
         // The bar moves as the records are emptied, i * 100 / n after record
         // i as every long command's bar. Only the bar is drawn: no other
         // command may act on the base while its transaction is open.
-        bases::emptyFieldEverywhere(baseDatabase(), app().base().Table1.sqlName(), field, [bar](qint64 last, qint64 total) {
+        bases::emptyFieldEverywhere(baseDatabase(), app().base().table.sqlName(), field, [bar](qint64 last, qint64 total) {
             const int position = int(last * 100 / qMax<qint64>(total, 1));
             if (position != bar->value()) {
                 bar->setValue(position);
@@ -375,7 +375,7 @@ void ToolsPage::SG6MouseUp(int row)
         });
         followAgain();
     } catch (...) {
-        if (!app().base().DataSource3Enabled) {
+        if (!app().base().cardFollowsList) {
             try {
                 followAgain();
             } catch (const VitroError &) {

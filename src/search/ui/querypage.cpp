@@ -54,7 +54,7 @@ public:
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                          [](const QModelIndex &current) {
                              if (app().hasBase() && current.isValid())
-                                 app().base().Query6.setCurrentRow(current.row());
+                                 app().base().queryResults.setCurrentRow(current.row());
                          });
         // The keys move the current column too.
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -232,20 +232,20 @@ void QueryPage::buildForm()
         const int x = s <= 12 ? 4 : 366;
         const int y = 4 + ((s - 1) % 12) * 22;
         // Wide enough for the longest design caption, "Quantité postes".
-        QLabel *label = ui::label(f, this, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 86, 16),
+        QLabel *label = ui::label(this, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 86, 16),
                                   QString::fromUtf8(fields::slot(s).designCaption));
         ui::setTextColor(label, Qt::blue);
         if (s >= 21 && s <= 23)
             ui::setBackground(label, moneyGreen);
         // A list to pick from, without an edit part; nothing chosen at start.
-        auto *op = f.add(new QComboBox(this), QStringLiteral("ComboBox_%1").arg(ss));
+        auto *op = ui::named(new QComboBox(this), QStringLiteral("ComboBox_%1").arg(ss));
         op->setGeometry(x + 88, y, 44, 21);
         op->addItems(query::operators(s));
         op->setCurrentIndex(-1);
         QFont small = op->font();
         small.setPointSize(7);
         op->setFont(small);
-        QLineEdit *value = ui::edit(f, this, QStringLiteral("Edit_%1").arg(ss), QRect(x + 134, y, s == 20 ? 70 : 163, 21),
+        QLineEdit *value = ui::edit(this, QStringLiteral("Edit_%1").arg(ss), QRect(x + 134, y, s == 20 ? 70 : 163, 21),
                                     query::ValueLength);
         if (s == query::QuantityRow) {
             colourRow(op, value, Qt::yellow, Qt::black);
@@ -257,7 +257,7 @@ void QueryPage::buildForm()
         } else if (s == query::NoteRow) {
             colourRow(op, value, gray, Qt::yellow);
         }
-        QPushButton *priority = ui::button(f, this, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 299, y, 21, 21));
+        QPushButton *priority = ui::button(this, QStringLiteral("BitBt_%1").arg(ss), QRect(x + 299, y, 21, 21));
         QFont bold = priority->font();
         bold.setBold(true);
         priority->setFont(bold);
@@ -273,7 +273,7 @@ void QueryPage::buildForm()
     bevel->setFrameShape(QFrame::VLine);
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(359, 2, 4, 12 * 22);
-    BitBtn62 = ui::button(f, this, QStringLiteral("BitBtn62"), QRect(366 + 134 + 74, 4 + 7 * 22, 88, 21),
+    BitBtn62 = ui::button(this, QStringLiteral("BitBtn62"), QRect(366 + 134 + 74, 4 + 7 * 22, 88, 21),
                           QStringLiteral("Statistiques"));
     const int buttonsTop = 4 + 12 * 22 + 2;
     const std::pair<QPushButton **, const char *> buttons[] = {
@@ -281,7 +281,7 @@ void QueryPage::buildForm()
         {&BitBtn59, "BitBtn59"}, {&BitBtn60, "BitBtn60"}};
     const char *const captions[] = {"Lancer SQL", "Effacer", "Charger requète", "Sauver requète", "Export Excel"};
     for (int i = 0; i < 5; ++i)
-        *buttons[i].first = ui::button(f, this, QLatin1String(buttons[i].second), QRect(4 + i * 120, buttonsTop, 114, 24),
+        *buttons[i].first = ui::button(this, QLatin1String(buttons[i].second), QRect(4 + i * 120, buttonsTop, 114, 24),
                                        QString::fromUtf8(captions[i]));
     DBGrid3 = search::buildResultGrid(f, this, QStringLiteral("DBGrid3"), QRect(4, 297, 717, 277));
     m_results = search::resultModelOf(DBGrid3);
@@ -290,19 +290,19 @@ void QueryPage::buildForm()
     DBGrid3->horizontalHeader()->setFont(bold);
     DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    RichEdit1 = f.add(new QTextEdit(this), QStringLiteral("RichEdit1"));
+    RichEdit1 = ui::named(new QTextEdit(this), QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(3, 474, 685, 100);
     RichEdit1->setAcceptRichText(false);
     RichEdit1->setVisible(false);
-    BitBtn61 = ui::button(f, this, QStringLiteral("BitBtn61"), QRect(693, 531, 31, 25), QStringLiteral("Run"));
+    BitBtn61 = ui::button(this, QStringLiteral("BitBtn61"), QRect(693, 531, 31, 25), QStringLiteral("Run"));
     BitBtn61->setVisible(false);
-    Label112 = ui::label(f, this, QStringLiteral("Label112"), QRect(4, 580, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
-    Label113 = ui::label(f, this, QStringLiteral("Label113"), QRect(146, 580, 60, 16), QStringLiteral("0"));
+    Label112 = ui::label(this, QStringLiteral("Label112"), QRect(4, 580, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
+    Label113 = ui::label(this, QStringLiteral("Label113"), QRect(146, 580, 60, 16), QStringLiteral("0"));
     QFont b = Label113->font();
     b.setBold(true);
     Label113->setFont(b);
-    Label114 = ui::label(f, this, QStringLiteral("Label114"), QRect(220, 580, 380, 14));
-    Label115 = ui::label(f, this, QStringLiteral("Label115"), QRect(220, 596, 380, 14));
+    Label114 = ui::label(this, QStringLiteral("Label114"), QRect(220, 580, 380, 14));
+    Label115 = ui::label(this, QStringLiteral("Label115"), QRect(220, 596, 380, 14));
 
     // The hidden command box: drawn in the window's own colour, its text
     // struck out and starred.
@@ -359,8 +359,8 @@ void QueryPage::setFormRows(const query::FormRows &rows)
 // Shows the query results in the grid and their number on the count.
 void QueryPage::attachQueryResults()
 {
-    m_results->show(app().base().Query6.results());
-    Label113->setText(QString::number(app().base().Query6.recordCount()));
+    m_results->show(app().base().queryResults.results());
+    Label113->setText(QString::number(app().base().queryResults.recordCount()));
 }
 
 // The editor is shown by the command box's word, whatever page is in front.
@@ -386,14 +386,14 @@ void QueryPage::fitGridToEditor()
 // still there.
 void QueryPage::reloadMainList()
 {
-    const int row = app().base().Query2.currentRow();
-    const double index = row >= 0 ? app().base().Query2.indexAt(row) : 0;
-    const QList<MainList::SortKey> order = app().base().Query2.order();
-    app().base().Query2.close();
-    app().base().Query2.setStatement(app().base().Table1.sqlName(), order);
-    app().base().Query2.open();
+    const int row = app().base().mainList.currentRow();
+    const double index = row >= 0 ? app().base().mainList.indexAt(row) : 0;
+    const QList<MainList::SortKey> order = app().base().mainList.order();
+    app().base().mainList.close();
+    app().base().mainList.setStatement(app().base().table.sqlName(), order);
+    app().base().mainList.open();
     if (row >= 0)
-        app().base().Query2.locate(index);
+        app().base().mainList.locate(index);
     m_form.RefreshRecordView();
     m_form.UpdateRecordCountLine();
 }
@@ -443,7 +443,7 @@ void QueryPage::BitBt_Click(int row)
 
 void QueryPage::BitBtn56Click()
 {
-    const query::Statement st = query::buildStatement(app().base().Table1.sqlName(), formRows());
+    const query::Statement st = query::buildStatement(app().base().table.sqlName(), formRows());
     if (st.refusedRow) {
         const QString caption = Label_[st.refusedRow - 1]->text();
         const QString value = Edit_[st.refusedRow - 1]->text();
@@ -460,11 +460,11 @@ void QueryPage::BitBtn56Click()
     // A statement the engine refuses leaves the previous results in place.
     ResultQuery results;
     search::Statement run;
-    run.table = app().base().Table1.sqlName();
+    run.table = app().base().table.sqlName();
     run.lines << st.runText;
     results.setStatement(run);
     results.open();
-    app().base().Query6 = results;
+    app().base().queryResults = results;
     attachQueryResults();
 }
 
@@ -478,7 +478,7 @@ void QueryPage::BitBtn59Click()
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
     request.folder = app().shell.DatabasePath;
-    request.fileName = app().base().Table1.tableName + QStringLiteral("_1");
+    request.fileName = app().base().table.tableName + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
     const QString path = prompts::current().saveFile(request);
@@ -543,7 +543,7 @@ void QueryPage::BitBtn58Click()
 
 void QueryPage::BitBtn60Click()
 {
-    exchange::exportResults(m_form, m_form.resultExportBar(), app().base().Query6, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
+    exchange::exportResults(m_form, m_form.resultExportBar(), app().base().queryResults, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
 }
 
 void QueryPage::BitBtn61Click()
@@ -565,7 +565,7 @@ void QueryPage::BitBtn61Click()
     ResultQuery::FreeRun run;
     {
         FreeTextProgress progress(&m_form);
-        run = app().base().Query6.runFree(RichEdit1->toPlainText(), mayChange,
+        run = app().base().queryResults.runFree(RichEdit1->toPlainText(), mayChange,
                                           [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
     }
     // Rows the grid asked for while the text ran were left empty.
@@ -586,7 +586,7 @@ void QueryPage::BitBtn61Click()
             prompts::current().message(tr2(QStringLiteral("Le résultat dépasse %1 Mo de texte : seules ses %2 premières lignes sont montrées."),
                                            QStringLiteral("The result holds more than %1 MB of text: only its first %2 rows are shown."))
                                            .arg(ResultQuery::FreeTextLimit >> 20)
-                                           .arg(app().base().Query6.recordCount()),
+                                           .arg(app().base().queryResults.recordCount()),
                                        prompts::Icon::Information);
         return;
     case Outcome::Declined:
@@ -629,12 +629,12 @@ void QueryPage::BitBtn62Click()
 
 void QueryPage::DBGrid3ColEnter()
 {
-    const int row = app().base().Query6.currentRow();
+    const int row = app().base().queryResults.currentRow();
     if (!m_results->isAttached() || row < 0)
         return;
     // A result without some field (a free statement's own columns) shows it
     // empty; without IndexUn nothing is located.
-    const ResultRow current = app().base().Query6.row(row);
+    const ResultRow current = app().base().queryResults.row(row);
     emit queryPopupRequested(search::popupRowsOf(m_form, current), Yellow);
     if (current.indexUn.isEmpty())
         return;
@@ -667,7 +667,7 @@ void QueryPage::Edit18KeyUp()
 
 void QueryPage::clearQueryResults()
 {
-    app().base().Query6.close();
+    app().base().queryResults.close();
     m_results->clear();
     Label113->setText(QStringLiteral("0"));
 }

@@ -14,7 +14,7 @@ namespace search {
 
 QTableView *buildResultGrid(TForm1 &form, QWidget *page, const QString &name, const QRect &r)
 {
-    QTableView *grid = ui::grid(form, page, name, r);
+    QTableView *grid = ui::grid(page, name, r);
     auto *model = new ResultModel(grid);
     grid->setModel(model);
     grid->horizontalHeader()->setSectionsMovable(true);

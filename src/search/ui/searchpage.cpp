@@ -157,22 +157,22 @@ void SearchPage::buildCriteria()
         const int row = column == 0 ? s - 1 : s - 13;
         const int x = column == 0 ? 4 : 366;
         const int y = 4 + row * 19;
-        m_captionLabels[s - 1] = ui::label(f, this, QLatin1String(ui::slotControls(s).searchLabel), QRect(x, y + 2, 92, 16),
+        m_captionLabels[s - 1] = ui::label(this, QLatin1String(ui::slotControls(s).searchLabel), QRect(x, y + 2, 92, 16),
                                            QString::fromUtf8(slot.designCaption));
         if (s == 20) {
-            Edit9 = ui::edit(f, this, QStringLiteral("Edit9"), QRect(x + 94, y, 40, 18));
+            Edit9 = ui::edit(this, QStringLiteral("Edit9"), QRect(x + 94, y, 40, 18));
             Edit9->setText(QStringLiteral("0"));
-            QLabel *to = ui::label(f, this, QStringLiteral("Label102"), QRect(x + 137, y + 2, 10, 16), QStringLiteral("à"));
-            Edit10 = ui::edit(f, this, QStringLiteral("Edit10"), QRect(x + 148, y, 66, 18));
+            QLabel *to = ui::label(this, QStringLiteral("Label102"), QRect(x + 137, y + 2, 10, 16), QStringLiteral("à"));
+            Edit10 = ui::edit(this, QStringLiteral("Edit10"), QRect(x + 148, y, 66, 18));
             Edit10->setText(QStringLiteral("99999999"));
             m_boxes[s - 1] = Edit9;
             m_fieldControls[s - 1] = {Edit9, to, Edit10};
         } else {
-            m_boxes[s - 1] = ui::edit(f, this, QLatin1String(ui::slotControls(s).searchBox), QRect(x + 94, y, 120, 18));
+            m_boxes[s - 1] = ui::edit(this, QLatin1String(ui::slotControls(s).searchBox), QRect(x + 94, y, 120, 18));
             m_fieldControls[s - 1] = {m_boxes[s - 1]};
         }
         boxes.insert(m_boxes[s - 1]->objectName(), m_boxes[s - 1]);
-        QLabel *detail = ui::label(f, this, QLatin1String(DetailLabels[s - 1]), QRect(x + 218, y + 2, 140, 16));
+        QLabel *detail = ui::label(this, QLatin1String(DetailLabels[s - 1]), QRect(x + 218, y + 2, 140, 16));
         ui::setTextColor(detail, maroon);
         if (s == 1) {
             QFont b = detail->font();
@@ -183,14 +183,14 @@ void SearchPage::buildCriteria()
     }
     // The note words: two rows of three.
     const int noteTop = 4 + 12 * 19 + 2;
-    Label90 = ui::label(f, this, QStringLiteral("Label90"), QRect(4, noteTop + 2, 80, 16), QStringLiteral("Note"));
+    Label90 = ui::label(this, QStringLiteral("Label90"), QRect(4, noteTop + 2, 80, 16), QStringLiteral("Note"));
     const char *const words[] = {"Edit38", "Edit44", "Edit45", "Edit46", "Edit47", "Edit48"};
     const char *const ands[] = {"Label106", "Label107", "Label108", "Label109", "Label110"};
     QList<QWidget *> &note = m_fieldControls[fields::SlotCount - 1];
     for (int i = 0; i < 6; ++i) {
         const int x = 98 + (i % 3) * 92;
         const int y = noteTop + (i / 3) * 21;
-        QLineEdit *w = ui::edit(f, this, QLatin1String(words[i]), QRect(x, y, 73, 18));
+        QLineEdit *w = ui::edit(this, QLatin1String(words[i]), QRect(x, y, 73, 18));
         QPalette p = w->palette();
         p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
         p.setColor(QPalette::Text, Qt::yellow);
@@ -199,11 +199,11 @@ void SearchPage::buildCriteria()
         note << w;
         // "et" after each box; the third one joins the two rows.
         if (i < 5)
-            note << ui::label(f, this, QLatin1String(ands[i]), QRect(x + 74, y + 2, 18, 16), QStringLiteral("et"));
+            note << ui::label(this, QLatin1String(ands[i]), QRect(x + 74, y + 2, 18, 16), QStringLiteral("et"));
     }
     m_boxes[fields::SlotCount - 1] = boxes.value(QLatin1String(words[0]));
     // Clear of the third "et", which ends at 374.
-    QLabel *noteDetail = ui::label(f, this, QLatin1String(DetailLabels[fields::SlotCount - 1]),
+    QLabel *noteDetail = ui::label(this, QLatin1String(DetailLabels[fields::SlotCount - 1]),
                                    QRect(378, noteTop, 278, 34));
     noteDetail->setWordWrap(true);
     ui::setTextColor(noteDetail, maroon);
@@ -224,23 +224,23 @@ void SearchPage::buildCriteria()
     // say what they do.
     const char *const captions[] = {"", "", "<>", "1 col.", "3 col.", "Excel"};
     for (int i = 0; i < 6; ++i)
-        *buttons[i].first = ui::button(f, this, QLatin1String(buttons[i].second), QRect(4 + i * 62, buttonsTop, 58, 24),
+        *buttons[i].first = ui::button(this, QLatin1String(buttons[i].second), QRect(4 + i * 62, buttonsTop, 58, 24),
                                        QString::fromUtf8(captions[i]));
     BitBtn1->setIcon(shell::buttonIcon(shell::ButtonPicture::Search));
     BitBtn2->setIcon(shell::buttonIcon(shell::ButtonPicture::Erase));
-    BitBtn4 = ui::button(f, this, QStringLiteral("BitBtn4"), QRect(4 + 2 * 62, buttonsTop, 58, 24), QStringLiteral("><"));
+    BitBtn4 = ui::button(this, QStringLiteral("BitBtn4"), QRect(4 + 2 * 62, buttonsTop, 58, 24), QStringLiteral("><"));
     BitBtn4->setVisible(false);
     setResultCommandsEnabled(false);
-    CheckBox1 = ui::checkBox(f, this, QStringLiteral("CheckBox1"), QRect(4, buttonsTop + 28, 120, 18), QStringLiteral("Sans photo"));
-    CheckBox6 = ui::checkBox(f, this, QStringLiteral("CheckBox6"), QRect(130, buttonsTop + 28, 120, 18), QStringLiteral("Global base"));
-    ui::label(f, this, QStringLiteral("Label48"), QRect(260, buttonsTop + 30, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
-    Label28 = ui::label(f, this, QStringLiteral("Label28"), QRect(400, buttonsTop + 30, 60, 16), QStringLiteral("0"));
+    CheckBox1 = ui::checkBox(this, QStringLiteral("CheckBox1"), QRect(4, buttonsTop + 28, 120, 18), QStringLiteral("Sans photo"));
+    CheckBox6 = ui::checkBox(this, QStringLiteral("CheckBox6"), QRect(130, buttonsTop + 28, 120, 18), QStringLiteral("Global base"));
+    ui::label(this, QStringLiteral("Label48"), QRect(260, buttonsTop + 30, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
+    Label28 = ui::label(this, QStringLiteral("Label28"), QRect(400, buttonsTop + 30, 60, 16), QStringLiteral("0"));
     QFont b = Label28->font();
     b.setBold(true);
     Label28->setFont(b);
 
-    Image4 = ui::label(f, this, QStringLiteral("Image4"), QRect(520, noteTop + 38, 100, 100));
-    Image5 = ui::label(f, this, QStringLiteral("Image5"), QRect(626, noteTop + 38, 100, 100));
+    Image4 = ui::label(this, QStringLiteral("Image4"), QRect(520, noteTop + 38, 100, 100));
+    Image5 = ui::label(this, QStringLiteral("Image5"), QRect(626, noteTop + 38, 100, 100));
     for (QLabel *img : {Image4, Image5}) {
         img->setAlignment(Qt::AlignCenter);
         img->setCursor(Qt::PointingHandCursor);
@@ -253,11 +253,11 @@ void SearchPage::buildResults(int top)
     TForm1 &f = m_form;
     DBGrid2 = search::buildResultGrid(f, this, QStringLiteral("DBGrid2"), QRect(4, top, 717, 241));
     m_results = search::resultModelOf(DBGrid2);
-    ProgressBar3 = ui::progress(f, this, QStringLiteral("ProgressBar3"), QRect(724, top, 8, 241));
+    ProgressBar3 = ui::progress(this, QStringLiteral("ProgressBar3"), QRect(724, top, 8, 241));
     ProgressBar3->setOrientation(Qt::Vertical);
     ProgressBar3->setVisible(false);
-    Label104 = ui::label(f, this, QStringLiteral("Label104"), QRect(4, top + 244, 400, 14));
-    Label105 = ui::label(f, this, QStringLiteral("Label105"), QRect(410, top + 244, 300, 14));
+    Label104 = ui::label(this, QStringLiteral("Label104"), QRect(4, top + 244, 400, 14));
+    Label105 = ui::label(this, QStringLiteral("Label105"), QRect(410, top + 244, 300, 14));
 }
 
 void SearchPage::connectControls()
@@ -270,7 +270,7 @@ void SearchPage::connectControls()
     Image5->installEventFilter(events);
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, DBGrid2, [](const QModelIndex &current) {
         if (app().hasBase() && current.isValid())
-            app().base().Query1.setCurrentRow(current.row());
+            app().base().searchResults.setCurrentRow(current.row());
     });
     connect(DBGrid2, &QTableView::clicked, this, [this] { m_form.runCommand([this] { DBGrid2CellClick(); }); });
     const std::pair<QPushButton *, void (SearchPage::*)()> commands[] = {
@@ -313,17 +313,17 @@ void SearchPage::markTitle(int column, const QColor &color)
 // Shows the results in the grid with the first row current.
 void SearchPage::attachResults()
 {
-    m_results->show(app().base().Query1.results());
-    if (app().base().Query1.recordCount() > 0)
+    m_results->show(app().base().searchResults.results());
+    if (app().base().searchResults.recordCount() > 0)
         DBGrid2->setCurrentIndex(m_results->index(0, DBGrid2->horizontalHeader()->logicalIndex(0)));
-    Label28->setText(QString::number(app().base().Query1.recordCount()));
+    Label28->setText(QString::number(app().base().searchResults.recordCount()));
 }
 
 // A failed statement leaves no result behind: no rows, and nothing that a
 // later click on the grid would run again.
 void SearchPage::dropResults()
 {
-    app().base().Query1.clearStatement();
+    app().base().searchResults.clearStatement();
     m_results->clear();
     markTitle(-1, QColor());
     Label28->setText(QStringLiteral("0"));
@@ -332,9 +332,9 @@ void SearchPage::dropResults()
 // Runs the statement and shows what it finds; a failure leaves no results.
 void SearchPage::runResults(const search::Statement &st)
 {
-    app().base().Query1.setStatement(st);
+    app().base().searchResults.setStatement(st);
     try {
-        app().base().Query1.open();
+        app().base().searchResults.open();
     } catch (...) {
         dropResults();
         throw;
@@ -441,13 +441,13 @@ void SearchPage::BitBtn1Click()
         orderSlot = 1;
 
     search::SavedSearch saved = m_saved;
-    const search::Statement st = search::searchStatement(app().base().Table1.sqlName(), saved, global, orderSlot);
+    const search::Statement st = search::searchStatement(app().base().table.sqlName(), saved, global, orderSlot);
     m_saved.where = saved.where;
     if (!global && !m_saved.where.isEmpty())
         prompts::beep();
 
     runResults(st);
-    if (app().base().Query1.recordCount() > 0)
+    if (app().base().searchResults.recordCount() > 0)
         setResultCommandsEnabled(true);
     markTitle(orderSlot > 0 ? orderSlot - 1 : -1, Lime);
 }
@@ -495,7 +495,7 @@ void SearchPage::BitBtn16Click()
 
 void SearchPage::BitBtn55Click()
 {
-    exchange::exportResults(m_form, ProgressBar3, app().base().Query1, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
+    exchange::exportResults(m_form, ProgressBar3, app().base().searchResults, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
 }
 
 void SearchPage::CheckBox6Click()
@@ -533,9 +533,9 @@ void SearchPage::DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column
         emit popupHideRequested();
     // Rows that the grid does not show are never acted on: after the page
     // was emptied or a base switched, a click on the empty grid does nothing.
-    if (!app().shell.FormReady || !m_results->isAttached() || !app().base().Query1.isActive())
+    if (!app().shell.FormReady || !m_results->isAttached() || !app().base().searchResults.isActive())
         return;
-    if (!app().base().Table1.isOpen() || app().base().Table1.recordCount() == 0 || app().base().Query1.recordCount() == 0)
+    if (!app().base().table.isOpen() || app().base().table.recordCount() == 0 || app().base().searchResults.recordCount() == 0)
         return;
     if (!onTitle) {
         ShowSearchRecordDetail();
@@ -553,16 +553,16 @@ void SearchPage::DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column
     DBGrid2->horizontalHeader()->viewport()->repaint();
     const bool descending = app().card.SortDescendingNext;
     app().card.SortDescendingNext = !descending;
-    runResults(search::resortStatement(app().base().Table1.sqlName(), m_saved, column + 1, descending));
+    runResults(search::resortStatement(app().base().table.sqlName(), m_saved, column + 1, descending));
     markTitle(column, Lime);
 }
 
 void SearchPage::DBGrid2CellClick()
 {
-    const int row = app().base().Query1.currentRow();
+    const int row = app().base().searchResults.currentRow();
     if (row < 0 || !m_results->isAttached())
         return;
-    const QVector<search::PopupRow> rows = search::popupRowsOf(m_form, app().base().Query1.row(row));
+    const QVector<search::PopupRow> rows = search::popupRowsOf(m_form, app().base().searchResults.row(row));
     app().card.PopupRowCount = int(rows.size());
     emit recordPopupRequested(rows, search::popupHeight(app().card.PopupRowCount), Aqua);
 }
@@ -575,16 +575,16 @@ void SearchPage::DBGrid2KeyUp(int key)
 
 void SearchPage::ShowSearchRecordDetail()
 {
-    const int row = app().base().Query1.currentRow();
+    const int row = app().base().searchResults.currentRow();
     if (row < 0)
         return;
-    const ResultRow r = app().base().Query1.row(row);
+    const ResultRow r = app().base().searchResults.row(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
         ui::showValue(m_details[s - 1], r.values.value(s - 1));
     if (!r.indexUn.isEmpty())
         search::locateResultRecord(r.indexUn);
     m_form.RefreshRecordView();
-    const CollectionRecord current = app().base().Query2.currentRow() >= 0 ? app().base().Query2.currentRecord() : CollectionRecord();
+    const CollectionRecord current = app().base().mainList.currentRow() >= 0 ? app().base().mainList.currentRecord() : CollectionRecord();
     showSmallPicture(Image4, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture1"))), true);
     showSmallPicture(Image5, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture2"))), false);
 }

@@ -38,9 +38,9 @@ AppWindows::AppWindows()
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     form.connectRecordWindows(form4, form5);
-    QObject::connect(form.toolsPage(), &ToolsPage::missingPicturesFound, &form10, &TForm10::showList);
-    QObject::connect(&form10, &TForm10::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
-    QObject::connect(&form, &TForm1::languageTextsChanged, &form6, &TForm6::retranslate);
+    QObject::connect(form.toolsPage(), &ToolsPage::missingPicturesFound, &form10, &MissingPicturesWindow::showList);
+    QObject::connect(&form10, &MissingPicturesWindow::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
+    QObject::connect(&form, &TForm1::languageTextsChanged, &form6, &PrintDialog::retranslate);
     QObject::connect(&form, &TForm1::firstShowing, &form6, [this](bool askLanguage) {
         form6.setPrintOptions(true, false, true);
         if (askLanguage)
@@ -49,11 +49,11 @@ AppWindows::AppWindows()
 
     // The full-size picture window shows the card's picture.
     CardPage *card = form.cardPage();
-    QObject::connect(card, &CardPage::pictureCleared, &form4, &TForm4::clearPicture);
+    QObject::connect(card, &CardPage::pictureCleared, &form4, &PictureWindow::clearPicture);
     QObject::connect(card, &CardPage::pictureMissing, &form4, &QWidget::hide);
-    QObject::connect(card, &CardPage::pictureLoaded, &form4, &TForm4::showPicture);
-    QObject::connect(card, &CardPage::pictureWindowAsked, &form4, &TForm4::showWindow);
-    QObject::connect(card, &CardPage::printDialogAsked, &form6, &TForm6::openFor);
+    QObject::connect(card, &CardPage::pictureLoaded, &form4, &PictureWindow::showPicture);
+    QObject::connect(card, &CardPage::pictureWindowAsked, &form4, &PictureWindow::showWindow);
+    QObject::connect(card, &CardPage::printDialogAsked, &form6, &PrintDialog::openFor);
 }
 
 void AppWindows::create()

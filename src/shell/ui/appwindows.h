@@ -35,14 +35,14 @@ struct AppWindows {
         ~BaseLife();
     } baseLife;
     // Declared in the order of creation, so they go in the reverse order.
-    TDM &dm;
+    DataModule &dm;
     TForm1 form;
-    TForm4 form4;
-    TForm5 form5;
-    TForm6 form6;
-    TForm8 form8;
-    TForm9 form9;
-    TForm10 form10;
+    PictureWindow form4;
+    RecordPopup form5;
+    PrintDialog form6;
+    LanguageDialog form8;
+    QuestionForm form9;
+    MissingPicturesWindow form10;
 };
 
 } // namespace shell

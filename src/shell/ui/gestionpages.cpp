@@ -8,6 +8,7 @@
 #include "shell/ui/pages.h"
 #include "shell/ui/pageicons.h"
 #include "shell/ui/settingspage.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
 
 #include <QHeaderView>

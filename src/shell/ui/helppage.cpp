@@ -12,16 +12,16 @@
 HelpPage::HelpPage(TForm1 &form)
     : m_form(form)
 {
-    PageControl2 = form.add(new QTabWidget(this), QStringLiteral("PageControl2"));
+    PageControl2 = ui::named(new QTabWidget(this), QStringLiteral("PageControl2"));
     PageControl2->setTabPosition(QTabWidget::South);
     PageControl2->setGeometry(0, 0, 735, 632);
     static const QRgb backgrounds[SheetCount] = {qRgb(250, 251, 183), qRgb(213, 238, 249), qRgb(255, 221, 221),
                                                  qRgb(230, 228, 228), qRgb(239, 240, 178), qRgb(254, 228, 251)};
     for (int k = 0; k < SheetCount; ++k) {
-        QWidget *sheet = ui::page(form, PageControl2, QStringLiteral("TabSheet%1").arg(k + 1),
+        QWidget *sheet = ui::page(PageControl2, QStringLiteral("TabSheet%1").arg(k + 1),
                                   k == 0 ? QStringLiteral("Base de données") : QStringLiteral("TabSheet%1").arg(k + 1));
         const QString name = QStringLiteral("RichEdit_%1").arg(k);
-        QTextEdit *rich = form.add(new QTextEdit(sheet), name);
+        QTextEdit *rich = ui::named(new QTextEdit(sheet), name);
         rich->setGeometry(0, 0, 729, 605);
         rich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         QPalette p = rich->palette();

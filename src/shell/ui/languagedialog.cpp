@@ -26,7 +26,7 @@ constexpr int ClientHeight = 146;
 
 } // namespace
 
-TForm8::TForm8(TForm1 &form)
+LanguageDialog::LanguageDialog(TForm1 &form)
     : QDialog(&form),
       m_form(form)
 {
@@ -93,20 +93,20 @@ TForm8::TForm8(TForm1 &form)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TForm8::~TForm8() = default;
+LanguageDialog::~LanguageDialog() = default;
 
-int TForm8::itemIndex() const
+int LanguageDialog::itemIndex() const
 {
     return m_items->checkedId();
 }
 
-void TForm8::RadioGroup1Click()
+void LanguageDialog::RadioGroup1Click()
 {
     m_button->setEnabled(true);
     m_button->setText(itemIndex() == 0 ? QStringLiteral("Save") : QStringLiteral("Sauvegarder"));
 }
 
-void TForm8::BitBtn1Click()
+void LanguageDialog::BitBtn1Click()
 {
     {
         settings::AppPathsKey key;
@@ -119,16 +119,16 @@ void TForm8::BitBtn1Click()
     m_form.mainList()->grid()->setFocus();
 }
 
-void TForm8::reject()
+void LanguageDialog::reject()
 {
 }
 
-void TForm8::closeEvent(QCloseEvent *event)
+void LanguageDialog::closeEvent(QCloseEvent *event)
 {
     event->ignore();
 }
 
-bool TForm8::eventFilter(QObject *watched, QEvent *event)
+bool LanguageDialog::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched != m_title

@@ -12,14 +12,14 @@ class QLabel;
 class QPushButton;
 class TForm1;
 
-class TForm8 : public QDialog
+class LanguageDialog : public QDialog
 {
     Q_OBJECT
 public:
     // The main window owns the dialog; the dialog saves through its command
     // runner and has it take the new language.
-    explicit TForm8(TForm1 &form);
-    ~TForm8() override;
+    explicit LanguageDialog(TForm1 &form);
+    ~LanguageDialog() override;
 
     // The chosen item: 0 "English", 1 "Français", -1 none yet.
     int itemIndex() const;

@@ -42,7 +42,6 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    m_controls.insert(QStringLiteral("Form1"), this);
     setWindowTitle(QStringLiteral("Vitrorama  V 2.6"));
     setFont(shell::interfaceFont());
     // The designed client area of the 997 x 728 window.
@@ -63,10 +62,15 @@ TForm1::~TForm1()
 
 QWidget *TForm1::control(const QString &name) const
 {
-    QWidget *w = m_controls.value(name);
+    QWidget *w = name == objectName() ? const_cast<TForm1 *>(this) : findChild<QWidget *>(name);
     if (!w)
         throw VitroError(QStringLiteral("Contrôle inconnu : %1").arg(name));
     return w;
+}
+
+bool TForm1::hasControl(const QString &name) const
+{
+    return name == objectName() || findChild<QWidget *>(name);
 }
 
 void TForm1::throwWrongKind(const QString &name)
@@ -102,7 +106,7 @@ bool TForm1::runCommand(const std::function<void()> &command)
 
 void TForm1::buildFrame()
 {
-    QLabel *count = Label103 = ui::label(*this, this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
+    QLabel *count = Label103 = ui::label(this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
     ui::setTextColor(count, Qt::red);
     // The line is as narrow as its design; a condensed face keeps a count of
     // several thousand records and its word inside it.
@@ -110,12 +114,12 @@ void TForm1::buildFrame()
     countFont.setStretch(QFont::Condensed);
     countFont.setPixelSize(10);
     count->setFont(countFont);
-    Label117 = ui::label(*this, this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
+    Label117 = ui::label(this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
     connect(&app(), &AppState::recordCountChanged, count, &QLabel::setText);
 
     for (int n = 1; n <= 7; ++n) {
         const QString name = QStringLiteral("BitBtn%1").arg(32 + n);
-        QPushButton *b = ui::button(*this, this, name, QRect(124 + 16 * (n - 1), 12, 16, 16), QString::number(n));
+        QPushButton *b = ui::button(this, name, QRect(124 + 16 * (n - 1), 12, 16, 16), QString::number(n));
         m_baseButtons[n - 1] = b;
         QFont f = b->font();
         f.setBold(true);
@@ -138,16 +142,16 @@ void TForm1::buildFrame()
     m_mainList = new MainListView(*this);
     m_mainList->build(this);
 
-    auto *tabs = PageControl1 = add(new QTabWidget(this), QStringLiteral("PageControl1"));
+    auto *tabs = PageControl1 = ui::named(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
-    m_cardPage = add(new CardPage(*this), QStringLiteral("_Fiche"));
+    m_cardPage = ui::named(new CardPage(*this), QStringLiteral("_Fiche"));
     tabs->addTab(m_cardPage, QStringLiteral("Visualisation"));
-    m_modificationPage = add(new ModificationPage(*this), QStringLiteral("_Modification"));
+    m_modificationPage = ui::named(new ModificationPage(*this), QStringLiteral("_Modification"));
     tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
-    m_creationPage = add(new CreationPage(*this), QStringLiteral("_Creation"));
+    m_creationPage = ui::named(new CreationPage(*this), QStringLiteral("_Creation"));
     tabs->addTab(m_creationPage, QStringLiteral("Création"));
     // The list holds its current record while an edit is open, and only
     // the editing page and the page shown keep their tabs while an edit or
@@ -166,12 +170,12 @@ void TForm1::buildFrame()
     connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
-    m_searchPage = add(new SearchPage(*this), QStringLiteral("_Recherche"));
+    m_searchPage = ui::named(new SearchPage(*this), QStringLiteral("_Recherche"));
     tabs->addTab(m_searchPage, QStringLiteral("Recherche"));
-    m_queryPage = add(new QueryPage(*this), QStringLiteral("_SQL"));
+    m_queryPage = ui::named(new QueryPage(*this), QStringLiteral("_SQL"));
     tabs->addTab(m_queryPage, QStringLiteral("  SQL"));
-    QWidget *gestion = ui::page(*this, tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
-    m_helpPage = add(new HelpPage(*this), QStringLiteral("_Aide"));
+    QWidget *gestion = ui::page(tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
+    m_helpPage = ui::named(new HelpPage(*this), QStringLiteral("_Aide"));
     tabs->addTab(m_helpPage, QStringLiteral("Aide"));
     // Each tab's small picture, by its number, no taller than the tab's text
     // so that the pages keep their designed height.
@@ -183,23 +187,23 @@ void TForm1::buildFrame()
     connect(tabs, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);
     m_lastPage = tabs->currentIndex();
 
-    auto *tabs3 = PageControl3 = add(new QTabWidget(gestion), QStringLiteral("PageControl3"));
+    auto *tabs3 = PageControl3 = ui::named(new QTabWidget(gestion), QStringLiteral("PageControl3"));
     tabs3->setTabPosition(QTabWidget::South);
     tabs3->setGeometry(0, 0, 735, 632);
-    m_settingsPage = add(new SettingsPage(*this), QStringLiteral("_Parametres"));
+    m_settingsPage = ui::named(new SettingsPage(*this), QStringLiteral("_Parametres"));
     tabs3->addTab(m_settingsPage, QStringLiteral("Parametres"));
     connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
     connect(m_settingsPage, &SettingsPage::picture1AsIconChanged, m_cardPage, &CardPage::setPicture1AsIcon);
-    m_exchangePage = add(new ExchangePage(*this), QStringLiteral("_Import_Export"));
+    m_exchangePage = ui::named(new ExchangePage(*this), QStringLiteral("_Import_Export"));
     tabs3->addTab(m_exchangePage, QStringLiteral("Import Export"));
-    m_backupPage = add(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
+    m_backupPage = ui::named(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
     tabs3->addTab(m_backupPage, QStringLiteral("Sauvegarde"));
-    m_toolsPage = add(new ToolsPage(*this), QStringLiteral("_Outils"));
+    m_toolsPage = ui::named(new ToolsPage(*this), QStringLiteral("_Outils"));
     tabs3->addTab(m_toolsPage, QStringLiteral("Outils"));
     tabs3->setCurrentIndex(1);
 
-    auto *status = StatusBar1 = add(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    auto *status = StatusBar1 = ui::named(new QStatusBar(this), QStringLiteral("StatusBar1"));
     status->setGeometry(0, 682, 989, 19);
     status->setSizeGripEnabled(false);
 
@@ -218,13 +222,13 @@ void TForm1::buildFrame()
     connect(this, &TForm1::languageTextsChanged, m_backupPage, &BackupPage::retranslate);
     connect(this, &TForm1::languageTextsChanged, m_toolsPage, &ToolsPage::retranslate);
 
-    auto *box = ui::edit(*this, this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
+    auto *box = ui::edit(this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
     m_queryPage->attachCommandBox(box);
 }
 
-void TForm1::connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup)
+void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &popup)
 {
     // The pop-up is titled with the base's name as its box shows it.
     connect(m_searchPage, &SearchPage::recordPopupRequested, &popup,
@@ -237,7 +241,7 @@ void TForm1::connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup)
             });
     connect(m_searchPage, &SearchPage::popupHideRequested, &popup, &QWidget::hide);
     connect(m_queryPage, &QueryPage::popupHideRequested, &popup, &QWidget::hide);
-    connect(m_searchPage, &SearchPage::pictureWindowRequested, &pictureWindow, &TForm4::showWindow);
+    connect(m_searchPage, &SearchPage::pictureWindowRequested, &pictureWindow, &PictureWindow::showWindow);
 }
 
 void TForm1::resetSearchPages()
@@ -277,6 +281,20 @@ void TForm1::setActivePage(const QString &pageName)
             tabs->setCurrentIndex(i); // runs the page handlers at once
         return;
     }
+}
+
+void TForm1::showPage(Page page)
+{
+    QTabWidget *tabs = pageControl1();
+    const int index = int(page);
+    if (index != tabs->currentIndex())
+        tabs->setCurrentIndex(index); // runs the page handlers at once
+}
+
+bool TForm1::isPageShown(const QWidget *page) const
+{
+    const QWidget *front = pageControl1()->currentWidget();
+    return front && (page == front || front->isAncestorOf(page));
 }
 
 QString TForm1::activePageName() const

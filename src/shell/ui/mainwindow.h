@@ -4,7 +4,6 @@
 // subsystem are defined in that subsystem's folder; they stay short and call
 // plain functions that tests reach without a window.
 
-#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -13,15 +12,17 @@
 #include <functional>
 #include <utility>
 
+#include "shell/ui/pageframe.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 class QStatusBar;
-class TDM;
-class TForm4;
-class TForm5;
+class DataModule;
+class PictureWindow;
+class RecordPopup;
 class BackupPage;
 class CardPage;
 class HelpPage;
@@ -35,15 +36,15 @@ class CreationPage;
 class ToolsPage;
 struct CollectionRecord;
 
-class TForm1 : public QWidget
+class TForm1 : public QWidget, public PageFrame
 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // A control of the window by its name; throws when there is none, so a
-    // misspelt name fails loudly in tests.
+    // A control of the window by its object name (the tests' way in);
+    // throws when there is none, so a misspelt name fails loudly.
     QWidget *control(const QString &name) const;
     template <class T> T *ctl(const QString &name) const
     {
@@ -52,22 +53,24 @@ public:
             throwWrongKind(name);
         return w;
     }
-    bool hasControl(const QString &name) const { return m_controls.contains(name); }
-    // Registers a control built by one of the page builders.
-    template <class T> T *add(T *widget, const QString &name)
-    {
-        widget->setObjectName(name);
-        m_controls.insert(name, widget);
-        return widget;
-    }
+    bool hasControl(const QString &name) const;
 
-    // Runs a command: an error that escapes it is shown in the error box and
-    // the program goes on. A command started while another runs (from a
-    // nested event loop) is refused with a beep.
-    bool runCommand(const std::function<void()> &command);
+    // ---- What the pages ask of the window
+    bool runCommand(const std::function<void()> &command) override;
     static bool commandRunning();
+    void showPage(Page page) override;
+    bool isPageShown(const QWidget *page) const override;
+    QList<QWidget *> baseCommands() const override;
+    ChangedTabs keepOnlyPageOf(QWidget *anchor) override;
+    void restorePages(const ChangedTabs &changed) override;
+    QProgressBar *resultExportBar() const override;
+    void refreshRecordView() override { RefreshRecordView(); }
+    void updateRecordCountLine() override { UpdateRecordCountLine(); }
+    bool confirmLeaveEditing() override;
 
     QTabWidget *pageControl1() const;
+    // The main page whose object name is pageName, brought to the front
+    // (the tests' way to a page); the object name of the one in front.
     void setActivePage(const QString &pageName);
     QString activePageName() const;
 
@@ -84,23 +87,8 @@ public:
     ToolsPage *toolsPage() const { return m_toolsPage; }
     ExchangePage *exchangePage() const { return m_exchangePage; }
 
-    // ---- What the pages ask of the window
-    // The controls a long command puts out of use while it walks the base
-    // or a result set: the main list, the base buttons and the pages'
-    // commands that could move, re-query or replace it.
-    QList<QWidget *> baseCommands() const;
-    // Only the page holding anchor (and on the management page only its
-    // sub-page) stays reachable: the other pages' tabs are hidden, the
-    // other sub-pages' disabled. Returns the tabs changed, for restorePages.
-    using ChangedTabs = QVector<std::pair<QPointer<QTabWidget>, int>>;
-    ChangedTabs keepOnlyPageOf(QWidget *anchor);
-    void restorePages(const ChangedTabs &changed);
-    // The bar under the search results, which shows the progress of the
-    // search's and the query's result exports.
-    QProgressBar *resultExportBar() const;
-
     // Ties the pages' requests to the record pop-up and the picture window.
-    void connectRecordWindows(TForm4 &pictureWindow, TForm5 &popup);
+    void connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &popup);
     // A base change empties the search page and the query page's grid.
     void resetSearchPages();
     // Empties the search page's and the query page's results, keeping
@@ -137,11 +125,6 @@ public:
     // commands call it).
     void RefreshRecordView();
 
-    // ---- Record editing
-    // Before the base or the window is left: an open edit or creation is
-    // dropped only when the user agrees. True when the caller may go on.
-    bool confirmLeaveEditing();
-
 signals:
     // The interface language's fixed texts are being written: each page
     // writes its own.
@@ -169,7 +152,6 @@ private:
     void SetOtherTabsVisible(QWidget *page, bool visible);
     QPushButton *baseButton(int n) const { return m_baseButtons[n - 1]; }
 
-    QHash<QString, QWidget *> m_controls;
     QLabel *Label103 = nullptr;  // the record-count line
     QLabel *Label117 = nullptr;  // the hint line above the base buttons
     std::array<QPushButton *, 7> m_baseButtons{}; // BitBtn33 .. BitBtn39

@@ -48,7 +48,7 @@ QPixmap warningPicture()
 
 } // namespace
 
-TForm9::TForm9(QWidget *parent)
+QuestionForm::QuestionForm(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form9"));
@@ -81,13 +81,13 @@ TForm9::TForm9(QWidget *parent)
     shell::installOverwriteAsker(this);
 }
 
-TForm9::~TForm9()
+QuestionForm::~QuestionForm()
 {
     if (shell::overwriteAsker() == this)
         shell::installOverwriteAsker(nullptr);
 }
 
-void TForm9::ask(const shell::OverwriteQuestion &q)
+void QuestionForm::ask(const shell::OverwriteQuestion &q)
 {
     setModalResult(BitBtn01, QDialog::Accepted);
     setModalResult(BitBtn02, QDialog::Rejected);
@@ -105,12 +105,12 @@ void TForm9::ask(const shell::OverwriteQuestion &q)
     prompts::current().showModal(*this);
 }
 
-void TForm9::setModalResult(QPushButton *button, int result)
+void QuestionForm::setModalResult(QPushButton *button, int result)
 {
     m_results.insert(button, result);
 }
 
-void TForm9::buttonClicked(QPushButton *button)
+void QuestionForm::buttonClicked(QPushButton *button)
 {
     // A button given a result closes the window with it; QDialog::Rejected
     // is 0, so being given one is what counts, not the value.
@@ -123,19 +123,19 @@ void TForm9::buttonClicked(QPushButton *button)
         QDialog::reject();
 }
 
-void TForm9::BitBtn02Click()
+void QuestionForm::BitBtn02Click()
 {
     app().shell.SqlOverwriteCancelled = true;
     app().shell.ZipOverwriteCancelled = true;
 }
 
-void TForm9::reject()
+void QuestionForm::reject()
 {
     BitBtn02Click();
     QDialog::reject();
 }
 
-void TForm9::keyPressEvent(QKeyEvent *event)
+void QuestionForm::keyPressEvent(QKeyEvent *event)
 {
     // Neither button cancels: Escape does nothing here.
     if (event->key() == Qt::Key_Escape) {

@@ -12,12 +12,12 @@ class QPushButton;
 
 // The last one made asks the overwrite questions of shell::askOverwrite
 // while it lives.
-class TForm9 : public QDialog, public shell::OverwriteAsker
+class QuestionForm : public QDialog, public shell::OverwriteAsker
 {
     Q_OBJECT
 public:
-    explicit TForm9(QWidget *parent = nullptr);
-    ~TForm9() override;
+    explicit QuestionForm(QWidget *parent = nullptr);
+    ~QuestionForm() override;
 
     // Shows the question's lines and captions and waits for an answer.
     void ask(const shell::OverwriteQuestion &question) override;

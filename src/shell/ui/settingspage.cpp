@@ -75,19 +75,19 @@ void SettingsPage::retranslate(bool french)
 void SettingsPage::build()
 {
     TForm1 &f = m_form;
-    BitBtn21 = ui::button(f, this, QStringLiteral("BitBtn21"), QRect(25, 19, 161, 25), QStringLiteral("  Choix des options"));
-    Label144 = ui::label(f, this, QStringLiteral("Label144"), QRect(229, 9, 100, 14), QStringLiteral("Langue"));
+    BitBtn21 = ui::button(this, QStringLiteral("BitBtn21"), QRect(25, 19, 161, 25), QStringLiteral("  Choix des options"));
+    Label144 = ui::label(this, QStringLiteral("Label144"), QRect(229, 9, 100, 14), QStringLiteral("Langue"));
     Label144->setVisible(false);
-    ComboBox1 = ui::combo(f, this, QStringLiteral("ComboBox1"), QRect(227, 25, 113, 21));
+    ComboBox1 = ui::combo(this, QStringLiteral("ComboBox1"), QRect(227, 25, 113, 21));
     ComboBox1->addItems({QStringLiteral("English"), QStringLiteral("Français")});
     ComboBox1->setVisible(false);
-    CheckBox4 = ui::checkBox(f, this, QStringLiteral("CheckBox4"), QRect(372, 6, 200, 17), QStringLiteral("Skin"));
+    CheckBox4 = ui::checkBox(this, QStringLiteral("CheckBox4"), QRect(372, 6, 200, 17), QStringLiteral("Skin"));
     CheckBox4->setVisible(false);
-    CheckBox3 = ui::checkBox(f, this, QStringLiteral("CheckBox3"), QRect(372, 23, 200, 17), QStringLiteral("Image 1 = icône"));
+    CheckBox3 = ui::checkBox(this, QStringLiteral("CheckBox3"), QRect(372, 23, 200, 17), QStringLiteral("Image 1 = icône"));
     CheckBox3->setVisible(false);
-    CheckBox2 = ui::checkBox(f, this, QStringLiteral("CheckBox2"), QRect(372, 41, 200, 17), QStringLiteral("Back-up automatique"));
+    CheckBox2 = ui::checkBox(this, QStringLiteral("CheckBox2"), QRect(372, 41, 200, 17), QStringLiteral("Back-up automatique"));
     CheckBox2->setVisible(false);
-    BitBtn42 = ui::button(f, this, QStringLiteral("BitBtn42"), QRect(636, 19, 75, 25), QStringLiteral("Enregistrer"));
+    BitBtn42 = ui::button(this, QStringLiteral("BitBtn42"), QRect(636, 19, 75, 25), QStringLiteral("Enregistrer"));
     boldRed(BitBtn42);
     BitBtn42->setVisible(false);
     // Out of the tab order: reached with the mouse only.
@@ -96,8 +96,8 @@ void SettingsPage::build()
     m_captionEditor = new CaptionEditor(f, this);
     m_captionEditor->build();
 
-    BitBtn30 = ui::button(f, this, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
-    QLineEdit *window = ui::edit(f, this, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));
+    BitBtn30 = ui::button(this, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
+    QLineEdit *window = ui::edit(this, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));
     window->setText(QStringLiteral("Fenêtre"));
     window->setReadOnly(true);
     window->setCursor(Qt::PointingHandCursor);
@@ -105,28 +105,28 @@ void SettingsPage::build()
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const int x = 262 + ((s - 1) % 12) * 32;
         const int y = s <= 12 ? 234 : 264;
-        QLineEdit *label = ui::edit(f, this, QLatin1String(ui::slotControls(s).swatch), QRect(x, y, 25, 21));
+        QLineEdit *label = ui::edit(this, QLatin1String(ui::slotControls(s).swatch), QRect(x, y, 25, 21));
         label->setText(fields::twoDigits(s));
         label->setReadOnly(true);
         label->setCursor(Qt::PointingHandCursor);
         m_swatches[s] = label;
     }
-    BitBtn40 = ui::button(f, this, QStringLiteral("BitBtn40"), QRect(646, 236, 75, 25), QStringLiteral("Enregistrer"));
+    BitBtn40 = ui::button(this, QStringLiteral("BitBtn40"), QRect(646, 236, 75, 25), QStringLiteral("Enregistrer"));
     boldRed(BitBtn40);
-    BitBtn41 = ui::button(f, this, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
+    BitBtn41 = ui::button(this, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
     for (QPushButton *b : {BitBtn40, BitBtn41})
         b->setFocusPolicy(Qt::ClickFocus);
 
-    BitBtn20 = ui::button(f, this, QStringLiteral("BitBtn20"), QRect(25, 310, 161, 25), QStringLiteral("Repertoire des photos"));
-    Edit43 = ui::edit(f, this, QStringLiteral("Edit43"), QRect(259, 311, 369, 21));
+    BitBtn20 = ui::button(this, QStringLiteral("BitBtn20"), QRect(25, 310, 161, 25), QStringLiteral("Repertoire des photos"));
+    Edit43 = ui::edit(this, QStringLiteral("Edit43"), QRect(259, 311, 369, 21));
     Edit43->setReadOnly(true);
     Edit43->setVisible(false);
-    BitBtn70 = ui::button(f, this, QStringLiteral("BitBtn70"), QRect(25, 358, 161, 25), QStringLiteral("Repertoire des bases"));
-    Edit19 = ui::edit(f, this, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
+    BitBtn70 = ui::button(this, QStringLiteral("BitBtn70"), QRect(25, 358, 161, 25), QStringLiteral("Repertoire des bases"));
+    Edit19 = ui::edit(this, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
     Edit19->setReadOnly(true);
     Edit19->setVisible(false);
     // The version, the same in both languages.
-    Label145 = ui::label(f, this, QStringLiteral("Label145"), QRect(25, 560, 200, 16), QStringLiteral("Vitrorama V 2.7b"));
+    Label145 = ui::label(this, QStringLiteral("Label145"), QRect(25, 560, 200, 16), QStringLiteral("Vitrorama V 2.7b"));
 
     const std::pair<QPushButton *, void (SettingsPage::*)()> commands[] = {
         {BitBtn21, &SettingsPage::BitBtn21Click}, {BitBtn42, &SettingsPage::BitBtn42Click},

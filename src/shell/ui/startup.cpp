@@ -165,8 +165,8 @@ void TForm1::FormShow()
 {
     using namespace shell;
     QTableView *list = m_mainList->grid();
-    app().base().Query2.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
-    app().base().Query2.setTitleColor(3, palette().color(QPalette::Button));
+    app().base().mainList.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
+    app().base().mainList.setTitleColor(3, palette().color(QPalette::Button));
     // Alias is the list's second column at first.
     m_mainList->columnButton(8)->setEnabled(false);
 
@@ -178,14 +178,14 @@ void TForm1::FormShow()
     m_searchPage->prepareFirstShow(any, single);
     m_queryPage->setWildcardTexts(any, single);
 
-    app().base().BuildUpdateSql();
+    app().base().buildUpdateStatements();
     app().card.SortDescendingNext = false;
     for (int b = 1; b <= 7; ++b)
         setBaseButtonHint(b, app().bases.BaseName[b]);
 
     // A base that could not be opened was reported by the card page already;
     // the rest of the first show still runs so the window is whole.
-    const bool baseOpen = app().base().Table1.isOpen();
+    const bool baseOpen = app().base().table.isOpen();
     if (baseOpen)
         RefreshRecordView();
     emit firstShowing(app().shell.LanguageSetting != QLatin1String("F") && app().shell.LanguageSetting != QLatin1String("E"));
@@ -201,6 +201,6 @@ void TForm1::FormShow()
 void TForm1::UpdateRecordCountLine()
 {
     using namespace shell;
-    const int count = app().base().Table1.isOpen() ? app().base().Table1.recordCount() : 0;
+    const int count = app().base().table.isOpen() ? app().base().table.recordCount() : 0;
     app().setRecordCountText(QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records")));
 }

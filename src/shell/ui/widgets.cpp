@@ -9,9 +9,9 @@ namespace ui {
 
 namespace {
 
-template <class W> W *placed(TForm1 &f, W *w, const QString &name, const QRect &r)
+template <class W> W *placed(W *w, const QString &name, const QRect &r)
 {
-    f.add(w, name);
+    w->setObjectName(name);
     w->setGeometry(r);
     return w;
 }
@@ -32,28 +32,28 @@ void showStartWhenFilled(QLineEdit *edit)
     QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, toStart);
 }
 
-QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
+QLabel *label(QWidget *parent, const QString &name, const QRect &r, const QString &text)
 {
-    return placed(f, new QLabel(text, parent), name, r);
+    return placed(new QLabel(text, parent), name, r);
 }
 
-QPushButton *button(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
+QPushButton *button(QWidget *parent, const QString &name, const QRect &r, const QString &text)
 {
-    return placed(f, new QPushButton(text, parent), name, r);
+    return placed(new QPushButton(text, parent), name, r);
 }
 
-QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength)
+QLineEdit *edit(QWidget *parent, const QString &name, const QRect &r, int maxLength)
 {
-    auto *w = placed(f, new QLineEdit(parent), name, r);
+    auto *w = placed(new QLineEdit(parent), name, r);
     if (maxLength > 0)
         w->setMaxLength(maxLength);
     showStartWhenFilled(w);
     return w;
 }
 
-QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength)
+QComboBox *combo(QWidget *parent, const QString &name, const QRect &r, int maxLength)
 {
-    auto *w = placed<QComboBox>(f, new DropDownComboBox(parent), name, r);
+    auto *w = placed<QComboBox>(new DropDownComboBox(parent), name, r);
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);
     if (maxLength > 0)
@@ -62,26 +62,26 @@ QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r
     return w;
 }
 
-QCheckBox *checkBox(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text)
+QCheckBox *checkBox(QWidget *parent, const QString &name, const QRect &r, const QString &text)
 {
-    return placed(f, new QCheckBox(text, parent), name, r);
+    return placed(new QCheckBox(text, parent), name, r);
 }
 
-NoteEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly)
+NoteEdit *memo(QWidget *parent, const QString &name, const QRect &r, bool readOnly)
 {
-    auto *w = placed(f, new NoteEdit(parent), name, r);
+    auto *w = placed(new NoteEdit(parent), name, r);
     w->setReadOnly(readOnly);
     return w;
 }
 
-QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r)
+QProgressBar *progress(QWidget *parent, const QString &name, const QRect &r)
 {
-    return placed(f, new QProgressBar(parent), name, r);
+    return placed(new QProgressBar(parent), name, r);
 }
 
-QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r)
+QTableView *grid(QWidget *parent, const QString &name, const QRect &r)
 {
-    auto *w = placed(f, new QTableView(parent), name, r);
+    auto *w = placed(new QTableView(parent), name, r);
     w->setSelectionBehavior(QAbstractItemView::SelectRows);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,9 +91,9 @@ QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r
     return w;
 }
 
-QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows)
+QTableWidget *stringGrid(QWidget *parent, const QString &name, const QRect &r, int columns, int rows)
 {
-    auto *w = placed(f, new QTableWidget(rows, columns, parent), name, r);
+    auto *w = placed(new QTableWidget(rows, columns, parent), name, r);
     w->verticalHeader()->setVisible(false);
     w->horizontalHeader()->setVisible(false);
     w->verticalHeader()->setDefaultSectionSize(17);
@@ -129,9 +129,9 @@ void commitOpenEditor(QAbstractItemView *view)
     }
 }
 
-QWidget *page(TForm1 &f, QTabWidget *tabs, const QString &name, const QString &caption)
+QWidget *page(QTabWidget *tabs, const QString &name, const QString &caption)
 {
-    auto *w = f.add(new QWidget, name);
+    auto *w = named(new QWidget, name);
     tabs->addTab(w, caption);
     return w;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Small builders for the designed controls: each puts a control at its
-// designed place and registers it under its name.
+// designed place under its design name (its object name).
 
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/controls/noteedit.h"
 
 #include <QCheckBox>
@@ -20,24 +20,31 @@
 
 namespace ui {
 
+// Names a control by its design name.
+template <class W> W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
 // The object name of the event filters that turn a page's grid events into
 // its commands. The window removes them before its controls are taken
 // apart, so that no filter sees a half-destroyed control.
 inline constexpr char PageEventsName[] = "pageEvents";
 
-QLabel *label(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
-QPushButton *button(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
-QLineEdit *edit(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
-QComboBox *combo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
+QLabel *label(QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
+QPushButton *button(QWidget *parent, const QString &name, const QRect &r, const QString &text = QString());
+QLineEdit *edit(QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
+QComboBox *combo(QWidget *parent, const QString &name, const QRect &r, int maxLength = 0);
 // A value the program puts in the box is shown from its start; in a box
 // the user works in, the cursor is theirs. The builders of line edits and
 // combo boxes do it for every box they make.
 void showStartWhenFilled(QLineEdit *edit);
-QCheckBox *checkBox(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, const QString &text);
-NoteEdit *memo(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, bool readOnly);
-QProgressBar *progress(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
-QTableView *grid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r);
-QTableWidget *stringGrid(TForm1 &f, QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
+QCheckBox *checkBox(QWidget *parent, const QString &name, const QRect &r, const QString &text);
+NoteEdit *memo(QWidget *parent, const QString &name, const QRect &r, bool readOnly);
+QProgressBar *progress(QWidget *parent, const QString &name, const QRect &r);
+QTableView *grid(QWidget *parent, const QString &name, const QRect &r);
+QTableWidget *stringGrid(QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
 // Shows a user's value on a label: a value longer than the label shows its
 // start, ended by "…", and the whole value is the label's tooltip. A
 // word-wrapped label shows what its lines hold.
@@ -47,14 +54,14 @@ void showValue(QLabel *label, const QString &value);
 void commitOpenEditor(QAbstractItemView *view);
 // A page's button whose click runs the page's handler as a command: one
 // command at a time, and a failure shows its error box.
-template <class Page> void onClick(TForm1 &f, QPushButton *button, Page *page, void (Page::*handler)())
+template <class Page> void onClick(PageFrame &frame, QPushButton *button, Page *page, void (Page::*handler)())
 {
     QObject::connect(button, &QPushButton::clicked, page,
-                     [&f, page, handler] { f.runCommand([page, handler] { (page->*handler)(); }); });
+                     [&frame, page, handler] { frame.runCommand([page, handler] { (page->*handler)(); }); });
 }
 
 // A page of a page control.
-QWidget *page(TForm1 &f, QTabWidget *tabs, const QString &name, const QString &caption);
+QWidget *page(QTabWidget *tabs, const QString &name, const QString &caption);
 
 // The colour of a stored 0x00BBGGRR value.
 QColor fromBgr(quint32 bgr);

@@ -1,0 +1,56 @@
+#pragma once
+// What a page asks of the window around it. A page is given this and the
+// open base's session, never the window itself, so that it can be built
+// and tested on its own.
+
+#include <QList>
+#include <QPointer>
+#include <QVector>
+#include <functional>
+#include <utility>
+
+class QProgressBar;
+class QTabWidget;
+class QWidget;
+
+class PageFrame
+{
+public:
+    // The window's main pages, in the order of their tabs.
+    enum class Page { Card, Modification, Creation, Search, Query, Management, Help };
+
+    virtual ~PageFrame() = default;
+
+    // Runs a command: an error that escapes it is shown in the error box and
+    // the program goes on. A command started while another runs (from a
+    // nested event loop) is refused with a beep. True when it ran through.
+    virtual bool runCommand(const std::function<void()> &command) = 0;
+
+    // Brings a main page to the front (its show handler runs at once).
+    virtual void showPage(Page page) = 0;
+    // Whether the page holding widget is the main page in front.
+    virtual bool isPageShown(const QWidget *page) const = 0;
+
+    // While a long command walks the base or a result set, only the page
+    // holding anchor (and on the management page only its sub-page) stays
+    // reachable: the other pages' tabs are hidden, the other sub-pages'
+    // disabled. Returns what changed, for restorePages.
+    using ChangedTabs = QVector<std::pair<QPointer<QTabWidget>, int>>;
+    virtual ChangedTabs keepOnlyPageOf(QWidget *anchor) = 0;
+    virtual void restorePages(const ChangedTabs &changed) = 0;
+    // The controls such a command puts out of use: the main list, the base
+    // buttons and the pages' commands that could move, re-query or replace it.
+    virtual QList<QWidget *> baseCommands() const = 0;
+
+    // The bar under the search results, which shows the progress of the
+    // search's and the query's result exports.
+    virtual QProgressBar *resultExportBar() const = 0;
+
+    // Brings the card up to date with the main list's current record.
+    virtual void refreshRecordView() = 0;
+    // Recounts the records for the line above the base buttons.
+    virtual void updateRecordCountLine() = 0;
+    // Before the base or the window is left: an open edit or creation is
+    // dropped only when the user agrees. True when the caller may go on.
+    virtual bool confirmLeaveEditing() = 0;
+};
