@@ -1,0 +1,612 @@
+#include "exchange/workbook.h"
+#include "exchange/sheetdate.h"
+#include "exchange/workbookinternal.h"
+#include "exchange/zipxml.h"
+#include "shell/appstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace workbook {
+
+namespace {
+
+// The text of a shared or an inline string: its <t> elements, rich runs
+// joined, phonetic runs left out. It is appended, as the workbook stores it,
+// to a buffer that holds other texts before it.
+class StringItem
+{
+public:
+    // A text past limit bytes refuses the workbook at path.
+    StringItem(const QString &path, qint64 limit) : m_path(path), m_limit(limit) {}
+    // Starts a text at the end of out.
+    void clear(std::string &out)
+    {
+        m_out = &out;
+        m_from = out.size();
+        m_phonetic = 0;
+        m_inText = false;
+    }
+    void start(std::string_view name)
+    {
+        if (named(name, "rPh"))
+            ++m_phonetic;
+        else if (named(name, "t"))
+            m_inText = true;
+    }
+    void end(std::string_view name)
+    {
+        if (named(name, "rPh"))
+            --m_phonetic;
+        else if (named(name, "t"))
+            m_inText = false;
+    }
+    void text(std::string_view chunk)
+    {
+        if (m_inText && m_phonetic == 0) {
+            if (bytes() + qint64(chunk.size()) > m_limit)
+                textTooLong(m_path, m_limit);
+            m_out->append(chunk);
+        }
+    }
+    qsizetype from() const { return qsizetype(m_from); }
+    qint64 bytes() const { return m_out ? qint64(m_out->size() - m_from) : 0; }
+
+private:
+    QString m_path;
+    qint64 m_limit;
+    std::string *m_out = nullptr;
+    std::size_t m_from = 0;
+    int m_phonetic = 0;
+    bool m_inText = false;
+};
+
+// The first <sheet> of xl/workbook.xml: its name and relationship.
+class FirstSheet : public XmlHandler
+{
+public:
+    ZipXml *in = nullptr;
+    QString name, id;
+    bool found = false;
+    bool date1904 = false;
+
+    void start(std::string_view element, const char **attributes) override
+    {
+        if (element == "workbookPr") {
+            const QString system = attributeText(attributes, "date1904").trimmed();
+            date1904 = system == QLatin1String("1") || system.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        }
+        if (found || element != "sheet")
+            return;
+        name = attributeText(attributes, "name");
+        id = attributeText(attributes, "id");
+        found = true;
+        in->pause();
+    }
+    void end(std::string_view) override {}
+};
+
+// The relationships of the workbook: where each part lies.
+class Relationships : public XmlHandler
+{
+public:
+    QString sheetId, sheet, sharedStrings, styles;
+
+    void start(std::string_view element, const char **attributes) override
+    {
+        if (element != "Relationship")
+            return;
+        const QString target = resolve(attributeText(attributes, "Target"));
+        if (attributeText(attributes, "Id") == sheetId)
+            sheet = target;
+        const QString type = attributeText(attributes, "Type");
+        if (type.endsWith(QLatin1String("/sharedStrings")))
+            sharedStrings = target;
+        else if (type.endsWith(QLatin1String("/styles")))
+            styles = target;
+    }
+    void end(std::string_view) override {}
+
+private:
+    // The entry's path from a relationship target, relative to "xl/".
+    static QString resolve(const QString &target)
+    {
+        if (target.startsWith(QLatin1Char('/')))
+            return target.mid(1);
+        return QDir::cleanPath(QStringLiteral("xl/") + target);
+    }
+};
+
+// The number formats of the cell styles: for each style (the "s" of a
+// cell) the format code when it shows a number otherwise than as a plain
+// number (shownFormat), else empty.
+class CellStyles : public XmlHandler
+{
+public:
+    QStringList shownFormats;
+
+    void start(std::string_view element, const char **attributes) override
+    {
+        if (element == "numFmt") {
+            bool ok = false;
+            const int id = attributeText(attributes, "numFmtId").toInt(&ok);
+            if (ok)
+                m_codes.insert(id, attributeText(attributes, "formatCode"));
+        } else if (element == "cellXfs") {
+            m_inCellXfs = true;
+        } else if (element == "xf" && m_inCellXfs) {
+            // A workbook of a hundred thousand styles is no ordinary one;
+            // the styles past that show their numbers as they are.
+            if (shownFormats.size() >= 100000)
+                return;
+            bool ok = false;
+            const int id = attributeText(attributes, "numFmtId").toInt(&ok);
+            shownFormats << (ok ? shownFormat(id, m_codes.value(id)) : QString());
+        }
+    }
+    void end(std::string_view element) override
+    {
+        if (element == "cellXfs")
+            m_inCellXfs = false;
+    }
+
+private:
+    QHash<int, QString> m_codes;
+    bool m_inCellXfs = false;
+};
+
+// The shared strings, every <si> in turn. They are all held while the
+// sheet is read, as the workbook stores them (a cell's text is made of
+// them only when it is used): their whole size is bounded.
+class SharedStrings : public XmlHandler
+{
+public:
+    SharedStrings(const QString &path, const ReadLimits &limits)
+        : m_path(path), m_limits(limits), m_item(path, limits.cellBytes)
+    {
+    }
+    std::string bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> strings; // from, size in bytes
+
+    void start(std::string_view element, const char **attributes) override
+    {
+        if (named(element, "si")) {
+            // An empty item costs no text, but it is held all the same.
+            if (qint64(strings.size()) >= m_limits.sharedStrings)
+                tooMany();
+            // What an unfinished item left is dropped.
+            bytes.resize(strings.empty() ? 0 : std::size_t(strings.back().first + strings.back().second));
+            m_item.clear(bytes);
+            m_inItem = true;
+        } else if (m_inItem) {
+            m_item.start(element);
+        } else if (named(element, "sst")) {
+            // A workbook that says how many there are is refused at once.
+            bool ok = false;
+            if (attributeText(attributes, "uniqueCount").trimmed().toLongLong(&ok) > m_limits.sharedStrings && ok)
+                tooMany();
+        }
+    }
+    void end(std::string_view element) override
+    {
+        if (named(element, "si")) {
+            m_held += m_item.bytes();
+            if (m_held > m_limits.sharedTextBytes)
+                refused(m_path, shell::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."),
+                                           QStringLiteral("its shared texts are larger than %1 MB."))
+                                    .arg(mebibytes(m_limits.sharedTextBytes)));
+            strings.emplace_back(m_item.from(), qsizetype(m_item.bytes()));
+            m_inItem = false;
+        } else if (m_inItem) {
+            m_item.end(element);
+        }
+    }
+    void text(std::string_view chunk) override
+    {
+        if (m_inItem)
+            m_item.text(chunk);
+    }
+
+private:
+    [[noreturn]] void tooMany() const
+    {
+        refused(m_path, shell::tr2(QStringLiteral("il a plus de %1 textes partagés ; ce n'est pas un classeur ordinaire."),
+                                   QStringLiteral("it holds more than %1 shared texts; this is no ordinary workbook."))
+                            .arg(m_limits.sharedStrings));
+    }
+
+    QString m_path;
+    ReadLimits m_limits;
+    StringItem m_item;
+    bool m_inItem = false;
+    qint64 m_held = 0;
+};
+
+// A row or cell reference's leading number, or column letters: "B12" is
+// column 1. -1 when it has no letters or more than three.
+int columnOf(const char *reference)
+{
+    int column = 0;
+    int letters = 0;
+    for (const char *c = reference; *c; ++c) {
+        const char u = char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+        if (u < 'A' || u > 'Z')
+            break;
+        column = column * 26 + (u - 'A' + 1);
+        ++letters;
+    }
+    return letters == 0 || letters > 3 ? -1 : column - 1;
+}
+
+// The format of a date cell whose style shows no date: the date, with its
+// time when it has one, or the time alone.
+QString defaultFormatOf(double serial)
+{
+    if (serial < 1)
+        return QLatin1String(DefaultTimeFormat);
+    return serial == std::floor(serial) ? QLatin1String(DefaultDateFormat) : QLatin1String(DefaultDateTimeFormat);
+}
+
+// A style index written in decimal; -1 when it is none.
+qsizetype indexOf(const char *text)
+{
+    qsizetype n = 0;
+    if (!*text)
+        return -1;
+    for (const char *c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || n > 10000000)
+            return -1;
+        n = n * 10 + (*c - '0');
+    }
+    return n;
+}
+
+// The kinds of cell by their "t": a number when it has none (or one
+// not known).
+enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
+
+CellType cellTypeOf(const char *type)
+{
+    if (!type)
+        return CellType::Number;
+    const std::string_view t(type);
+    if (named(t, "s"))
+        return CellType::Shared;
+    if (named(t, "inlineStr"))
+        return CellType::Inline;
+    if (named(t, "str"))
+        return CellType::Formula;
+    if (named(t, "b"))
+        return CellType::Boolean;
+    if (named(t, "e"))
+        return CellType::Error;
+    if (named(t, "d"))
+        return CellType::Date;
+    return CellType::Number;
+}
+
+// A shared string's index as a cell holds it: a decimal number, spaces
+// around it allowed, a sign too; -1 when it is none.
+qsizetype sharedIndexOf(const std::string &value)
+{
+    // Plain digits, as every workbook writes them, read straight away.
+    if (!value.empty() && value.size() <= 9) {
+        qsizetype n = 0;
+        bool digits = true;
+        for (const char c : value) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (digits)
+            return n;
+    }
+    bool ok = false;
+    const int i = QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed().toInt(&ok);
+    return ok ? i : -1;
+}
+
+class XlsxReader : public CellsReader, public XmlHandler
+{
+public:
+    XlsxReader(const QString &path, const ReadLimits &limits, int columns, const std::atomic<bool> *stop)
+        : m_path(path), m_limits(limits), m_columns(qBound(1, columns, SheetColumns)), m_stop(stop),
+          m_item(path, limits.cellBytes)
+    {
+        int error = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        if (!m_zip) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, error);
+            const QString detail = QString::fromUtf8(zip_error_strerror(&e));
+            zip_error_fini(&e);
+            damaged(path, detail);
+        }
+        const QString sheetPath = findFirstSheet();
+        readStyles();
+        readSharedStrings();
+        const zip_int64_t index = locate(sheetPath);
+        if (index < 0)
+            damaged(path, sheetPath);
+        m_sheet = std::make_unique<ZipXml>(m_zip, index, path, *this, m_limits, m_stop);
+    }
+    ~XlsxReader() override
+    {
+        m_sheet.reset();
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+
+    QString sheetName() const override { return m_name; }
+    qint64 progressDone() const override { return m_sheet->done(); }
+    qint64 progressTotal() const override { return m_sheet->total(); }
+
+    bool nextCells(int &rowNumber, SheetRow &row) override
+    {
+        m_rowReady = false;
+        while (!m_rowReady && m_sheet->parse()) {
+        }
+        if (!m_rowReady)
+            return false;
+        rowNumber = m_row;
+        // The row handed over before comes back to be filled again.
+        row.swap(m_cells);
+        return true;
+    }
+
+private:
+    zip_int64_t locate(const QString &name) const
+    {
+        return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    }
+
+    // The first sheet as the workbook lists it, through its relationship.
+    QString findFirstSheet()
+    {
+        const zip_int64_t book = locate(QStringLiteral("xl/workbook.xml"));
+        if (book < 0)
+            notAWorkbook(m_path);
+        FirstSheet first;
+        {
+            ZipXml in(m_zip, book, m_path, first, m_limits, m_stop);
+            first.in = &in;
+            in.parse();
+        }
+        if (first.id.isEmpty())
+            damaged(m_path, QStringLiteral("xl/workbook.xml"));
+        m_name = first.name;
+        m_date1904 = first.date1904;
+        Relationships rels;
+        rels.sheetId = first.id;
+        const zip_int64_t index = locate(QStringLiteral("xl/_rels/workbook.xml.rels"));
+        if (index >= 0) {
+            ZipXml in(m_zip, index, m_path, rels, m_limits, m_stop);
+            in.parse();
+        }
+        if (rels.sheet.isEmpty())
+            damaged(m_path, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        m_sharedStringsPath = rels.sharedStrings;
+        m_stylesPath = rels.styles;
+        return rels.sheet;
+    }
+
+    void readStyles()
+    {
+        const zip_int64_t index = locate(m_stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : m_stylesPath);
+        if (index < 0)
+            return;
+        CellStyles styles;
+        {
+            ZipXml in(m_zip, index, m_path, styles, m_limits, m_stop);
+            in.parse();
+        }
+        m_shownFormats = std::move(styles.shownFormats);
+    }
+
+    void readSharedStrings()
+    {
+        const zip_int64_t index = locate(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath);
+        if (index < 0)
+            return;
+        SharedStrings shared(m_path, m_limits);
+        {
+            ZipXml in(m_zip, index, m_path, shared, m_limits, m_stop);
+            in.parse();
+        }
+        m_sharedBytes = std::move(shared.bytes);
+        m_shared = std::move(shared.strings);
+    }
+
+    // The worksheet, read a row at a time: the reading pauses at the end
+    // of each row.
+    void start(std::string_view name, const char **attributes) override
+    {
+        if (m_inInline) {
+            m_item.start(name);
+        } else if (m_inCell) {
+            if (named(name, "v")) {
+                m_inValue = true;
+            } else if (named(name, "is")) {
+                // The last inline string of the cell is its text.
+                m_inInline = true;
+                m_cells.bytes().resize(std::size_t(m_cellFrom));
+                m_item.clear(m_cells.bytes());
+            }
+        } else if (named(name, "c") && m_inRow) {
+            // A cell without a reference follows the one before it; a row
+            // has no cell past the sheet's last column.
+            const char *reference = nullptr;
+            const char *type = nullptr;
+            const char *style = nullptr;
+            // The attributes of every cell, in one pass; the first of a name counts.
+            for (const char **a = attributes; *a; a += 2) {
+                const std::string_view attribute = localName(a[0]);
+                if (named(attribute, "r") && !reference)
+                    reference = a[1];
+                else if (named(attribute, "t") && !type)
+                    type = a[1];
+                else if (named(attribute, "s") && !style)
+                    style = a[1];
+            }
+            const int at = reference ? columnOf(reference) : -1;
+            if (at < 0 && m_column + 1 >= SheetColumns)
+                damaged(m_path, shell::tr2(QStringLiteral("la ligne %1 a plus de %2 cellules"), QStringLiteral("row %1 has more than %2 cells"))
+                                    .arg(m_row)
+                                    .arg(SheetColumns));
+            m_column = at >= 0 ? at : m_column + 1;
+            m_type = cellTypeOf(type);
+            // Style 0 when the cell names none.
+            const qsizetype s = style ? indexOf(style) : 0;
+            m_shownStyle = s >= 0 && s < m_shownFormats.size() && !m_shownFormats.at(s).isEmpty() ? s : -1;
+            m_value.clear();
+            m_cellFrom = qsizetype(m_cells.bytes().size());
+            m_inCell = true;
+        } else if (named(name, "row")) {
+            // A row without a number follows the one before it; none lies
+            // past the sheet's last row.
+            const char *number = attributeOf(attributes, "r");
+            bool ok = false;
+            const qint64 r = number ? QByteArray(number).toLongLong(&ok) : 0;
+            const qint64 row = ok && r > 0 ? r : qint64(m_row) + 1;
+            if (row > SheetRows)
+                damaged(m_path, shell::tr2(QStringLiteral("ligne %1 au-delà de la dernière d'une feuille (%2)"),
+                                           QStringLiteral("row %1 past the last row of a sheet (%2)"))
+                                    .arg(row)
+                                    .arg(SheetRows));
+            m_row = int(row);
+            m_cells.clear();
+            m_column = -1;
+            m_inRow = true;
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (m_inInline) {
+            if (named(name, "is"))
+                m_inInline = false;
+            else
+                m_item.end(name);
+        } else if (m_inCell) {
+            if (named(name, "v")) {
+                m_inValue = false;
+            } else if (named(name, "c")) {
+                m_inCell = false;
+                keepCell();
+            }
+        } else if (named(name, "row") && m_inRow) {
+            m_inRow = false;
+            m_rowReady = true;
+            m_sheet->pause();
+        }
+    }
+    void text(std::string_view chunk) override
+    {
+        if (m_inInline) {
+            m_item.text(chunk);
+        } else if (m_inValue) {
+            if (qint64(m_value.size() + chunk.size()) > m_limits.cellBytes)
+                textTooLong(m_path, m_limits.cellBytes);
+            m_value.append(chunk);
+        }
+    }
+
+    // Puts the cell just read into the row. Texts (shared, inline, a
+    // formula's) stay bytes as the workbook stores them; any other value
+    // becomes the text the sheet shows.
+    void keepCell()
+    {
+        std::string &bytes = m_cells.bytes();
+        if (m_column >= m_columns) {
+            bytes.resize(std::size_t(m_cellFrom));
+            return;
+        }
+        if (m_type == CellType::Inline) {
+            m_cells.setStored(m_column, m_cellFrom);
+            return;
+        }
+        bytes.resize(std::size_t(m_cellFrom));
+        if (m_type == CellType::Shared) {
+            const qsizetype i = sharedIndexOf(m_value);
+            if (i >= 0 && i < qsizetype(m_shared.size()))
+                bytes.append(m_sharedBytes, std::size_t(m_shared[std::size_t(i)].first), std::size_t(m_shared[std::size_t(i)].second));
+            m_cells.setStored(m_column, m_cellFrom);
+        } else if (m_type == CellType::Formula) {
+            bytes.append(m_value);
+            m_cells.setStored(m_column, m_cellFrom);
+        } else {
+            m_cells.setText(m_column, valueText());
+        }
+    }
+
+    // The text of a cell that holds a value. A date shows as the sheet
+    // shows it, not as its serial number.
+    QString valueText() const
+    {
+        const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+        if (m_type == CellType::Boolean)
+            return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if (m_type == CellType::Error)
+            return value;
+        if (m_type == CellType::Date) {
+            const double serial = serialOfIsoText(value);
+            const QString style = m_shownStyle < 0 ? QString() : m_shownFormats.at(m_shownStyle);
+            const QString text = serial < 0 ? QString() : serialDateText(serial, isDateFormat(style) ? style : defaultFormatOf(serial));
+            return text.isEmpty() ? value : text;
+        }
+        if (value.isEmpty())
+            return value;
+        bool ok = false;
+        const double d = value.trimmed().toDouble(&ok);
+        if (!ok)
+            return value;
+        return shownNumberText(d, m_shownStyle < 0 ? QString() : m_shownFormats.at(m_shownStyle), m_date1904);
+    }
+
+    QString m_path;
+    ReadLimits m_limits;
+    int m_columns;
+    const std::atomic<bool> *m_stop;
+    zip_t *m_zip = nullptr;
+    QString m_name;
+    QString m_sharedStringsPath;
+    QString m_stylesPath;
+    std::string m_sharedBytes;
+    std::vector<std::pair<qsizetype, qsizetype>> m_shared; // from, size in m_sharedBytes
+    QStringList m_shownFormats;
+    bool m_date1904 = false;
+    std::unique_ptr<ZipXml> m_sheet;
+
+    // Where the reading of the worksheet is.
+    int m_row = 0;
+    int m_column = -1;
+    SheetRow m_cells;
+    qsizetype m_cellFrom = 0; // where the cell's bytes begin in m_cells
+    bool m_inRow = false;
+    bool m_rowReady = false;
+    bool m_inCell = false;
+    bool m_inValue = false;
+    bool m_inInline = false;
+    CellType m_type = CellType::Number;
+    qsizetype m_shownStyle = -1; // the cell's style when it shows a date, a time or a percentage
+    std::string m_value;
+    StringItem m_item;
+};
+
+} // namespace
+
+std::unique_ptr<SheetReader> openXlsx(const QString &path, const ReadLimits &limits, int columns,
+                                      const std::atomic<bool> *stop)
+{
+    return std::make_unique<XlsxReader>(path, limits, columns, stop);
+}
+
+} // namespace workbook
