@@ -30,17 +30,19 @@ int main(int argc, char **argv)
 
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
+    // The number of columns read, the last argument of a table or a sheet.
+    int columns = 0;
+    auto columnsGiven = [&] {
+        bool ok = false;
+        columns = arg(argc - 1).toInt(&ok);
+        return ok;
+    };
     if (command == QLatin1String("access-tables") && argc == 3)
         return accessdb::serveTables(arg(2), out);
-    if (command == QLatin1String("access-table") && argc == 5) {
-        bool ok = false;
-        const int columns = arg(4).toInt(&ok);
-        return ok ? accessdb::serveTable(arg(2), arg(3), columns, out) : 2;
-    }
+    if (command == QLatin1String("access-table") && argc == 5)
+        return columnsGiven() ? accessdb::serveTable(arg(2), arg(3), columns, out) : 2;
     if (command == QLatin1String("xls") && argc == 5 && !arg(3).isEmpty()) {
-        bool ok = false;
-        const int columns = arg(4).toInt(&ok);
-        if (!ok)
+        if (!columnsGiven())
             return 2;
         app().setLanguage(arg(3));
         return workbook::serveXls(arg(2), columns, out);

@@ -21,8 +21,9 @@ public:
     {
         // The helper writes its messages in the user's language.
         guarded([&] {
-            m_run = std::make_unique<childreader::ChildRun>(
-                QStringList{QStringLiteral("xls"), path, QString(app().shell.LanguageCode), QString::number(columns)});
+            m_answer = std::make_unique<childreader::Answer>(
+                QStringList{QStringLiteral("xls"), path, QString(app().shell.LanguageCode), QString::number(columns)},
+                throwError);
         });
     }
 
@@ -36,100 +37,76 @@ public:
 
     bool nextRow(int &rowNumber, QStringList &cells) override
     {
-        if (!open() || m_ended)
-            return false;
-        QByteArray payload;
-        if (!next(payload))
-            return false;
-        childreader::FrameReader in(payload);
-        quint8 kind = 0;
-        in >> kind;
-        switch (kind) {
-        case RowFrame:
-            in >> rowNumber >> cells >> m_done;
-            if (!in.complete())
-                badAnswer();
+        return guarded([&] {
+            quint8 kind = 0;
+            if (!open() || m_ended || !next(kind))
+                return false;
+            if (kind == childreader::EndFrame) {
+                m_answer->read(childreader::EndFrame);
+                m_ended = true;
+                m_answer.reset();
+                return false;
+            }
+            m_answer->read(RowFrame, rowNumber, cells, m_done);
             return true;
-        case EndFrame:
-            if (!in.complete())
-                badAnswer();
-            m_ended = true;
-            m_run.reset();
-            return false;
-        case ErrorFrame:
-            throwError(in);
-        default:
-            badAnswer();
-        }
+        });
     }
 
 private:
     // Reads the sheet frame once; false when the reading was stopped.
     bool open()
     {
-        if (m_opened)
+        return guarded([&] {
+            quint8 kind = 0;
+            if (m_opened)
+                return true;
+            if (!next(kind))
+                return false;
+            m_answer->read(SheetFrame, m_name, m_total);
+            m_opened = true;
             return true;
-        QByteArray payload;
-        if (!next(payload))
-            return false;
-        childreader::FrameReader in(payload);
-        quint8 kind = 0;
-        in >> kind;
-        if (kind == ErrorFrame)
-            throwError(in);
-        in >> m_name >> m_total;
-        if (kind != SheetFrame || !in.complete())
-            badAnswer();
-        m_opened = true;
-        return true;
+        });
     }
 
-    // The next frame; false when the user's idle test stopped the reading.
-    bool next(QByteArray &payload)
+    // The next frame's kind; false when the user's idle test stopped the
+    // reading.
+    bool next(quint8 &kind)
     {
         if (m_stopped)
             return false;
         try {
-            if (!m_run->next(payload, m_idle))
-                failed(childreader::ChildFailure(childreader::ChildFailure::Stopped));
+            kind = m_answer->next(m_idle);
             return true;
         } catch (const childreader::Stopped &) {
             m_stopped = true;
-            m_run.reset();
+            m_answer.reset();
             return false;
-        } catch (const childreader::ChildFailure &e) {
-            failed(e);
         }
     }
 
+    // What f gives; a helper that gives no whole answer is the workbook's
+    // error.
     template <typename F>
-    void guarded(F &&f)
+    auto guarded(F &&f) -> decltype(f())
     {
         try {
-            f();
+            return f();
         } catch (const childreader::ChildFailure &e) {
-            failed(e);
+            throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" ne peut pas être lu : %2"),
+                                           QStringLiteral("The workbook \"%1\" cannot be read: %2"))
+                                    .arg(native(m_path), exchange::readerFailureText(e)));
         }
     }
 
-    [[noreturn]] void failed(const childreader::ChildFailure &e)
-    {
-        throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" ne peut pas être lu : %2"),
-                                       QStringLiteral("The workbook \"%1\" cannot be read: %2"))
-                                .arg(native(m_path), exchange::readerFailureText(e)));
-    }
-    [[noreturn]] void badAnswer() { failed(childreader::ChildFailure(childreader::ChildFailure::BadOutput)); }
-    [[noreturn]] void throwError(childreader::FrameReader &in)
+    [[noreturn]] static void throwError(childreader::Answer &answer)
     {
         QString message;
-        in >> message;
-        if (!in.complete())
-            badAnswer();
+        answer.read(childreader::ErrorFrame, message);
         throw WorkbookError(message);
     }
 
     QString m_path;
-    std::unique_ptr<childreader::ChildRun> m_run;
+    std::unique_ptr<childreader::Answer> m_answer;
     QString m_name;
     qint64 m_total = 0;
     qint64 m_done = 0;

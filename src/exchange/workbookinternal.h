@@ -53,12 +53,11 @@ std::unique_ptr<SheetReader> openXlsInHelper(const QString &path, int columns);
 using SheetOpener = std::function<std::unique_ptr<SheetReader>(const std::atomic<bool> *stop)>;
 std::unique_ptr<SheetReader> readAhead(SheetOpener open);
 
-// The frames between the helper reading an .xls and the program.
+// The frames between the helper reading an .xls and the program, besides
+// the end frame (no values) and the error frame (the message for the user).
 enum XlsFrame : quint8 {
     SheetFrame = 'S', // sheet name, total
     RowFrame = 'R',   // row number, cells, progress
-    EndFrame = 'Z',
-    ErrorFrame = 'E', // the message for the user
 };
 
 } // namespace workbook

@@ -595,24 +595,27 @@ private:
     unsigned int m_next = 0;
 };
 
+void sendError(childreader::FrameWriter &out, const WorkbookError &e)
+{
+    out.send(quint8(childreader::ErrorFrame), e.message());
+}
+
 } // namespace
 
 int serveXls(const QString &path, int columns, childreader::FrameWriter &out)
 {
-    try {
-        XlsReader reader(path, columns);
-        if (!out.send(quint8(SheetFrame), reader.sheetName(), reader.progressTotal()))
-            return 1;
-        int number = 0;
-        QStringList cells;
-        while (reader.nextRow(number, cells))
-            if (!out.send(quint8(RowFrame), number, cells, reader.progressDone()))
-                return 1;
-        out.send(quint8(EndFrame));
-    } catch (const WorkbookError &e) {
-        out.send(quint8(ErrorFrame), e.message());
-    }
-    return 0;
+    return childreader::serve(
+        out,
+        [&] {
+            XlsReader reader(path, columns);
+            out.put(quint8(SheetFrame), reader.sheetName(), reader.progressTotal());
+            int number = 0;
+            QStringList cells;
+            while (reader.nextRow(number, cells))
+                out.put(quint8(RowFrame), number, cells, reader.progressDone());
+            out.put(quint8(childreader::EndFrame));
+        },
+        sendError);
 }
 
 bool hasFilePass(const QByteArray &file)

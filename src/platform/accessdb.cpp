@@ -228,34 +228,27 @@ QList<TableEntry> listTablesHere(const QString &path)
     return list;
 }
 
-// The frames between the helper and the program.
+// The frames between the helper and the program, besides the end frame
+// (after the rows: the values without text form) and the error frame.
 enum Frame : quint8 {
     TableFrame = 'T',   // name, record count
     ColumnsFrame = 'C', // columns, record count
     RowFrame = 'R',     // values
-    EndFrame = 'Z',     // values without text form (after the rows)
-    ErrorFrame = 'E',   // reason, subject
 };
 
-int sendError(childreader::FrameWriter &out, const AccessError &e)
+void sendError(childreader::FrameWriter &out, const AccessError &e)
 {
-    out.send(quint8(ErrorFrame), qint32(e.reason()), e.subject());
-    return 0;
-}
-
-[[noreturn]] void badAnswer()
-{
-    throw childreader::ChildFailure(childreader::ChildFailure::BadOutput);
+    out.send(quint8(childreader::ErrorFrame), qint32(e.reason()), e.subject());
 }
 
 // An error frame read back: the reason the helper met.
-[[noreturn]] void throwError(childreader::FrameReader &in)
+[[noreturn]] void throwError(childreader::Answer &answer)
 {
     qint32 reason = 0;
     QString subject;
-    in >> reason >> subject;
-    if (!in.complete() || reason < AccessError::Missing || reason > AccessError::NoTable)
-        badAnswer();
+    answer.read(childreader::ErrorFrame, reason, subject);
+    if (reason < AccessError::Missing || reason > AccessError::NoTable)
+        childreader::badOutput();
     throw AccessError(AccessError::Reason(reason), subject);
 }
 
@@ -263,19 +256,11 @@ class ChildTableReader : public TableReader
 {
 public:
     ChildTableReader(const QString &path, const QString &table, int columnLimit, const std::function<bool()> &stop)
-        : m_run({QStringLiteral("access-table"), path, table, QString::number(columnLimit)})
+        : m_answer({QStringLiteral("access-table"), path, table, QString::number(columnLimit)}, throwError)
     {
-        QByteArray payload;
-        if (!m_run.next(payload, stop))
-            badAnswer();
-        childreader::FrameReader in(payload);
-        quint8 kind = 0;
-        in >> kind;
-        if (kind == ErrorFrame)
-            throwError(in);
-        in >> m_columns >> m_records;
-        if (kind != ColumnsFrame || !in.complete())
-            badAnswer();
+        // A helper that ends without a word gave no readable answer.
+        m_answer.next(stop, childreader::ChildFailure::BadOutput);
+        m_answer.read(ColumnsFrame, m_columns, m_records);
     }
 
     QStringList columns() const override { return m_columns; }
@@ -287,33 +272,17 @@ public:
     {
         if (m_ended)
             return false;
-        QByteArray payload;
-        if (!m_run.next(payload, m_stop))
-            throw childreader::ChildFailure(childreader::ChildFailure::Stopped);
-        childreader::FrameReader in(payload);
-        quint8 kind = 0;
-        in >> kind;
-        switch (kind) {
-        case RowFrame:
-            in >> values;
-            if (!in.complete())
-                badAnswer();
-            return true;
-        case EndFrame:
-            in >> m_withoutText;
-            if (!in.complete())
-                badAnswer();
+        if (m_answer.next(m_stop) == childreader::EndFrame) {
+            m_answer.read(childreader::EndFrame, m_withoutText);
             m_ended = true;
             return false;
-        case ErrorFrame:
-            throwError(in);
-        default:
-            badAnswer();
         }
+        m_answer.read(RowFrame, values);
+        return true;
     }
 
 private:
-    childreader::ChildRun m_run;
+    childreader::Answer m_answer;
     QStringList m_columns;
     qint64 m_records = 0;
     qint32 m_withoutText = 0;
@@ -325,27 +294,15 @@ private:
 
 QList<TableEntry> listTables(const QString &path, const std::function<bool()> &stop)
 {
-    childreader::ChildRun run({QStringLiteral("access-tables"), path});
+    childreader::Answer answer({QStringLiteral("access-tables"), path}, throwError);
     QList<TableEntry> list;
-    QByteArray payload;
-    for (;;) {
-        // The end frame is the sign of a whole list; a child that stops
-        // before it gave no answer.
-        if (!run.next(payload, stop))
-            throw childreader::ChildFailure(childreader::ChildFailure::Stopped);
-        childreader::FrameReader in(payload);
-        quint8 kind = 0;
-        in >> kind;
-        if (kind == ErrorFrame)
-            throwError(in);
-        if (kind == EndFrame)
-            return list;
+    // The end frame is the sign of a whole list.
+    while (answer.next(stop) != childreader::EndFrame) {
         TableEntry entry;
-        in >> entry.name >> entry.records;
-        if (kind != TableFrame || !in.complete())
-            badAnswer();
+        answer.read(TableFrame, entry.name, entry.records);
         list << entry;
     }
+    return list;
 }
 
 std::unique_ptr<TableReader> openTable(const QString &path, const QString &table, int columnLimit,
@@ -356,32 +313,29 @@ std::unique_ptr<TableReader> openTable(const QString &path, const QString &table
 
 int serveTables(const QString &path, childreader::FrameWriter &out)
 {
-    try {
-        for (const TableEntry &entry : listTablesHere(path))
-            if (!out.send(quint8(TableFrame), entry.name, entry.records))
-                return 1;
-        out.send(quint8(EndFrame), qint32(0));
-    } catch (const AccessError &e) {
-        return sendError(out, e);
-    }
-    return 0;
+    return childreader::serve(
+        out,
+        [&] {
+            for (const TableEntry &entry : listTablesHere(path))
+                out.put(quint8(TableFrame), entry.name, entry.records);
+            out.put(quint8(childreader::EndFrame), qint32(0));
+        },
+        sendError);
 }
 
 int serveTable(const QString &path, const QString &table, int columnLimit, childreader::FrameWriter &out)
 {
-    try {
-        MdbTableReader reader(path, table, columnLimit);
-        if (!out.send(quint8(ColumnsFrame), reader.columns(), reader.recordCount()))
-            return 1;
-        QStringList values;
-        while (reader.next(values))
-            if (!out.send(quint8(RowFrame), values))
-                return 1;
-        out.send(quint8(EndFrame), qint32(reader.valuesWithoutText()));
-    } catch (const AccessError &e) {
-        return sendError(out, e);
-    }
-    return 0;
+    return childreader::serve(
+        out,
+        [&] {
+            MdbTableReader reader(path, table, columnLimit);
+            out.put(quint8(ColumnsFrame), reader.columns(), reader.recordCount());
+            QStringList values;
+            while (reader.next(values))
+                out.put(quint8(RowFrame), values);
+            out.put(quint8(childreader::EndFrame), qint32(reader.valuesWithoutText()));
+        },
+        sendError);
 }
 
 } // namespace accessdb

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace childreader {
 
@@ -241,6 +242,32 @@ bool ChildRun::next(QByteArray &payload, const std::function<bool()> &stop)
             sincePump.restart();
         }
     }
+}
+
+void badOutput()
+{
+    throw ChildFailure(ChildFailure::BadOutput);
+}
+
+Answer::Answer(const QStringList &arguments, ErrorThrower throwError)
+    : m_run(arguments), m_throwError(std::move(throwError))
+{
+}
+
+quint8 Answer::next(const std::function<bool()> &stop, ChildFailure::Reason cutShort)
+{
+    m_frame.reset();
+    m_kind = 0;
+    QByteArray payload;
+    if (!m_run.next(payload, stop))
+        throw ChildFailure(cutShort);
+    m_frame.emplace(payload);
+    *m_frame >> m_kind;
+    if (m_kind == ErrorFrame) {
+        m_throwError(*this);
+        badOutput();
+    }
+    return m_kind;
 }
 
 } // namespace childreader

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace childreader {
 
@@ -59,6 +60,15 @@ private:
 struct Stopped {
 };
 
+// An answer of the helper is a run of frames, each a kind (a byte) and its
+// values. It ends with an end frame, whole, or with an error frame that
+// tells why the helper gives no answer. An answer's other frames have kinds
+// (letters) of its own.
+enum AnswerEnd : quint8 {
+    EndFrame = 'Z',
+    ErrorFrame = 'E',
+};
+
 // The child's side: frames written to a file descriptor.
 class FrameWriter
 {
@@ -76,9 +86,36 @@ public:
         return write(payload);
     }
 
+    // Thrown by put when the reader is gone.
+    struct Gone {
+    };
+    template <typename... T>
+    void put(const T &...values)
+    {
+        if (!send(values...))
+            throw Gone();
+    }
+
 private:
     int m_fd;
 };
+
+// Gives one answer: answer() writes its frames to out with put, its end
+// frame last; an Error it throws goes out as the error frame sendError
+// writes instead. The helper's exit code: 1 when the program stopped
+// reading.
+template <typename Error, typename AnswerFn>
+int serve(FrameWriter &out, AnswerFn &&answer, void (*sendError)(FrameWriter &out, const Error &error))
+{
+    try {
+        answer();
+    } catch (const FrameWriter::Gone &) {
+        return 1;
+    } catch (const Error &e) {
+        sendError(out, e);
+    }
+    return 0;
+}
 
 // The parent's side: one run of the helper.
 class ChildRun
@@ -129,6 +166,46 @@ public:
 
 private:
     QDataStream m_in;
+};
+
+// Throws ChildFailure BadOutput: frames that do not hold what their reader
+// takes from them.
+[[noreturn]] void badOutput();
+
+// The parent's side of one answer: the helper run, its frames read one by
+// one.
+class Answer
+{
+public:
+    // Reads the values of the error frame just read (with read) and throws
+    // the error they tell.
+    using ErrorThrower = std::function<void(Answer &answer)>;
+
+    // Starts the helper with these arguments. Throws ChildFailure.
+    Answer(const QStringList &arguments, ErrorThrower throwError);
+
+    // The kind of the next frame, awaited as by ChildRun::next (stop too).
+    // An error frame goes to the thrower. A child that ends cleanly before
+    // the end frame cut its answer short: ChildFailure cutShort.
+    quint8 next(const std::function<bool()> &stop = {}, ChildFailure::Reason cutShort = ChildFailure::Stopped);
+
+    // The values of the frame just read, which must be of this kind and hold
+    // exactly these; else ChildFailure BadOutput.
+    template <typename... T>
+    void read(quint8 kind, T &...values)
+    {
+        if (kind != m_kind || !m_frame)
+            badOutput();
+        (*m_frame >> ... >> values);
+        if (!m_frame->complete())
+            badOutput();
+    }
+
+private:
+    ChildRun m_run;
+    ErrorThrower m_throwError;
+    quint8 m_kind = 0;
+    std::optional<FrameReader> m_frame;
 };
 
 } // namespace childreader
