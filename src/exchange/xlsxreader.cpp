@@ -387,11 +387,7 @@ private:
         m_date1904 = first.date1904;
         Relationships rels;
         rels.sheetId = first.id;
-        const zip_int64_t index = locate(QStringLiteral("xl/_rels/workbook.xml.rels"));
-        if (index >= 0) {
-            ZipXml in(m_zip, index, m_path, rels, m_limits, m_stop);
-            in.parse();
-        }
+        readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
         if (rels.sheet.isEmpty())
             damaged(m_path, QStringLiteral("xl/_rels/workbook.xml.rels"));
         m_sharedStringsPath = rels.sharedStrings;
@@ -399,29 +395,30 @@ private:
         return rels.sheet;
     }
 
+    // Reads a part of the package whole; false when the package has none
+    // of that name.
+    bool readPart(const QString &name, XmlHandler &handler)
+    {
+        const zip_int64_t index = locate(name);
+        if (index < 0)
+            return false;
+        ZipXml in(m_zip, index, m_path, handler, m_limits, m_stop);
+        in.parse();
+        return true;
+    }
+
     void readStyles()
     {
-        const zip_int64_t index = locate(m_stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : m_stylesPath);
-        if (index < 0)
-            return;
         CellStyles styles;
-        {
-            ZipXml in(m_zip, index, m_path, styles, m_limits, m_stop);
-            in.parse();
-        }
-        m_shownFormats = std::move(styles.shownFormats);
+        if (readPart(m_stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : m_stylesPath, styles))
+            m_shownFormats = std::move(styles.shownFormats);
     }
 
     void readSharedStrings()
     {
-        const zip_int64_t index = locate(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath);
-        if (index < 0)
-            return;
         SharedStrings shared(m_path, m_limits);
-        {
-            ZipXml in(m_zip, index, m_path, shared, m_limits, m_stop);
-            in.parse();
-        }
+        if (!readPart(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath, shared))
+            return;
         m_sharedBytes = std::move(shared.bytes);
         m_shared = std::move(shared.strings);
     }
