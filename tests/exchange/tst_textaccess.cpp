@@ -70,14 +70,15 @@ void abortSoon(TForm1 &f, const char *button)
     QTimer::singleShot(0, &f, [&f, button] { f.ctl<QPushButton>(QLatin1String(button))->click(); });
 }
 
-// Clicks an abort button once it is shown: the window also handles its
-// timers while a file is being opened, before the records are copied.
-void abortWhenShown(TForm1 &f, const char *button)
+// Clicks an abort button once it is shown beside a bar that counts the
+// records: the window also handles its timers while a file is being opened,
+// and an abort there would stop the opening, not the copy.
+void abortWhenCopying(TForm1 &f, const char *button, const char *bar)
 {
     auto *timer = new QTimer(&f);
-    QObject::connect(timer, &QTimer::timeout, &f, [&f, button, timer] {
+    QObject::connect(timer, &QTimer::timeout, &f, [&f, button, bar, timer] {
         auto *b = f.ctl<QPushButton>(QLatin1String(button));
-        if (b->isVisibleTo(&f)) {
+        if (b->isVisibleTo(&f) && f.ctl<QProgressBar>(QLatin1String(bar))->maximum() > 0) {
             timer->deleteLater();
             timer->stop();
             b->click();
@@ -227,7 +228,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("ASampleDatabase.accdb")));
     mouseClick(f, "BitBtn67");
     s.prompter.answers.enqueue(true); // the column list
-    abortWhenShown(f, "BitBtn68");
+    abortWhenCopying(f, "BitBtn68", "ProgressBar7");
     f.exchangePage()->SG5MouseUp(1);
     QVERIFY(snapshot(s) == before);
     QCOMPARE(app().base().mainList.recordCount(), 3);
@@ -394,7 +395,7 @@ void TextAccessTest::accessOpeningCanBeAbandoned()
         busyBar = busyBar || (bar->isVisibleTo(&f) && bar->maximum() == 0);
     });
     watch->start(0);
-    abortWhenShown(f, "BitBtn68");
+    abortWhenCopying(f, "BitBtn68", "ProgressBar7");
     QElapsedTimer clock;
     clock.start();
     if (listing)

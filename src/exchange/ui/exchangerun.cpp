@@ -21,7 +21,6 @@ ExchangeRun::ExchangeRun(TForm1 *form, AbortFlag flag, const RunControls &contro
     : m_form(form), m_flag(flag), m_controls(controls), m_bar(controls.bar)
 {
     abortRequested(m_flag) = false;
-    m_sincePump.start();
     // The widget's own states, not those it takes from a hidden or disabled
     // page, so a control of a page not on screen comes back as it was.
     auto remember = [this](QWidget *w) { m_saved.append({w, !w->testAttribute(Qt::WA_ForceDisabled), !w->isHidden()}); };
@@ -92,7 +91,10 @@ void ExchangeRun::finish()
 bool ExchangeRun::ProgressAbortLoop(qint64 done, qint64 total)
 {
     m_position = percentOf(done, total);
-    if (m_sincePump.elapsed() >= PumpIntervalMs)
+    // The first record hands the window its events at once: an Abort
+    // clicked as the command opened its source is seen, however short the
+    // copy that follows.
+    if (!m_sincePump.isValid() || m_sincePump.elapsed() >= PumpIntervalMs)
         pump();
     return abortRequested(m_flag);
 }
