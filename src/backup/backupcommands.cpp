@@ -1,6 +1,7 @@
 #include "backup/backupcommands.h"
 
 #include "backup/backuparchive.h"
+#include "bases/basecount.h"
 #include "shell/appstate.h"
 #include "backup/labelsfile.h"
 #include "platform/basestore.h"
@@ -75,11 +76,11 @@ QByteArray currentLabelsFile()
 
 void backUpAllBases(const QString &databasePath)
 {
-    std::array<qint64, 8> previous{};
-    for (int n = 1; n <= 7; ++n)
+    std::array<qint64, bases::BaseCount + 1> previous{};
+    for (int n = 1; n <= bases::BaseCount; ++n)
         previous[n] = archiveSize(autoArchivePath(databasePath, n));
     const QByteArray labels = currentLabelsFile();
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= bases::BaseCount; ++n) {
         app().backup.BackupArchiveName = autoTempArchivePath(databasePath, n);
         QFile::remove(app().backup.BackupArchiveName);
         try {
@@ -118,7 +119,7 @@ void backUpAllBases(const QString &databasePath)
 
 void removeStoppedBackups(const QString &databasePath)
 {
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= bases::BaseCount; ++n) {
         const QString temp = autoTempArchivePath(databasePath, n);
         // The zip library writes "<archive>.XXXXXX" and renames it when whole.
         wholefile::removeTemporaryNames(temp, QStringLiteral("."));

@@ -1,5 +1,6 @@
 #include "backup/labelsfile.h"
 
+#include "bases/basecount.h"
 #include "bases/fields.h"
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
@@ -51,7 +52,8 @@ QByteArray labelsRecord(const QString &name, const QStringList &captions)
 QByteArray labelsFileFromSettings(const settings::AppPathsKey &key)
 {
     QByteArray file;
-    for (int n = 1; n <= 7; ++n) {
+    static_assert(bases::BaseCount <= LabelsFileBases, "the labels file holds a record for each base");
+    for (int n = 1; n <= LabelsFileBases; ++n) {
         QStringList captions;
         for (int s = 1; s <= fields::SlotCount; ++s)
             captions << readOrEmpty(key, QStringLiteral("%1L%2").arg(n).arg(fields::twoDigits(s)));
@@ -62,7 +64,7 @@ QByteArray labelsFileFromSettings(const settings::AppPathsKey &key)
 
 std::optional<LabelsRecord> readLabelsRecord(const QByteArray &file, int n)
 {
-    if (n < 1 || n > 7 || file.size() < n * LabelsRecordSize)
+    if (n < 1 || n > LabelsFileBases || file.size() < n * LabelsRecordSize)
         return std::nullopt;
     const QByteArray record = file.mid((n - 1) * LabelsRecordSize, LabelsRecordSize);
     LabelsRecord r;

@@ -4,6 +4,8 @@
 // in the Windows-1252 code page. A field shorter than its width is padded
 // with NUL bytes, one exactly as wide has no NUL, a longer one is cut.
 
+#include "bases/fields.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,11 @@ namespace backup {
 extern const char *const LabelsFileName; // "Labels_1-6.txt"
 constexpr int LabelsNameWidth = 32;
 constexpr int LabelsCaptionWidth = 16;
-constexpr int LabelsRecordSize = LabelsNameWidth + 24 * LabelsCaptionWidth; // 416
-constexpr int LabelsFileSize = 7 * LabelsRecordSize;                         // 2912
+constexpr int LabelsRecordSize = LabelsNameWidth + fields::SlotCount * LabelsCaptionWidth; // 416
+// The file's format holds seven records, whatever the number of bases: an
+// archive names its bases by their place in it.
+constexpr int LabelsFileBases = 7;
+constexpr int LabelsFileSize = LabelsFileBases * LabelsRecordSize;           // 2912
 
 // One field: the text in Windows-1252, cut to width bytes, NUL-padded.
 QByteArray labelsField(const QString &text, int width);

@@ -1,5 +1,6 @@
 #include "search/resultquery.h"
 
+#include "bases/basecount.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "search/likematch.h"
@@ -225,7 +226,7 @@ bool isProgramTable(const char *name)
     if (!name)
         return false;
     const QString table = QString::fromUtf8(name);
-    for (int base = 1; base <= 7; ++base)
+    for (int base = 1; base <= bases::BaseCount; ++base)
         if (table.compare(basestore::tableName(base), Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -1,4 +1,5 @@
 #include "shell/installer.h"
+#include "bases/basecount.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/settingsstore.h"
@@ -49,7 +50,7 @@ Result install(const Options &options)
         result.errors << QStringLiteral("Cannot create %1").arg(databaseFolder);
         return result;
     }
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= bases::BaseCount; ++n) {
         const QString path = basestore::baseFilePath(databaseFolder, basestore::tableName(n));
         if (QFileInfo::exists(path)) {
             result.log << QStringLiteral("kept %1").arg(path);
@@ -67,7 +68,7 @@ Result install(const Options &options)
     // Each picture folder gets the placeholder the list reports print for
     // "Sans photo", unless it holds one already.
     const QString placeholder = QFileInfo(options.executable).absoluteDir().filePath(PlaceholderName);
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= bases::BaseCount; ++n) {
         const QString folder = picturesRoot + QStringLiteral("Base%1").arg(n);
         QDir().mkpath(folder);
         const QString target = QDir(folder).filePath(PlaceholderName);
@@ -94,7 +95,7 @@ Result install(const Options &options)
     file.set(QStringLiteral("Color"), dword(qint32(defaults::WindowColor)));
     for (int s = 1; s <= fields::SlotCount; ++s)
         file.set(QStringLiteral("L%1Color").arg(fields::twoDigits(s)), dword(qint32(defaults::LabelColor)));
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= bases::BaseCount; ++n) {
         file.set(QStringLiteral("NameBase%1").arg(n), str(defaults::baseName(n)));
         file.set(QStringLiteral("PathPicturesBase%1").arg(n), str(picturesRoot + QStringLiteral("Base%1/").arg(n)));
         for (int s = 1; s <= fields::SlotCount; ++s)

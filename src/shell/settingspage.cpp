@@ -2,6 +2,7 @@
 
 #include "shell/settingspage.h"
 
+#include "bases/basecount.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -50,7 +51,7 @@ void readColors(settings::AppPathsKey &key)
 
 QString missingBaseFile(const QString &folder)
 {
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= bases::BaseCount; ++n) {
         const QString path = basestore::baseFilePath(folder, basestore::tableName(n));
         if (!QFileInfo(path).isFile())
             return basestore::baseFileName(n);
