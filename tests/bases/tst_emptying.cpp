@@ -223,7 +223,7 @@ void EmptyingTest::emptyBaseClearsResultsKeepsCriteria()
     QCOMPARE(results->model()->rowCount(), 1);
     // And a query over the whole base.
     f.setActivePage(QStringLiteral("_SQL"));
-    f.runCommand([&] { f.queryPage()->BitBtn56Click(); });
+    f.runCommand([&] { f.queryPage()->onRunQuery(); });
     QTableView *queryResults = f.ctl<QTableView>("DBGrid3");
     QCOMPARE(queryResults->model()->rowCount(), 3);
     openTools(f);

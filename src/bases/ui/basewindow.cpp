@@ -118,7 +118,7 @@ void applyFieldLabels(TForm1 &form, const QStringList &captions, bool byFieldNam
         // page's criteria label shows the caption too, and the Note's
         // caption stands there.
         form.searchPage()->setFieldCaption(s, c);
-        form.queryPage()->setResultTitle(s, c);
+        form.queryPage()->setFieldCaption(s, c);
         if (s == 24)
             continue;
         form.modificationPage()->setFieldCaption(s, c);

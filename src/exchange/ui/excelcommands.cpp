@@ -178,8 +178,9 @@ void ExchangePage::BitBtn22Click()
 
 namespace exchange {
 
-void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
+void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
 {
+    TForm1 &form = dynamic_cast<TForm1 &>(frame);
     const int n = app().bases.CurrentBase;
     if (n < 1 || n > 7) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);

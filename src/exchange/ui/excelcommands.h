@@ -7,13 +7,13 @@
 
 class QProgressBar;
 class ResultQuery;
-class TForm1;
+class PageFrame;
 
 namespace exchange {
 
 // Writes the results as they stand to the workbook stem<base>.xlsx in the
 // base folder, the bar showing the progress; code names the error of an
 // unknown base.
-void exportResults(TForm1 &form, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code);
+void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code);
 
 } // namespace exchange

@@ -1,7 +1,7 @@
-#include "bases/ui/basewindow.h"
 #include "search/ui/querypage.h"
 
 #include "shell/appstate.h"
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "exchange/ui/excelcommands.h"
 #include "platform/basestore.h"
@@ -14,7 +14,7 @@
 #include "search/ui/resultgrid.h"
 #include "shell/interface.h"
 #include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/questionform.h"
 #include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
@@ -41,20 +41,34 @@ namespace {
 
 const QColor Yellow(0xFF, 0xFF, 0x00);
 
+// The form stands in two columns of this many rows.
+constexpr int RowsPerColumn = 12;
+// The rows of the picture and schema files.
+constexpr int FirstFileRow = 21;
+constexpr int LastFileRow = 23;
+// The result grid's height, and its height above the free-SQL editor.
+constexpr int GridHeight = 277;
+constexpr int GridHeightOverEditor = 170;
+
+bool isFileRow(int row)
+{
+    return row >= FirstFileRow && row <= LastFileRow;
+}
+
 // Mouse and key events of the results grid and of the hidden command box,
 // turned into the page's commands.
 class QueryPageEvents : public QObject
 {
 public:
-    QueryPageEvents(TForm1 &form, QueryPage &page, QTableView *grid, QLineEdit *commandBox)
-        : QObject(grid), m_form(form), m_page(page), m_grid(grid), m_viewport(grid->viewport()),
+    QueryPageEvents(BaseSession &session, PageFrame &frame, QueryPage &page, QTableView *grid, QLineEdit *commandBox)
+        : QObject(grid), m_frame(frame), m_page(page), m_grid(grid), m_viewport(grid->viewport()),
           m_commandBox(commandBox)
     {
         setObjectName(QLatin1String(ui::PageEventsName));
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                         [](const QModelIndex &current) {
-                             if (app().hasBase() && current.isValid())
-                                 app().base().queryResults.setCurrentRow(current.row());
+                         [&session](const QModelIndex &current) {
+                             if (session.hasData() && current.isValid())
+                                 session.data().queryResults.setCurrentRow(current.row());
                          });
         // The keys move the current column too.
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -88,7 +102,7 @@ public:
                     m_rightOpened = false;
                     return false;
                 }
-                m_form.runCommand([&p, b] { p.DBGrid3MouseUp(b); });
+                m_frame.runCommand([&p, b] { p.onResultMouseUp(b); });
             }
         } else if (watched == m_grid && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
             m_keyPressed = type == QEvent::KeyPress;
@@ -102,9 +116,9 @@ public:
             if (type == QEvent::KeyPress && !ke->isAutoRepeat())
                 m_boxKeysDown.insert(ke->key());
             else if (type == QEvent::KeyRelease && !ke->isAutoRepeat() && m_boxKeysDown.remove(ke->key()))
-                m_form.runCommand([&p] { p.Edit18KeyUp(); });
+                m_frame.runCommand([&p] { p.onCommandBoxKeyUp(); });
         } else if (type == QEvent::FocusIn || type == QEvent::MouseButtonPress) {
-            m_form.runCommand([&p] { p.Edit18Enter(); });
+            m_frame.runCommand([&p] { p.onCommandBoxEntered(); });
         }
         return false;
     }
@@ -113,10 +127,10 @@ private:
     void enterColumn()
     {
         QueryPage &p = m_page;
-        m_form.runCommand([&p] { p.DBGrid3ColEnter(); });
+        m_frame.runCommand([&p] { p.onResultColumnEntered(); });
     }
 
-    TForm1 &m_form;
+    PageFrame &m_frame;
     QueryPage &m_page;
     QTableView *const m_grid;
     const QObject *const m_viewport;
@@ -205,9 +219,12 @@ void colourRow(QWidget *op, QWidget *value, const QColor &base, const QColor &te
 
 } // namespace
 
-QueryPage::QueryPage(TForm1 &form)
-    : m_form(form)
+QueryPage::QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : QWidget(parent), m_session(session), m_frame(frame)
 {
+    setObjectName(QStringLiteral("_SQL"));
+    for (const fields::Slot &slot : fields::SlotOrder)
+        m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
 }
 
 void QueryPage::retranslate(bool french)
@@ -223,19 +240,18 @@ void QueryPage::build()
 
 void QueryPage::buildForm()
 {
-    TForm1 &f = m_form;
     const QColor moneyGreen(0xC0, 0xDC, 0xC0);
     const QColor silver(0xC0, 0xC0, 0xC0);
     const QColor gray(0x80, 0x80, 0x80);
-    for (int s = 1; s <= fields::SlotCount; ++s) {
+    for (int s = 1; s <= query::RowCount; ++s) {
         const QString ss = fields::twoDigits(s);
-        const int x = s <= 12 ? 4 : 366;
-        const int y = 4 + ((s - 1) % 12) * 22;
+        const int x = s <= RowsPerColumn ? 4 : 366;
+        const int y = 4 + ((s - 1) % RowsPerColumn) * 22;
         // Wide enough for the longest design caption, "Quantité postes".
         QLabel *label = ui::label(this, QStringLiteral("Label_%1").arg(ss), QRect(x, y + 2, 86, 16),
                                   QString::fromUtf8(fields::slot(s).designCaption));
         ui::setTextColor(label, Qt::blue);
-        if (s >= 21 && s <= 23)
+        if (isFileRow(s))
             ui::setBackground(label, moneyGreen);
         // A list to pick from, without an edit part; nothing chosen at start.
         auto *op = ui::named(new QComboBox(this), QStringLiteral("ComboBox_%1").arg(ss));
@@ -245,14 +261,14 @@ void QueryPage::buildForm()
         QFont small = op->font();
         small.setPointSize(7);
         op->setFont(small);
-        QLineEdit *value = ui::edit(this, QStringLiteral("Edit_%1").arg(ss), QRect(x + 134, y, s == 20 ? 70 : 163, 21),
+        QLineEdit *value = ui::edit(this, QStringLiteral("Edit_%1").arg(ss), QRect(x + 134, y, s == query::QuantityRow ? 70 : 163, 21),
                                     query::ValueLength);
         if (s == query::QuantityRow) {
             colourRow(op, value, Qt::yellow, Qt::black);
             QFont bold = value->font();
             bold.setBold(true);
             value->setFont(bold);
-        } else if (s >= 21 && s <= 23) {
+        } else if (isFileRow(s)) {
             colourRow(op, value, silver);
         } else if (s == query::NoteRow) {
             colourRow(op, value, gray, Qt::yellow);
@@ -262,85 +278,86 @@ void QueryPage::buildForm()
         bold.setBold(true);
         priority->setFont(bold);
         ui::setTextColor(priority, Qt::red);
-        Label_[s - 1] = label;
-        ComboBox_[s - 1] = op;
-        Edit_[s - 1] = value;
-        BitBt_[s - 1] = priority;
+        m_rowCaptions[s - 1] = label;
+        m_rowOperators[s - 1] = op;
+        m_rowValues[s - 1] = value;
+        m_rowPriorities[s - 1] = priority;
     }
-    BitBt_[query::NoteRow - 1]->setVisible(false);
+    m_rowPriorities[query::NoteRow - 1]->setVisible(false);
     // The two halves of the form.
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::VLine);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(359, 2, 4, 12 * 22);
-    BitBtn62 = ui::button(this, QStringLiteral("BitBtn62"), QRect(366 + 134 + 74, 4 + 7 * 22, 88, 21),
+    bevel->setGeometry(359, 2, 4, RowsPerColumn * 22);
+    m_statistics = ui::button(this, QStringLiteral("BitBtn62"), QRect(366 + 134 + 74, 4 + 7 * 22, 88, 21),
                           QStringLiteral("Statistiques"));
-    const int buttonsTop = 4 + 12 * 22 + 2;
+    const int buttonsTop = 4 + RowsPerColumn * 22 + 2;
     const std::pair<QPushButton **, const char *> buttons[] = {
-        {&BitBtn56, "BitBtn56"}, {&BitBtn57, "BitBtn57"}, {&BitBtn58, "BitBtn58"},
-        {&BitBtn59, "BitBtn59"}, {&BitBtn60, "BitBtn60"}};
+        {&m_runQuery, "BitBtn56"}, {&m_clearForm, "BitBtn57"}, {&m_loadForm, "BitBtn58"},
+        {&m_saveForm, "BitBtn59"}, {&m_exportResults, "BitBtn60"}};
     const char *const captions[] = {"Lancer SQL", "Effacer", "Charger requète", "Sauver requète", "Export Excel"};
     for (int i = 0; i < 5; ++i)
         *buttons[i].first = ui::button(this, QLatin1String(buttons[i].second), QRect(4 + i * 120, buttonsTop, 114, 24),
                                        QString::fromUtf8(captions[i]));
-    DBGrid3 = search::buildResultGrid(f, this, QStringLiteral("DBGrid3"), QRect(4, 297, 717, 277));
-    m_results = search::resultModelOf(DBGrid3);
-    QFont bold = DBGrid3->horizontalHeader()->font();
+    m_resultGrid = search::buildResultGrid(this, QStringLiteral("DBGrid3"), QRect(4, 297, 717, GridHeight));
+    m_results = search::resultModelOf(m_resultGrid);
+    QFont bold = m_resultGrid->horizontalHeader()->font();
     bold.setBold(true);
-    DBGrid3->horizontalHeader()->setFont(bold);
-    DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    RichEdit1 = ui::named(new QTextEdit(this), QStringLiteral("RichEdit1"));
-    RichEdit1->setGeometry(3, 474, 685, 100);
-    RichEdit1->setAcceptRichText(false);
-    RichEdit1->setVisible(false);
-    BitBtn61 = ui::button(this, QStringLiteral("BitBtn61"), QRect(693, 531, 31, 25), QStringLiteral("Run"));
-    BitBtn61->setVisible(false);
-    Label112 = ui::label(this, QStringLiteral("Label112"), QRect(4, 580, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
-    Label113 = ui::label(this, QStringLiteral("Label113"), QRect(146, 580, 60, 16), QStringLiteral("0"));
-    QFont b = Label113->font();
+    m_resultGrid->horizontalHeader()->setFont(bold);
+    m_resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_freeTextEditor = ui::named(new QTextEdit(this), QStringLiteral("RichEdit1"));
+    m_freeTextEditor->setGeometry(3, 474, 685, 100);
+    m_freeTextEditor->setAcceptRichText(false);
+    m_freeTextEditor->setVisible(false);
+    m_runFreeText = ui::button(this, QStringLiteral("BitBtn61"), QRect(693, 531, 31, 25), QStringLiteral("Run"));
+    m_runFreeText->setVisible(false);
+    ui::label(this, QStringLiteral("Label112"), QRect(4, 580, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
+    m_foundCount = ui::label(this, QStringLiteral("Label113"), QRect(146, 580, 60, 16), QStringLiteral("0"));
+    QFont b = m_foundCount->font();
     b.setBold(true);
-    Label113->setFont(b);
-    Label114 = ui::label(this, QStringLiteral("Label114"), QRect(220, 580, 380, 14));
-    Label115 = ui::label(this, QStringLiteral("Label115"), QRect(220, 596, 380, 14));
+    m_foundCount->setFont(b);
+    m_anyCharsNote = ui::label(this, QStringLiteral("Label114"), QRect(220, 580, 380, 14));
+    m_oneCharNote = ui::label(this, QStringLiteral("Label115"), QRect(220, 596, 380, 14));
 
     // The hidden command box: drawn in the window's own colour, its text
     // struck out and starred.
-    QPalette p = Edit18->palette();
+    QPalette p = m_commandBox->palette();
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Text, moneyGreen);
-    Edit18->setPalette(p);
-    QFont struck = Edit18->font();
+    m_commandBox->setPalette(p);
+    QFont struck = m_commandBox->font();
     struck.setStrikeOut(true);
-    Edit18->setFont(struck);
+    m_commandBox->setFont(struck);
 }
 
 void QueryPage::connectControls()
 {
-    auto *events = new QueryPageEvents(m_form, *this, DBGrid3, Edit18);
-    DBGrid3->viewport()->installEventFilter(events);
-    DBGrid3->installEventFilter(events);
-    Edit18->installEventFilter(events);
+    auto *events = new QueryPageEvents(m_session, m_frame, *this, m_resultGrid, m_commandBox);
+    m_resultGrid->viewport()->installEventFilter(events);
+    m_resultGrid->installEventFilter(events);
+    m_commandBox->installEventFilter(events);
     const std::pair<QPushButton *, void (QueryPage::*)()> commands[] = {
-        {BitBtn56, &QueryPage::BitBtn56Click}, {BitBtn57, &QueryPage::BitBtn57Click},
-        {BitBtn58, &QueryPage::BitBtn58Click}, {BitBtn59, &QueryPage::BitBtn59Click},
-        {BitBtn60, &QueryPage::BitBtn60Click}, {BitBtn61, &QueryPage::BitBtn61Click},
-        {BitBtn62, &QueryPage::BitBtn62Click}};
+        {m_runQuery, &QueryPage::onRunQuery},         {m_clearForm, &QueryPage::onClearForm},
+        {m_loadForm, &QueryPage::onLoadForm},         {m_saveForm, &QueryPage::onSaveForm},
+        {m_exportResults, &QueryPage::onExportResults}, {m_runFreeText, &QueryPage::onRunFreeText},
+        {m_statistics, &QueryPage::onStatistics}};
     for (const auto &[button, handler] : commands)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-            m_form.runCommand([this, handler] { (this->*handler)(); });
+            m_frame.runCommand([this, handler] { (this->*handler)(); });
         });
     for (int r = 1; r <= query::RowCount; ++r)
-        connect(BitBt_[r - 1], &QPushButton::clicked, this, [this, r] { m_form.runCommand([this, r] { BitBt_Click(r); }); });
+        connect(m_rowPriorities[r - 1], &QPushButton::clicked, this,
+                [this, r] { m_frame.runCommand([this, r] { onPriority(r); }); });
 }
 
 query::FormRows QueryPage::formRows() const
 {
     query::FormRows rows;
     for (int r = 0; r < query::RowCount; ++r) {
-        rows[r].op = ComboBox_[r]->currentIndex();
-        rows[r].value = Edit_[r]->text();
-        rows[r].priority = BitBt_[r]->text();
+        rows[r].op = m_rowOperators[r]->currentIndex();
+        rows[r].value = m_rowValues[r]->text();
+        rows[r].priority = m_rowPriorities[r]->text();
     }
     return rows;
 }
@@ -349,36 +366,36 @@ void QueryPage::setFormRows(const query::FormRows &rows)
 {
     for (int r = 0; r < query::RowCount; ++r) {
         const query::FormRow &row = rows[r];
-        QComboBox *op = ComboBox_[r];
+        QComboBox *op = m_rowOperators[r];
         op->setCurrentIndex(row.op >= 0 && row.op < op->count() ? row.op : -1);
-        Edit_[r]->setText(row.value);
-        BitBt_[r]->setText(row.priority);
+        m_rowValues[r]->setText(row.value);
+        m_rowPriorities[r]->setText(row.priority);
     }
 }
 
 // Shows the query results in the grid and their number on the count.
 void QueryPage::attachQueryResults()
 {
-    m_results->show(app().base().queryResults.results());
-    Label113->setText(QString::number(app().base().queryResults.recordCount()));
+    m_results->show(m_session.data().queryResults.results());
+    m_foundCount->setText(QString::number(m_session.data().queryResults.recordCount()));
 }
 
 // The editor is shown by the command box's word, whatever page is in front.
 bool QueryPage::editorShown() const
 {
-    return !RichEdit1->isHidden();
+    return !m_freeTextEditor->isHidden();
 }
 
 void QueryPage::showEditor(bool shown)
 {
-    DBGrid3->resize(DBGrid3->width(), shown ? 170 : 277);
-    RichEdit1->setVisible(shown);
-    BitBtn61->setVisible(shown);
+    m_freeTextEditor->setVisible(shown);
+    m_runFreeText->setVisible(shown);
+    fitGridToEditor();
 }
 
 void QueryPage::fitGridToEditor()
 {
-    DBGrid3->resize(DBGrid3->width(), editorShown() ? 170 : 277);
+    m_resultGrid->resize(m_resultGrid->width(), editorShown() ? GridHeightOverEditor : GridHeight);
 }
 
 // After a free statement changed the base: the main list, the card and the
@@ -386,16 +403,23 @@ void QueryPage::fitGridToEditor()
 // still there.
 void QueryPage::reloadMainList()
 {
-    const int row = app().base().mainList.currentRow();
-    const double index = row >= 0 ? app().base().mainList.indexAt(row) : 0;
-    const QList<MainList::SortKey> order = app().base().mainList.order();
-    app().base().mainList.close();
-    app().base().mainList.setStatement(app().base().table.sqlName(), order);
-    app().base().mainList.open();
+    DataModule &data = m_session.data();
+    const int row = data.mainList.currentRow();
+    const double index = row >= 0 ? data.mainList.indexAt(row) : 0;
+    const QList<MainList::SortKey> order = data.mainList.order();
+    data.mainList.close();
+    data.mainList.setStatement(data.table.sqlName(), order);
+    data.mainList.open();
     if (row >= 0)
-        app().base().mainList.locate(index);
-    m_form.RefreshRecordView();
-    m_form.UpdateRecordCountLine();
+        data.mainList.locate(index);
+    m_frame.refreshRecordView();
+    m_frame.updateRecordCountLine();
+}
+
+void QueryPage::setFieldCaption(int slot, const QString &caption)
+{
+    m_captions[slot - 1] = caption;
+    setResultTitle(slot, caption);
 }
 
 void QueryPage::setResultTitle(int slot, const QString &title)
@@ -415,38 +439,39 @@ void QueryPage::detachResults()
 
 void QueryPage::setWildcardTexts(const QString &anyChars, const QString &oneChar)
 {
-    Label114->setText(anyChars);
-    Label115->setText(oneChar);
+    m_anyCharsNote->setText(anyChars);
+    m_oneCharNote->setText(oneChar);
 }
 
-void QueryPage::_SQLShow()
+void QueryPage::onShown()
 {
-    search::showTitledColumns(DBGrid3);
+    search::showTitledColumns(m_resultGrid);
     // The note's row keeps its own label and shows whatever its caption.
-    for (int r = 1; r <= 23; ++r) {
-        const QString caption = basewindow::masterCaption(m_form, r);
+    for (int r = 1; r < query::NoteRow; ++r) {
+        const QString &caption = m_captions[r - 1];
         const bool shown = !caption.isEmpty();
         if (shown)
-            Label_[r - 1]->setText(caption);
-        for (QWidget *w : std::initializer_list<QWidget *>{Label_[r - 1], ComboBox_[r - 1], Edit_[r - 1], BitBt_[r - 1]})
+            m_rowCaptions[r - 1]->setText(caption);
+        for (QWidget *w : std::initializer_list<QWidget *>{m_rowCaptions[r - 1], m_rowOperators[r - 1],
+                                                           m_rowValues[r - 1], m_rowPriorities[r - 1]})
             w->setVisible(shown);
         if (r == query::QuantityRow)
-            BitBtn62->setVisible(shown);
+            m_statistics->setVisible(shown);
     }
 }
 
-void QueryPage::BitBt_Click(int row)
+void QueryPage::onPriority(int row)
 {
-    QPushButton *button = BitBt_[row - 1];
+    QPushButton *button = m_rowPriorities[row - 1];
     button->setText(query::nextPriority(button->text()));
 }
 
-void QueryPage::BitBtn56Click()
+void QueryPage::onRunQuery()
 {
-    const query::Statement st = query::buildStatement(app().base().table.sqlName(), formRows());
+    const query::Statement st = query::buildStatement(m_session.data().table.sqlName(), formRows());
     if (st.refusedRow) {
-        const QString caption = Label_[st.refusedRow - 1]->text();
-        const QString value = Edit_[st.refusedRow - 1]->text();
+        const QString caption = m_rowCaptions[st.refusedRow - 1]->text();
+        const QString value = m_rowValues[st.refusedRow - 1]->text();
         prompts::current().message(
             tr2(caption + QStringLiteral(" : valeur numérique seule (\"") + value + QStringLiteral("\" n'est pas un nombre)."),
                 caption + QStringLiteral(" : numerical value only (\"") + value + QStringLiteral("\" is not a number).")),
@@ -454,31 +479,31 @@ void QueryPage::BitBtn56Click()
         return;
     }
     if (editorShown()) {
-        RichEdit1->setPlainText(st.text);
+        m_freeTextEditor->setPlainText(st.text);
         return;
     }
     // A statement the engine refuses leaves the previous results in place.
     ResultQuery results;
     search::Statement run;
-    run.table = app().base().table.sqlName();
+    run.table = m_session.data().table.sqlName();
     run.lines << st.runText;
     results.setStatement(run);
     results.open();
-    app().base().queryResults = results;
+    m_session.data().queryResults = results;
     attachQueryResults();
 }
 
-void QueryPage::BitBtn57Click()
+void QueryPage::onClearForm()
 {
     setFormRows(query::FormRows());
 }
 
-void QueryPage::BitBtn59Click()
+void QueryPage::onSaveForm()
 {
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
     request.folder = app().shell.DatabasePath;
-    request.fileName = app().base().table.tableName + QStringLiteral("_1");
+    request.fileName = m_session.data().table.tableName + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
     const QString path = prompts::current().saveFile(request);
@@ -487,7 +512,7 @@ void QueryPage::BitBtn59Click()
 
     const query::EncodedFile file = query::encodeFile(formRows());
     if (file.unencodableRow) {
-        const QString row = Label_[file.unencodableRow - 1]->text();
+        const QString row = m_rowCaptions[file.unencodableRow - 1]->text();
         prompts::current().message(
             tr2(QStringLiteral("La valeur de la ligne ") + row
                     + QStringLiteral(" contient un caractère qu'un fichier Sql ne peut pas garder.\nRien n'a été écrit."),
@@ -510,7 +535,7 @@ void QueryPage::BitBtn59Click()
                              .arg(path, reason));
 }
 
-void QueryPage::BitBtn58Click()
+void QueryPage::onLoadForm()
 {
     prompts::FileDialogRequest request;
     request.folder = app().shell.DatabasePath;
@@ -541,12 +566,13 @@ void QueryPage::BitBtn58Click()
     setFormRows(*rows);
 }
 
-void QueryPage::BitBtn60Click()
+void QueryPage::onExportResults()
 {
-    exchange::exportResults(m_form, m_form.resultExportBar(), app().base().queryResults, QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
+    exchange::exportResults(m_frame, m_frame.resultExportBar(), m_session.data().queryResults,
+                            QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
 }
 
-void QueryPage::BitBtn61Click()
+void QueryPage::onRunFreeText()
 {
     using Outcome = ResultQuery::FreeRun::Outcome;
     // Dropping or reshaping a base's table takes every record, or the
@@ -564,12 +590,12 @@ void QueryPage::BitBtn61Click()
     };
     ResultQuery::FreeRun run;
     {
-        FreeTextProgress progress(&m_form);
-        run = app().base().queryResults.runFree(RichEdit1->toPlainText(), mayChange,
+        FreeTextProgress progress(window());
+        run = m_session.data().queryResults.runFree(m_freeTextEditor->toPlainText(), mayChange,
                                           [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
     }
     // Rows the grid asked for while the text ran were left empty.
-    DBGrid3->viewport()->update();
+    m_resultGrid->viewport()->update();
     const QString nothingDone = tr2(QStringLiteral("\n\nRien n'a été exécuté : la base reste telle qu'elle était."),
                                     QStringLiteral("\n\nNothing has been run: the database stays as it was."));
     switch (run.outcome) {
@@ -586,7 +612,7 @@ void QueryPage::BitBtn61Click()
             prompts::current().message(tr2(QStringLiteral("Le résultat dépasse %1 Mo de texte : seules ses %2 premières lignes sont montrées."),
                                            QStringLiteral("The result holds more than %1 MB of text: only its first %2 rows are shown."))
                                            .arg(ResultQuery::FreeTextLimit >> 20)
-                                           .arg(app().base().queryResults.recordCount()),
+                                           .arg(m_session.data().queryResults.recordCount()),
                                        prompts::Icon::Information);
         return;
     case Outcome::Declined:
@@ -614,7 +640,7 @@ void QueryPage::BitBtn61Click()
                         + nothingDone);
 }
 
-void QueryPage::BitBtn62Click()
+void QueryPage::onStatistics()
 {
     // A query of its own: the query results stay as they are.
     QSqlQuery q(basestore::Connection::instance().database());
@@ -622,39 +648,40 @@ void QueryPage::BitBtn62Click()
         throw DatabaseError::fromEngine(q.lastError().text());
     const bool french = shell::french();
     const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };
-    prompts::current().message(query::statisticsMessage(french, Label_[query::QuantityRow - 1]->text(), figure(0),
+    prompts::current().message(query::statisticsMessage(french, m_rowCaptions[query::QuantityRow - 1]->text(), figure(0),
                                                         figure(1), figure(2), figure(3)),
                                prompts::Icon::Information);
 }
 
-void QueryPage::DBGrid3ColEnter()
+void QueryPage::onResultColumnEntered()
 {
-    const int row = app().base().queryResults.currentRow();
+    const ResultQuery &results = m_session.data().queryResults;
+    const int row = results.currentRow();
     if (!m_results->isAttached() || row < 0)
         return;
     // A result without some field (a free statement's own columns) shows it
     // empty; without IndexUn nothing is located.
-    const ResultRow current = app().base().queryResults.row(row);
-    emit queryPopupRequested(search::popupRowsOf(m_form, current), Yellow);
+    const ResultRow current = results.row(row);
+    emit queryPopupRequested(search::popupRowsOf(captions(), current), Yellow);
     if (current.indexUn.isEmpty())
         return;
     search::locateResultRecord(current.indexUn);
-    m_form.RefreshRecordView();
+    m_frame.refreshRecordView();
 }
 
-void QueryPage::DBGrid3MouseUp(Qt::MouseButton)
+void QueryPage::onResultMouseUp(Qt::MouseButton)
 {
     emit popupHideRequested();
 }
 
-void QueryPage::Edit18Enter()
+void QueryPage::onCommandBoxEntered()
 {
-    Edit18->clear();
+    m_commandBox->clear();
 }
 
-void QueryPage::Edit18KeyUp()
+void QueryPage::onCommandBoxKeyUp()
 {
-    const QString text = Edit18->text();
+    const QString text = m_commandBox->text();
     if (text == QLatin1String(query::ShowEditorWord)) {
         prompts::message(QStringLiteral("SQL editor shown"));
         showEditor(true);
@@ -667,7 +694,7 @@ void QueryPage::Edit18KeyUp()
 
 void QueryPage::clearQueryResults()
 {
-    app().base().queryResults.close();
+    m_session.data().queryResults.close();
     m_results->clear();
-    Label113->setText(QStringLiteral("0"));
+    m_foundCount->setText(QStringLiteral("0"));
 }

@@ -3,16 +3,32 @@
 // query form files, the hidden free-SQL editor and the quantity statistics.
 // It owns its controls and their handlers; the record pop-up it fills and
 // hides is the window's, reached through the page's signals.
+//
+// Object name -> member:
+//   _SQL -> the page
+//   rows 01..24: Label_nn, ComboBox_nn, Edit_nn, BitBt_nn -> m_rowCaptions,
+//     m_rowOperators, m_rowValues, m_rowPriorities (row r at index r - 1)
+//   BitBtn56 -> m_runQuery          BitBtn57 -> m_clearForm
+//   BitBtn58 -> m_loadForm          BitBtn59 -> m_saveForm
+//   BitBtn60 -> m_exportResults     BitBtn61 -> m_runFreeText
+//   BitBtn62 -> m_statistics        RichEdit1 -> m_freeTextEditor
+//   DBGrid3 -> m_resultGrid         Label113 -> m_foundCount
+//   Label114, Label115 -> m_anyCharsNote, m_oneCharNote
+//   Edit18 (the window's) -> m_commandBox
 
+#include "bases/fields.h"
 #include "search/querysql.h"
 #include "search/searchsql.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
 #include <array>
 
+class BaseSession;
+class PageFrame;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,7 +36,6 @@ class QPushButton;
 class QTableView;
 class QTextEdit;
 class ResultModel;
-class TForm1;
 
 class QueryPage : public QWidget
 {
@@ -30,34 +45,38 @@ public:
     // the focus chain; build() puts the controls on it. The hidden command
     // box that shows and hides the free-SQL editor is the window's own,
     // made before the pages' controls and handed over before build().
-    explicit QueryPage(TForm1 &form);
-    void attachCommandBox(QLineEdit *box) { Edit18 = box; }
+    QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
+    void attachCommandBox(QLineEdit *box) { m_commandBox = box; }
     // The command that a long command walking the base puts out of use.
-    QPushButton *baseCommand() const { return BitBtn60; }
+    QPushButton *baseCommand() const { return m_exportResults; }
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
 
-    void _SQLShow();
-    void BitBtn56Click();
-    void BitBtn57Click();
-    void BitBtn58Click();
-    void BitBtn59Click();
-    void BitBtn60Click();
-    void BitBtn61Click();
-    void BitBtn62Click();
-    // The sort-priority buttons BitBt_01 .. BitBt_24, by row.
-    void BitBt_Click(int row);
-    void DBGrid3ColEnter();
-    void DBGrid3MouseUp(Qt::MouseButton button);
-    void Edit18KeyUp();
-    void Edit18Enter();
+    // The page comes to the front: the rows and columns of the fields that
+    // have a caption show.
+    void onShown();
+    void onRunQuery();
+    void onClearForm();
+    void onLoadForm();
+    void onSaveForm();
+    void onExportResults();
+    void onRunFreeText();
+    void onStatistics();
+    // A row's sort-priority button, by row (1..RowCount).
+    void onPriority(int row);
+    void onResultColumnEntered();
+    void onResultMouseUp(Qt::MouseButton button);
+    void onCommandBoxKeyUp();
+    void onCommandBoxEntered();
     // Drops the results (the base they came from was emptied): the grid
     // shows no rows and the count reads 0.
     void clearQueryResults();
 
-    // What the window changes on the page. The result grid's column of a
-    // field (1..24) is titled by the field's caption.
+    // What the window changes on the page. A field's (1..24) caption names
+    // its row and titles its result column; the title alone may differ
+    // (an emptied base keeps the note's).
+    void setFieldCaption(int slot, const QString &caption);
     void setResultTitle(int slot, const QString &title);
     QString resultTitle(int slot) const;
     // The grid shows no rows; the results and the count stay (a base switch).
@@ -83,26 +102,29 @@ private:
     bool editorShown() const;
     void showEditor(bool shown);
     void reloadMainList();
+    QStringList captions() const { return QStringList(m_captions.begin(), m_captions.end()); }
 
-    TForm1 &m_form;
+    BaseSession &m_session;
+    PageFrame &m_frame;
+    // The base's captions by slot (index slot - 1), as they were last given.
+    std::array<QString, fields::SlotCount> m_captions;
     // Row r of the form at index r - 1.
-    std::array<QLabel *, query::RowCount> Label_{};
-    std::array<QComboBox *, query::RowCount> ComboBox_{};
-    std::array<QLineEdit *, query::RowCount> Edit_{};
-    std::array<QPushButton *, query::RowCount> BitBt_{};
-    QPushButton *BitBtn56 = nullptr;
-    QPushButton *BitBtn57 = nullptr;
-    QPushButton *BitBtn58 = nullptr;
-    QPushButton *BitBtn59 = nullptr;
-    QPushButton *BitBtn60 = nullptr;
-    QPushButton *BitBtn61 = nullptr;
-    QPushButton *BitBtn62 = nullptr;
-    QTableView *DBGrid3 = nullptr;
+    std::array<QLabel *, query::RowCount> m_rowCaptions{};
+    std::array<QComboBox *, query::RowCount> m_rowOperators{};
+    std::array<QLineEdit *, query::RowCount> m_rowValues{};
+    std::array<QPushButton *, query::RowCount> m_rowPriorities{};
+    QPushButton *m_runQuery = nullptr;
+    QPushButton *m_clearForm = nullptr;
+    QPushButton *m_loadForm = nullptr;
+    QPushButton *m_saveForm = nullptr;
+    QPushButton *m_exportResults = nullptr;
+    QPushButton *m_runFreeText = nullptr;
+    QPushButton *m_statistics = nullptr;
+    QTableView *m_resultGrid = nullptr;
     ResultModel *m_results = nullptr;
-    QTextEdit *RichEdit1 = nullptr;
-    QLabel *Label112 = nullptr;
-    QLabel *Label113 = nullptr;
-    QLabel *Label114 = nullptr;
-    QLabel *Label115 = nullptr;
-    QLineEdit *Edit18 = nullptr;
+    QTextEdit *m_freeTextEditor = nullptr;
+    QLabel *m_foundCount = nullptr;
+    QLabel *m_anyCharsNote = nullptr;
+    QLabel *m_oneCharNote = nullptr;
+    QLineEdit *m_commandBox = nullptr;
 };

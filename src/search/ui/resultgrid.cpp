@@ -1,8 +1,6 @@
-#include "bases/ui/basewindow.h"
 #include "search/ui/resultgrid.h"
 
 #include "search/resultmodel.h"
-#include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
 
 #include <QHeaderView>
@@ -12,14 +10,20 @@
 
 namespace search {
 
-QTableView *buildResultGrid(TForm1 &form, QWidget *page, const QString &name, const QRect &r)
+namespace {
+
+constexpr int DefaultColumnWidth = 80;
+
+} // namespace
+
+QTableView *buildResultGrid(QWidget *page, const QString &name, const QRect &r)
 {
     QTableView *grid = ui::grid(page, name, r);
     auto *model = new ResultModel(grid);
     grid->setModel(model);
     grid->horizontalHeader()->setSectionsMovable(true);
-    grid->horizontalHeader()->setDefaultSectionSize(80);
-    grid->setColumnHidden(fields::SlotCount - 1, true);
+    grid->horizontalHeader()->setDefaultSectionSize(DefaultColumnWidth);
+    grid->setColumnHidden(NoteColumn, true);
     return grid;
 }
 
@@ -31,22 +35,22 @@ ResultModel *resultModelOf(const QTableView *grid)
 void showTitledColumns(QTableView *grid)
 {
     const ResultModel *m = resultModelOf(grid);
-    for (int c = 0; c < 23; ++c) {
+    for (int c = 0; c < NoteColumn; ++c) {
         const bool titled = !m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty();
         grid->setColumnHidden(c, !titled);
         if (titled)
-            grid->setColumnWidth(c, 80);
+            grid->setColumnWidth(c, DefaultColumnWidth);
     }
 }
 
-QVector<PopupRow> popupRowsOf(const TForm1 &form, const ResultRow &row)
+QVector<PopupRow> popupRowsOf(const QStringList &captions, const ResultRow &row)
 {
-    std::array<QString, 24> captions, values;
-    for (int s = 1; s <= fields::SlotCount; ++s) {
-        captions[s - 1] = basewindow::masterCaption(form, s);
-        values[s - 1] = row.values.value(s - 1);
+    std::array<QString, fields::SlotCount> slotCaptions, values;
+    for (int i = 0; i < fields::SlotCount; ++i) {
+        slotCaptions[i] = captions.value(i);
+        values[i] = row.values.value(i);
     }
-    return popupRows(captions, values);
+    return popupRows(slotCaptions, values);
 }
 
 } // namespace search

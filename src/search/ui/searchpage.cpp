@@ -1,6 +1,6 @@
-#include "bases/ui/basewindow.h"
 #include "search/ui/searchpage.h"
 
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "shell/appstate.h"
 #include "card/pictures.h"
@@ -14,7 +14,7 @@
 #include "search/resultquery.h"
 #include "search/ui/resultgrid.h"
 #include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/pageicons.h"
 #include "shell/shellstate.h"
 #include "shell/ui/slotcontrols.h"
@@ -36,6 +36,14 @@ const QColor Lime(0x00, 0xFF, 0x00);
 const QColor Red(0xFF, 0x00, 0x00);
 const QColor Aqua(0x00, 0xFF, 0xFF);
 
+constexpr int NoteSlot = fields::SlotCount;
+constexpr int QuantitySlot = 20;
+// The criteria stand in two columns of this many fields, the note below.
+constexpr int RowsPerColumn = 12;
+// The quantity range's bounds before the user changes them.
+const QString QuantityFrom = QStringLiteral("0");
+const QString QuantityTo = QStringLiteral("99999999");
+
 // The label that shows each field's value of the current result, by slot.
 const std::array<const char *, fields::SlotCount> DetailLabels = {
     "Label19", "Label20", "Label21", "Label22", "Label136", "Label101", "Label23", "Label26",
@@ -51,10 +59,11 @@ const std::array<const char *, fields::SlotCount> DetailLabels = {
 class SearchPageEvents : public QObject
 {
 public:
-    SearchPageEvents(TForm1 &form, SearchPage &page, QTableView *grid, const QObject *image4, const QObject *image5)
-        : QObject(grid), m_form(form), m_page(page), m_grid(grid), m_viewport(grid->viewport()),
-          m_header(grid->horizontalHeader()), m_headerViewport(m_header->viewport()), m_image4(image4),
-          m_image5(image5)
+    SearchPageEvents(PageFrame &frame, SearchPage &page, QTableView *grid, const QObject *picture1,
+                     const QObject *picture2)
+        : QObject(grid), m_frame(frame), m_page(page), m_grid(grid), m_viewport(grid->viewport()),
+          m_header(grid->horizontalHeader()), m_headerViewport(m_header->viewport()), m_picture1(picture1),
+          m_picture2(picture2)
     {
         setObjectName(QLatin1String(ui::PageEventsName));
     }
@@ -75,36 +84,36 @@ public:
                             m_grid->setCurrentIndex(index);
                     }
                 } else {
-                    m_form.runCommand([&p, b] { p.DBGrid2MouseUp(b, false, -1); });
+                    m_frame.runCommand([&p, b] { p.onResultMouseUp(b, false, -1); });
                 }
             } else if (watched == m_headerViewport && type == QEvent::MouseButtonRelease) {
                 const int column = m_header->logicalIndexAt(me->position().toPoint());
-                m_form.runCommand([&p, b, column] { p.DBGrid2MouseUp(b, true, column); });
+                m_frame.runCommand([&p, b, column] { p.onResultMouseUp(b, true, column); });
             }
         } else if (type == QEvent::KeyRelease && watched == m_grid) {
             const auto *ke = static_cast<QKeyEvent *>(event);
             if (!ke->isAutoRepeat()) {
                 const int key = ke->key();
-                m_form.runCommand([&p, key] { p.DBGrid2KeyUp(key); });
+                m_frame.runCommand([&p, key] { p.onResultKeyUp(key); });
             }
         } else if (type == QEvent::MouseButtonDblClick) {
-            if (watched == m_image4)
-                m_form.runCommand([&p] { p.Image4DblClick(); });
-            else if (watched == m_image5)
-                m_form.runCommand([&p] { p.Image5DblClick(); });
+            if (watched == m_picture1)
+                m_frame.runCommand([&p] { p.onPicture1DoubleClicked(); });
+            else if (watched == m_picture2)
+                m_frame.runCommand([&p] { p.onPicture2DoubleClicked(); });
         }
         return false;
     }
 
 private:
-    TForm1 &m_form;
+    PageFrame &m_frame;
     SearchPage &m_page;
     QTableView *const m_grid;
     const QObject *const m_viewport;
     QHeaderView *const m_header;
     const QObject *const m_headerViewport;
-    const QObject *const m_image4;
-    const QObject *const m_image5;
+    const QObject *const m_picture1;
+    const QObject *const m_picture2;
 };
 
 // A small picture of the page: JPEG and bitmap files only, chosen by the
@@ -130,9 +139,12 @@ void showSmallPicture(QLabel *box, const QString &path, bool beepOnBadBitmap)
 
 } // namespace
 
-SearchPage::SearchPage(TForm1 &form)
-    : m_form(form)
+SearchPage::SearchPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : QWidget(parent), m_session(session), m_frame(frame)
 {
+    setObjectName(QStringLiteral("_Recherche"));
+    for (const fields::Slot &slot : fields::SlotOrder)
+        m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
 }
 
 void SearchPage::retranslate(bool french)
@@ -148,25 +160,24 @@ void SearchPage::build()
 
 void SearchPage::buildCriteria()
 {
-    TForm1 &f = m_form;
     const QColor maroon(0x80, 0, 0);
     QHash<QString, QLineEdit *> boxes;
-    for (int s = 1; s <= 23; ++s) {
+    for (int s = 1; s < NoteSlot; ++s) {
         const fields::Slot &slot = fields::slot(s);
-        const int column = s <= 12 ? 0 : 1;
-        const int row = column == 0 ? s - 1 : s - 13;
+        const int column = s <= RowsPerColumn ? 0 : 1;
+        const int row = (s - 1) % RowsPerColumn;
         const int x = column == 0 ? 4 : 366;
         const int y = 4 + row * 19;
         m_captionLabels[s - 1] = ui::label(this, QLatin1String(ui::slotControls(s).searchLabel), QRect(x, y + 2, 92, 16),
                                            QString::fromUtf8(slot.designCaption));
-        if (s == 20) {
-            Edit9 = ui::edit(this, QStringLiteral("Edit9"), QRect(x + 94, y, 40, 18));
-            Edit9->setText(QStringLiteral("0"));
+        if (s == QuantitySlot) {
+            m_quantityMin = ui::edit(this, QStringLiteral("Edit9"), QRect(x + 94, y, 40, 18));
+            m_quantityMin->setText(QuantityFrom);
             QLabel *to = ui::label(this, QStringLiteral("Label102"), QRect(x + 137, y + 2, 10, 16), QStringLiteral("à"));
-            Edit10 = ui::edit(this, QStringLiteral("Edit10"), QRect(x + 148, y, 66, 18));
-            Edit10->setText(QStringLiteral("99999999"));
-            m_boxes[s - 1] = Edit9;
-            m_fieldControls[s - 1] = {Edit9, to, Edit10};
+            m_quantityMax = ui::edit(this, QStringLiteral("Edit10"), QRect(x + 148, y, 66, 18));
+            m_quantityMax->setText(QuantityTo);
+            m_boxes[s - 1] = m_quantityMin;
+            m_fieldControls[s - 1] = {m_quantityMin, to, m_quantityMax};
         } else {
             m_boxes[s - 1] = ui::edit(this, QLatin1String(ui::slotControls(s).searchBox), QRect(x + 94, y, 120, 18));
             m_fieldControls[s - 1] = {m_boxes[s - 1]};
@@ -182,11 +193,11 @@ void SearchPage::buildCriteria()
         m_details[s - 1] = detail;
     }
     // The note words: two rows of three.
-    const int noteTop = 4 + 12 * 19 + 2;
-    Label90 = ui::label(this, QStringLiteral("Label90"), QRect(4, noteTop + 2, 80, 16), QStringLiteral("Note"));
+    const int noteTop = 4 + RowsPerColumn * 19 + 2;
+    m_noteCaption = ui::label(this, QStringLiteral("Label90"), QRect(4, noteTop + 2, 80, 16), QStringLiteral("Note"));
     const char *const words[] = {"Edit38", "Edit44", "Edit45", "Edit46", "Edit47", "Edit48"};
     const char *const ands[] = {"Label106", "Label107", "Label108", "Label109", "Label110"};
-    QList<QWidget *> &note = m_fieldControls[fields::SlotCount - 1];
+    QList<QWidget *> &note = m_fieldControls[NoteSlot - 1];
     for (int i = 0; i < 6; ++i) {
         const int x = 98 + (i % 3) * 92;
         const int y = noteTop + (i / 3) * 21;
@@ -201,13 +212,13 @@ void SearchPage::buildCriteria()
         if (i < 5)
             note << ui::label(this, QLatin1String(ands[i]), QRect(x + 74, y + 2, 18, 16), QStringLiteral("et"));
     }
-    m_boxes[fields::SlotCount - 1] = boxes.value(QLatin1String(words[0]));
+    m_boxes[NoteSlot - 1] = boxes.value(QLatin1String(words[0]));
     // Clear of the third "et", which ends at 374.
-    QLabel *noteDetail = ui::label(this, QLatin1String(DetailLabels[fields::SlotCount - 1]),
+    QLabel *noteDetail = ui::label(this, QLatin1String(DetailLabels[NoteSlot - 1]),
                                    QRect(378, noteTop, 278, 34));
     noteDetail->setWordWrap(true);
     ui::setTextColor(noteDetail, maroon);
-    m_details[fields::SlotCount - 1] = noteDetail;
+    m_details[NoteSlot - 1] = noteDetail;
 
     // Each criterion of the statement reads the box of its name.
     for (int i = 0; i < search::CriterionCount; ++i) {
@@ -217,31 +228,31 @@ void SearchPage::buildCriteria()
     }
 
     const int buttonsTop = noteTop + 46;
-    const std::pair<QPushButton **, const char *> buttons[] = {{&BitBtn1, "BitBtn1"}, {&BitBtn2, "BitBtn2"},
-                                                               {&BitBtn3, "BitBtn3"}, {&BitBtn5, "BitBtn5"},
-                                                               {&BitBtn16, "BitBtn16"}, {&BitBtn55, "BitBtn55"}};
+    const std::pair<QPushButton **, const char *> buttons[] = {
+        {&m_runSearch, "BitBtn1"},        {&m_clearSearch, "BitBtn2"},          {&m_shrinkColumns, "BitBtn3"},
+        {&m_previewOneColumn, "BitBtn5"}, {&m_previewThreeColumns, "BitBtn16"}, {&m_exportResults, "BitBtn55"}};
     // Run and clear show pictures, the same in both languages; their hints
     // say what they do.
     const char *const captions[] = {"", "", "<>", "1 col.", "3 col.", "Excel"};
     for (int i = 0; i < 6; ++i)
         *buttons[i].first = ui::button(this, QLatin1String(buttons[i].second), QRect(4 + i * 62, buttonsTop, 58, 24),
                                        QString::fromUtf8(captions[i]));
-    BitBtn1->setIcon(shell::buttonIcon(shell::ButtonPicture::Search));
-    BitBtn2->setIcon(shell::buttonIcon(shell::ButtonPicture::Erase));
-    BitBtn4 = ui::button(this, QStringLiteral("BitBtn4"), QRect(4 + 2 * 62, buttonsTop, 58, 24), QStringLiteral("><"));
-    BitBtn4->setVisible(false);
+    m_runSearch->setIcon(shell::buttonIcon(shell::ButtonPicture::Search));
+    m_clearSearch->setIcon(shell::buttonIcon(shell::ButtonPicture::Erase));
+    m_restoreColumns = ui::button(this, QStringLiteral("BitBtn4"), QRect(4 + 2 * 62, buttonsTop, 58, 24), QStringLiteral("><"));
+    m_restoreColumns->setVisible(false);
     setResultCommandsEnabled(false);
-    CheckBox1 = ui::checkBox(this, QStringLiteral("CheckBox1"), QRect(4, buttonsTop + 28, 120, 18), QStringLiteral("Sans photo"));
-    CheckBox6 = ui::checkBox(this, QStringLiteral("CheckBox6"), QRect(130, buttonsTop + 28, 120, 18), QStringLiteral("Global base"));
+    m_withoutPictures = ui::checkBox(this, QStringLiteral("CheckBox1"), QRect(4, buttonsTop + 28, 120, 18), QStringLiteral("Sans photo"));
+    m_globalSearch = ui::checkBox(this, QStringLiteral("CheckBox6"), QRect(130, buttonsTop + 28, 120, 18), QStringLiteral("Global base"));
     ui::label(this, QStringLiteral("Label48"), QRect(260, buttonsTop + 30, 140, 16), QStringLiteral("Enregistrements trouvés  ="));
-    Label28 = ui::label(this, QStringLiteral("Label28"), QRect(400, buttonsTop + 30, 60, 16), QStringLiteral("0"));
-    QFont b = Label28->font();
+    m_foundCount = ui::label(this, QStringLiteral("Label28"), QRect(400, buttonsTop + 30, 60, 16), QStringLiteral("0"));
+    QFont b = m_foundCount->font();
     b.setBold(true);
-    Label28->setFont(b);
+    m_foundCount->setFont(b);
 
-    Image4 = ui::label(this, QStringLiteral("Image4"), QRect(520, noteTop + 38, 100, 100));
-    Image5 = ui::label(this, QStringLiteral("Image5"), QRect(626, noteTop + 38, 100, 100));
-    for (QLabel *img : {Image4, Image5}) {
+    m_picture1 = ui::label(this, QStringLiteral("Image4"), QRect(520, noteTop + 38, 100, 100));
+    m_picture2 = ui::label(this, QStringLiteral("Image5"), QRect(626, noteTop + 38, 100, 100));
+    for (QLabel *img : {m_picture1, m_picture2}) {
         img->setAlignment(Qt::AlignCenter);
         img->setCursor(Qt::PointingHandCursor);
     }
@@ -250,54 +261,58 @@ void SearchPage::buildCriteria()
 
 void SearchPage::buildResults(int top)
 {
-    TForm1 &f = m_form;
-    DBGrid2 = search::buildResultGrid(f, this, QStringLiteral("DBGrid2"), QRect(4, top, 717, 241));
-    m_results = search::resultModelOf(DBGrid2);
-    ProgressBar3 = ui::progress(this, QStringLiteral("ProgressBar3"), QRect(724, top, 8, 241));
-    ProgressBar3->setOrientation(Qt::Vertical);
-    ProgressBar3->setVisible(false);
-    Label104 = ui::label(this, QStringLiteral("Label104"), QRect(4, top + 244, 400, 14));
-    Label105 = ui::label(this, QStringLiteral("Label105"), QRect(410, top + 244, 300, 14));
+    m_resultGrid = search::buildResultGrid(this, QStringLiteral("DBGrid2"), QRect(4, top, 717, 241));
+    m_results = search::resultModelOf(m_resultGrid);
+    m_exportBar = ui::progress(this, QStringLiteral("ProgressBar3"), QRect(724, top, 8, 241));
+    m_exportBar->setOrientation(Qt::Vertical);
+    m_exportBar->setVisible(false);
+    m_anyCharsNote = ui::label(this, QStringLiteral("Label104"), QRect(4, top + 244, 400, 14));
+    m_oneCharNote = ui::label(this, QStringLiteral("Label105"), QRect(410, top + 244, 300, 14));
 }
 
 void SearchPage::connectControls()
 {
-    auto *events = new SearchPageEvents(m_form, *this, DBGrid2, Image4, Image5);
-    DBGrid2->viewport()->installEventFilter(events);
-    DBGrid2->horizontalHeader()->viewport()->installEventFilter(events);
-    DBGrid2->installEventFilter(events);
-    Image4->installEventFilter(events);
-    Image5->installEventFilter(events);
-    connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, DBGrid2, [](const QModelIndex &current) {
-        if (app().hasBase() && current.isValid())
-            app().base().searchResults.setCurrentRow(current.row());
-    });
-    connect(DBGrid2, &QTableView::clicked, this, [this] { m_form.runCommand([this] { DBGrid2CellClick(); }); });
+    auto *events = new SearchPageEvents(m_frame, *this, m_resultGrid, m_picture1, m_picture2);
+    m_resultGrid->viewport()->installEventFilter(events);
+    m_resultGrid->horizontalHeader()->viewport()->installEventFilter(events);
+    m_resultGrid->installEventFilter(events);
+    m_picture1->installEventFilter(events);
+    m_picture2->installEventFilter(events);
+    connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_resultGrid,
+            [this](const QModelIndex &current) {
+                if (m_session.hasData() && current.isValid())
+                    m_session.data().searchResults.setCurrentRow(current.row());
+            });
+    connect(m_resultGrid, &QTableView::clicked, this, [this] { m_frame.runCommand([this] { onResultClicked(); }); });
     const std::pair<QPushButton *, void (SearchPage::*)()> commands[] = {
-        {BitBtn1, &SearchPage::BitBtn1Click}, {BitBtn2, &SearchPage::BitBtn2Click},
-        {BitBtn3, &SearchPage::BitBtn3Click}, {BitBtn4, &SearchPage::BitBtn4Click},
-        {BitBtn5, &SearchPage::BitBtn5Click}, {BitBtn16, &SearchPage::BitBtn16Click},
-        {BitBtn55, &SearchPage::BitBtn55Click}};
+        {m_runSearch, &SearchPage::onRunSearch},
+        {m_clearSearch, &SearchPage::onClearSearch},
+        {m_shrinkColumns, &SearchPage::onShrinkColumns},
+        {m_restoreColumns, &SearchPage::onRestoreColumns},
+        {m_previewOneColumn, &SearchPage::onPreviewOneColumn},
+        {m_previewThreeColumns, &SearchPage::onPreviewThreeColumns},
+        {m_exportResults, &SearchPage::onExportResults}};
     for (const auto &[button, handler] : commands)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-            m_form.runCommand([this, handler] { (this->*handler)(); });
+            m_frame.runCommand([this, handler] { (this->*handler)(); });
         });
     // After the box has changed its state.
-    connect(CheckBox6, &QCheckBox::clicked, this, [this] { m_form.runCommand([this] { CheckBox6Click(); }); });
+    connect(m_globalSearch, &QCheckBox::clicked, this,
+            [this] { m_frame.runCommand([this] { onGlobalSearchClicked(); }); });
 }
 
 void SearchPage::clearDetail()
 {
     for (QLabel *detail : m_details)
         ui::showValue(detail, QString());
-    Image4->clear();
-    Image5->clear();
+    m_picture1->clear();
+    m_picture2->clear();
 }
 
 // The commands on the results wait for a search that finds something.
 void SearchPage::setResultCommandsEnabled(bool enabled)
 {
-    for (QPushButton *b : {BitBtn5, BitBtn16, BitBtn55})
+    for (QPushButton *b : {m_previewOneColumn, m_previewThreeColumns, m_exportResults})
         b->setEnabled(enabled);
 }
 
@@ -313,28 +328,29 @@ void SearchPage::markTitle(int column, const QColor &color)
 // Shows the results in the grid with the first row current.
 void SearchPage::attachResults()
 {
-    m_results->show(app().base().searchResults.results());
-    if (app().base().searchResults.recordCount() > 0)
-        DBGrid2->setCurrentIndex(m_results->index(0, DBGrid2->horizontalHeader()->logicalIndex(0)));
-    Label28->setText(QString::number(app().base().searchResults.recordCount()));
+    const ResultQuery &results = m_session.data().searchResults;
+    m_results->show(results.results());
+    if (results.recordCount() > 0)
+        m_resultGrid->setCurrentIndex(m_results->index(0, m_resultGrid->horizontalHeader()->logicalIndex(0)));
+    m_foundCount->setText(QString::number(results.recordCount()));
 }
 
 // A failed statement leaves no result behind: no rows, and nothing that a
 // later click on the grid would run again.
 void SearchPage::dropResults()
 {
-    app().base().searchResults.clearStatement();
+    m_session.data().searchResults.clearStatement();
     m_results->clear();
     markTitle(-1, QColor());
-    Label28->setText(QStringLiteral("0"));
+    m_foundCount->setText(QStringLiteral("0"));
 }
 
 // Runs the statement and shows what it finds; a failure leaves no results.
 void SearchPage::runResults(const search::Statement &st)
 {
-    app().base().searchResults.setStatement(st);
+    m_session.data().searchResults.setStatement(st);
     try {
-        app().base().searchResults.open();
+        m_session.data().searchResults.open();
     } catch (...) {
         dropResults();
         throw;
@@ -348,7 +364,7 @@ void SearchPage::openPictureWindow(bool firstPicture)
     app().card.ShowPicture1 = firstPicture;
     app().card.ShowPicture2 = !firstPicture;
     app().card.ShowSchema = false;
-    m_form.RefreshRecordView();
+    m_frame.refreshRecordView();
     emit pictureWindowRequested();
 }
 
@@ -359,13 +375,19 @@ QLineEdit *SearchPage::criterionBox(const search::Criterion &c) const
 
 void SearchPage::setFieldCaption(int slot, const QString &caption)
 {
+    m_captions[slot - 1] = caption;
     setResultTitle(slot, caption);
-    (slot < fields::SlotCount ? m_captionLabels[slot - 1] : Label90)->setText(caption);
+    captionLabel(slot)->setText(caption);
 }
 
 void SearchPage::setCaptionColor(int slot, const QColor &color)
 {
-    ui::setTextColor(slot < fields::SlotCount ? m_captionLabels[slot - 1] : Label90, color);
+    ui::setTextColor(captionLabel(slot), color);
+}
+
+QLabel *SearchPage::captionLabel(int slot) const
+{
+    return slot == NoteSlot ? m_noteCaption : m_captionLabels[slot - 1];
 }
 
 void SearchPage::setResultTitle(int slot, const QString &title)
@@ -380,7 +402,7 @@ QString SearchPage::resultTitle(int slot) const
 
 void SearchPage::resetResultColumnWidths()
 {
-    QHeaderView *header = DBGrid2->horizontalHeader();
+    QHeaderView *header = m_resultGrid->horizontalHeader();
     for (int i = 0; i < header->count(); ++i)
         if (!header->isSectionHidden(i))
             header->resizeSection(i, header->defaultSectionSize());
@@ -388,36 +410,36 @@ void SearchPage::resetResultColumnWidths()
 
 void SearchPage::prepareFirstShow(const QString &anyChars, const QString &oneChar)
 {
-    Label104->setText(anyChars);
-    Label105->setText(oneChar);
-    BitBtn3->setVisible(true);
-    BitBtn4->setVisible(false);
-    CheckBox1->setText(QStringLiteral("Pas de photos"));
-    CheckBox1->setChecked(false);
-    CheckBox6->setChecked(false);
+    m_anyCharsNote->setText(anyChars);
+    m_oneCharNote->setText(oneChar);
+    m_shrinkColumns->setVisible(true);
+    m_restoreColumns->setVisible(false);
+    m_withoutPictures->setText(QStringLiteral("Pas de photos"));
+    m_withoutPictures->setChecked(false);
+    m_globalSearch->setChecked(false);
 }
 
 bool SearchPage::withoutPictures() const
 {
-    return CheckBox1->isChecked();
+    return m_withoutPictures->isChecked();
 }
 
-void SearchPage::ResetSearchTab(bool fromBaseChange)
+void SearchPage::reset(bool fromBaseChange)
 {
     for (const search::Criterion &c : search::SearchClauseOrder)
         if (c.kind != search::Criterion::Quantity)
             criterionBox(c)->clear();
-    Edit9->setText(QStringLiteral("0"));
-    Edit10->setText(QStringLiteral("99999999"));
+    m_quantityMin->setText(QuantityFrom);
+    m_quantityMax->setText(QuantityTo);
     app().card.SortDescendingNext = false;
     m_results->clear();
     setResultCommandsEnabled(false);
     clearDetail();
     if (!fromBaseChange)
-        Label28->setText(QStringLiteral("0"));
+        m_foundCount->setText(QStringLiteral("0"));
 }
 
-void SearchPage::BitBtn1Click()
+void SearchPage::onRunSearch()
 {
     clearDetail();
     setResultCommandsEnabled(false);
@@ -426,180 +448,181 @@ void SearchPage::BitBtn1Click()
     for (const search::Criterion &c : search::SearchClauseOrder)
         if (c.kind != search::Criterion::Quantity)
             m_saved.texts[c.param] = criterionBox(c)->text();
-    m_saved.quantityMin = search::readWholeNumber(Edit9->text());
-    m_saved.quantityMax = search::readWholeNumber(Edit10->text());
+    m_saved.quantityMin = search::readWholeNumber(m_quantityMin->text());
+    m_saved.quantityMax = search::readWholeNumber(m_quantityMax->text());
     m_saved.where.clear();
 
-    const bool global = CheckBox6->isChecked();
+    const bool global = m_globalSearch->isChecked();
     // The rows are ordered by the field of the leftmost column. Each column
     // is its own field's, so two equal captions never mix two fields up.
-    const int first = DBGrid2->horizontalHeader()->logicalIndex(0);
+    const int first = m_resultGrid->horizontalHeader()->logicalIndex(0);
     int orderSlot = 0;
-    if (first >= 0 && first < 23 && !m_results->headerData(first, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+    if (first >= 0 && first < search::NoteColumn && !m_results->headerData(first, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
         orderSlot = first + 1;
     if (global)
         orderSlot = 1;
 
     search::SavedSearch saved = m_saved;
-    const search::Statement st = search::searchStatement(app().base().table.sqlName(), saved, global, orderSlot);
+    const search::Statement st = search::searchStatement(m_session.data().table.sqlName(), saved, global, orderSlot);
     m_saved.where = saved.where;
     if (!global && !m_saved.where.isEmpty())
         prompts::beep();
 
     runResults(st);
-    if (app().base().searchResults.recordCount() > 0)
+    if (m_session.data().searchResults.recordCount() > 0)
         setResultCommandsEnabled(true);
     markTitle(orderSlot > 0 ? orderSlot - 1 : -1, Lime);
 }
 
-void SearchPage::BitBtn2Click()
+void SearchPage::onClearSearch()
 {
-    ResetSearchTab(false);
+    reset(false);
 }
 
-void SearchPage::BitBtn3Click()
+void SearchPage::onShrinkColumns()
 {
-    for (int c = 0; c < 23; ++c) {
-        m_unshrunkWidths[c] = DBGrid2->columnWidth(c);
-        DBGrid2->setColumnWidth(c, 28);
+    for (int c = 0; c < search::NoteColumn; ++c) {
+        m_unshrunkWidths[c] = m_resultGrid->columnWidth(c);
+        m_resultGrid->setColumnWidth(c, 28);
     }
-    BitBtn3->setVisible(false);
-    BitBtn4->setVisible(true);
+    m_shrinkColumns->setVisible(false);
+    m_restoreColumns->setVisible(true);
 }
 
-void SearchPage::BitBtn4Click()
+void SearchPage::onRestoreColumns()
 {
-    for (int c = 0; c < 23; ++c)
-        DBGrid2->setColumnWidth(c, m_unshrunkWidths[c]);
-    BitBtn3->setVisible(true);
-    BitBtn4->setVisible(false);
+    for (int c = 0; c < search::NoteColumn; ++c)
+        m_resultGrid->setColumnWidth(c, m_unshrunkWidths[c]);
+    m_shrinkColumns->setVisible(true);
+    m_restoreColumns->setVisible(false);
 }
 
 void SearchPage::previewResultList(reports::ListKind kind)
 {
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << basewindow::masterCaption(m_form, s);
-    reports::preview(reports::resultListReport(kind, captions, withoutPictures()));
+    reports::preview(reports::resultListReport(kind, captions(), withoutPictures()));
 }
 
-void SearchPage::BitBtn5Click()
+void SearchPage::onPreviewOneColumn()
 {
     previewResultList(reports::ListKind::OneColumn);
 }
 
-void SearchPage::BitBtn16Click()
+void SearchPage::onPreviewThreeColumns()
 {
     previewResultList(reports::ListKind::ThreeColumns);
 }
 
-void SearchPage::BitBtn55Click()
+void SearchPage::onExportResults()
 {
-    exchange::exportResults(m_form, ProgressBar3, app().base().searchResults, QStringLiteral("Vitror_Result_"), QStringLiteral("30b"));
+    exchange::exportResults(m_frame, m_exportBar, m_session.data().searchResults, QStringLiteral("Vitror_Result_"),
+                            QStringLiteral("30b"));
 }
 
-void SearchPage::CheckBox6Click()
+void SearchPage::onGlobalSearchClicked()
 {
-    _RechercheShow();
+    onShown();
 }
 
-void SearchPage::_RechercheShow()
+void SearchPage::onShown()
 {
-    if (CheckBox6->isChecked()) {
+    if (m_globalSearch->isChecked()) {
         QLineEdit *reference = m_boxes[0];
         reference->setVisible(true);
         for (QLineEdit *box : m_criterionBoxes)
             if (box != reference)
                 box->setVisible(false);
-        Edit10->setVisible(false);
+        m_quantityMax->setVisible(false);
     } else {
         for (int s = 2; s <= fields::SlotCount; ++s) {
-            const bool shown = !basewindow::masterCaption(m_form, s).isEmpty();
+            const bool shown = !m_captions[s - 1].isEmpty();
             for (QWidget *w : m_fieldControls[s - 1])
                 w->setVisible(shown);
         }
     }
-    search::showTitledColumns(DBGrid2);
+    search::showTitledColumns(m_resultGrid);
 }
 
-void SearchPage::_RechercheHide()
+void SearchPage::onHidden()
 {
     emit popupHideRequested();
 }
 
-void SearchPage::DBGrid2MouseUp(Qt::MouseButton button, bool onTitle, int column)
+void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int column)
 {
     if (button == Qt::RightButton)
         emit popupHideRequested();
     // Rows that the grid does not show are never acted on: after the page
     // was emptied or a base switched, a click on the empty grid does nothing.
-    if (!app().shell.FormReady || !m_results->isAttached() || !app().base().searchResults.isActive())
+    const DataModule &data = m_session.data();
+    if (!app().shell.FormReady || !m_results->isAttached() || !data.searchResults.isActive())
         return;
-    if (!app().base().table.isOpen() || app().base().table.recordCount() == 0 || app().base().searchResults.recordCount() == 0)
+    if (!data.table.isOpen() || data.table.recordCount() == 0 || data.searchResults.recordCount() == 0)
         return;
     if (!onTitle) {
-        ShowSearchRecordDetail();
+        showCurrentResultDetail();
         return;
     }
     if (button != Qt::RightButton)
         return;
 
     // Re-sort by the clicked column's own field.
-    if (column < 0 || column > 22) {
+    if (column < 0 || column >= search::NoteColumn) {
         prompts::message(QStringLiteral("Error 28 bis : Label not found !!!"));
         return;
     }
     markTitle(column, Red);
-    DBGrid2->horizontalHeader()->viewport()->repaint();
+    m_resultGrid->horizontalHeader()->viewport()->repaint();
     const bool descending = app().card.SortDescendingNext;
     app().card.SortDescendingNext = !descending;
-    runResults(search::resortStatement(app().base().table.sqlName(), m_saved, column + 1, descending));
+    runResults(search::resortStatement(m_session.data().table.sqlName(), m_saved, column + 1, descending));
     markTitle(column, Lime);
 }
 
-void SearchPage::DBGrid2CellClick()
+void SearchPage::onResultClicked()
 {
-    const int row = app().base().searchResults.currentRow();
+    const ResultQuery &results = m_session.data().searchResults;
+    const int row = results.currentRow();
     if (row < 0 || !m_results->isAttached())
         return;
-    const QVector<search::PopupRow> rows = search::popupRowsOf(m_form, app().base().searchResults.row(row));
+    const QVector<search::PopupRow> rows = search::popupRowsOf(captions(), results.row(row));
     app().card.PopupRowCount = int(rows.size());
     emit recordPopupRequested(rows, search::popupHeight(app().card.PopupRowCount), Aqua);
 }
 
-void SearchPage::DBGrid2KeyUp(int key)
+void SearchPage::onResultKeyUp(int key)
 {
     if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down)
-        ShowSearchRecordDetail();
+        showCurrentResultDetail();
 }
 
-void SearchPage::ShowSearchRecordDetail()
+void SearchPage::showCurrentResultDetail()
 {
-    const int row = app().base().searchResults.currentRow();
+    DataModule &data = m_session.data();
+    const int row = data.searchResults.currentRow();
     if (row < 0)
         return;
-    const ResultRow r = app().base().searchResults.row(row);
+    const ResultRow r = data.searchResults.row(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
         ui::showValue(m_details[s - 1], r.values.value(s - 1));
     if (!r.indexUn.isEmpty())
         search::locateResultRecord(r.indexUn);
-    m_form.RefreshRecordView();
-    const CollectionRecord current = app().base().mainList.currentRow() >= 0 ? app().base().mainList.currentRecord() : CollectionRecord();
-    showSmallPicture(Image4, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture1"))), true);
-    showSmallPicture(Image5, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture2"))), false);
+    m_frame.refreshRecordView();
+    const CollectionRecord current = data.mainList.currentRow() >= 0 ? data.mainList.currentRecord() : CollectionRecord();
+    showSmallPicture(m_picture1, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture1"))), true);
+    showSmallPicture(m_picture2, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture2"))), false);
 }
 
-void SearchPage::Image4DblClick()
+void SearchPage::onPicture1DoubleClicked()
 {
     openPictureWindow(true);
 }
 
-void SearchPage::Image5DblClick()
+void SearchPage::onPicture2DoubleClicked()
 {
     openPictureWindow(false);
 }
 
-void SearchPage::ClearSearchResults()
+void SearchPage::clearResults()
 {
     dropResults();
     setResultCommandsEnabled(false);

@@ -5,6 +5,8 @@
 #include "exchange/ui/excelcommands.h"
 #include "exchange/ui/exchangepage.h"
 #include "reports/ui/toolspage.h"
+#include "search/ui/querypage.h"
+#include "search/ui/searchpage.h"
 #include "shell/ui/pages.h"
 #include "shell/ui/pageicons.h"
 #include "shell/ui/settingspage.h"
@@ -40,7 +42,8 @@ void buildGestionPages(TForm1 &form)
 void buildAll(TForm1 &form)
 {
     buildCardPages(form);
-    buildSearchPages(form);
+    form.searchPage()->build();
+    form.queryPage()->build();
     buildGestionPages(form);
 }
 

@@ -170,9 +170,9 @@ void TForm1::buildFrame()
     connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
-    m_searchPage = ui::named(new SearchPage(*this), QStringLiteral("_Recherche"));
+    m_searchPage = new SearchPage(app().session(), *this);
     tabs->addTab(m_searchPage, QStringLiteral("Recherche"));
-    m_queryPage = ui::named(new QueryPage(*this), QStringLiteral("_SQL"));
+    m_queryPage = new QueryPage(app().session(), *this);
     tabs->addTab(m_queryPage, QStringLiteral("  SQL"));
     QWidget *gestion = ui::page(tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
     m_helpPage = ui::named(new HelpPage(*this), QStringLiteral("_Aide"));
@@ -246,13 +246,13 @@ void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &pop
 
 void TForm1::resetSearchPages()
 {
-    m_searchPage->ResetSearchTab(true);
+    m_searchPage->reset(true);
     m_queryPage->detachResults();
 }
 
 void TForm1::ClearSearchResults()
 {
-    m_searchPage->ClearSearchResults();
+    m_searchPage->clearResults();
     m_queryPage->clearQueryResults();
 }
 
@@ -325,9 +325,9 @@ void TForm1::onPageChanged(int index)
     if (shown == QLatin1String("_Fiche"))
         guarded([this] { m_cardPage->_FicheShow(); });
     if (shown == QLatin1String("_Recherche"))
-        guarded([this] { m_searchPage->_RechercheShow(); });
+        guarded([this] { m_searchPage->onShown(); });
     if (shown == QLatin1String("_SQL"))
-        guarded([this] { m_queryPage->_SQLShow(); });
+        guarded([this] { m_queryPage->onShown(); });
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
     if (shown == QLatin1String("_Modification"))
@@ -335,7 +335,7 @@ void TForm1::onPageChanged(int index)
     if (shown == QLatin1String("_Creation"))
         guarded([this] { m_creationPage->_CreationShow(); });
     if (left == QLatin1String("_Recherche"))
-        guarded([this] { m_searchPage->_RechercheHide(); });
+        guarded([this] { m_searchPage->onHidden(); });
 }
 
 void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)
