@@ -2,11 +2,11 @@
 // message loop.
 
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "platform/ui/desktopprompts.h"
 #include "shell/appstate.h"
 #include "shell/ui/appwindows.h"
-#include "shell/interface.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     try {
         shell::AppWindows windows;
         windows.create();
-        if (::app().shell.QuitAtStart)
+        if (::app().shell().QuitAtStart)
             return 0;
         TForm1 &form = windows.form;
         if (QScreen *screen = form.screen())
@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         form.show();
         return app.exec();
     } catch (const VitroError &e) {
-        prompts::error(errorBoxText(shell::errorMessage(e)));
+        prompts::error(errorBoxText(language::errorMessage(e)));
     } catch (const std::exception &e) {
         prompts::error(errorBoxText(QString::fromLocal8Bit(e.what())));
     }

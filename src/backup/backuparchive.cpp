@@ -3,9 +3,8 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/ziparchive.h"
-#include "shell/interface.h"
-#include "shell/shellstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +21,7 @@ constexpr qint64 LabelsReadLimit = 1 << 16;
 
 QString tr2(const char *fr, const char *en)
 {
-    return shell::tr2(QString::fromUtf8(fr), QString::fromUtf8(en));
+    return language::tr2(QString::fromUtf8(fr), QString::fromUtf8(en));
 }
 
 } // namespace
@@ -128,7 +127,7 @@ QString diskFull(const QString &reason)
 
 QString notABase(const QString &entry, const QString &reason)
 {
-    return shell::withReason(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.",
+    return language::withReason(tr2("Le fichier « %1 » de l'archive n'est pas une base de Vitrorama.",
                                  "The file \"%1\" of the archive is not a Vitrorama base.")
                                  .arg(entry),
                              reason);
@@ -217,7 +216,7 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
     } catch (const DiskFullError &e) {
         throw VitroError(diskFull(e.message()));
     } catch (const ziparchive::ZipError &e) {
-        throw VitroError(shell::withReason(tr2("L'archive est absente ou endommagée.", "The archive is missing or damaged."),
+        throw VitroError(language::withReason(tr2("L'archive est absente ou endommagée.", "The archive is missing or damaged."),
                                            e.message()));
     }
     source.baseFile = source.folder->filePath(baseName);

@@ -2,7 +2,7 @@
 
 #include "backup/backuparchive.h"
 #include "bases/basecount.h"
-#include "shell/appstate.h"
+#include "platform/language.h"
 #include "backup/labelsfile.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -10,8 +10,7 @@
 #include "platform/settingsstore.h"
 #include "platform/wholefile.h"
 #include "platform/ziparchive.h"
-#include "shell/overwrite.h"
-#include "shell/shellstate.h"
+#include "platform/overwrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +21,7 @@ namespace backup {
 
 namespace {
 
-using shell::tr2;
+using language::tr2;
 
 // The failure box of a backup: the archive in question and the reason.
 void reportFailure(const QString &archive, const QString &reason)
@@ -81,20 +80,21 @@ void backUpAllBases(const QString &databasePath)
         previous[n] = archiveSize(autoArchivePath(databasePath, n));
     const QByteArray labels = currentLabelsFile();
     for (int n = 1; n <= bases::BaseCount; ++n) {
-        app().backup.BackupArchiveName = autoTempArchivePath(databasePath, n);
-        QFile::remove(app().backup.BackupArchiveName);
+        // The temporary archive this base is written to, quoted in the messages.
+        const QString temp = autoTempArchivePath(databasePath, n);
+        QFile::remove(temp);
         try {
-            writeBaseArchive(baseFile(databasePath, n), n, labels, app().backup.BackupArchiveName);
+            writeBaseArchive(baseFile(databasePath, n), n, labels, temp);
         } catch (const std::exception &e) {
-            reportFailure(app().backup.BackupArchiveName, reasonOf(e));
+            reportFailure(temp, reasonOf(e));
             continue;
         }
-        const qint64 now = archiveSize(app().backup.BackupArchiveName);
+        const qint64 now = archiveSize(temp);
         // An archive written and checked a moment ago that is gone or empty
         // now was taken by another program (another copy's backup at exit
         // writes the same name): it never replaces the previous one.
         if (now == 0) {
-            reportFailure(app().backup.BackupArchiveName,
+            reportFailure(temp,
                           tr2(QStringLiteral("L'archive écrite a été retirée par un autre programme ; la précédente "
                                              "sauvegarde est gardée."),
                               QStringLiteral("The archive written was taken away by another program; the previous "
@@ -105,14 +105,14 @@ void backUpAllBases(const QString &databasePath)
             && prompts::current().ask(smallerQuestion(n, previous[n], now), prompts::Icon::Warning,
                                       prompts::Answer::Yes, prompts::Answer::Cancel)
                    != prompts::Answer::Yes) {
-            QFile::remove(app().backup.BackupArchiveName);
+            QFile::remove(temp);
             continue;
         }
         try {
-            shell::replaceFile(app().backup.BackupArchiveName, autoArchivePath(databasePath, n));
+            overwrite::replaceFile(temp, autoArchivePath(databasePath, n));
         } catch (const VitroError &e) {
-            QFile::remove(app().backup.BackupArchiveName);
-            reportFailure(app().backup.BackupArchiveName, e.message());
+            QFile::remove(temp);
+            reportFailure(temp, e.message());
         }
     }
 }
@@ -130,7 +130,7 @@ void removeStoppedBackups(const QString &databasePath)
             try {
                 const ziparchive::Reader whole(temp);
                 if (whole.indexOf(baseEntryName(n)) >= 0) {
-                    shell::replaceFile(temp, archive);
+                    overwrite::replaceFile(temp, archive);
                     continue;
                 }
             } catch (const VitroError &) {
@@ -142,14 +142,14 @@ void removeStoppedBackups(const QString &databasePath)
 
 void backUpBase(const QString &databasePath, int n, const QString &archive)
 {
-    const shell::OverwriteQuestion q =
-        shell::overwriteQuestion(QStringLiteral("Le fichier Zip :"), QStringLiteral("The Zip file :"), archive);
-    if (!shell::askOverwrite(q, app().shell.ZipOverwriteCancelled))
+    const overwrite::Question q =
+        overwrite::question(QStringLiteral("Le fichier Zip :"), QStringLiteral("The Zip file :"), archive);
+    if (!overwrite::ask(q, overwrite::cancelFlags().zip))
         return;
-    const QString written = shell::newFileBeside(archive);
+    const QString written = overwrite::newFileBeside(archive);
     try {
         writeBaseArchive(baseFile(databasePath, n), n, currentLabelsFile(), written);
-        shell::replaceFile(written, archive);
+        overwrite::replaceFile(written, archive);
     } catch (const std::exception &e) {
         QFile::remove(written);
         reportFailure(archive, reasonOf(e));

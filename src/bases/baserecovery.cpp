@@ -4,9 +4,9 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/settingsstore.h"
 #include "platform/wholefile.h"
-#include "shell/shellstate.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -177,7 +177,7 @@ QString bringBack(const QString &databaseFolder, int base, const QString &target
             continue;
         if (!copy.trashInfo.isEmpty())
             QFile::remove(copy.trashInfo);
-        return shell::tr2(QStringLiteral("La base n° %1 manquait après une interruption : l'ancienne base, mise de côté "
+        return language::tr2(QStringLiteral("La base n° %1 manquait après une interruption : l'ancienne base, mise de côté "
                                          "lors du remplacement interrompu, a été remise en place depuis %2."),
                           QStringLiteral("Database n° %1 was missing after an interruption: the old database, set aside "
                                          "by the interrupted replacement, was put back from %2."))
@@ -187,7 +187,7 @@ QString bringBack(const QString &databaseFolder, int base, const QString &target
     for (const QString &file : completeNewFiles(databaseFolder, base)) {
         if (!moveInto(file, target))
             continue;
-        return shell::tr2(QStringLiteral("La base n° %1 manquait après une interruption : la nouvelle base, complète, "
+        return language::tr2(QStringLiteral("La base n° %1 manquait après une interruption : la nouvelle base, complète, "
                                          "du remplacement interrompu a été mise en place. Vérifiez ses libellés."),
                           QStringLiteral("Database n° %1 was missing after an interruption: the complete new database "
                                          "of the interrupted replacement was put in place. Check its captions."))
@@ -269,7 +269,7 @@ void notePendingIdentity(const QString &databaseFolder, int base, const QString 
     o.insert(QStringLiteral("captions"), QJsonArray::fromStringList(identity.captions));
     QString error;
     if (!wholefile::write(pendingIdentityPath(databaseFolder, base), QJsonDocument(o).toJson(), &error))
-        throw VitroError(shell::tr2(QStringLiteral("Les libellés de la nouvelle base n'ont pas pu être notés ; la base "
+        throw VitroError(language::tr2(QStringLiteral("Les libellés de la nouvelle base n'ont pas pu être notés ; la base "
                                                    "n'a pas été modifiée.\n%1"),
                                     QStringLiteral("The captions of the new database could not be noted; the database "
                                                    "has not been changed.\n%1"))

@@ -1,5 +1,6 @@
 #include "bases/basereplace.h"
 #include "bases/baserecovery.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
@@ -8,7 +9,6 @@
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
 #include "platform/writeback.h"
-#include "shell/shellstate.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -130,7 +130,7 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
     {
         QTemporaryFile probe(QDir(databaseFolder).filePath(basestore::tableName(base) + QStringLiteral(".new-XXXXXX")));
         if (!probe.open())
-            throw DatabaseError(shell::tr2(QStringLiteral("Impossible de créer un fichier dans %1 : %2"),
+            throw DatabaseError(language::tr2(QStringLiteral("Impossible de créer un fichier dans %1 : %2"),
                                            QStringLiteral("Cannot create a file in %1: %2"))
                                     .arg(nativePath(databaseFolder), probe.errorString()));
         m_path = probe.fileName();
@@ -143,7 +143,7 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
     // Only the thread that fills the file uses the connection: SQLite need
     // not lock it at each of the many calls a record takes.
     auto cannotCreate = [&](const QString &error) {
-        return DatabaseError(shell::tr2(QStringLiteral("La base \"%1\" n'a pas pu etre créèe : %2"),
+        return DatabaseError(language::tr2(QStringLiteral("La base \"%1\" n'a pas pu etre créèe : %2"),
                                         QStringLiteral("The database \"%1\" cannot be created: %2"))
                                  .arg(nativePath(m_path), error));
     };
@@ -353,13 +353,13 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
 {
     const QString target = basestore::baseFilePath(databaseFolder, basestore::tableName(base));
     if (!QFileInfo(newFile).isFile())
-        throw VitroError(shell::tr2(QStringLiteral("Fichier introuvable : %1"), QStringLiteral("File not found: %1"))
+        throw VitroError(language::tr2(QStringLiteral("Fichier introuvable : %1"), QStringLiteral("File not found: %1"))
                              .arg(nativePath(newFile)));
     // A journal left beside the old file belongs to it: the new file must
     // not inherit it under the same name. One a dead process left is rolled
     // back or removed here; only a live writer keeps the base.
     if (basestore::heldByAnotherProcess(target))
-        throw VitroError(shell::tr2(QStringLiteral("La base %1 est encore utilisée ; elle n'a pas été remplacée."),
+        throw VitroError(language::tr2(QStringLiteral("La base %1 est encore utilisée ; elle n'a pas été remplacée."),
                                     QStringLiteral("The database %1 is still in use; it was not replaced."))
                              .arg(nativePath(target)));
 
@@ -369,7 +369,7 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
     // filled, an archive unpacked, rows copied) has flushed it. A file the
     // disk refused never takes the base's name.
     if (const int error = flushToDisk(newFile))
-        throw VitroError(shell::tr2(QStringLiteral("La nouvelle base n'a pas pu être écrite sur le disque ; l'ancienne est restée en place.\n%1"),
+        throw VitroError(language::tr2(QStringLiteral("La nouvelle base n'a pas pu être écrite sur le disque ; l'ancienne est restée en place.\n%1"),
                                     QStringLiteral("The new database could not be written to the disk; the old one stayed in place.\n%1"))
                              .arg(QString::fromLocal8Bit(strerror(error))));
 
@@ -380,7 +380,7 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
     if (QFileInfo::exists(target)) {
         aside = datedBackupName(target);
         if (!linkOrCopy(target, aside))
-            throw VitroError(shell::tr2(QStringLiteral("La base %1 n'a pas pu être mise de côté ; elle n'a pas été remplacée."),
+            throw VitroError(language::tr2(QStringLiteral("La base %1 n'a pas pu être mise de côté ; elle n'a pas été remplacée."),
                                         QStringLiteral("The database %1 could not be set aside; it was not replaced."))
                                  .arg(nativePath(target)));
         flushFolder(databaseFolder);
@@ -391,7 +391,7 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
         // The old base never left its name: its second one goes.
         if (!aside.isEmpty())
             QFile::remove(aside);
-        throw VitroError(shell::tr2(QStringLiteral("La nouvelle base n'a pas pu prendre le nom %1 ; l'ancienne est restée en place.\n%2"),
+        throw VitroError(language::tr2(QStringLiteral("La nouvelle base n'a pas pu prendre le nom %1 ; l'ancienne est restée en place.\n%2"),
                                     QStringLiteral("The new database could not be named %1; the old one stayed in place.\n%2"))
                              .arg(nativePath(target), reason));
     }
@@ -467,10 +467,10 @@ Installation installBase(int base, const QString &newFile, const BaseIdentity &i
     app().base().table.close();
     Installation done;
     done.identity = completeIdentity(identity);
-    const QString target = basestore::baseFilePath(app().shell.DatabasePath, basestore::tableName(base));
+    const QString target = basestore::baseFilePath(app().shell().DatabasePath, basestore::tableName(base));
     const QByteArray before = fileIdentity(target);
     try {
-        done.oldBaseWentTo = replaceBaseFiles(app().shell.DatabasePath, base, newFile, done.identity);
+        done.oldBaseWentTo = replaceBaseFiles(app().shell().DatabasePath, base, newFile, done.identity);
         done.newBaseInPlace = true;
     } catch (...) {
         done.failure = std::current_exception();
@@ -496,8 +496,8 @@ bool trashAvailableFor(const QString &databaseFolder)
 QString oldBaseGoesClause(const QString &databaseFolder)
 {
     if (trashAvailableFor(databaseFolder))
-        return shell::tr2(QStringLiteral("l'ancienne va dans la corbeille."), QStringLiteral("the old one goes to the trash."));
-    return shell::tr2(QStringLiteral("l'ancienne est gardée à côté d'elle, sous le nom COLLECT<n>.DB.<date>.bak."),
+        return language::tr2(QStringLiteral("l'ancienne va dans la corbeille."), QStringLiteral("the old one goes to the trash."));
+    return language::tr2(QStringLiteral("l'ancienne est gardée à côté d'elle, sous le nom COLLECT<n>.DB.<date>.bak."),
                       QStringLiteral("the old one is kept beside it, as COLLECT<n>.DB.<date>.bak."));
 }
 
@@ -509,9 +509,9 @@ QString oldBaseNote(const QString &databaseFolder, int base, const QString &went
     const bool beside = QDir::cleanPath(place.absolutePath()) == QDir::cleanPath(QFileInfo(databaseFolder).absoluteFilePath());
     // The name goes on a line of its own: a box wraps a line too long for
     // it, and would break the name at one of its dots or dashes.
-    QString note = beside ? shell::tr2(QStringLiteral("\n\nL'ancienne base est gardée dans le dossier des bases :\n%1"),
+    QString note = beside ? language::tr2(QStringLiteral("\n\nL'ancienne base est gardée dans le dossier des bases :\n%1"),
                                        QStringLiteral("\n\nThe old database is kept in the database folder:\n%1"))
-                          : shell::tr2(QStringLiteral("\n\nL'ancienne base est dans la corbeille :\n%1"),
+                          : language::tr2(QStringLiteral("\n\nL'ancienne base est dans la corbeille :\n%1"),
                                        QStringLiteral("\n\nThe old database is in the trash:\n%1"));
     note = note.arg(place.fileName());
     const QStringList kept = keptCopiesBeside(databaseFolder, base);
@@ -519,7 +519,7 @@ QString oldBaseNote(const QString &databaseFolder, int base, const QString &went
         qint64 bytes = 0;
         for (const QString &copy : kept)
             bytes += QFileInfo(copy).size();
-        note += shell::tr2(QStringLiteral("\nCe dossier garde %1 anciennes bases n° %2 (%3 Mo) : supprimez celles "
+        note += language::tr2(QStringLiteral("\nCe dossier garde %1 anciennes bases n° %2 (%3 Mo) : supprimez celles "
                                           "dont vous n'avez plus besoin."),
                            QStringLiteral("\nThis folder keeps %1 old copies of database n° %2 (%3 MB): delete "
                                           "those you no longer need."))
@@ -535,14 +535,14 @@ std::unique_ptr<NewBaseFile> fillNewBase(int base, const std::function<bool(NewB
 {
     std::unique_ptr<NewBaseFile> file;
     try {
-        file = std::make_unique<NewBaseFile>(app().shell.DatabasePath, base);
+        file = std::make_unique<NewBaseFile>(app().shell().DatabasePath, base);
         if (!produce(*file, identity))
             return nullptr;
         file->finish();
     } catch (const DiskFullError &e) {
         // Nothing of the base was touched yet: the user is told so first,
         // the engine's reason after.
-        throw DiskFullError(shell::tr2(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
+        throw DiskFullError(language::tr2(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
                                                       "La base n'a pas été modifiée.\n%1"),
                                        QStringLiteral("The disk is full: the new database could not be written. "
                                                       "The database has not been changed.\n%1"))

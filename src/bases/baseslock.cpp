@@ -1,6 +1,6 @@
 #include "bases/baseslock.h"
+#include "platform/language.h"
 
-#include "shell/shellstate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,7 +66,7 @@ FolderClaim claimBasesFolder(const QString &databaseFolder)
 
 QString otherCopyQuestion(const QString &databaseFolder, const FolderClaim &claim)
 {
-    return shell::tr2(QStringLiteral("Une autre copie de Vitrorama (processus %1 sur %2) a déjà ouvert les bases du dossier :\n%3\n\n"
+    return language::tr2(QStringLiteral("Une autre copie de Vitrorama (processus %1 sur %2) a déjà ouvert les bases du dossier :\n%3\n\n"
                                      "Deux copies sur les mêmes bases peuvent perdre des saisies : l'une remplace ou vide "
                                      "une base sous l'autre, et leurs sauvegardes se croisent.\n\n"
                                      "Quitter cette copie ?\n"

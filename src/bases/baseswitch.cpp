@@ -5,7 +5,6 @@
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
 
 #include <QDir>
 
@@ -21,8 +20,8 @@ void OpenBaseTable(int n)
 {
     // Relative picture names of a base without a picture folder are then
     // found beside the base files.
-    if (!app().shell.DatabasePath.isEmpty())
-        QDir::setCurrent(app().shell.DatabasePath);
+    if (!app().shell().DatabasePath.isEmpty())
+        QDir::setCurrent(app().shell().DatabasePath);
     const QString table = basestore::tableName(n);
     app().base().table.tableName = table;
     app().base().mainList.close();

@@ -2,7 +2,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "bases/fields.h"
-#include "shell/shellstate.h"
+#include "platform/language.h"
 
 #include <QDir>
 
@@ -36,7 +36,7 @@ bool damagedFile(int code)
 DatabaseError damagedFileError(const QString &engine)
 {
     const QString file = QDir::toNativeSeparators(basestore::Connection::instance().path());
-    return DatabaseError(shell::tr2(QStringLiteral("Le fichier de base %1 est endommagé ou n'est pas une base de données.\n"
+    return DatabaseError(language::tr2(QStringLiteral("Le fichier de base %1 est endommagé ou n'est pas une base de données.\n"
                                                    "Le moteur de base de données dit : %2"),
                                     QStringLiteral("The base file %1 is damaged or is not a database.\n"
                                                    "The database engine says: %2"))
@@ -112,7 +112,7 @@ void BaseTable::open()
     if (!missing.isEmpty()) {
         c.close();
         throw DatabaseError(
-            shell::tr2(QStringLiteral("La table %1 du fichier %2 n'est pas une base de Vitrorama.\nChamps manquants : %3"),
+            language::tr2(QStringLiteral("La table %1 du fichier %2 n'est pas une base de Vitrorama.\nChamps manquants : %3"),
                        QStringLiteral("The table %1 in the file %2 is not a Vitrorama base.\nMissing fields: %3"))
                 .arg(sqlName(), QDir::toNativeSeparators(filePath()), missing.join(QStringLiteral(", "))));
     }

@@ -1,9 +1,9 @@
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
-#include "shell/interface.h"
 
 #include <QSqlError>
 
@@ -24,7 +24,7 @@ DataModule::~DataModule()
 
 void DataModule::afterMainListPost()
 {
-    writePendingChanges(app().card.LastPostOperation == 1);
+    writePendingChanges(app().card().LastPostOperation == 1);
 }
 
 void DataModule::applyPendingChanges()
@@ -69,7 +69,7 @@ void DataModule::writePendingChanges(bool lastIsPostedModification)
             db.rollback();
             if (i == posted)
                 throw;
-            prompts::error(errorBoxText(shell::errorMessage(e)));
+            prompts::error(errorBoxText(language::errorMessage(e)));
             // The engine's own words stay marked as such.
             const auto *database = dynamic_cast<const DatabaseError *>(&e);
             throw database ? *database : DatabaseError(e.message());

@@ -1,8 +1,8 @@
 #include "bases/updatesql.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 
-#include "shell/shellstate.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -112,7 +112,7 @@ QString postFailureText(const QString &postMessage)
     const int code = db ? sqlite3_extended_errcode(db) : SQLITE_OK;
     if (base.fileReplaced() || code == SQLITE_READONLY_DBMOVED)
         return postMessage
-               + shell::tr2(QStringLiteral("\n\nLa base a été remplacée par un autre programme (une autre copie de "
+               + language::tr2(QStringLiteral("\n\nLa base a été remplacée par un autre programme (une autre copie de "
                                            "Vitrorama, par exemple) depuis son ouverture : la modification n'a pas été "
                                            "enregistrée. Vos saisies sont restées à l'écran ; rouvrez la base par son "
                                            "bouton pour voir ce qu'elle contient maintenant."),
@@ -122,7 +122,7 @@ QString postFailureText(const QString &postMessage)
                                            "what it holds now."));
     if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
         return postMessage
-               + shell::tr2(QStringLiteral("\n\nUn autre programme (une autre copie de Vitrorama, par exemple) est en "
+               + language::tr2(QStringLiteral("\n\nUn autre programme (une autre copie de Vitrorama, par exemple) est en "
                                            "train de modifier la base : la modification n'a pas été enregistrée. "
                                            "Réessayez dans un moment."),
                             QStringLiteral("\n\nAnother program (another copy of Vitrorama, say) is changing the "

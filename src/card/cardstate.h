@@ -1,6 +1,6 @@
 #pragma once
 // The record card's shared state, held by the application state
-// (app().card): the picture choice, the sort state of the main list and the
+// (app().card()): the picture choice, the sort state of the main list and the
 // kind of the last posted change.
 
 #include <QString>

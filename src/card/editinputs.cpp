@@ -2,13 +2,14 @@
 
 #include "bases/datamodule.h"
 #include "card/editrules.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-using shell::tr2;
+using language::tr2;
 
 namespace {
 
@@ -42,10 +43,10 @@ QString askPictureFile()
 {
     prompts::FileDialogRequest r;
     r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
-    r.folder = app().shell.PicturesPath;
+    r.folder = app().shell().PicturesPath;
     r.filter = QLatin1String(PictureFilter);
     const QString file = prompts::current().openFile(r);
-    return file.isEmpty() ? QString() : editing::relativePicturePath(app().shell.PicturesPath, file);
+    return file.isEmpty() ? QString() : editing::relativePicturePath(app().shell().PicturesPath, file);
 }
 
 QString askAttachedFile()

@@ -4,7 +4,7 @@
 #include "platform/basestore.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
-#include "shell/shellstate.h"
+#include "platform/language.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +69,7 @@ double nextIndexIn(QSqlDatabase db, const QString &table)
     // with the largest index.
     constexpr double LargestExact = 9007199254740992.0; // 2^53
     if (!(largest < LargestExact))
-        throw IndexRangeError(shell::tr2(
+        throw IndexRangeError(language::tr2(
             QStringLiteral("Le plus grand index de la base (%1) est trop grand : l'index suivant ne pourrait pas "
                            "être enregistré exactement.\nLa fiche n'a pas été créée.")
                 .arg(q.value(0).toString()),

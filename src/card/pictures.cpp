@@ -103,11 +103,11 @@ QRect pictureWindowGeometry(const QSize &picture, const QRect &screen, const QPo
 ShownPicture shownPicture(const CollectionRecord &r, const QString &picturesFolder, bool picture1AsIcon)
 {
     ShownPicture shown;
-    if (app().card.ShowPicture1)
+    if (app().card().ShowPicture1)
         shown = {joinPicturePath(picturesFolder, r.text(QStringLiteral("Picture1"))), !picture1AsIcon};
-    if (app().card.ShowPicture2)
+    if (app().card().ShowPicture2)
         shown = {joinPicturePath(picturesFolder, r.text(QStringLiteral("Picture2"))), true};
-    if (app().card.ShowSchema)
+    if (app().card().ShowSchema)
         shown = {r.text(QStringLiteral("Schema2")), true};
     return shown;
 }

@@ -4,13 +4,12 @@
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
 
 namespace card {
 
 void openShownList()
 {
-    app().base().table.databaseName = app().shell.DatabasePath;
+    app().base().table.databaseName = app().shell().DatabasePath;
     if (!app().base().table.isOpen()) {
         const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7) {

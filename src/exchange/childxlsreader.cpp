@@ -2,7 +2,7 @@
 #include "exchange/readerfailure.h"
 #include "exchange/workbookinternal.h"
 #include "platform/childreader.h"
-#include "shell/appstate.h"
+#include "platform/language.h"
 
 namespace workbook {
 
@@ -22,7 +22,7 @@ public:
         // The helper writes its messages in the user's language.
         guarded([&] {
             m_answer = std::make_unique<childreader::Answer>(
-                QStringList{QStringLiteral("xls"), path, QString(app().shell.LanguageCode), QString::number(columns)},
+                QStringList{QStringLiteral("xls"), path, QString(language::code()), QString::number(columns)},
                 throwError);
         });
     }
@@ -92,7 +92,7 @@ private:
         try {
             return f();
         } catch (const childreader::ChildFailure &e) {
-            throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" ne peut pas être lu : %2"),
+            throw WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" ne peut pas être lu : %2"),
                                            QStringLiteral("The workbook \"%1\" cannot be read: %2"))
                                     .arg(native(m_path), exchange::readerFailureText(e)));
         }

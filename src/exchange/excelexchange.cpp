@@ -5,9 +5,9 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "search/resultquery.h"
-#include "shell/overwrite.h"
-#include "shell/shellstate.h"
+#include "platform/overwrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +187,7 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
     // A file left by an export that was killed goes with the next export
     // to the same name.
     removeLeftovers(path);
-    const QString written = shell::newFileBeside(path);
+    const QString written = overwrite::newFileBeside(path);
     reserve(written, path);
     // Whatever ends the export before the file is in place (an abort, a
     // failure, a writer that cannot start) takes the new file with it.
@@ -206,7 +206,7 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
         QStringList cells;
         while (rows(cells)) {
             if (result.records + 1 >= 1048576)
-                throw VitroError(shell::tr2(QStringLiteral("Trop d'enregistrements pour une feuille de calcul (%1 au plus)."),
+                throw VitroError(language::tr2(QStringLiteral("Trop d'enregistrements pour une feuille de calcul (%1 au plus)."),
                                             QStringLiteral("Too many records for one worksheet (%1 at most)."))
                                      .arg(1048575));
             writer.add(int(result.records + 1), std::move(cells));
@@ -227,7 +227,7 @@ SheetExport writeSheetFile(const QString &path, const QString &sheetName, const 
             return result;
         }
     }
-    shell::replaceFile(written, path);
+    overwrite::replaceFile(written, path);
     drop.placed = true;
     return result;
 }
@@ -325,7 +325,7 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
     for (QString &caption : header)
         caption.remove(QChar(0));
     if (!first || row != 1 || header.mid(0, fields::SlotCount).join(QString()).isEmpty())
-        throw workbook::WorkbookError(shell::tr2(
+        throw workbook::WorkbookError(language::tr2(
             QStringLiteral("La première ligne de la première feuille est vide : elle doit porter les libellés des champs.\nLa base n'a pas été modifiée."),
             QStringLiteral("The first row of the first sheet is empty: it must hold the field captions.\nThe database has not been changed.")));
     identity.captions = bases::importedCaptions(header);

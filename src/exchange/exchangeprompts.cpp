@@ -1,5 +1,6 @@
 #include "exchange/exchangeprompts.h"
 
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "exchange/readerfailure.h"
@@ -7,12 +8,11 @@
 #include "platform/basestore.h"
 #include "platform/childreader.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-using shell::tr2;
+using language::tr2;
 
 namespace exchange {
 
@@ -53,7 +53,7 @@ bool activeBaseFileExists(const QString &code)
 {
     const int n = app().bases.CurrentBase;
     if (!bases::BaseNumberSwitch(n, 28)
-        || !QFileInfo::exists(basestore::baseFilePath(app().shell.DatabasePath, basestore::tableName(n)))) {
+        || !QFileInfo::exists(basestore::baseFilePath(app().shell().DatabasePath, basestore::tableName(n)))) {
         prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur %1"), QStringLiteral("Database not found, error %1")).arg(code));
         return false;
     }

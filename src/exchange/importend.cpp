@@ -1,6 +1,7 @@
 #include "exchange/importend.h"
 
 #include "bases/basereplace.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 
@@ -12,10 +13,10 @@ QString importEndText(const QString &kind, const QString &path, int base, const 
                       const QString &notes)
 {
     // One pass of arg(): a "%1" in the file's name stays as it is.
-    return shell::tr2(QStringLiteral("Le fichier %1\n\"%2\" \na été importé.\n\nIl comprenait : \n- %3 références"),
+    return language::tr2(QStringLiteral("Le fichier %1\n\"%2\" \na été importé.\n\nIl comprenait : \n- %3 références"),
                       QStringLiteral("The %1 file\n%2\nhas been imported successfully.\n\nIt made reference to : \n- %3 references"))
                .arg(kind, QDir::toNativeSeparators(path), QString::number(result.records))
-           + notes + bases::oldBaseNote(app().shell.DatabasePath, base, result.oldBaseWentTo);
+           + notes + bases::oldBaseNote(app().shell().DatabasePath, base, result.oldBaseWentTo);
 }
 
 void reportImport(const QString &kind, const QString &path, int base, const bases::ReplaceResult &result,

@@ -1,11 +1,15 @@
 #include "exchange/progress.h"
-#include "shell/appstate.h"
 
 namespace exchange {
 
+namespace {
+bool g_exportAbortRequested = false;
+bool g_importAbortRequested = false;
+} // namespace
+
 bool &abortRequested(AbortFlag flag)
 {
-    return flag == AbortFlag::Export ? app().exchange.ExportAbortRequested : app().exchange.ImportAbortRequested;
+    return flag == AbortFlag::Export ? g_exportAbortRequested : g_importAbortRequested;
 }
 
 int percentOf(qint64 done, qint64 total)

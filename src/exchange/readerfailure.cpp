@@ -1,6 +1,6 @@
 #include "exchange/readerfailure.h"
 #include "platform/childreader.h"
-#include "shell/shellstate.h"
+#include "platform/language.h"
 
 #include <QDir>
 
@@ -8,7 +8,7 @@ namespace exchange {
 
 QString readerFailureText(const childreader::ChildFailure &failure)
 {
-    using shell::tr2;
+    using language::tr2;
     switch (failure.reason()) {
     case childreader::ChildFailure::NoHelper:
         return tr2(QStringLiteral("le programme de lecture %1 ne peut pas être lancé"),

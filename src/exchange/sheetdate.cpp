@@ -1,6 +1,6 @@
 #include "exchange/sheetdate.h"
 #include "exchange/workbook.h"
-#include "shell/shellstate.h"
+#include "platform/language.h"
 
 #include <QDate>
 #include <QLocale>
@@ -151,7 +151,7 @@ QString twoDigits(qint64 n)
 
 QLocale namesLocale()
 {
-    return QLocale(shell::french() ? QLocale::French : QLocale::English);
+    return QLocale(language::french() ? QLocale::French : QLocale::English);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "exchange/workbook.h"
 #include "exchange/workbookinternal.h"
+#include "platform/language.h"
 #include "platform/utf8.h"
-#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,27 +131,27 @@ QString mebibytes(qint64 bytes)
 
 void refused(const QString &path, const QString &why)
 {
-    throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" n'a pas été lu : %2"),
+    throw WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" n'a pas été lu : %2"),
                                    QStringLiteral("The workbook \"%1\" was not read: %2"))
                             .arg(native(path), why));
 }
 
 void textTooLong(const QString &path, qint64 limit)
 {
-    refused(path, shell::tr2(QStringLiteral("un de ses textes dépasse %1 Mo."), QStringLiteral("one of its texts is longer than %1 MB."))
+    refused(path, language::tr2(QStringLiteral("un de ses textes dépasse %1 Mo."), QStringLiteral("one of its texts is longer than %1 MB."))
                       .arg(mebibytes(limit)));
 }
 
 void notAWorkbook(const QString &path)
 {
-    throw WorkbookError(shell::tr2(QStringLiteral("Le fichier \"%1\" n'est pas un classeur Excel lisible."),
+    throw WorkbookError(language::tr2(QStringLiteral("Le fichier \"%1\" n'est pas un classeur Excel lisible."),
                                    QStringLiteral("The file \"%1\" is not a readable Excel workbook."))
                             .arg(native(path)));
 }
 
 void damaged(const QString &path, const QString &detail)
 {
-    throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" est endommagé ou incomplet (%2)."),
+    throw WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" est endommagé ou incomplet (%2)."),
                                    QStringLiteral("The workbook \"%1\" is damaged or incomplete (%2)."))
                             .arg(native(path), detail));
 }
@@ -309,7 +309,7 @@ std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(shell::tr2(QStringLiteral("Le fichier \"%1\" ne peut pas être ouvert : %2"),
+        throw WorkbookError(language::tr2(QStringLiteral("Le fichier \"%1\" ne peut pas être ouvert : %2"),
                                        QStringLiteral("The file \"%1\" cannot be opened: %2"))
                                 .arg(native(path), file.errorString()));
     const QByteArray head = file.read(8);

@@ -1,7 +1,7 @@
 #include "exchange/workbook.h"
 #include "exchange/workbookinternal.h"
+#include "platform/language.h"
 #include "platform/ziparchive.h"
-#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +80,7 @@ SheetWriter::SheetWriter(const QString &path, const QString &name, const QString
     const QByteArray file = QFile::encodeName(path);
     d->book = workbook_new_opt(file.constData(), &options);
     if (!d->book)
-        throw WorkbookError(shell::tr2(QStringLiteral("Le fichier \"%1\" n'a pas pu être créé."),
+        throw WorkbookError(language::tr2(QStringLiteral("Le fichier \"%1\" n'a pas pu être créé."),
                                        QStringLiteral("The file \"%1\" cannot be created."))
                                 .arg(native(d->shownPath)));
     d->sheet = workbook_add_worksheet(d->book, sheetName(name).toUtf8().constData());
@@ -185,7 +185,7 @@ void SheetWriter::close()
     if (!sheetCameOutWhole(d->path, d->rowsWithCells)) {
         QFile::remove(d->path);
         throw notWritten(d->shownPath,
-                         shell::tr2(QStringLiteral("sa feuille est sortie incomplète ; le dossier temporaire du système (%1) "
+                         language::tr2(QStringLiteral("sa feuille est sortie incomplète ; le dossier temporaire du système (%1) "
                                                    "est peut-être plein."),
                                     QStringLiteral("its sheet came out incomplete; the system's temporary folder (%1) "
                                                    "may be full."))
@@ -195,7 +195,7 @@ void SheetWriter::close()
 
 WorkbookError notWritten(const QString &path, const QString &reason)
 {
-    return WorkbookError(shell::tr2(QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit : %2"),
+    return WorkbookError(language::tr2(QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit : %2"),
                                     QStringLiteral("The file \"%1\" could not be written: %2"))
                              .arg(native(path), reason));
 }
@@ -203,7 +203,7 @@ WorkbookError notWritten(const QString &path, const QString &reason)
 QString systemReason(int errorCode)
 {
     if (errorCode == ENOSPC || errorCode == EDQUOT)
-        return shell::tr2(QStringLiteral("le disque est plein."), QStringLiteral("the disk is full."));
+        return language::tr2(QStringLiteral("le disque est plein."), QStringLiteral("the disk is full."));
     return QString::fromLocal8Bit(std::strerror(errorCode));
 }
 

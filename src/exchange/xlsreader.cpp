@@ -2,7 +2,7 @@
 #include "exchange/sheetdate.h"
 #include "exchange/workbookinternal.h"
 #include "platform/childreader.h"
-#include "shell/appstate.h"
+#include "platform/language.h"
 
 #include <QFile>
 #include <QHash>
@@ -580,7 +580,7 @@ public:
 private:
     [[noreturn]] void protectedFile()
     {
-        throw WorkbookError(shell::tr2(QStringLiteral("Le classeur \"%1\" est protégé par un mot de passe ; il ne peut pas être lu."),
+        throw WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" est protégé par un mot de passe ; il ne peut pas être lu."),
                                        QStringLiteral("The workbook \"%1\" is protected by a password; it cannot be read."))
                                 .arg(native(m_path)));
     }

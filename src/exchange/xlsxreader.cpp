@@ -2,7 +2,7 @@
 #include "exchange/sheetdate.h"
 #include "exchange/workbookinternal.h"
 #include "exchange/zipxml.h"
-#include "shell/appstate.h"
+#include "platform/language.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +199,7 @@ public:
         if (named(element, "si")) {
             m_held += m_item.bytes();
             if (m_held > m_limits.sharedTextBytes)
-                refused(m_path, shell::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."),
+                refused(m_path, language::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."),
                                            QStringLiteral("its shared texts are larger than %1 MB."))
                                     .arg(mebibytes(m_limits.sharedTextBytes)));
             strings.emplace_back(m_item.from(), qsizetype(m_item.bytes()));
@@ -217,7 +217,7 @@ public:
 private:
     [[noreturn]] void tooMany() const
     {
-        refused(m_path, shell::tr2(QStringLiteral("il a plus de %1 textes partagés ; ce n'est pas un classeur ordinaire."),
+        refused(m_path, language::tr2(QStringLiteral("il a plus de %1 textes partagés ; ce n'est pas un classeur ordinaire."),
                                    QStringLiteral("it holds more than %1 shared texts; this is no ordinary workbook."))
                             .arg(m_limits.sharedStrings));
     }
@@ -456,7 +456,7 @@ private:
             }
             const int at = reference ? columnOf(reference) : -1;
             if (at < 0 && m_column + 1 >= SheetColumns)
-                damaged(m_path, shell::tr2(QStringLiteral("la ligne %1 a plus de %2 cellules"), QStringLiteral("row %1 has more than %2 cells"))
+                damaged(m_path, language::tr2(QStringLiteral("la ligne %1 a plus de %2 cellules"), QStringLiteral("row %1 has more than %2 cells"))
                                     .arg(m_row)
                                     .arg(SheetColumns));
             m_column = at >= 0 ? at : m_column + 1;
@@ -475,7 +475,7 @@ private:
             const qint64 r = number ? QByteArray(number).toLongLong(&ok) : 0;
             const qint64 row = ok && r > 0 ? r : qint64(m_row) + 1;
             if (row > SheetRows)
-                damaged(m_path, shell::tr2(QStringLiteral("ligne %1 au-delà de la dernière d'une feuille (%2)"),
+                damaged(m_path, language::tr2(QStringLiteral("ligne %1 au-delà de la dernière d'une feuille (%2)"),
                                            QStringLiteral("row %1 past the last row of a sheet (%2)"))
                                     .arg(row)
                                     .arg(SheetRows));

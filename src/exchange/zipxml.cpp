@@ -1,6 +1,6 @@
 #include "exchange/zipxml.h"
 #include "exchange/workbookinternal.h"
-#include "shell/appstate.h"
+#include "platform/language.h"
 
 #include <condition_variable>
 #include <deque>
@@ -174,7 +174,7 @@ void ZipXml::checkSize() const
     if (m_done > m_limits.entryBytes)
         tooLarge();
     if (m_done > m_limits.ratioFrom && m_done / qMax<qint64>(m_packed, 1) > m_limits.entryRatio)
-        refused(m_path, shell::tr2(QStringLiteral("sa partie %1 se décompresse à plus de %2 fois sa taille ; ce n'est pas une feuille ordinaire."),
+        refused(m_path, language::tr2(QStringLiteral("sa partie %1 se décompresse à plus de %2 fois sa taille ; ce n'est pas une feuille ordinaire."),
                                    QStringLiteral("its part %1 unpacks to more than %2 times its size; this is no ordinary sheet."))
                             .arg(m_entry)
                             .arg(m_limits.entryRatio));
@@ -182,7 +182,7 @@ void ZipXml::checkSize() const
 
 void ZipXml::tooLarge() const
 {
-    refused(m_path, shell::tr2(QStringLiteral("sa partie %1 dépasse %2 Mo une fois décompressée."),
+    refused(m_path, language::tr2(QStringLiteral("sa partie %1 dépasse %2 Mo une fois décompressée."),
                                QStringLiteral("its part %1 is larger than %2 MB once unpacked."))
                         .arg(m_entry, mebibytes(m_limits.entryBytes)));
 }
@@ -198,7 +198,7 @@ void ZipXml::failed()
 {
     damaged(m_path, QStringLiteral("%1, %2 %3")
                         .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))))
-                        .arg(shell::tr2(QStringLiteral("ligne"), QStringLiteral("line")))
+                        .arg(language::tr2(QStringLiteral("ligne"), QStringLiteral("line")))
                         .arg(qulonglong(XML_GetCurrentLineNumber(m_parser))));
 }
 

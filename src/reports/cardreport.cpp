@@ -1,6 +1,6 @@
 #include "reports/cardreport.h"
 #include "card/pictures.h"
-#include "shell/shellstate.h"
+#include "platform/language.h"
 
 #include <cmath>
 
@@ -135,7 +135,7 @@ CardReport::CardReport(const CardRange &range, CardSetup setup, PhotoOptions opt
 
 QString CardReport::title() const
 {
-    return shell::tr2(QStringLiteral("Fiches"), QStringLiteral("Cards"));
+    return language::tr2(QStringLiteral("Fiches"), QStringLiteral("Cards"));
 }
 
 ReportPage CardReport::page(int index) const

@@ -1,6 +1,7 @@
 #include "reports/htmlfiles.h"
 
 #include "bases/datamodule.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 
@@ -11,7 +12,7 @@ namespace reports {
 
 namespace {
 
-using shell::tr2;
+using language::tr2;
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 

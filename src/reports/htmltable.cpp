@@ -2,9 +2,9 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/wholefile.h"
 #include "reports/htmltext.h"
-#include "shell/shellstate.h"
 
 #include <QSqlDriver>
 #include <memory>
@@ -69,7 +69,7 @@ sqlite3 *connectionHandle()
 {
     const QVariant h = basestore::Connection::instance().database().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw DatabaseError(shell::tr2(QStringLiteral("Aucune base n'est ouverte."), QStringLiteral("No database is open.")));
+        throw DatabaseError(language::tr2(QStringLiteral("Aucune base n'est ouverte."), QStringLiteral("No database is open.")));
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 

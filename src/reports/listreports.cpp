@@ -1,7 +1,7 @@
 #include "reports/listreports.h"
 #include "bases/fields.h"
 #include "card/pictures.h"
-#include "shell/shellstate.h"
+#include "platform/language.h"
 
 #include <QLocale>
 
@@ -111,8 +111,8 @@ ListReport::ListReport(int count, Source source, ListSettings settings)
 QString ListReport::title() const
 {
     if (m_settings.kind == ListKind::OneColumn)
-        return shell::tr2(QStringLiteral("Liste"), QStringLiteral("List"));
-    return shell::tr2(QStringLiteral("Liste 3 colonnes"), QStringLiteral("List in 3 columns"));
+        return language::tr2(QStringLiteral("Liste"), QStringLiteral("List"));
+    return language::tr2(QStringLiteral("Liste 3 colonnes"), QStringLiteral("List in 3 columns"));
 }
 
 int ListReport::pageCount() const

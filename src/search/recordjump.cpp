@@ -1,6 +1,7 @@
 #include "search/recordjump.h"
 
 #include "bases/datamodule.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 
@@ -9,7 +10,7 @@ bool search::locateResultRecord(const QString &indexText)
     if (app().base().mainList.locate(indexText.toDouble()))
         return true;
     prompts::current().message(
-        shell::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),
+        language::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),
                    QStringLiteral("Card  ") + indexText + QStringLiteral(" not found anymore in the database")),
         prompts::Icon::Warning);
     return false;

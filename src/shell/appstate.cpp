@@ -1,6 +1,8 @@
 #include "shell/appstate.h"
 
 #include "bases/datamodule.h"
+#include "platform/language.h"
+#include "platform/overwrite.h"
 
 namespace {
 
@@ -18,11 +20,11 @@ AppState::~AppState() = default;
 
 void AppState::setLanguage(const QString &setting)
 {
-    const QChar code = setting.isEmpty() ? shell.LanguageCode : setting.at(0);
-    if (setting == shell.LanguageSetting && code == shell.LanguageCode)
+    const QChar code = setting.isEmpty() ? language::code() : setting.at(0);
+    if (setting == m_shell.LanguageSetting && code == language::code())
         return;
-    shell.LanguageSetting = setting;
-    shell.LanguageCode = code;
+    m_shell.LanguageSetting = setting;
+    language::setCode(code);
     emit languageChanged(setting);
 }
 
@@ -32,6 +34,13 @@ void AppState::setCurrentBase(int base)
         return;
     bases.CurrentBase = base;
     emit baseChanged(base);
+}
+
+void AppState::setPictureFlags(bool picture1, bool picture2, bool schema)
+{
+    m_card.ShowPicture1 = picture1;
+    m_card.ShowPicture2 = picture2;
+    m_card.ShowSchema = schema;
 }
 
 void AppState::setEditMode(EditMode mode)
@@ -50,7 +59,7 @@ void AppState::leaveEditMode(EditMode mode)
 
 void AppState::setRecordCountText(const QString &text)
 {
-    shell.RecordCountText = text;
+    m_shell.RecordCountText = text;
     emit recordCountChanged(text);
 }
 
@@ -68,4 +77,7 @@ void renewAppState()
     if (state && state->hasBase())
         qFatal("the state renewed while the data module lives");
     state = std::make_unique<AppState>();
+    // What the layers below keep for the program goes back to its start too.
+    language::setCode(QLatin1Char('F'));
+    overwrite::cancelFlags() = {};
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The application state: what the subsystems share while the program runs,
-// grouped by subsystem, and the open base's datasets. One object, reached
-// through app(); the windows follow its changes through its signals.
+// The application state: what the shell and the pages share while the
+// program runs, and the open base. One object, reached through app(); its
+// fields change through its setters only, and the windows follow the
+// changes others care about through its signals. The subsystems below the
+// shell never read it: they are given what they need.
 
-#include "backup/backupstate.h"
 #include "bases/basesession.h"
 #include "bases/basestate.h"
 #include "card/cardstate.h"
-#include "exchange/exchangestate.h"
+#include "platform/language.h"
 #include "shell/shellstate.h"
 
 #include <QObject>
@@ -22,11 +23,9 @@ public:
     AppState();
     ~AppState() override;
 
-    ::shell::State shell;
+    const ::shell::State &shell() const { return m_shell; }
+    const ::card::State &card() const { return m_card; }
     ::bases::State bases;
-    ::card::State card;
-    ::exchange::State exchange;
-    ::backup::State backup;
 
     // The open base.
     BaseSession &session() { return m_session; }
@@ -50,6 +49,30 @@ public:
     // meanwhile.
     void setRecordCountText(const QString &text);
 
+    // The shell's settings, as read at start and changed on the settings
+    // page.
+    void setFormReady(bool ready) { m_shell.FormReady = ready; }
+    void setInstallDir(const QString &folder) { m_shell.InstallDir = folder; }
+    void setDatabasePath(const QString &folder) { m_shell.DatabasePath = folder; }
+    void setPicturesPath(const QString &folder) { m_shell.PicturesPath = folder; }
+    void setSkinEnabled(int skin) { m_shell.SkinEnabled = skin; }
+    // The stored setting alone, the language code left as it is.
+    void setLanguageSetting(const QString &setting) { m_shell.LanguageSetting = setting; }
+    void setHintOverBaseButton(bool over) { m_shell.HintOverBaseButton = over; }
+    void setWindowColor(quint32 color) { m_shell.WindowColor = color; }
+    void setLabelColor(int slot, quint32 color) { m_shell.LabelColors[size_t(slot)] = color; }
+    void setQuitAtStart(bool quit) { m_shell.QuitAtStart = quit; }
+
+    // The card's picture choice, the main list's sort and the last posted
+    // change, shared by the card, the search page and the start.
+    // The card shows the file of the flag set (of two, the later of
+    // Picture1, Picture2, Schema2).
+    void setPictureFlags(bool picture1, bool picture2, bool schema);
+    void setSortDescendingNext(bool descending) { m_card.SortDescendingNext = descending; }
+    void setMainListSortColumn(int column) { m_card.MainListSortColumn = column; }
+    void setLastPostOperation(int operation) { m_card.LastPostOperation = operation; }
+    void setPopupRowCount(int rows) { m_card.PopupRowCount = rows; }
+
 signals:
     void languageChanged(const QString &setting);
     void baseChanged(int base);
@@ -57,6 +80,8 @@ signals:
     void recordCountChanged(const QString &text);
 
 private:
+    ::shell::State m_shell;
+    ::card::State m_card;
     BaseSession m_session;
     EditMode m_editMode = EditMode::None;
 };

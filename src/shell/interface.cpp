@@ -1,6 +1,4 @@
 #include "shell/interface.h"
-#include "platform/errors.h"
-#include "shell/shellstate.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -26,21 +24,6 @@ void useQtTranslation(bool french)
     if (french && qtTexts->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qtTexts);
-}
-
-QString withReason(const QString &sentence, const QString &reason)
-{
-    return reason.isEmpty() ? sentence : sentence + QLatin1Char('\n') + reason;
-}
-
-QString errorMessage(const VitroError &error)
-{
-    const auto *database = dynamic_cast<const DatabaseError *>(&error);
-    if (database && database->engineWords())
-        return withReason(tr2(QStringLiteral("La base de données a refusé l'opération."),
-                              QStringLiteral("The database refused the operation.")),
-                          error.message());
-    return error.message();
 }
 
 } // namespace shell

@@ -13,6 +13,8 @@
 
 namespace shell {
 
+using language::tr2;
+
 QString languageFromBoxText(const QString &text)
 {
     if (text.isEmpty())
@@ -37,16 +39,16 @@ QString colorValueName(int slot)
 
 void writeColors(settings::AppPathsKey &key)
 {
-    key.writeInteger(QStringLiteral("Color"), qint32(app().shell.WindowColor));
+    key.writeInteger(QStringLiteral("Color"), qint32(app().shell().WindowColor));
     for (int s = 1; s <= fields::SlotCount; ++s)
-        key.writeInteger(colorValueName(s), qint32(app().shell.LabelColors[s]));
+        key.writeInteger(colorValueName(s), qint32(app().shell().LabelColors[s]));
 }
 
 void readColors(settings::AppPathsKey &key)
 {
-    app().shell.WindowColor = quint32(key.readInteger(QStringLiteral("Color")));
+    app().setWindowColor(quint32(key.readInteger(QStringLiteral("Color"))));
     for (int s = 1; s <= fields::SlotCount; ++s)
-        app().shell.LabelColors[s] = quint32(key.readInteger(colorValueName(s)));
+        app().setLabelColor(s, quint32(key.readInteger(colorValueName(s))));
 }
 
 QString missingBaseFile(const QString &folder)

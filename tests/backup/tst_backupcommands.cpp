@@ -195,7 +195,7 @@ void BackupCommandsTest::failingBaseKeepsItsArchiveAndOthersGoOn()
 {
     TempInstall install;
     ScriptedPrompter prompter;
-    app().shell.LanguageCode = QLatin1Char('E');
+    language::setCode(QLatin1Char('E'));
     const QString folder = install.databaseFolder();
     backup::backUpAllBases(folder);
     const QByteArray fourBefore = readFile(archivePath(install, 4));

@@ -112,7 +112,7 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     // The switch leaves the names and hints of the start-up.
     QCOMPARE(app().bases.BaseName[base], oldName);
     QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString(), oldHint);
-    QCOMPARE(app().shell.PicturesPath, env.install.picturesFolder(base));
+    QCOMPARE(app().shell().PicturesPath, env.install.picturesFolder(base));
     QCOMPARE(app().base().updates.ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
     QCOMPARE(app().base().updates.InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
     QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
@@ -357,9 +357,9 @@ void BaseSwitchTest::firstNamedFileIsShown()
     env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture2", "schema.txt"}, {"Schema2", "/x/y.pdf"}}});
     env.start();
     click(env.form(), 2);
-    QVERIFY(!app().card.ShowPicture1);
-    QVERIFY(app().card.ShowPicture2);
-    QVERIFY(!app().card.ShowSchema);
+    QVERIFY(!app().card().ShowPicture1);
+    QVERIFY(app().card().ShowPicture2);
+    QVERIFY(!app().card().ShowSchema);
 }
 
 void BaseSwitchTest::clickRefusedWhileACommandRuns()

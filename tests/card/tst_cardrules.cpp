@@ -162,11 +162,9 @@ void CardRulesTest::shownPictureFollowsTheFlags()
     r.setValue(QStringLiteral("Picture1"), QStringLiteral("sets\\a.jpg"));
     r.setValue(QStringLiteral("Picture2"), QStringLiteral("b.bmp"));
     r.setValue(QStringLiteral("Schema2"), QStringLiteral("/plans/c.gif"));
-    app().card.ShowPicture1 = picture1;
-    app().card.ShowPicture2 = picture2;
-    app().card.ShowSchema = schema;
+    app().setPictureFlags(picture1, picture2, schema);
     const ShownPicture shown = shownPicture(r, QStringLiteral("/photos/"), icon);
-    app().card = card::State();
+    app().setPictureFlags(false, false, false);
     QCOMPARE(shown.path, path);
     if (!path.isEmpty())
         QCOMPARE(shown.stretch, stretch);

@@ -144,8 +144,8 @@ void FieldTooltipsTest::pictureLineFollowsTheLanguage()
     TForm1 &f = env.form();
     moveOver(f, "DBText7");
     QCOMPARE(f.control("DBText7")->toolTip(), Arrow2Fr);
-    app().shell.LanguageSetting = QStringLiteral("E");
-    app().shell.LanguageCode = QLatin1Char('E');
+    app().setLanguageSetting(QStringLiteral("E"));
+    language::setCode(QLatin1Char('E'));
     f.ApplyLanguageTexts();
     moveOver(f, "DBText7");
     QCOMPARE(f.control("DBText7")->toolTip(), Arrow2En);

@@ -80,7 +80,7 @@ void MainListTest::startsOrderedByReferenceInTheCollectorsOrder()
     Session env(radios());
     QCOMPARE(shownReferences(), QStringList({"Ampli", "ariane", "Ducretet", "Émeraude", "Zénith"}));
     QCOMPARE(app().base().mainList.statementLines(), QStringList({"select * from COLLECT1", "order by Reference, Country"}));
-    QCOMPARE(app().card.MainListSortColumn, 2);
+    QCOMPARE(app().card().MainListSortColumn, 2);
 }
 
 void MainListTest::titleSortsAlternateWithTieBreak()
@@ -92,8 +92,8 @@ void MainListTest::titleSortsAlternateWithTieBreak()
     QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Country, Reference"));
     // "France" and "france" tie: Reference decides, without regard to case.
     QCOMPARE(shownReferences(), QStringList({"Ampli", "Émeraude", "ariane", "Ducretet", "Zénith"}));
-    QCOMPARE(app().card.MainListSortColumn, 4);
-    QVERIFY(app().card.SortDescendingNext);
+    QCOMPARE(app().card().MainListSortColumn, 4);
+    QVERIFY(app().card().SortDescendingNext);
     QCOMPARE(app().base().mainList.headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
 
     f.ctl<QPushButton>("BitBtn_09")->click();
@@ -101,8 +101,8 @@ void MainListTest::titleSortsAlternateWithTieBreak()
     QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Type DESC, Reference"));
     // Type descending, Reference ascending within each type.
     QCOMPARE(shownReferences(), QStringList({"Ducretet", "Zénith", "Ampli", "ariane", "Émeraude"}));
-    QCOMPARE(app().card.MainListSortColumn, 10);
-    QVERIFY(!app().card.SortDescendingNext);
+    QCOMPARE(app().card().MainListSortColumn, 10);
+    QVERIFY(!app().card().SortDescendingNext);
     QCOMPARE(app().base().mainList.headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
              grid(f)->palette().color(QPalette::Button));
 
@@ -154,8 +154,8 @@ void MainListTest::titleWithoutOrderBeeps()
     QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(shownReferences(), before);
     QCOMPARE(app().base().mainList.currentRow(), 3);
-    QCOMPARE(app().card.MainListSortColumn, 2);
-    QVERIFY(!app().card.SortDescendingNext);
+    QCOMPARE(app().card().MainListSortColumn, 2);
+    QVERIFY(!app().card().SortDescendingNext);
     // The hidden Note column cannot be sorted either.
     f.mainList()->mainListTitleSort(6);
     QCOMPARE(env.prompter.beeps, 2);
@@ -215,18 +215,18 @@ void MainListTest::rowClickChoosesPictureKeysKeepIt()
     TForm1 &f = env.form();
     QTableView *g = grid(f);
     clickRow(f, 4); // Zénith: Picture1 is no picture, Picture2 is
-    QVERIFY(app().card.ShowPicture2);
+    QVERIFY(app().card().ShowPicture2);
     QVERIFY(!f.control("BitBtn8")->isEnabled());
     QVERIFY(f.control("BitBtn10")->isEnabled());
     QTest::keyClick(g, Qt::Key_Up); // Émeraude: the same field, empty there
     QCOMPARE(app().base().mainList.currentRow(), 3);
-    QVERIFY(app().card.ShowPicture2);
+    QVERIFY(app().card().ShowPicture2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Émeraude"));
     QCOMPARE(f.ctl<QComboBox>("ComboBox3")->currentText(), QStringLiteral("Belgique"));
-    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell.PicturesPath);
+    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell().PicturesPath);
     // A right click on a row selects it too.
     clickRow(f, 3, Qt::RightButton);
-    QVERIFY(app().card.ShowPicture1);
+    QVERIFY(app().card().ShowPicture1);
 }
 
 void MainListTest::homeAndEndReachTheEnds()
@@ -250,14 +250,14 @@ void MainListTest::emptyBaseIgnoresClicks()
 {
     Session env;
     TForm1 &f = env.start();
-    app().card.ShowPicture1 = true;
+    app().setPictureFlags(true, app().card().ShowPicture2, app().card().ShowSchema);
     clickTitle(f, 3, Qt::RightButton);
     clickTitle(f, 1, Qt::LeftButton);
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Reference, Country"));
-    QVERIFY(!app().card.SortDescendingNext);
+    QVERIFY(!app().card().SortDescendingNext);
     QCOMPARE(f.mainList()->secondColumnWidth(), 90);
-    QVERIFY(app().card.ShowPicture1); // no selection ran
+    QVERIFY(app().card().ShowPicture1); // no selection ran
     QCOMPARE(env.prompter.beeps, 0);
     QCOMPARE(env.prompter.all(), QStringList());
 }

@@ -88,7 +88,7 @@ void RecordCreationTest::createsWithTheNextIndex()
     QCOMPARE(r.value("Quantity").toDouble(), 0.0);
     QCOMPARE(p.stored().size(), 4);
     QCOMPARE(p.form().creationPage()->newIndexUn(), qint64(8));
-    QCOMPARE(app().card.LastPostOperation, 2);
+    QCOMPARE(app().card().LastPostOperation, 2);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(app().base().mainList.indexAt(app().base().mainList.currentRow()), 8.0);
@@ -310,7 +310,7 @@ void RecordCreationTest::failedInsertLeavesNothing()
 void RecordCreationTest::choosersStorePaths()
 {
     Program p(Indexed127, QStringLiteral("E"));
-    const QString pictures = app().shell.PicturesPath;
+    const QString pictures = app().shell().PicturesPath;
     p.show("_Creation");
     p.prompter.files << pictures + QStringLiteral("lampes/E443H.jpg") << pictures + QStringLiteral("dos.bmp")
                      << QStringLiteral("/tmp/../tmp/schema.pdf");

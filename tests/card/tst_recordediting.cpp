@@ -137,7 +137,7 @@ void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
     Record expected = before[0];
     expected["Country"] = before[0].value("Country").toString().chopped(1);
     QCOMPARE(p.stored(), QList<Record>{expected});
-    QCOMPARE(app().card.LastPostOperation, 1);
+    QCOMPARE(app().card().LastPostOperation, 1);
 }
 
 void RecordEditingTest::everyFieldIsStoredAsTyped()
@@ -219,7 +219,7 @@ void RecordEditingTest::entersEditMode()
         p.click("BitBtn6");
         QCOMPARE(p.prompter.fileRequests.size(), 1);
         QCOMPARE(p.prompter.fileRequests[0].title, QStringLiteral("Choix du fichier image"));
-        QCOMPARE(p.prompter.fileRequests[0].folder, app().shell.PicturesPath);
+        QCOMPARE(p.prompter.fileRequests[0].folder, app().shell().PicturesPath);
         QCOMPARE(p.edit("Edit15")->text(), QString());
     }
     QVERIFY(inEditMode(p));
@@ -281,7 +281,7 @@ void RecordEditingTest::cancelWritesNothing()
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane"));
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QString());
-    QCOMPARE(app().card.LastPostOperation, 1);
+    QCOMPARE(app().card().LastPostOperation, 1);
 }
 
 void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved_data()
@@ -435,7 +435,7 @@ void RecordEditingTest::delete_()
     QCOMPARE(p.edit("DBEdit1")->text(), current);
     QCOMPARE(p.combo("ComboBox3")->currentText(),
              current.isEmpty() ? QString() : app().base().mainList.currentRecord().text(QStringLiteral("Country")));
-    QCOMPARE(app().card.LastPostOperation, 3);
+    QCOMPARE(app().card().LastPostOperation, 3);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.prompter.messages, QStringList());
@@ -498,7 +498,7 @@ void RecordEditingTest::emptyBaseOpensTheCreationPage()
 void RecordEditingTest::choosersStorePaths()
 {
     Program p(ThreeRecords);
-    const QString pictures = app().shell.PicturesPath;
+    const QString pictures = app().shell().PicturesPath;
     QDir().mkpath(pictures + QStringLiteral("tsf"));
     p.show("_Modification");
     p.prompter.files << pictures + QStringLiteral("tsf/poste.jpg") << pictures + QStringLiteral("face.bmp")

@@ -61,7 +61,7 @@ void RecordPopupTest::rowsAndHeight()
     w.showRecord(QStringLiteral("Postes radio"), captionsFor(filled), values24(), Qt::cyan, Qt::white, true);
     QVERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Postes radio"));
-    QCOMPARE(::app().card.PopupRowCount, filled.size());
+    QCOMPARE(::app().card().PopupRowCount, filled.size());
     QCOMPARE(w.SG3->rowCount(), filled.size());
     QCOMPARE(w.height(), filled.size() * 17 + 2 * w.SG3->frameWidth());
     QCOMPARE(w.width(), 537);

@@ -142,7 +142,7 @@ void RecordViewTest::jpegAndGifNamesShowTheirPicture()
     QVERIFY(f.control("BitBtn54")->isVisible());
     QCOMPARE(shownSize(f), QSize(100, 50));
     f.ctl<QPushButton>("BitBtn54")->click();
-    QVERIFY(app().card.ShowSchema);
+    QVERIFY(app().card().ShowSchema);
     QCOMPARE(shownSize(f), QSize(320, 320));
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -198,8 +198,8 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     // empty, the folder itself is no file.
     QVERIFY(app().base().mainList.locate(3.0));
     f.mainList()->DBGrid1KeyUp(Qt::Key_Down);
-    QVERIFY(app().card.ShowPicture1);
-    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell.PicturesPath);
+    QVERIFY(app().card().ShowPicture1);
+    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell().PicturesPath);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -229,14 +229,14 @@ void RecordViewTest::pictureButtonsPickTheField()
     TForm1 &f = env.start();
     f.ctl<QCheckBox>("CheckBox3")->setChecked(true);
     f.ctl<QPushButton>("BitBtn49")->click();
-    QVERIFY(!app().card.ShowPicture1 && app().card.ShowPicture2 && !app().card.ShowSchema);
+    QVERIFY(!app().card().ShowPicture1 && app().card().ShowPicture2 && !app().card().ShowSchema);
     QCOMPARE(shownSize(f), QSize(160, 320));
     f.ctl<QPushButton>("BitBtn48")->click();
-    QVERIFY(app().card.ShowPicture1 && !app().card.ShowPicture2);
+    QVERIFY(app().card().ShowPicture1 && !app().card().ShowPicture2);
     QCOMPARE(shownSize(f), QSize(20, 10));
     // The file field is empty: its button changes nothing.
     f.cardPage()->BitBtn54Click();
-    QVERIFY(app().card.ShowPicture1 && !app().card.ShowSchema);
+    QVERIFY(app().card().ShowPicture1 && !app().card().ShowSchema);
 }
 
 void RecordViewTest::emptyCaptionHidesValueAndButton()

@@ -347,7 +347,7 @@ void ExcelTest::cellsShowAsTheSheetShowsThem()
     QFETCH(QString, formatCode);
     QFETCH(bool, date1904);
     QFETCH(QString, text);
-    app().shell.LanguageCode = QLatin1Char('F');
+    language::setCode(QLatin1Char('F'));
     QTemporaryDir dir;
     HandBook b;
     b.sheetData = "<row r=\"1\">" + cell + "</row>";
@@ -678,7 +678,7 @@ void ExcelTest::countersCannotRunPastTheSheet()
 {
     QFETCH(QByteArray, sheetData);
     QFETCH(QString, message);
-    app().shell.LanguageCode = QLatin1Char('F');
+    language::setCode(QLatin1Char('F'));
     QTemporaryDir dir;
     HandBook b;
     b.sheetData = sheetData;

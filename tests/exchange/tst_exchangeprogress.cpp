@@ -126,12 +126,12 @@ void ExchangeProgressTest::abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart(
         click(f, "BitBtn64");
         click(f, "BitBtn65");
     }));
-    QVERIFY(app().exchange.ExportAbortRequested);
-    QVERIFY(app().exchange.ImportAbortRequested);
+    QVERIFY(exchange::abortRequested(exchange::AbortFlag::Export));
+    QVERIFY(exchange::abortRequested(exchange::AbortFlag::Import));
     {
         exchange::ExchangeRun exportRun(nullptr, exchange::AbortFlag::Export, {});
-        QVERIFY(!app().exchange.ExportAbortRequested);
-        QVERIFY(app().exchange.ImportAbortRequested);
+        QVERIFY(!exchange::abortRequested(exchange::AbortFlag::Export));
+        QVERIFY(exchange::abortRequested(exchange::AbortFlag::Import));
         QVERIFY(!exportRun.ProgressAbortLoop(1, 2));
         click(f, "BitBtn68");
         QVERIFY(!exportRun.ProgressAbortLoop(1, 2));

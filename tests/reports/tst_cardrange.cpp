@@ -47,7 +47,7 @@ QComboBox *lastBox() { return qobject_cast<QComboBox *>(runningApp().form6->cont
 // sorted twice), the record current, the dialog opened.
 void openDialog(TForm1 &f, int k, bool descending, double indexUn)
 {
-    app().card.SortDescendingNext = false;
+    app().setSortDescendingNext(false);
     f.mainList()->mainListTitleSort(k);
     if (descending)
         f.mainList()->mainListTitleSort(k);
@@ -190,7 +190,7 @@ private slots:
     {
         Session s(collection());
         openDialog(s.form(), 4, false, 2.0);
-        app().card.SortDescendingNext = false;
+        app().setSortDescendingNext(false);
         s.form().mainList()->mainListTitleSort(2);
         firstBox()->setText(QStringLiteral("A"));
         lastBox()->setEditText(QStringLiteral("D"));

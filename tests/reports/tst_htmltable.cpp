@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(app().base().mainList.currentRecord().indexUn(), 2.0);
         QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 830A"));
         const prompts::FileDialogRequest &r = s.prompter.fileRequests.last();
-        QCOMPARE(r.folder, app().shell.DatabasePath);
+        QCOMPARE(r.folder, app().shell().DatabasePath);
         QCOMPARE(r.fileName, QStringLiteral("Vitrorama_ManualSave1.htm"));
         QCOMPARE(r.title, QStringLiteral("Nom du fichier Html à créer"));
         QCOMPARE(r.defaultExtension, QStringLiteral("htm"));
@@ -120,7 +120,7 @@ private slots:
     void rowsInTheMainListsOrder()
     {
         Session s(twoRadios());
-        app().card.SortDescendingNext = false;
+        app().setSortDescendingNext(false);
         s.form().mainList()->mainListTitleSort(4); // Country
         s.form().mainList()->mainListTitleSort(4); // the second time descending
         const QString path = s.install.databaseFolder() + QStringLiteral("t.htm");

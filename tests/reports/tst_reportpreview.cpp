@@ -318,8 +318,8 @@ private slots:
         QFETCH(QChar, language);
         QFETCH(bool, replace);
         QFETCH(QString, question);
-        const QChar before = app().shell.LanguageCode;
-        app().shell.LanguageCode = language;
+        const QChar before = language::code();
+        language::setCode(language);
         ScriptedPrompter prompter;
         QTemporaryDir out;
         NumberedReport report(2);
@@ -332,7 +332,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         reports::preview(report);
-        app().shell.LanguageCode = before;
+        language::setCode(before);
         QCOMPARE(prompter.questions, QStringList{question.arg(old)});
         QVERIFY(prompter.errors.isEmpty());
         if (replace)

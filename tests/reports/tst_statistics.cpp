@@ -168,7 +168,7 @@ void StatisticsTest::gridCountsEveryShownField()
     QCOMPARE(row(f, 20), (QStringList{"Nombre tubes", "2", "2  (Total = 1000000000001)"}));
 
     // English titles follow the language setting.
-    app().shell.LanguageSetting = QStringLiteral("E");
+    app().setLanguageSetting(QStringLiteral("E"));
     mouseClick(f, "BitBtn24");
     mouseClick(f, "BitBtn24");
     QCOMPARE(row(f, 0), (QStringList{"FIELD", "DISTINCT_VALUES", "TOTAL_NUMBER"}));
@@ -200,7 +200,7 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
 
     // The quantity row sums the stored numbers that are whole.
     env.prompter.clear();
-    app().shell.LanguageCode = QLatin1Char('E');
+    language::setCode(QLatin1Char('E'));
     clickRow(f, rowOf(f, QStringLiteral("Nombre tubes")));
     QCOMPARE(env.prompter.messages,
              QStringList{"The sum of all numerical values existing \nin field \"Nombre tubes\"  is :  \n\n" + blanks + "6"});

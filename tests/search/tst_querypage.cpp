@@ -11,6 +11,7 @@
 #include "shell/appstate.h"
 
 #include "platform/basestore.h"
+#include "platform/overwrite.h"
 #include "search/resultquery.h"
 
 #include <QComboBox>
@@ -352,7 +353,7 @@ void QueryPageTest::queryFileSaveAskLoadAndRefuse()
     click(f, "BitBtn59");
     const prompts::FileDialogRequest asked = env.prompter.fileRequests.last();
     QCOMPARE(asked.fileName, QStringLiteral("COLLECT1_1"));
-    QCOMPARE(asked.folder, app().shell.DatabasePath);
+    QCOMPARE(asked.folder, app().shell().DatabasePath);
     QCOMPARE(asked.defaultExtension, QStringLiteral("sql"));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -368,7 +369,7 @@ void QueryPageTest::queryFileSaveAskLoadAndRefuse()
     env.prompter.files << path;
     click(f, "BitBtn59");
     QCOMPARE(env.prompter.dialogs, QStringList{"Form9"});
-    QVERIFY(app().shell.SqlOverwriteCancelled);
+    QVERIFY(overwrite::cancelFlags().sql);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), bytes);
     saved.close();

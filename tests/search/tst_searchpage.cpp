@@ -186,8 +186,8 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
     QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
     // The toggle is the main list's too.
-    QVERIFY(app().card.SortDescendingNext);
-    app().card.SortDescendingNext = false;
+    QVERIFY(app().card().SortDescendingNext);
+    app().setSortDescendingNext(false);
     rightClickTitle(f, 0);
     QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
     // A global search's rows keep their WHERE text and only its parameter.
@@ -249,7 +249,7 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QCOMPARE(popup.shown, 1);
     QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
     QCOMPARE(popup.rows.size(), 23);
-    QCOMPARE(app().card.PopupRowCount, 23);
+    QCOMPARE(app().card().PopupRowCount, 23);
     QCOMPARE(popup.height, 23 * 17 + 37);
     QCOMPARE(popup.rows.first(), (search::PopupRow{basewindow::masterCaption(f, 1), "Dupont"}));
     QCOMPARE(popup.rows[18], (search::PopupRow{"Nombre tubes", "4"}));
@@ -364,7 +364,7 @@ void SearchPageTest::clearEmptiesThePage()
     run(f);
     clickRow(f, 0);
     const QString where = f.searchPage()->savedSearch().where;
-    app().card.SortDescendingNext = true;
+    app().setSortDescendingNext(true);
 
     f.ctl<QPushButton>("BitBtn2")->click();
     QCOMPARE(box(f, "Edit1")->text(), QString());
@@ -374,7 +374,7 @@ void SearchPageTest::clearEmptiesThePage()
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
     QCOMPARE(f.ctl<QLabel>("Label19")->text(), QString());
     QVERIFY(!f.control("BitBtn5")->isEnabled());
-    QVERIFY(!app().card.SortDescendingNext);
+    QVERIFY(!app().card().SortDescendingNext);
     QVERIFY(app().base().searchResults.isActive());
     QCOMPARE(f.searchPage()->savedSearch().where, where);
     // The emptied grid answers no click.

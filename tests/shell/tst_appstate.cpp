@@ -7,8 +7,8 @@
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
-#include "shell/shellstate.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -60,12 +60,12 @@ void AppStateTest::languageTellsItsChanges()
         app().setLanguage(before);
     QStringList seen; // setting and code as stored when told
     connect(&app(), &AppState::languageChanged, this, [&seen](const QString &s) {
-        seen << s << app().shell.LanguageSetting << QString(app().shell.LanguageCode);
+        seen << s << app().shell().LanguageSetting << QString(language::code());
     });
     app().setLanguage(setting);
-    QCOMPARE(app().shell.LanguageSetting, setting);
-    QCOMPARE(app().shell.LanguageCode, code.at(0));
-    QCOMPARE(shell::french(), code == QLatin1String("F"));
+    QCOMPARE(app().shell().LanguageSetting, setting);
+    QCOMPARE(language::code(), code.at(0));
+    QCOMPARE(language::french(), code == QLatin1String("F"));
     QCOMPARE(seen, told ? (QStringList{setting, setting, code}) : QStringList());
 }
 
@@ -88,9 +88,9 @@ void AppStateTest::baseOpenedByTheCoreIsTold()
         RecordingPrompter prompter;
         OpenBase()
         {
-            app().shell.DatabasePath = install.databaseFolder();
+            app().setDatabasePath(install.databaseFolder());
             app().makeBase();
-            app().base().table.databaseName = app().shell.DatabasePath;
+            app().base().table.databaseName = app().shell().DatabasePath;
         }
         ~OpenBase()
         {
@@ -154,7 +154,7 @@ void AppStateTest::countLineIsToldEveryCount()
 {
     QStringList seen; // the text told, then the text stored when told
     connect(&app(), &AppState::recordCountChanged, this, [&seen](const QString &t) {
-        seen << t << app().shell.RecordCountText;
+        seen << t << app().shell().RecordCountText;
     });
     const QString count = QStringLiteral("2  records");
     app().setRecordCountText(count);

@@ -139,8 +139,8 @@ void LanguageTest::switchingRestoresEveryRow()
     for (int k = 0; k < 6; ++k)
         QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
 
-    ::app().shell.LanguageSetting = QStringLiteral("E");
-    ::app().shell.LanguageCode = QLatin1Char('E');
+    ::app().setLanguageSetting(QStringLiteral("E"));
+    language::setCode(QLatin1Char('E'));
     env.form().ApplyLanguageTexts();
     expectSet(env.app(), false);
     QCOMPARE(qtCancelText(), QStringLiteral("Cancel"));
@@ -155,8 +155,8 @@ void LanguageTest::switchingRestoresEveryRow()
     QCOMPARE(f.control(QStringLiteral("DBGrid2"))->toolTip().count(QLatin1Char('\n')), 4);
     QCOMPARE(ui::longHint(grid2), QStringLiteral(" "));
 
-    ::app().shell.LanguageSetting = QStringLiteral("F");
-    ::app().shell.LanguageCode = QLatin1Char('F');
+    ::app().setLanguageSetting(QStringLiteral("F"));
+    language::setCode(QLatin1Char('F'));
     env.form().ApplyLanguageTexts();
     expectSet(env.app(), true);
     QCOMPARE(qtCancelText(), QStringLiteral("Annuler"));
@@ -166,8 +166,8 @@ void LanguageTest::switchingRestoresEveryRow()
         QCOMPARE(helpText(env.app(), k).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, k, true));
     // Texts no set changes keep the form's own, in both languages.
     for (const char *language : {"E", "F"}) {
-        ::app().shell.LanguageSetting = QLatin1String(language);
-        ::app().shell.LanguageCode = QLatin1Char(language[0]);
+        ::app().setLanguageSetting(QLatin1String(language));
+        language::setCode(QLatin1Char(language[0]));
         env.form().ApplyLanguageTexts();
         QCOMPARE(f.ctl<QTabWidget>("PageControl3")->tabText(0), QStringLiteral("Parametres"));
         QCOMPARE(f.ctl<QPushButton>("BitBtn63")->text(), QStringLiteral("Validité des photos"));
@@ -201,7 +201,7 @@ void LanguageTest::storedSetting()
     QFETCH(bool, dialog);
     Session env(stored);
     TForm1 &f = env.form();
-    QCOMPARE(::app().shell.LanguageSetting, stored);
+    QCOMPARE(::app().shell().LanguageSetting, stored);
     QCOMPARE(f.pageControl1()->tabText(0), frenchTexts ? QStringLiteral("Visualisation") : QStringLiteral("Visualization"));
     QCOMPARE(f.ctl<QTabWidget>("PageControl2")->tabText(0), frenchTexts ? QStringLiteral("Base de données") : QStringLiteral("General"));
     QCOMPARE(helpText(env.app(), 1).section(QLatin1Char('\n'), 0, 0), helpTitle(env.install.programFolder(), 1, frenchTexts));
@@ -221,7 +221,7 @@ void LanguageTest::missingHelpPage()
     env.setString(QString(), folder + QStringLiteral("vitrorama"));
     env.setLanguage(QStringLiteral("E"));
     env.start();
-    QCOMPARE(::app().shell.InstallDir, folder);
+    QCOMPARE(::app().shell().InstallDir, folder);
     QCOMPARE(env.prompter.errors.size(), 1);
     QVERIFY2(env.prompter.errors[0].contains(QDir::toNativeSeparators(folder + QStringLiteral("HelpTab3_Eng.rtf"))),
              qPrintable(env.prompter.errors[0]));
@@ -235,8 +235,8 @@ void LanguageTest::missingHelpPage()
 
     // Back to French: the French page loads, nothing is reported.
     env.prompter.clear();
-    ::app().shell.LanguageSetting = QStringLiteral("F");
-    ::app().shell.LanguageCode = QLatin1Char('F');
+    ::app().setLanguageSetting(QStringLiteral("F"));
+    language::setCode(QLatin1Char('F'));
     env.form().ApplyLanguageTexts();
     QVERIFY(env.prompter.all().isEmpty());
     QCOMPARE(helpText(env.app(), 3).section(QLatin1Char('\n'), 0, 0), helpTitle(folder, 3, true));
@@ -300,8 +300,8 @@ void LanguageTest::languageDialog()
         QCOMPARE(button->text(), QStringLiteral("Sauvegarder"));
         button->click();
         QVERIFY(!d.isVisible());
-        QCOMPARE(::app().shell.LanguageSetting, QStringLiteral("F"));
-        QCOMPARE(::app().shell.LanguageCode, QLatin1Char('F'));
+        QCOMPARE(::app().shell().LanguageSetting, QStringLiteral("F"));
+        QCOMPARE(language::code(), QLatin1Char('F'));
         QCOMPARE(settings::AppPathsKey().readString(QStringLiteral("Language")), QStringLiteral("F"));
         expectSet(app, true);
         QCOMPARE(helpText(app, 0).section(QLatin1Char('\n'), 0, 0), helpTitle(install.programFolder(), 0, true));
@@ -327,8 +327,8 @@ void LanguageTest::languageDialogWithoutSettings()
     QCOMPARE(env.prompter.errors.size(), 1);
     QVERIFY(env.prompter.errors[0].contains(QLatin1String("Language")));
     QVERIFY(env.app().form8->isVisible());
-    QCOMPARE(::app().shell.LanguageSetting, QString());
-    QCOMPARE(::app().shell.LanguageCode, QLatin1Char('F'));
+    QCOMPARE(::app().shell().LanguageSetting, QString());
+    QCOMPARE(language::code(), QLatin1Char('F'));
 }
 
 void LanguageTest::helpTabShowsFirstPage()

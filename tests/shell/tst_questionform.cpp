@@ -16,9 +16,9 @@ using namespace testenv;
 
 namespace {
 
-shell::OverwriteQuestion question(const QString &path)
+overwrite::Question question(const QString &path)
 {
-    shell::OverwriteQuestion q;
+    overwrite::Question q;
     q.fileKind = QStringLiteral("Fichier requête :");
     q.path = path;
     q.existsLine = QStringLiteral("existe déjà.");
@@ -53,8 +53,8 @@ void QuestionFormTest::missingFileIsNotAsked()
     TempInstall install;
     ScriptedPrompter prompter;
     QuestionForm form;
-    app().shell.SqlOverwriteCancelled = true;
-    QVERIFY(shell::askOverwrite(question(install.root() + QStringLiteral("/none.sql")), app().shell.SqlOverwriteCancelled));
+    overwrite::cancelFlags().sql = true;
+    QVERIFY(overwrite::ask(question(install.root() + QStringLiteral("/none.sql")), overwrite::cancelFlags().sql));
     QCOMPARE(prompter.dialogs, QStringList());
     QCOMPARE(prompter.beeps, 0);
 }
@@ -90,13 +90,13 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
             closedByButton = !d.isVisible();
             return result;
         };
-    shell::OverwriteQuestion q = question(path);
+    overwrite::Question q = question(path);
     q.title = QStringLiteral("Vitrorama");
-    QCOMPARE(shell::askOverwrite(q, app().shell.ZipOverwriteCancelled), overwrite);
+    QCOMPARE(overwrite::ask(q, overwrite::cancelFlags().zip), overwrite);
     QCOMPARE(prompter.dialogs, QStringList{QStringLiteral("Form9")});
     QCOMPARE(prompter.beeps, 1);
-    QCOMPARE(app().shell.ZipOverwriteCancelled, !overwrite);
-    QCOMPARE(app().shell.SqlOverwriteCancelled, !overwrite);
+    QCOMPARE(overwrite::cancelFlags().zip, !overwrite);
+    QCOMPARE(overwrite::cancelFlags().sql, !overwrite);
     QCOMPARE(form.windowTitle(), QStringLiteral("Vitrorama"));
     QCOMPARE(form.BitBtn01->text(), QStringLiteral("Remplacer"));
     QCOMPARE(form.BitBtn02->text(), QStringLiteral("Annuler"));
@@ -118,12 +118,12 @@ void QuestionFormTest::eachCallerClearsOnlyItsOwnFlag()
     const QString path = install.root() + QStringLiteral("/a.zip");
     writeFile(path, "zip");
     prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn02"); };
-    QVERIFY(!shell::askOverwrite(question(path), app().shell.SqlOverwriteCancelled));
-    QVERIFY(app().shell.ZipOverwriteCancelled);
+    QVERIFY(!overwrite::ask(question(path), overwrite::cancelFlags().sql));
+    QVERIFY(overwrite::cancelFlags().zip);
     prompter.dialogAnswers << [](QDialog &d) { return clickButton(d, "BitBtn01"); };
-    QVERIFY(shell::askOverwrite(question(path), app().shell.ZipOverwriteCancelled));
-    QVERIFY(app().shell.SqlOverwriteCancelled);
-    QVERIFY(!app().shell.ZipOverwriteCancelled);
+    QVERIFY(overwrite::ask(question(path), overwrite::cancelFlags().zip));
+    QVERIFY(overwrite::cancelFlags().sql);
+    QVERIFY(!overwrite::cancelFlags().zip);
 }
 
 void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
@@ -148,7 +148,7 @@ void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
         QTest::keyClick(d.focusWidget(), Qt::Key_Space);
         return d.result();
     };
-    QVERIFY(shell::askOverwrite(question(path), app().shell.SqlOverwriteCancelled));
+    QVERIFY(overwrite::ask(question(path), overwrite::cancelFlags().sql));
     QVERIFY(focused);
     QVERIFY(placed);
     QVERIFY(stayedOpen);
@@ -160,19 +160,19 @@ void QuestionFormTest::replaceFileKeepsOldUntilNewIsInPlace()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("base.zip"));
     writeFile(target, "old");
-    const QString fresh = shell::newFileBeside(target);
+    const QString fresh = overwrite::newFileBeside(target);
     QVERIFY(fresh != target);
     QVERIFY(!QFile::exists(fresh));
     writeFile(fresh, "new");
     QCOMPARE(fileBytes(target), QByteArray("old"));
-    shell::replaceFile(fresh, target);
+    overwrite::replaceFile(fresh, target);
     QCOMPARE(fileBytes(target), QByteArray("new"));
     QVERIFY(!QFile::exists(fresh));
 
     // A replacement that cannot be put in place leaves both files.
-    const QString other = shell::newFileBeside(target);
+    const QString other = overwrite::newFileBeside(target);
     writeFile(other, "newer");
-    QVERIFY_THROWS_EXCEPTION(VitroError, shell::replaceFile(other, dir.filePath(QStringLiteral("missing/base.zip"))));
+    QVERIFY_THROWS_EXCEPTION(VitroError, overwrite::replaceFile(other, dir.filePath(QStringLiteral("missing/base.zip"))));
     QCOMPARE(fileBytes(other), QByteArray("newer"));
     QCOMPARE(fileBytes(target), QByteArray("new"));
 }

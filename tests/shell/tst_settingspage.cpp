@@ -152,8 +152,8 @@ void SettingsPageTest::savingOptionsStoresThemAndSwitchesLanguage()
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
     click(f, "BitBtn42");
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().shell.LanguageSetting, setting);
-    QCOMPARE(app().shell.LanguageCode, setting.at(0));
+    QCOMPARE(app().shell().LanguageSetting, setting);
+    QCOMPARE(language::code(), setting.at(0));
     QCOMPARE(env.readString(QStringLiteral("Language")), setting);
     QCOMPARE(env.readInteger(QStringLiteral("Backup")), 0);
     QCOMPARE(env.readInteger(QStringLiteral("Ima1_icone")), 1);
@@ -176,7 +176,7 @@ void SettingsPageTest::emptyLanguageBoxChangesNothing()
     f.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(false);
     click(f, "BitBtn42");
     QCOMPARE(env.prompter.errors.size(), 1);
-    QCOMPARE(app().shell.LanguageSetting, QStringLiteral("F"));
+    QCOMPARE(app().shell().LanguageSetting, QStringLiteral("F"));
     QCOMPARE(env.readInteger(QStringLiteral("Backup")), 1);
     QVERIFY(shown(f, "ComboBox1"));
 }
@@ -193,8 +193,8 @@ void SettingsPageTest::saveWithoutSettingsKeyStopsAtFirstWrite()
     QCOMPARE(env.prompter.errors,
              QStringList{errorBoxText(settings::AppPathsKey::writeFailedMessage(QStringLiteral("Backup")))});
     // The language is taken before the first write; the panel stays open.
-    QCOMPARE(app().shell.LanguageSetting, QStringLiteral("E"));
-    QCOMPARE(app().shell.LanguageCode, QLatin1Char('E'));
+    QCOMPARE(app().shell().LanguageSetting, QStringLiteral("E"));
+    QCOMPARE(language::code(), QLatin1Char('E'));
     QVERIFY(shown(f, "ComboBox1"));
     QVERIFY(!QFile::exists(env.install.settingsFile()));
 }
@@ -228,7 +228,7 @@ void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
     QVERIFY(!shell::skinActive());
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(true);
     QVERIFY(shell::skinActive());
-    QCOMPARE(app().shell.SkinEnabled, 1);
+    QCOMPARE(app().shell().SkinEnabled, 1);
     QCOMPARE(env.readInteger(QStringLiteral("Skin")), 0);
     QTest::qWait(0);
     // The window and the caption labels keep the user's colours under the skin.
@@ -243,7 +243,7 @@ void SettingsPageTest::skinActsAtOnceAndKeepsUserColours()
     QVERIFY(red > 0);
     f.ctl<QCheckBox>(QStringLiteral("CheckBox4"))->setChecked(false);
     QVERIFY(!shell::skinActive());
-    QCOMPARE(app().shell.SkinEnabled, 0);
+    QCOMPARE(app().shell().SkinEnabled, 0);
 }
 
 void SettingsPageTest::skinAtStartKeepsCaptionColours_data()
@@ -345,18 +345,19 @@ void SettingsPageTest::colourRoundTrip()
     QCOMPARE(ui::toBgr(colour), stored);
 
     TempInstall install;
-    app().shell.WindowColor = stored;
+    app().setWindowColor(stored);
     for (int s = 1; s <= fields::SlotCount; ++s)
-        app().shell.LabelColors[s] = stored ^ quint32(s);
+        app().setLabelColor(s, stored ^ quint32(s));
     settings::AppPathsKey key;
     shell::writeColors(key);
-    app().shell.WindowColor = 0;
-    app().shell.LabelColors.fill(0);
+    app().setWindowColor(0);
+    for (int s = 0; s <= fields::SlotCount; ++s)
+        app().setLabelColor(s, 0);
     settings::AppPathsKey again;
     shell::readColors(again);
-    QCOMPARE(app().shell.WindowColor, stored);
+    QCOMPARE(app().shell().WindowColor, stored);
     for (int s = 1; s <= fields::SlotCount; ++s)
-        QCOMPARE(app().shell.LabelColors[s], stored ^ quint32(s));
+        QCOMPARE(app().shell().LabelColors[s], stored ^ quint32(s));
 }
 
 void SettingsPageTest::colourPanelSaveAppliesAndStores()
@@ -371,7 +372,7 @@ void SettingsPageTest::colourPanelSaveAppliesAndStores()
     QVERIFY(shown(f, "BitBtn40") && shown(f, "BitBtn41") && shown(f, "Edit55") && shown(f, "Edit79"));
     QCOMPARE(ui::hint(f.control(QStringLiteral("Edit60"))), QStringLiteral("Num série"));
     QCOMPARE(ui::hint(f.control(QStringLiteral("Edit71"))), QString());
-    QCOMPARE(swatchColor(f, 55), ui::fromBgr(app().shell.WindowColor));
+    QCOMPARE(swatchColor(f, 55), ui::fromBgr(app().shell().WindowColor));
 
     env.prompter.colors << QColor(255, 0, 0) << QColor(0, 0, 255) << QColor(0, 128, 0);
     doubleClick(f, 60); // slot 05
@@ -410,9 +411,9 @@ void SettingsPageTest::colourPanelCancelForgetsChoices()
     click(f, "BitBtn30");
     env.prompter.colors << QColor(0, 255, 0);
     doubleClick(f, 79);
-    QCOMPARE(app().shell.LabelColors[24], 0x00FF00u);
+    QCOMPARE(app().shell().LabelColors[24], 0x00FF00u);
     click(f, "BitBtn41");
-    QCOMPARE(app().shell.LabelColors[24], 0x0000FFu);
+    QCOMPARE(app().shell().LabelColors[24], 0x0000FFu);
     QCOMPARE(textColor(f, "Label90"), QColor(255, 0, 0));
     QVERIFY(shown(f, "BitBtn30") && !shown(f, "Edit79"));
     click(f, "BitBtn30");
@@ -426,8 +427,8 @@ void SettingsPageTest::colourPanelCancelForgetsChoices()
     env.removeValue(QStringLiteral("L10Color"));
     click(f, "BitBtn41");
     QCOMPARE(env.prompter.errors, QStringList{errorBoxText(settings::AppPathsKey::readFailedMessage(QStringLiteral("L10Color")))});
-    QCOMPARE(app().shell.LabelColors[1], quint32(env.readInteger(QStringLiteral("L01Color"))));
-    QCOMPARE(app().shell.LabelColors[24], 0x00FF00u);
+    QCOMPARE(app().shell().LabelColors[1], quint32(env.readInteger(QStringLiteral("L01Color"))));
+    QCOMPARE(app().shell().LabelColors[24], 0x00FF00u);
     QVERIFY(shown(f, "BitBtn40"));
 }
 
@@ -441,7 +442,7 @@ void SettingsPageTest::cancelledColourDialogKeepsWorkingColour()
     doubleClick(f, 57);
     doubleClick(f, 57); // no answer: the dialog is cancelled
     QCOMPARE(swatchColor(f, 57), QColor(1, 2, 3));
-    QCOMPARE(app().shell.LabelColors[2], 0x030201u);
+    QCOMPARE(app().shell().LabelColors[2], 0x030201u);
 }
 
 void SettingsPageTest::pictureFolderIsStoredForOpenBase()
@@ -454,25 +455,25 @@ void SettingsPageTest::pictureFolderIsStoredForOpenBase()
     env.prompter.files << folder;
     click(f, "BitBtn20");
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().shell.PicturesPath, folder + QLatin1Char('/'));
+    QCOMPARE(app().shell().PicturesPath, folder + QLatin1Char('/'));
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase3")), env.install.picturesFolder(3));
     QVERIFY(!shown(f, "Edit43"));
     f.switchToBase(3);
-    QCOMPARE(app().shell.PicturesPath, env.install.picturesFolder(3));
+    QCOMPARE(app().shell().PicturesPath, env.install.picturesFolder(3));
     f.switchToBase(2);
-    QCOMPARE(app().shell.PicturesPath, folder + QLatin1Char('/'));
+    QCOMPARE(app().shell().PicturesPath, folder + QLatin1Char('/'));
 }
 
 void SettingsPageTest::cancelledFolderChoiceChangesNothing()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    const QString before = app().shell.PicturesPath;
+    const QString before = app().shell().PicturesPath;
     click(f, "BitBtn20");
     click(f, "BitBtn70");
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().shell.PicturesPath, before);
+    QCOMPARE(app().shell().PicturesPath, before);
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase1")), before);
     QCOMPARE(env.readString(QStringLiteral("PathDatabase")), env.install.databaseFolder());
     QVERIFY(!shown(f, "Edit43") && !shown(f, "Edit19"));
@@ -518,7 +519,7 @@ void SettingsPageTest::databaseFolderWithAllBasesIsStoredForNextStart()
     QCOMPARE(env.prompter.all(), QStringList{QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
                                                         "Cette modification prendra effet au prochain lancement de Vitrorama")});
     QCOMPARE(env.readString(QStringLiteral("PathDatabase")), folder + QLatin1Char('/'));
-    QCOMPARE(app().shell.DatabasePath, env.install.databaseFolder());
+    QCOMPARE(app().shell().DatabasePath, env.install.databaseFolder());
     QCOMPARE(env.form().ctl<QLineEdit>(QStringLiteral("Edit19"))->text(), folder + QLatin1Char('/'));
     QVERIFY(!shown(env.form(), "Edit19"));
 }

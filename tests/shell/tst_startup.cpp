@@ -61,7 +61,7 @@ void StartupTest::opensLastUsedBaseWithItsFirstRecord()
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ariane"));
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label3")->text(), QStringLiteral("Origine"));
-    QCOMPARE(app().shell.PicturesPath, env.install.picturesFolder(3));
+    QCOMPARE(app().shell().PicturesPath, env.install.picturesFolder(3));
     QCOMPARE(app().base().mainList.recordCount(), 2);
     QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
     QCOMPARE(f.size(), QSize(989, 701));
@@ -95,8 +95,8 @@ void StartupTest::languageSetting()
     QFETCH(bool, dialogShown);
     QFETCH(QString, countLine);
     Session env(stored);
-    QCOMPARE(app().shell.LanguageSetting, stored);
-    QCOMPARE(QString(app().shell.LanguageCode), code);
+    QCOMPARE(app().shell().LanguageSetting, stored);
+    QCOMPARE(QString(language::code()), code);
     QCOMPARE(env.app().form8->isVisible(), dialogShown);
     QCOMPARE(env.form().ctl<QLabel>("Label103")->text(), countLine);
 }
@@ -163,7 +163,7 @@ void StartupTest::missingSettingsFile()
     env.start();
     QVERIFY(!env.prompter.messages.isEmpty());
     QCOMPARE(env.prompter.messages.first(), QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"));
-    QCOMPARE(QString(app().shell.LanguageCode), QStringLiteral("E"));
+    QCOMPARE(QString(language::code()), QStringLiteral("E"));
     QVERIFY(!QFile::exists(env.install.settingsFile()));
 }
 
@@ -245,7 +245,7 @@ void StartupTest::anotherCopyHoldingTheBases()
                  qPrintable(env.prompter.questions.first()));
         // The other copy's file is no leftover of this one's.
         QVERIFY(QFileInfo::exists(inTheMaking));
-        QCOMPARE(app().shell.QuitAtStart, quit);
+        QCOMPARE(app().shell().QuitAtStart, quit);
         QCOMPARE(env.form().isVisible(), !quit);
     } else {
         QCOMPARE(env.prompter.questions, QStringList());

@@ -140,7 +140,7 @@ void StatusLineTest::baseButtonsNameTheirBase()
     pointAt(f, BareSurface);
     QCOMPARE(statusText(f), QString());
     QCOMPARE(baseLine(f), QString());
-    QVERIFY(!app().shell.HintOverBaseButton);
+    QVERIFY(!app().shell().HintOverBaseButton);
     pointAt(f, QPoint(100, 300));
     QCOMPARE(statusText(f), listHint);
     QCOMPARE(baseLine(f), QString());
@@ -154,9 +154,9 @@ void StatusLineTest::disabledBaseButtonShowsInStatusBarOnly()
     TForm1 &f = env.start();
     QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
     pointAt(f, baseButton(2));
-    QVERIFY(app().shell.HintOverBaseButton);
+    QVERIFY(app().shell().HintOverBaseButton);
     pointAt(f, baseButton(1));
-    QVERIFY(!app().shell.HintOverBaseButton);
+    QVERIFY(!app().shell().HintOverBaseButton);
     QCOMPARE(statusText(f), QStringLiteral("Postes"));
     QCOMPARE(baseLine(f), QString());
 }
@@ -255,7 +255,7 @@ void StatusLineTest::recordCountTexts()
     env.insert(1, rows);
     env.start();
     QCOMPARE(env.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), text);
-    QCOMPARE(app().shell.RecordCountText, text);
+    QCOMPARE(app().shell().RecordCountText, text);
 }
 
 void StatusLineTest::languageChangeLeavesCountLine()
@@ -266,7 +266,7 @@ void StatusLineTest::languageChangeLeavesCountLine()
     f.ctl<QPushButton>(QStringLiteral("BitBtn21"))->click();
     f.ctl<QComboBox>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("English"));
     f.ctl<QPushButton>(QStringLiteral("BitBtn42"))->click();
-    QCOMPARE(app().shell.LanguageCode, QLatin1Char('E'));
+    QCOMPARE(language::code(), QLatin1Char('E'));
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("0  enregistrements"));
     f.UpdateRecordCountLine();
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("0  records"));
@@ -319,7 +319,7 @@ void StatusLineTest::closingShowsPictureForItsPause()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    QVERIFY(!shell::loadClosingPicture(app().shell.InstallDir).isNull());
+    QVERIFY(!shell::loadClosingPicture(app().shell().InstallDir).isNull());
     QElapsedTimer clock;
     clock.start();
     f.FormCloseQuery();
@@ -329,14 +329,14 @@ void StatusLineTest::closingShowsPictureForItsPause()
     QVERIFY(square);
     QCOMPARE(square->geometry(), QRect(512, 256, 128, 128));
     QCOMPARE(square->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
-             shell::closingSquare(shell::loadClosingPicture(app().shell.InstallDir)));
+             shell::closingSquare(shell::loadClosingPicture(app().shell().InstallDir)));
 }
 
 void StatusLineTest::closingWithoutPictureStillCloses()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    app().shell.InstallDir = env.install.root() + QLatin1Char('/');
+    app().setInstallDir(env.install.root() + QLatin1Char('/'));
     QVERIFY(app().base().table.isOpen());
     QVERIFY(f.close());
     QCOMPARE(env.prompter.all(), QStringList());

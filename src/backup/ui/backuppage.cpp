@@ -2,6 +2,7 @@
 
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/ui/baseinstall.h"
 #include "bases/basestate.h"
@@ -12,12 +13,11 @@
 #include "platform/settingsstore.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QFileInfo>
 
-using shell::tr2;
+using language::tr2;
 
 BackupPage::BackupPage(TForm1 &form)
     : m_form(form)
@@ -51,7 +51,7 @@ void BackupPage::BitBtn66Click()
         request.fileName = backup::manualArchiveName(n);
     else
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35b"));
-    request.folder = app().shell.DatabasePath;
+    request.folder = app().shell().DatabasePath;
     request.defaultExtension = QStringLiteral("zip");
     // Both spellings, since names differ by case here.
     request.filter = QStringLiteral("ZIP (*.zip)|*.zip;*.ZIP");
@@ -59,7 +59,7 @@ void BackupPage::BitBtn66Click()
     const QString archive = prompts::current().saveFile(request);
     if (archive.isEmpty())
         return;
-    backup::backUpBase(app().shell.DatabasePath, n, archive);
+    backup::backUpBase(app().shell().DatabasePath, n, archive);
 }
 
 void BackupPage::BitBtn19Click()
@@ -72,8 +72,7 @@ void BackupPage::BitBtn19Click()
     // An edit in progress is not dropped behind the user's back.
     if (!m_form.confirmLeaveEditing())
         return;
-    app().backup.BackupArchiveName = backup::autoArchivePath(app().shell.DatabasePath, n);
-    const QString archive = app().backup.BackupArchiveName;
+    const QString archive = backup::autoArchivePath(app().shell().DatabasePath, n);
     prompts::beep();
     const QString warning =
         tr2(QStringLiteral("ATTENTION !!! La base de données \"%1\" va être détruite\npour être remplacée par la "
@@ -84,7 +83,7 @@ void BackupPage::BitBtn19Click()
     if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
         == prompts::Answer::Abort)
         return;
-    if (!QFileInfo::exists(basestore::baseFilePath(app().shell.DatabasePath, basestore::tableName(n)))) {
+    if (!QFileInfo::exists(basestore::baseFilePath(app().shell().DatabasePath, basestore::tableName(n)))) {
         prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur 32"),
                              QStringLiteral("Database not found, error 32")));
         return;
@@ -94,7 +93,7 @@ void BackupPage::BitBtn19Click()
     // damaged or foreign archive leaves it open and unchanged.
     backup::RestoreSource source;
     try {
-        source = backup::readRestoreArchive(archive, n, app().shell.DatabasePath);
+        source = backup::readRestoreArchive(archive, n, app().shell().DatabasePath);
     } catch (const VitroError &e) {
         prompts::error(tr2(QStringLiteral("Il y a eu un problème durant la restauration de la sauvegarde\n\n"),
                            QStringLiteral("There has been a problem while trying to restore the backup\n\n"))
@@ -115,7 +114,7 @@ void BackupPage::BitBtn19Click()
                                    + QLatin1Char('"') + archive + QLatin1Char('"')
                                    + tr2(QStringLiteral(" \n\ncorrectement effectuée."),
                                          QStringLiteral(" \n\nsuccessfully done."))
-                                   + bases::oldBaseNote(app().shell.DatabasePath, n, oldBaseWentTo),
+                                   + bases::oldBaseNote(app().shell().DatabasePath, n, oldBaseWentTo),
                                prompts::Icon::Information);
     // The base command of the restored base shows it from its first record;
     // the installation has just read its list.

@@ -8,7 +8,6 @@
 #include "card/ui/cardpage.h"
 #include "platform/errors.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 #include "shell/ui/settingspage.h"
 
 namespace bases {
@@ -20,7 +19,7 @@ namespace {
 // since its results came from the old content.
 void reopenBase(TForm1 &form, int base, const BaseIdentity *identity)
 {
-    app().base().table.databaseName = app().shell.DatabasePath;
+    app().base().table.databaseName = app().shell().DatabasePath;
     OpenBaseTable(base);
     app().base().buildUpdateStatements();
     if (identity) {

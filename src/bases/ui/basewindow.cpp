@@ -1,6 +1,7 @@
 // What the window shows of the open base as a whole: switching to it, its
 // captions on every page, its name, and how it looks once emptied.
 
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/captions.h"
@@ -19,7 +20,6 @@
 #include "search/ui/searchpage.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/settingspage.h"
-#include "shell/shellstate.h"
 #include "shell/ui/settingspage.h"
 
 #include <QLabel>
@@ -56,7 +56,7 @@ void TForm1::setBaseButtonHint(int n, const QString &name)
 
 void TForm1::showEmptiedBase()
 {
-    const bool french = shell::french();
+    const bool french = language::french();
     CaptionEditor *editor = m_settingsPage->captionEditor();
     app().setRecordCountText(QString());
     editor->setBaseName(QString());
@@ -157,7 +157,7 @@ void TForm1::switchToBase(int n, bool listJustRead)
     resetSearchPages();
 
     const int previous = app().bases.CurrentBase;
-    app().base().table.databaseName = app().shell.DatabasePath;
+    app().base().table.databaseName = app().shell().DatabasePath;
     try {
         if (reread)
             bases::OpenBaseTable(n);
@@ -189,19 +189,20 @@ void TForm1::switchToBase(int n, bool listJustRead)
     basewindow::applyFieldLabels(*this, bases::readBaseCaptions(key, n), true);
     setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
     m_settingsPage->captionEditor()->setBaseName(key.readString(QStringLiteral("NameBase%1").arg(n)));
-    app().shell.PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+    app().setPicturesPath(shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n))));
     key.writeInteger(QStringLiteral("LastUsed"), app().bases.CurrentBase);
 
     // The first of the three files that is named; its kind is not tested.
-    app().card.ShowPicture1 = app().card.ShowPicture2 = app().card.ShowSchema = false;
+    bool picture1 = false, picture2 = false, schema = false;
     if (app().base().mainList.currentRow() >= 0) {
         const CollectionRecord r = app().base().mainList.currentRecord();
         if (!r.text(QStringLiteral("Picture1")).isEmpty())
-            app().card.ShowPicture1 = true;
+            picture1 = true;
         else if (!r.text(QStringLiteral("Picture2")).isEmpty())
-            app().card.ShowPicture2 = true;
+            picture2 = true;
         else if (!r.text(QStringLiteral("Schema2")).isEmpty())
-            app().card.ShowSchema = true;
+            schema = true;
     }
+    app().setPictureFlags(picture1, picture2, schema);
     RefreshRecordView();
 }

@@ -7,7 +7,6 @@
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QHeaderView>
@@ -104,7 +103,7 @@ void CaptionEditor::showEditor(bool open)
 
 void CaptionEditor::BitBtn27Click()
 {
-    const bool french = app().shell.LanguageSetting == QLatin1String("F");
+    const bool french = app().shell().LanguageSetting == QLatin1String("F");
     const QStringList header = french ? QStringList{QStringLiteral("CHAMP"), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
                                       : QStringList{QStringLiteral("FIELD"), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
     for (int c = 0; c < header.size(); ++c)

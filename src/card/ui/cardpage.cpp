@@ -3,6 +3,7 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/fieldtooltips.h"
@@ -13,7 +14,6 @@
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pageicons.h"
-#include "shell/shellstate.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
@@ -35,9 +35,8 @@ void bold(QWidget *w)
 
 void setPictureFlags(PictureChoice choice)
 {
-    app().card.ShowPicture1 = choice == PictureChoice::Picture1;
-    app().card.ShowPicture2 = choice == PictureChoice::Picture2;
-    app().card.ShowSchema = choice == PictureChoice::Schema;
+    app().setPictureFlags(choice == PictureChoice::Picture1, choice == PictureChoice::Picture2,
+                          choice == PictureChoice::Schema);
 }
 
 } // namespace
@@ -192,8 +191,8 @@ void CardPage::RefreshRecordView()
 
     emit recordRefreshed(r);
     BitBtn25->setVisible(!schema.isEmpty());
-    BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(app().shell.PicturesPath, picture1)).isFile());
-    BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(app().shell.PicturesPath, picture2)).isFile());
+    BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(app().shell().PicturesPath, picture1)).isFile());
+    BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(app().shell().PicturesPath, picture2)).isFile());
 
     basewindow::updatePrivateFields(m_form);
     // No pending input is handled here: a queued click would run in the
@@ -247,7 +246,7 @@ void CardPage::BitBtn54Click()
 
 void CardPage::showChosenPicture(const CollectionRecord &r)
 {
-    const ShownPicture chosen = shownPicture(r, app().shell.PicturesPath, m_picture1AsIcon);
+    const ShownPicture chosen = shownPicture(r, app().shell().PicturesPath, m_picture1AsIcon);
     m_currentPicturePath = chosen.path;
 
     Image1->clear();
@@ -294,10 +293,10 @@ void CardPage::OpenRecordFile(const QString &field)
         prompts::beep();
         return;
     }
-    const QString folder = app().shell.PicturesPath.isEmpty() ? app().shell.DatabasePath : app().shell.PicturesPath;
+    const QString folder = app().shell().PicturesPath.isEmpty() ? app().shell().DatabasePath : app().shell().PicturesPath;
     const card::OpenResult result = card::openFile(card::recordFilePath(stored, folder));
     if (result != card::Opened)
-        prompts::error(card::openFailureMessage(result, stored, shell::french()));
+        prompts::error(card::openFailureMessage(result, stored, language::french()));
 }
 
 void CardPage::BitBtn50Click()
@@ -317,7 +316,7 @@ void CardPage::BitBtn25Click()
 
 void CardPage::BitBtn46Click()
 {
-    const QString field = reports::sortFieldOf(app().card.MainListSortColumn);
+    const QString field = reports::sortFieldOf(app().card().MainListSortColumn);
     const CollectionRecord current = card::currentOrEmpty();
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
                           app().base().mainList.title(fields::tableIndexOf(field)), current.text(field));
@@ -333,5 +332,5 @@ void CardPage::setFieldTooltip(const QString &field, const QString &value)
     const fields::Slot *s = fields::slotByField(field);
     if (!s || s->number == fields::SlotCount)
         return;
-    ui::setPlainHint(m_values[s->number - 1], card::fieldTooltip(field, value, shell::french()));
+    ui::setPlainHint(m_values[s->number - 1], card::fieldTooltip(field, value, language::french()));
 }

@@ -1,6 +1,7 @@
 #include "card/ui/creationpage.h"
 
 #include "bases/datamodule.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
@@ -9,14 +10,13 @@
 #include "platform/prompts.h"
 #include "shell/controls/noteedit.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-using shell::tr2;
+using language::tr2;
 
 namespace {
 
@@ -164,7 +164,7 @@ void CreationPage::BitBtn14Click()
         prompts::error(tr2(QStringLiteral("La référence ne peut etre nulle."), QStringLiteral("The reference cannot be empty.")));
         return;
     }
-    if (!app().shell.FormReady)
+    if (!app().shell().FormReady)
         return;
     if (!app().base().table.isOpen()) {
         prompts::error(card::noBaseOpenMessage());
@@ -197,7 +197,7 @@ void CreationPage::BitBtn14Click()
         const QString text = inputText(s.number);
         record.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
     }
-    app().card.LastPostOperation = 2;
+    app().setLastPostOperation(2);
     try {
         m_newIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
     } catch (const editing::IndexRangeError &e) {

@@ -2,13 +2,12 @@
 
 #include "bases/datamodule.h"
 #include "bases/fields.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "card/mainlistrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/interface.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QAbstractButton>
@@ -213,7 +212,7 @@ void MainListView::connectList()
                 try {
                     app().base().mainList.setCurrentRow(current.row());
                 } catch (const VitroError &e) {
-                    prompts::error(errorBoxText(shell::errorMessage(e)));
+                    prompts::error(errorBoxText(language::errorMessage(e)));
                     placeGrid(app().base().mainList.currentRow());
                 }
             });
@@ -230,7 +229,7 @@ void MainListView::homeOrEnd(int key)
 
 void MainListView::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
 {
-    if (!app().shell.FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
+    if (!app().shell().FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
         return;
     const GridCell cell = cellAt(DBGrid1, pos);
     const bool titleRow = cell.row == 0;
@@ -281,8 +280,8 @@ void MainListView::mainListTitleSort(int c)
     // painted, no queued input is handled meanwhile.
     app().base().mainList.setTitleColor(k, Red);
     DBGrid1->horizontalHeader()->viewport()->repaint();
-    const bool descending = app().card.SortDescendingNext;
-    app().card.SortDescendingNext = !descending;
+    const bool descending = app().card().SortDescendingNext;
+    app().setSortDescendingNext(!descending);
     app().base().mainList.setStatement(app().base().table.sqlName(), mainlist::titleSortOrder(c, descending));
     app().base().mainList.open();
     app().base().mainList.setTitleColor(k, Lime);
@@ -294,7 +293,7 @@ void MainListView::mainListTitleSort(int c)
     } else {
         setColumnWidth(DBGrid1, k, m_secondWidth);
     }
-    app().card.MainListSortColumn = c;
+    app().setMainListSortColumn(c);
     // The first record of the new order is current: the card shows it
     // whole, with its own first picture, as when a row is clicked.
     emit recordChosen();

@@ -1,6 +1,7 @@
 #include "card/ui/modificationpage.h"
 
 #include "bases/datamodule.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
@@ -9,14 +10,13 @@
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
-using shell::tr2;
+using language::tr2;
 
 namespace {
 
@@ -218,7 +218,7 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 
 void ModificationPage::_ModificationShow()
 {
-    app().card.LastPostOperation = 1;
+    app().setLastPostOperation(1);
     loadModificationEditors(card::currentOrEmpty());
     setBrowseButtons(false);
     showCaptionedInputs();
@@ -293,7 +293,7 @@ void ModificationPage::BitBtn8Click()
         }
         app().base().mainList.setFieldValue(field, value);
     }
-    app().card.LastPostOperation = 1;
+    app().setLastPostOperation(1);
     try {
         app().base().mainList.post();
     } catch (const RecordChangedError &) {
@@ -312,7 +312,7 @@ void ModificationPage::BitBtn9Click()
 {
     app().base().mainList.cancelUpdates();
     leaveEditMode();
-    app().card.LastPostOperation = 1;
+    app().setLastPostOperation(1);
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
@@ -322,7 +322,7 @@ void ModificationPage::BitBtn9Click()
 
 void ModificationPage::BitBtn10Click()
 {
-    if (!app().shell.FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
+    if (!app().shell().FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
         return;
     const QString question =
         tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "
@@ -335,7 +335,7 @@ void ModificationPage::BitBtn10Click()
         return;
     const qint64 deletedRow = app().base().mainList.rowIdAt(app().base().mainList.currentRow());
     app().base().mainList.deleteCurrent();
-    app().card.LastPostOperation = 3;
+    app().setLastPostOperation(3);
     try {
         app().base().applyPendingChanges();
     } catch (const VitroError &) {

@@ -121,7 +121,7 @@ int RecordPopup::heightForRows(int rows) const
 
 int RecordPopup::fillRows(const QStringList &captions, const QStringList &values)
 {
-    app().card.PopupRowCount = 0;
+    int rows = 0;
     SG3->setRowCount(fields::SlotCount);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const QString caption = captions.value(s - 1);
@@ -136,14 +136,15 @@ int RecordPopup::fillRows(const QStringList &captions, const QStringList &values
         if (!cellShowsWhole(SG3, 1, v->text()))
             v->setToolTip(v->text());
         v->setFlags(Qt::ItemIsEnabled);
-        SG3->setItem(app().card.PopupRowCount, 0, c);
-        SG3->setItem(app().card.PopupRowCount, 1, v);
-        ++app().card.PopupRowCount;
+        SG3->setItem(rows, 0, c);
+        SG3->setItem(rows, 1, v);
+        ++rows;
     }
-    SG3->setRowCount(app().card.PopupRowCount);
-    resize(width(), heightForRows(app().card.PopupRowCount));
+    app().setPopupRowCount(rows);
+    SG3->setRowCount(rows);
+    resize(width(), heightForRows(rows));
     SG3->setGeometry(rect());
-    return app().card.PopupRowCount;
+    return rows;
 }
 
 void RecordPopup::showRecord(const QString &title, const QStringList &captions, const QStringList &values,

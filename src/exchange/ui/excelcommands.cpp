@@ -3,6 +3,7 @@
 // of the query results.
 
 #include "bases/ui/baseinstall.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -19,7 +20,6 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QFileInfo>
@@ -28,7 +28,7 @@
 
 #include <limits>
 
-using shell::tr2;
+using language::tr2;
 
 namespace {
 
@@ -79,7 +79,7 @@ void ExchangePage::BitBtn17Click()
 {
     const int n = app().bases.CurrentBase;
     prompts::FileDialogRequest request;
-    request.folder = app().shell.DatabasePath;
+    request.folder = app().shell().DatabasePath;
     if (bases::BaseNumberSwitch(n, 30))
         request.fileName = QStringLiteral("Vitrorama_%1.xlsx").arg(n);
     request.title = tr2(QStringLiteral("Nom du fichier Xlsx à créer"), QStringLiteral("Xlsx file to create"));
@@ -123,7 +123,7 @@ void ExchangePage::BitBtn22Click()
         return;
 
     prompts::FileDialogRequest request;
-    request.folder = app().shell.DatabasePath;
+    request.folder = app().shell().DatabasePath;
     request.filter = QStringLiteral("Excel|*.xlsx;*.xls");
     request.title = tr2(QStringLiteral("Choix du fichier Excel à importer"), QStringLiteral("Choose the Excel file to import"));
     const QString path = prompts::current().openFile(request);
@@ -191,7 +191,7 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
                              QStringLiteral("There is no result to export yet.")));
         return;
     }
-    const QString path = app().shell.DatabasePath + stem + QString::number(n) + QStringLiteral(".xlsx");
+    const QString path = app().shell().DatabasePath + stem + QString::number(n) + QStringLiteral(".xlsx");
     if (!exchange::mayReplaceFile(path))
         return;
     RunControls controls;

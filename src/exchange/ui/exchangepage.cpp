@@ -5,9 +5,8 @@
 #include "exchange/ui/exchangepage.h"
 
 #include "bases/basereplace.h"
-#include "exchange/exchangestate.h"
+#include "exchange/progress.h"
 #include "shell/ui/controltexts.h"
-#include "shell/shellstate.h"
 #include "shell/appstate.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
@@ -33,7 +32,7 @@ void ExchangePage::retranslate(bool french)
     for (QPushButton *button : {BitBtn22, BitBtn53, BitBtn67}) {
         QString text = ui::hint(button);
         text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
-                     bases::oldBaseGoesClause(app().shell.DatabasePath));
+                     bases::oldBaseGoesClause(app().shell().DatabasePath));
         ui::setHint(button, text);
     }
 }
@@ -122,12 +121,12 @@ bool ExchangePage::eventFilter(QObject *watched, QEvent *event)
 
 void ExchangePage::BitBtn18Click()
 {
-    app().exchange.ExportAbortRequested = true;
+    exchange::abortRequested(exchange::AbortFlag::Export) = true;
 }
 
 void ExchangePage::BitBtn23Click()
 {
-    app().exchange.ImportAbortRequested = true;
+    exchange::abortRequested(exchange::AbortFlag::Import) = true;
 }
 
 QList<QWidget *> ExchangePage::baseCommands() const

@@ -1,6 +1,7 @@
 // The HTML table of the whole base, written by the reports' table writer.
 
 #include "bases/ui/basewindow.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -11,7 +12,6 @@
 #include "reports/htmltable.h"
 #include "reports/savedialog.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -49,8 +49,8 @@ void ExchangePage::BitBtn47Click()
 {
     const int n = app().bases.CurrentBase;
     const QString name = bases::BaseNumberSwitch(n, 32) ? reports::htmlTableFileName(n) : QString();
-    const QString path = reports::RunSaveDialog(app().shell.DatabasePath, name,
-                                                shell::tr2(QStringLiteral("Nom du fichier Html à créer"), QStringLiteral("Html file to create")),
+    const QString path = reports::RunSaveDialog(app().shell().DatabasePath, name,
+                                                language::tr2(QStringLiteral("Nom du fichier Html à créer"), QStringLiteral("Html file to create")),
                                                 QStringLiteral("htm"), QStringLiteral("Html (*.htm)|*.HTM"));
     if (path.isEmpty() || !reports::mayReplaceHtmlFile(path))
         return;
@@ -58,7 +58,7 @@ void ExchangePage::BitBtn47Click()
         m_form.RefreshRecordView();
     HtmlTableWork work(Label111, BitBtn47);
     reports::HtmlTableSetup setup;
-    setup.french = shell::french();
+    setup.french = language::french();
     setup.baseName = m_form.windowTitle();
     setup.titles = reports::htmlTableTitles(basewindow::masterCaptions(m_form));
     // The base's own reading, in the main list's order.

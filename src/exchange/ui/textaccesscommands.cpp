@@ -7,6 +7,7 @@
 
 #include "bases/ui/basewindow.h"
 #include "bases/ui/baseinstall.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -25,7 +26,6 @@
 #include "platform/childreader.h"
 #include "platform/prompts.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/shellstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,7 @@ std::function<bool()> busyWhileOpening(exchange::ExchangeRun &run, QProgressBar 
 // The box after the user abandoned the opening of a database or a table.
 void reportOpeningAbandoned(const QString &path)
 {
-    prompts::current().message(shell::tr2(QStringLiteral("La lecture de la base Access %1 a été abandonnée."),
+    prompts::current().message(language::tr2(QStringLiteral("La lecture de la base Access %1 a été abandonnée."),
                                           QStringLiteral("The reading of the Access database %1 was abandoned."))
                                        .arg(native(path))
                                    + exchange::baseUnchanged(),
@@ -67,8 +67,8 @@ void ExchangePage::BitBtn52Click()
 {
     const int n = app().bases.CurrentBase;
     prompts::FileDialogRequest request;
-    request.title = shell::tr2(QStringLiteral("Nom du fichier Txt à créer"), QStringLiteral("Txt file to create"));
-    request.folder = app().shell.DatabasePath;
+    request.title = language::tr2(QStringLiteral("Nom du fichier Txt à créer"), QStringLiteral("Txt file to create"));
+    request.folder = app().shell().DatabasePath;
     if (bases::BaseNumberSwitch(n, 31))
         request.fileName = QStringLiteral("Vitrorama_%1.txt").arg(n);
     request.filter = QStringLiteral("Ascii (*.txt)|*.TXT");
@@ -89,7 +89,7 @@ void ExchangePage::BitBtn52Click()
                                               [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
         } catch (const VitroError &e) {
             run.finish();
-            prompts::error(shell::tr2(QStringLiteral("Le fichier n'a pas été écrit.\n%1"),
+            prompts::error(language::tr2(QStringLiteral("Le fichier n'a pas été écrit.\n%1"),
                                       QStringLiteral("The file was not written.\n%1"))
                                .arg(e.message()));
             m_form.setActivePage(QStringLiteral("_Fiche"));
@@ -101,12 +101,12 @@ void ExchangePage::BitBtn52Click()
     exchange::listByReference(result.aborted ? result.records : result.records - 1);
     if (result.aborted)
         return;
-    QString text = shell::tr2(QStringLiteral("Fichier  %1 créè\n\nIl contient %2 entrées"),
+    QString text = language::tr2(QStringLiteral("Fichier  %1 créè\n\nIl contient %2 entrées"),
                               QStringLiteral("File \n\n%1 \n\nsuccessfully created."))
                        .arg(native(path))
                        .arg(result.records);
     if (result.changedValues > 0)
-        text += shell::tr2(QStringLiteral("\n\nValeurs modifiées pour se relire à leur place : %1\n"
+        text += language::tr2(QStringLiteral("\n\nValeurs modifiées pour se relire à leur place : %1\n"
                                           "(« | » devient « ¦ », un retour à la ligne hors de la note et un caractère nul deviennent un blanc, "
                                           "un caractère absent de Windows-1252 devient « ? »)"),
                            QStringLiteral("\n\nValues changed so that they read back in place: %1\n"
@@ -122,27 +122,27 @@ void ExchangePage::BitBtn53Click()
     if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Ascii"), QStringLiteral("Ascii file")))
         return;
     prompts::FileDialogRequest request;
-    request.title = shell::tr2(QStringLiteral("Choix du fichier Ascii délimité à importer"),
+    request.title = language::tr2(QStringLiteral("Choix du fichier Ascii délimité à importer"),
                                QStringLiteral("Choose the delimited Ascii file to import"));
-    request.folder = app().shell.DatabasePath;
+    request.folder = app().shell().DatabasePath;
     request.filter = QStringLiteral("Ascii|*.TXT;*.CSV");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        prompts::message(shell::tr2(QStringLiteral("Impossible de lire le fichier txt à importer"),
+        prompts::message(language::tr2(QStringLiteral("Impossible de lire le fichier txt à importer"),
                                     QStringLiteral("Cannot read text file to import")));
         return;
     }
     switch (ascii::classify(&file)) {
     case ascii::Kind::Empty:
-        prompts::error(shell::tr2(QStringLiteral("Le fichier %1 est vide.\nLa base n'a pas été modifiée."),
+        prompts::error(language::tr2(QStringLiteral("Le fichier %1 est vide.\nLa base n'a pas été modifiée."),
                                   QStringLiteral("The file %1 is empty.\nThe database was not changed."))
                            .arg(native(path)));
         return;
     case ascii::Kind::Binary:
-        prompts::error(shell::tr2(QStringLiteral("Le fichier %1 n'est pas un fichier texte.\nLa base n'a pas été modifiée."),
+        prompts::error(language::tr2(QStringLiteral("Le fichier %1 n'est pas un fichier texte.\nLa base n'a pas été modifiée."),
                                   QStringLiteral("The file %1 is not a text file.\nThe database was not changed."))
                            .arg(native(path)));
         return;
@@ -166,7 +166,7 @@ void ExchangePage::BitBtn53Click()
         return;
     QString notes;
     if (read.overlongLines > 0)
-        notes = shell::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
+        notes = language::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
                            QStringLiteral("\n- %1 lines of more than 24 values: the values beyond were left out"))
                     .arg(read.overlongLines);
     exchange::reportImport(QStringLiteral("Ascii"), path, app().bases.CurrentBase, result, notes);
@@ -177,8 +177,8 @@ void ExchangePage::BitBtn67Click()
     if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Access"), QStringLiteral("Access file")))
         return;
     prompts::FileDialogRequest request;
-    request.title = shell::tr2(QStringLiteral("Choix du fichier Access à importer"), QStringLiteral("Choose the Access file to import"));
-    request.folder = app().shell.DatabasePath;
+    request.title = language::tr2(QStringLiteral("Choix du fichier Access à importer"), QStringLiteral("Choose the Access file to import"));
+    request.folder = app().shell().DatabasePath;
     request.filter = QStringLiteral("Access (*.mdb, *.accdb)|*.MDB;*.ACCDB");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -189,9 +189,9 @@ void ExchangePage::BitBtn67Click()
     SG5->setRowCount(1);
 
     QList<accessdb::TableEntry> tables;
-    const QString openError = shell::tr2(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n"),
+    const QString openError = language::tr2(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n"),
                                          QStringLiteral("ERROR Cannot open the database !!\n\n"));
-    const QString openErrorTitle = shell::tr2(QStringLiteral("Avertissement"), QStringLiteral("Warning"));
+    const QString openErrorTitle = language::tr2(QStringLiteral("Avertissement"), QStringLiteral("Warning"));
     try {
         exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar7, BitBtn68, nullptr, BitBtn67, false, false});
         tables = accessdb::listTables(path, busyWhileOpening(run, ProgressBar7));
@@ -206,7 +206,7 @@ void ExchangePage::BitBtn67Click()
         return;
     }
     if (tables.isEmpty()) {
-        prompts::message(shell::tr2(QStringLiteral("La base Access %1 ne contient aucune table."),
+        prompts::message(language::tr2(QStringLiteral("La base Access %1 ne contient aucune table."),
                                     QStringLiteral("The Access database %1 holds no table."))
                              .arg(native(path)));
         return;
@@ -234,7 +234,7 @@ void ExchangePage::SG5MouseUp(int row)
     // The warning named the base active at the listing: another base is
     // not replaced without one.
     if (listedFor != app().bases.CurrentBase) {
-        prompts::message(shell::tr2(QStringLiteral("La base active a changé depuis le choix du fichier Access.\nRecommencez l'importation."),
+        prompts::message(language::tr2(QStringLiteral("La base active a changé depuis le choix du fichier Access.\nRecommencez l'importation."),
                                     QStringLiteral("The active database changed since the Access file was chosen.\nStart the import again.")));
         return;
     }
@@ -252,7 +252,7 @@ void ExchangePage::SG5MouseUp(int row)
         prompts::error(exchange::accessFailure(e, m_accessFile));
         return;
     }
-    const QString question = shell::tr2(QStringLiteral("La table sélectionnée contient les champs suivants :\n\n%1\n\nContinuer ?"),
+    const QString question = language::tr2(QStringLiteral("La table sélectionnée contient les champs suivants :\n\n%1\n\nContinuer ?"),
                                         QStringLiteral("The selected table has the following fields\n\n%1\n\nProceed ?"))
                                  .arg(exchange::columnList(source->columns()));
     if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel) != prompts::Answer::Yes)
@@ -285,7 +285,7 @@ void ExchangePage::SG5MouseUp(int row)
         return;
     QString notes;
     if (read.valuesWithoutText > 0)
-        notes = shell::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
+        notes = language::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
                            QStringLiteral("\n- %1 values without a text form (OLE object, binary data), left empty"))
                     .arg(read.valuesWithoutText);
     exchange::reportImport(QStringLiteral("Access"), m_accessFile, app().bases.CurrentBase, result, notes);

@@ -1,5 +1,5 @@
 #include "reports/ui/drawingprogress.h"
-#include "shell/shellstate.h"
+#include "platform/language.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -65,13 +65,13 @@ bool DrawingProgress::step(int done, int total)
     if (m_cancelled)
         return false;
     const QString text = m_label + QLatin1Char('\n')
-                         + shell::tr2(QStringLiteral("Page %1 sur %2"), QStringLiteral("Page %1 of %2")).arg(done).arg(total);
+                         + language::tr2(QStringLiteral("Page %1 sur %2"), QStringLiteral("Page %1 of %2")).arg(done).arg(total);
     if (!m_window && done < total && m_clock.elapsed() >= g_showDelay) {
         QWidget *owner = m_parent ? m_parent->window() : nullptr;
         m_window = std::make_unique<QProgressDialog>(owner);
         m_window->setObjectName(QStringLiteral("DrawingProgress"));
         m_window->setWindowTitle(QStringLiteral("Vitrorama"));
-        m_window->setCancelButtonText(shell::tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel")));
+        m_window->setCancelButtonText(language::tr2(QStringLiteral("Annuler"), QStringLiteral("Cancel")));
         // Nothing else of the program may be used while it draws: a second
         // drawing would start inside this one.
         m_window->setWindowModality(Qt::ApplicationModal);

@@ -1,5 +1,6 @@
 #include "reports/ui/missingpictures.h"
 
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "platform/wholefile.h"
 #include "reports/gridprintout.h"
@@ -196,11 +197,11 @@ void MissingPicturesWindow::showEvent(QShowEvent *event)
 
 void MissingPicturesWindow::FormShow()
 {
-    const bool french = shell::french();
+    const bool french = language::french();
     setWindowTitle(reports::missingPicturesCaption(french));
-    BitBtn3->setToolTip(shell::tr2(QStringLiteral("Enregistrer la liste"), QStringLiteral("Save the list")));
-    BitBtn1->setToolTip(shell::tr2(QStringLiteral("Imprimer la liste"), QStringLiteral("Print the list")));
-    BitBtn2->setToolTip(shell::tr2(QStringLiteral("Fermer"), QStringLiteral("Close")));
+    BitBtn3->setToolTip(language::tr2(QStringLiteral("Enregistrer la liste"), QStringLiteral("Save the list")));
+    BitBtn1->setToolTip(language::tr2(QStringLiteral("Imprimer la liste"), QStringLiteral("Print the list")));
+    BitBtn2->setToolTip(language::tr2(QStringLiteral("Fermer"), QStringLiteral("Close")));
     bool ok = false;
     const int n = Label_10_1->text().toInt(&ok);
     BitBtn1->setVisible(ok && n > 0);
@@ -228,10 +229,10 @@ void MissingPicturesWindow::BitBtn1Click()
 
 void MissingPicturesWindow::BitBtn3Click()
 {
-    const bool french = shell::french();
+    const bool french = language::french();
     // A name of its own: the name of the dialog's last use may be another
     // command's file (the HTML table), which two Enters would replace.
-    const QString path = reports::RunSaveDialog(app().shell.DatabasePath, QStringLiteral("MissingPhotoListFile.txt"),
+    const QString path = reports::RunSaveDialog(app().shell().DatabasePath, QStringLiteral("MissingPhotoListFile.txt"),
                                                 reports::listSaveTitle(french),
                                                 QStringLiteral("txt"), QStringLiteral("Texte (*.txt)|*.TXT"));
     if (path.isEmpty())

@@ -1,4 +1,5 @@
 #include "reports/ui/printdialog.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/ui/basewindow.h"
 #include "bases/baseswitch.h"
@@ -15,7 +16,6 @@
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
-#include "shell/shellstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -202,7 +202,7 @@ reports::RangeRequest PrintDialog::rangeRequest() const
 {
     reports::RangeRequest r;
     r.table = app().base().table.sqlName();
-    r.field = reports::sortFieldOf(app().card.MainListSortColumn);
+    r.field = reports::sortFieldOf(app().card().MainListSortColumn);
     r.first = Edit_1->text();
     r.last = ComboBox_1->currentText();
     // The record the dialog was opened on, as the base holds it now.
@@ -213,7 +213,7 @@ reports::RangeRequest PrintDialog::rangeRequest() const
 void PrintDialog::ComboBox_1DropDown()
 {
     const QStringList values =
-        reports::lastValues(app().base().table.sqlName(), reports::sortFieldOf(app().card.MainListSortColumn), Edit_1->text());
+        reports::lastValues(app().base().table.sqlName(), reports::sortFieldOf(app().card().MainListSortColumn), Edit_1->text());
     const QString text = ComboBox_1->currentText();
     ComboBox_1->clear();
     ComboBox_1->addItems(values);
@@ -237,7 +237,7 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 reports::CardReport PrintDialog::cardReport() const
 {
-    return reports::CardReport(app().base().cardRange, m_cardSetup, m_photos, app().shell.PicturesPath);
+    return reports::CardReport(app().base().cardRange, m_cardSetup, m_photos, app().shell().PicturesPath);
 }
 
 void PrintDialog::BitBtn_1Click()
@@ -258,10 +258,10 @@ void PrintDialog::BitBtn_3Click()
     if (!bases::BaseNumberSwitch(n, 32))
         return;
     // The template first: without it nothing is asked and nothing written.
-    const QString templatePath = app().shell.InstallDir + reports::cardTemplateName();
+    const QString templatePath = app().shell().InstallDir + reports::cardTemplateName();
     QFile templateFile(templatePath);
     if (!templateFile.open(QIODevice::ReadOnly)) {
-        prompts::error(shell::tr2(QStringLiteral("Le modèle de fiche\n%1\nest introuvable ou illisible : %2\n\nAucun fichier n'a été créé."),
+        prompts::error(language::tr2(QStringLiteral("Le modèle de fiche\n%1\nest introuvable ou illisible : %2\n\nAucun fichier n'a été créé."),
                            QStringLiteral("The card template\n%1\nis missing or cannot be read: %2\n\nNo file has been created."))
                            .arg(shown(templatePath), templateFile.errorString()));
         return;
@@ -269,7 +269,7 @@ void PrintDialog::BitBtn_3Click()
     const QByteArray cardTemplate = templateFile.readAll();
     templateFile.close();
 
-    const QString path = app().shell.PicturesPath + reports::cardHtmlFileName(n);
+    const QString path = app().shell().PicturesPath + reports::cardHtmlFileName(n);
     if (!reports::mayReplaceHtmlFile(path))
         return;
     PrepareCardQuery();

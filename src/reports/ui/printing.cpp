@@ -1,9 +1,9 @@
 #include "reports/ui/printing.h"
 
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "reports/ui/drawingprogress.h"
 #include "reports/ui/reportpreview.h"
-#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -58,14 +58,14 @@ void print(const ReportDocument &document)
         return;
     }
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        prompts::message(shell::tr2(QStringLiteral("Aucune imprimante n'est installée."),
+        prompts::message(language::tr2(QStringLiteral("Aucune imprimante n'est installée."),
                                     QStringLiteral("No printer is installed.")));
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     setUpPage(printer);
     printer.setDocName(document.title());
-    DrawingProgress progress(shell::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), ownerWindow());
+    DrawingProgress progress(language::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), ownerWindow());
     printDocument(document, printer, progress.callback());
 }
 

@@ -1,5 +1,6 @@
 #include "reports/ui/reportpreview.h"
 #include "exchange/exchangeprompts.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "reports/ui/drawingprogress.h"
 #include "reports/ui/printing.h"
@@ -259,7 +260,7 @@ void PageView::keyPressEvent(QKeyEvent *event)
 ReportPreview::ReportPreview(const ReportDocument &document, QWidget *parent)
     : QDialog(parent), m_document(document)
 {
-    using shell::tr2;
+    using language::tr2;
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(document.title());
     auto *layout = new QVBoxLayout(this);
@@ -362,15 +363,15 @@ void ReportPreview::printReport()
     dialog.setObjectName(QStringLiteral("PrintSetup"));
     if (prompts::current().showModal(dialog) != QDialog::Accepted)
         return;
-    DrawingProgress progress(shell::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), this);
+    DrawingProgress progress(language::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), this);
     printDocument(m_document, printer, progress.callback());
 }
 
 void ReportPreview::savePdf()
 {
     prompts::FileDialogRequest request;
-    request.title = shell::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF"));
-    request.folder = app().shell.DatabasePath;
+    request.title = language::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF"));
+    request.folder = app().shell().DatabasePath;
     request.fileName = m_document.title() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExtension = QStringLiteral("pdf");
@@ -380,10 +381,10 @@ void ReportPreview::savePdf()
     if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
     QString why;
-    DrawingProgress progress(shell::tr2(QStringLiteral("Enregistrement du PDF"), QStringLiteral("Saving the PDF")),
+    DrawingProgress progress(language::tr2(QStringLiteral("Enregistrement du PDF"), QStringLiteral("Saving the PDF")),
                              this);
     if (!writePdf(m_document, path, &why, progress.callback()) && !progress.cancelled())
-        prompts::error(shell::tr2(QStringLiteral("Impossible d'écrire le fichier %1 : %2"),
+        prompts::error(language::tr2(QStringLiteral("Impossible d'écrire le fichier %1 : %2"),
                                   QStringLiteral("Cannot write file %1: %2"))
                            .arg(QFileInfo(path).fileName(), why));
 }

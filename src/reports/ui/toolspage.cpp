@@ -1,5 +1,6 @@
 #include "reports/ui/toolspage.h"
 
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
@@ -15,7 +16,6 @@
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pageicons.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QApplication>
@@ -184,7 +184,7 @@ void ToolsPage::BitBtn24Click()
         rows = reports::fieldStatistics(baseDatabase(), app().base().table.sqlName(), basewindow::masterCaptions(m_form));
     }
     Label146->setText(m_form.windowTitle());
-    const QStringList titles = reports::statisticsTitles(app().shell.LanguageSetting == QLatin1String("F"));
+    const QStringList titles = reports::statisticsTitles(app().shell().LanguageSetting == QLatin1String("F"));
     SG2->clearContents();
     SG2->setRowCount(int(rows.size()) + 1);
     for (int c = 0; c < 3; ++c)
@@ -218,7 +218,7 @@ void ToolsPage::SG2MouseUp(int row)
         WaitCursor wait;
         sum = reports::fieldSum(baseDatabase(), app().base().table.sqlName(), QLatin1String(fields::slot(slot).field));
     }
-    prompts::current().message(reports::sumMessage(caption->text(), sum, shell::french()), prompts::Icon::Information);
+    prompts::current().message(reports::sumMessage(caption->text(), sum, language::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
     // come back to its first one.
     if (app().base().mainList.recordCount() > 0)
@@ -230,7 +230,7 @@ void ToolsPage::BitBtn45Click()
     const QTableWidget *grid = SG2;
     const QStringList titles{cellText(grid, 0, 0), cellText(grid, 0, 1), cellText(grid, 0, 2)};
     reports::GridPrintout printout(
-        shell::tr2(QStringLiteral("Statistiques"), QStringLiteral("Statistics")), titles, grid->rowCount() - 1,
+        language::tr2(QStringLiteral("Statistiques"), QStringLiteral("Statistics")), titles, grid->rowCount() - 1,
         [grid](int i) {
             return QStringList{cellText(grid, i + 1, 0), cellText(grid, i + 1, 1), cellText(grid, i + 1, 2)};
         },
@@ -256,7 +256,7 @@ void ToolsPage::BitBtn63Click()
     try {
         QElapsedTimer shown;
         shown.start();
-        missing = reports::missingPictures(baseDatabase(), table, app().shell.PicturesPath,
+        missing = reports::missingPictures(baseDatabase(), table, app().shell().PicturesPath,
                                            [bar, &shown](qint64 last, qint64 total) {
                                                // The bar and the window are brought up to date a few
                                                // times a second, not at every record, and at the last.
@@ -278,7 +278,7 @@ void ToolsPage::BitBtn63Click()
 void ToolsPage::BitBtn44Click()
 {
     prompts::beep();
-    if (prompts::current().ask(bases::emptyBaseWarning(m_form.activeBaseName(), shell::french()), prompts::Icon::Warning,
+    if (prompts::current().ask(bases::emptyBaseWarning(m_form.activeBaseName(), language::french()), prompts::Icon::Warning,
                                prompts::Answer::Ok, prompts::Answer::Abort)
         != prompts::Answer::Ok)
         return;
@@ -305,7 +305,7 @@ void ToolsPage::BitBtn69Click()
         SG6->setVisible(false);
         return;
     }
-    const bool french = app().shell.LanguageSetting == QLatin1String("F");
+    const bool french = app().shell().LanguageSetting == QLatin1String("F");
     setListCell(SG6, 0, 0, french ? QStringLiteral("CHAMP") : QStringLiteral("FIELD"));
     setListCell(SG6, 0, 1, french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
     for (int r = 1; r <= fields::SlotCount; ++r) {
@@ -325,7 +325,7 @@ void ToolsPage::SG6MouseUp(int row)
     if (caption.isEmpty())
         return;
     const QString field = QLatin1String(fields::slot(row).field);
-    const bool french = shell::french();
+    const bool french = language::french();
     prompts::beep();
     const bool confirmed = prompts::current().ask(bases::emptyFieldQuestion(caption, french), prompts::Icon::Warning,
                                                   prompts::Answer::Ok, prompts::Answer::Abort)

@@ -1,5 +1,6 @@
 #include "search/ui/querypage.h"
 
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/basesession.h"
 #include "bases/datamodule.h"
@@ -12,11 +13,9 @@
 #include "search/recordjump.h"
 #include "search/resultmodel.h"
 #include "search/ui/resultgrid.h"
-#include "shell/interface.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/pageframe.h"
 #include "shell/ui/questionform.h"
-#include "shell/shellstate.h"
 #include "shell/ui/widgets.h"
 
 #include <QApplication>
@@ -35,7 +34,7 @@
 
 #include <memory>
 
-using shell::tr2;
+using language::tr2;
 
 namespace {
 
@@ -502,7 +501,7 @@ void QueryPage::onSaveForm()
 {
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
-    request.folder = app().shell.DatabasePath;
+    request.folder = app().shell().DatabasePath;
     request.fileName = m_session.data().table.tableName + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
@@ -522,9 +521,9 @@ void QueryPage::onSaveForm()
         return;
     }
 
-    const shell::OverwriteQuestion question =
-        shell::overwriteQuestion(QStringLiteral("Le fichier Sql :"), QStringLiteral("The Sql file :"), path);
-    if (!shell::askOverwrite(question, app().shell.SqlOverwriteCancelled))
+    const overwrite::Question question =
+        overwrite::question(QStringLiteral("Le fichier Sql :"), QStringLiteral("The Sql file :"), path);
+    if (!overwrite::ask(question, overwrite::cancelFlags().sql))
         return;
 
     // Written whole beside the old file and put in its place, or not at all.
@@ -538,7 +537,7 @@ void QueryPage::onSaveForm()
 void QueryPage::onLoadForm()
 {
     prompts::FileDialogRequest request;
-    request.folder = app().shell.DatabasePath;
+    request.folder = app().shell().DatabasePath;
     request.filter = QStringLiteral("SQL|*.sql");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -634,7 +633,7 @@ void QueryPage::onRunFreeText()
     case Outcome::EngineError:
         break;
     }
-    throw DatabaseError(shell::withReason(tr2(QStringLiteral("La base de données a refusé l'opération."),
+    throw DatabaseError(language::withReason(tr2(QStringLiteral("La base de données a refusé l'opération."),
                                               QStringLiteral("The database refused the operation.")),
                                           run.error)
                         + nothingDone);
@@ -646,7 +645,7 @@ void QueryPage::onStatistics()
     QSqlQuery q(basestore::Connection::instance().database());
     if (!q.exec(query::statisticsStatement(basestore::tableName(app().bases.CurrentBase))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError().text());
-    const bool french = shell::french();
+    const bool french = language::french();
     const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };
     prompts::current().message(query::statisticsMessage(french, m_rowCaptions[query::QuantityRow - 1]->text(), figure(0),
                                                         figure(1), figure(2), figure(3)),

@@ -16,7 +16,6 @@
 #include "shell/ui/controltexts.h"
 #include "shell/ui/pageframe.h"
 #include "shell/ui/pageicons.h"
-#include "shell/shellstate.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
@@ -361,9 +360,7 @@ void SearchPage::runResults(const search::Statement &st)
 // The picture window on the first or the second picture of the record.
 void SearchPage::openPictureWindow(bool firstPicture)
 {
-    app().card.ShowPicture1 = firstPicture;
-    app().card.ShowPicture2 = !firstPicture;
-    app().card.ShowSchema = false;
+    app().setPictureFlags(firstPicture, !firstPicture, false);
     m_frame.refreshRecordView();
     emit pictureWindowRequested();
 }
@@ -431,7 +428,7 @@ void SearchPage::reset(bool fromBaseChange)
             criterionBox(c)->clear();
     m_quantityMin->setText(QuantityFrom);
     m_quantityMax->setText(QuantityTo);
-    app().card.SortDescendingNext = false;
+    app().setSortDescendingNext(false);
     m_results->clear();
     setResultCommandsEnabled(false);
     clearDetail();
@@ -554,7 +551,7 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
     // Rows that the grid does not show are never acted on: after the page
     // was emptied or a base switched, a click on the empty grid does nothing.
     const DataModule &data = m_session.data();
-    if (!app().shell.FormReady || !m_results->isAttached() || !data.searchResults.isActive())
+    if (!app().shell().FormReady || !m_results->isAttached() || !data.searchResults.isActive())
         return;
     if (!data.table.isOpen() || data.table.recordCount() == 0 || data.searchResults.recordCount() == 0)
         return;
@@ -572,8 +569,8 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
     }
     markTitle(column, Red);
     m_resultGrid->horizontalHeader()->viewport()->repaint();
-    const bool descending = app().card.SortDescendingNext;
-    app().card.SortDescendingNext = !descending;
+    const bool descending = app().card().SortDescendingNext;
+    app().setSortDescendingNext(!descending);
     runResults(search::resortStatement(m_session.data().table.sqlName(), m_saved, column + 1, descending));
     markTitle(column, Lime);
 }
@@ -585,8 +582,8 @@ void SearchPage::onResultClicked()
     if (row < 0 || !m_results->isAttached())
         return;
     const QVector<search::PopupRow> rows = search::popupRowsOf(captions(), results.row(row));
-    app().card.PopupRowCount = int(rows.size());
-    emit recordPopupRequested(rows, search::popupHeight(app().card.PopupRowCount), Aqua);
+    app().setPopupRowCount(int(rows.size()));
+    emit recordPopupRequested(rows, search::popupHeight(app().card().PopupRowCount), Aqua);
 }
 
 void SearchPage::onResultKeyUp(int key)
@@ -608,8 +605,8 @@ void SearchPage::showCurrentResultDetail()
         search::locateResultRecord(r.indexUn);
     m_frame.refreshRecordView();
     const CollectionRecord current = data.mainList.currentRow() >= 0 ? data.mainList.currentRecord() : CollectionRecord();
-    showSmallPicture(m_picture1, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture1"))), true);
-    showSmallPicture(m_picture2, joinPicturePath(app().shell.PicturesPath, current.text(QStringLiteral("Picture2"))), false);
+    showSmallPicture(m_picture1, joinPicturePath(app().shell().PicturesPath, current.text(QStringLiteral("Picture1"))), true);
+    showSmallPicture(m_picture2, joinPicturePath(app().shell().PicturesPath, current.text(QStringLiteral("Picture2"))), false);
 }
 
 void SearchPage::onPicture1DoubleClicked()

@@ -64,7 +64,7 @@ void AppWindows::create()
 void AppWindows::start()
 {
     create();
-    if (!app().shell.QuitAtStart)
+    if (!app().shell().QuitAtStart)
         form.show();
 }
 

@@ -2,6 +2,7 @@
 // (each page and window writes its own) and the help pages.
 
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
 #include "shell/ui/controltexts.h"
@@ -13,19 +14,19 @@
 void TForm1::ApplyLanguageTexts()
 {
     using langtexts::Window;
-    const bool french = langtexts::frenchTexts(app().shell.LanguageSetting);
+    const bool french = langtexts::frenchTexts(app().shell().LanguageSetting);
     langtexts::applyWithin(this, langtexts::rows(), Window::Main, french, m_pages);
     emit languageTextsChanged(french);
     // Qt's own boxes and dialogs carry the messages: they follow their language.
-    shell::useQtTranslation(shell::french());
+    shell::useQtTranslation(language::french());
 
     // A help file that cannot be read is reported once the others are loaded:
     // the texts and the rest of the caller's work must not stop at it.
-    const QStringList unreadable = m_helpPage->loadHelpFiles(app().shell.InstallDir, french);
+    const QStringList unreadable = m_helpPage->loadHelpFiles(app().shell().InstallDir, french);
     if (!unreadable.isEmpty()) {
         QStringList lines;
         for (const QString &path : unreadable)
-            lines << shell::tr2(QStringLiteral("Impossible d'ouvrir le fichier \"%1\"").arg(path),
+            lines << language::tr2(QStringLiteral("Impossible d'ouvrir le fichier \"%1\"").arg(path),
                                 QStringLiteral("Cannot open file \"%1\"").arg(path));
         prompts::error(errorBoxText(lines.join(QLatin1Char('\n'))));
     }

@@ -10,13 +10,13 @@
 #include "card/ui/recordpopup.h"
 #include "exchange/ui/exchangepage.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/ui/pageicons.h"
 #include "shell/ui/pages.h"
-#include "shell/shellstate.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/helppage.h"
@@ -95,7 +95,7 @@ bool TForm1::runCommand(const std::function<void()> &command)
         command();
     } catch (const VitroError &e) {
         ok = false;
-        prompts::error(errorBoxText(shell::errorMessage(e)));
+        prompts::error(errorBoxText(language::errorMessage(e)));
     } catch (const std::exception &e) {
         ok = false;
         prompts::error(errorBoxText(QString::fromLocal8Bit(e.what())));
@@ -317,7 +317,7 @@ void TForm1::onPageChanged(int index)
         try {
             handler();
         } catch (const VitroError &e) {
-            prompts::error(errorBoxText(shell::errorMessage(e)));
+            prompts::error(errorBoxText(language::errorMessage(e)));
         }
     };
     if (shown == QLatin1String("_Gestion"))

@@ -78,16 +78,16 @@ QuestionForm::QuestionForm(QWidget *parent)
         BitBtn02Click();
         buttonClicked(BitBtn02);
     });
-    shell::installOverwriteAsker(this);
+    overwrite::installAsker(this);
 }
 
 QuestionForm::~QuestionForm()
 {
-    if (shell::overwriteAsker() == this)
-        shell::installOverwriteAsker(nullptr);
+    if (overwrite::asker() == this)
+        overwrite::installAsker(nullptr);
 }
 
-void QuestionForm::ask(const shell::OverwriteQuestion &q)
+void QuestionForm::ask(const overwrite::Question &q)
 {
     setModalResult(BitBtn01, QDialog::Accepted);
     setModalResult(BitBtn02, QDialog::Rejected);
@@ -125,8 +125,7 @@ void QuestionForm::buttonClicked(QPushButton *button)
 
 void QuestionForm::BitBtn02Click()
 {
-    app().shell.SqlOverwriteCancelled = true;
-    app().shell.ZipOverwriteCancelled = true;
+    overwrite::cancel();
 }
 
 void QuestionForm::reject()

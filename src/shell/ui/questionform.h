@@ -2,7 +2,7 @@
 // The shared question asked before a command writes a file over an existing
 // one. The callers fill its lines and button captions each time.
 
-#include "shell/overwrite.h"
+#include "platform/overwrite.h"
 
 #include <QDialog>
 #include <QHash>
@@ -10,9 +10,9 @@
 class QLabel;
 class QPushButton;
 
-// The last one made asks the overwrite questions of shell::askOverwrite
+// The last one made asks the overwrite questions of overwrite::ask
 // while it lives.
-class QuestionForm : public QDialog, public shell::OverwriteAsker
+class QuestionForm : public QDialog, public overwrite::Asker
 {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     ~QuestionForm() override;
 
     // Shows the question's lines and captions and waits for an answer.
-    void ask(const shell::OverwriteQuestion &question) override;
+    void ask(const overwrite::Question &question) override;
 
     QLabel *Label01;
     QLabel *Label02;

@@ -1,4 +1,5 @@
 #include "bases/ui/basewindow.h"
+#include "platform/language.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/settingspage.h"
 
@@ -9,7 +10,6 @@
 #include "platform/settingsstore.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/settingspage.h"
-#include "shell/shellstate.h"
 #include "shell/ui/skin.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
@@ -21,9 +21,19 @@
 
 namespace {
 
-quint32 &workingColor(int edit)
+// The colour an edit of the colour panel stands for: the window's (55) or a
+// label slot's (56..79).
+quint32 workingColor(int edit)
 {
-    return edit == 55 ? app().shell.WindowColor : app().shell.LabelColors[edit - 55];
+    return edit == 55 ? app().shell().WindowColor : app().shell().LabelColors[size_t(edit - 55)];
+}
+
+void setWorkingColor(int edit, quint32 color)
+{
+    if (edit == 55)
+        app().setWindowColor(color);
+    else
+        app().setLabelColor(edit - 55, color);
 }
 
 // The colour dialog's five preset custom colours.
@@ -219,7 +229,7 @@ void SettingsPage::BitBtn21Click()
         return;
     }
     ComboBox1->setVisible(true);
-    ComboBox1->setEditText(app().shell.LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
+    ComboBox1->setEditText(app().shell().LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
                                                                          : QStringLiteral("English"));
     setOptionsPanelVisible(true);
 }
@@ -227,6 +237,7 @@ void SettingsPage::BitBtn21Click()
 void SettingsPage::BitBtn42Click()
 {
     using namespace shell;
+    using namespace language;
     const QString language = languageFromBoxText(ComboBox1->currentText());
     app().setLanguage(language);
     settings::AppPathsKey key;
@@ -234,7 +245,7 @@ void SettingsPage::BitBtn42Click()
     o.backup = CheckBox2->isChecked();
     o.picture1AsIcon = CheckBox3->isChecked();
     o.skin = CheckBox4->isChecked();
-    o.language = app().shell.LanguageSetting;
+    o.language = app().shell().LanguageSetting;
     writeOptions(key, o);
     emit languageSaved();
     setOptionsPanelVisible(false);
@@ -244,15 +255,15 @@ void SettingsPage::CheckBox4Click()
 {
     const bool on = CheckBox4->isChecked();
     shell::setSkinActive(on);
-    app().shell.SkinEnabled = on ? 1 : 0;
+    app().setSkinEnabled(on ? 1 : 0);
 }
 
 void SettingsPage::BitBtn30Click()
 {
     setColorPanelVisible(true);
-    paintSwatch(swatch(55), app().shell.WindowColor);
+    paintSwatch(swatch(55), app().shell().WindowColor);
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        paintSwatch(m_swatches[s], app().shell.LabelColors[s]);
+        paintSwatch(m_swatches[s], app().shell().LabelColors[s]);
         ui::setHint(m_swatches[s], basewindow::masterCaption(m_form, s));
     }
 }
@@ -261,12 +272,11 @@ void SettingsPage::Edit55_79DblClick(int edit)
 {
     if (edit < 55 || edit > 79)
         return;
-    quint32 &working = workingColor(edit);
     presetCustomColors();
-    const QColor chosen = prompts::current().chooseColor(ui::fromBgr(working));
+    const QColor chosen = prompts::current().chooseColor(ui::fromBgr(workingColor(edit)));
     if (chosen.isValid())
-        working = ui::toBgr(chosen);
-    paintSwatch(swatch(edit), working);
+        setWorkingColor(edit, ui::toBgr(chosen));
+    paintSwatch(swatch(edit), workingColor(edit));
 }
 
 void SettingsPage::BitBtn40Click()
@@ -287,16 +297,17 @@ void SettingsPage::BitBtn41Click()
 void SettingsPage::BitBtn20Click()
 {
     using namespace shell;
+    using namespace language;
     Edit43->setVisible(true);
-    Edit43->setText(app().shell.PicturesPath);
-    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), app().shell.PicturesPath);
+    Edit43->setText(app().shell().PicturesPath);
+    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), app().shell().PicturesPath);
     if (!chosen.isEmpty()) {
-        app().shell.PicturesPath = withTrailingSeparator(chosen);
-        Edit43->setText(app().shell.PicturesPath);
+        app().setPicturesPath(withTrailingSeparator(chosen));
+        Edit43->setText(app().shell().PicturesPath);
         settings::AppPathsKey key;
         const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7)
-            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), app().shell.PicturesPath);
+            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), app().shell().PicturesPath);
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 31"));
     }
@@ -306,8 +317,9 @@ void SettingsPage::BitBtn20Click()
 void SettingsPage::BitBtn70Click()
 {
     using namespace shell;
+    using namespace language;
     Edit19->setVisible(true);
-    Edit19->setText(app().shell.DatabasePath);
+    Edit19->setText(app().shell().DatabasePath);
     const QString chosen = prompts::current().chooseFolder(BitBtn70->text().trimmed(), QString());
     if (!chosen.isEmpty()) {
         const QString folder = withTrailingSeparator(chosen);

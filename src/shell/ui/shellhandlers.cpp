@@ -9,6 +9,7 @@
 #include "card/ui/creationpage.h"
 #include "card/ui/modificationpage.h"
 #include "exchange/ui/exchangepage.h"
+#include "platform/language.h"
 #include "shell/closingpicture.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/mainwindow.h"
@@ -26,9 +27,9 @@
 
 void TForm1::ApplyColors()
 {
-    ui::setBackground(this, ui::fromBgr(app().shell.WindowColor));
+    ui::setBackground(this, ui::fromBgr(app().shell().WindowColor));
     for (const fields::Slot &s : fields::SlotOrder) {
-        const QColor c = ui::fromBgr(app().shell.LabelColors[s.number]);
+        const QColor c = ui::fromBgr(app().shell().LabelColors[s.number]);
         // The Note's caption stands on the search page, the others on the card.
         if (s.number < fields::SlotCount)
             ui::setTextColor(m_cardPage->captionLabel(s.number), c);
@@ -43,18 +44,18 @@ void TForm1::ShowApplicationHint(const QString &hint)
     // The hint is the application's current one, already its long part.
     // The line above the base buttons is as wide as its design: a longer
     // hint is cut visibly and stays whole in its tooltip.
-    ui::setLineText(Label117, app().shell.HintOverBaseButton ? hint : QString());
+    ui::setLineText(Label117, app().shell().HintOverBaseButton ? hint : QString());
     StatusBar1->showMessage(hint);
 }
 
 void TForm1::BitBtn33_39MouseMove()
 {
-    app().shell.HintOverBaseButton = true;
+    app().setHintOverBaseButton(true);
 }
 
 void TForm1::FormMouseMove()
 {
-    app().shell.HintOverBaseButton = false;
+    app().setHintOverBaseButton(false);
 }
 
 void TForm1::showManagementIdle()
@@ -71,7 +72,7 @@ void TForm1::FormCloseQuery()
     pageControl1()->setVisible(false);
     // A missing or unreadable picture is skipped: closing, and the backups
     // that follow it, must go on.
-    const QImage picture = shell::loadClosingPicture(app().shell.InstallDir);
+    const QImage picture = shell::loadClosingPicture(app().shell().InstallDir);
     if (picture.isNull())
         return;
     auto *square = findChild<QLabel *>(QStringLiteral("ClosingSquare"), Qt::FindDirectChildrenOnly);
@@ -92,9 +93,9 @@ void TForm1::FormClose()
     if (!m_settingsPage->backupOnClose())
         return;
     setWindowTitle(QString(73, QLatin1Char(' '))
-                   + shell::tr2(QStringLiteral("************ ATTENDRE : SAUVEGARDE EN COURS ************"),
+                   + language::tr2(QStringLiteral("************ ATTENDRE : SAUVEGARDE EN COURS ************"),
                                 QStringLiteral("************ WAIT : BACKUP IN PROGRESS ************")));
     // One pass, so that the caption is painted before the work begins.
     QCoreApplication::processEvents();
-    backup::backUpAllBases(app().shell.DatabasePath);
+    backup::backUpAllBases(app().shell().DatabasePath);
 }

@@ -4,6 +4,7 @@
 #include "backup/backupcommands.h"
 #include "bases/baserecovery.h"
 #include "bases/baseslock.h"
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
@@ -27,7 +28,6 @@
 #include "shell/ui/languagedialog.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/settingspage.h"
-#include "shell/shellstate.h"
 #include "shell/ui/skin.h"
 #include "shell/ui/settingspage.h"
 #include "shell/ui/widgets.h"
@@ -64,14 +64,13 @@ qint32 readStartupInteger(const settings::AppPathsKey &key, const QString &name)
 void TForm1::FormCreate()
 {
     using namespace shell;
-    app().shell.FormReady = true;
+    using namespace language;
+    app().setFormReady(true);
     // The window is not visible yet: no page handler runs here.
     PageControl1->setCurrentWidget(m_cardPage);
     PageControl3->setCurrentWidget(m_settingsPage);
     m_lastPage = 0;
-    app().card.ShowPicture1 = true;
-    app().card.ShowPicture2 = false;
-    app().card.ShowSchema = false;
+    app().setPictureFlags(true, false, false);
 
     settings::AppPathsKey key;
     const bool opened = key.isOpen();
@@ -79,24 +78,22 @@ void TForm1::FormCreate()
     QString language;
     if (opened) {
         const QString exe = key.readString(QString());
-        app().shell.InstallDir = exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path());
+        app().setInstallDir(exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path()));
         language = key.readString(QStringLiteral("Language"));
-        app().shell.BackupOnExit = readStartupInteger(key, QStringLiteral("Backup"));
-        m_settingsPage->setBackupOnCloseBox(app().shell.BackupOnExit != 0);
-        app().shell.Picture1AsIcon = readStartupInteger(key, QStringLiteral("Ima1_icone"));
-        m_settingsPage->setPicture1AsIconBox(app().shell.Picture1AsIcon != 0);
+        m_settingsPage->setBackupOnCloseBox(readStartupInteger(key, QStringLiteral("Backup")) != 0);
+        m_settingsPage->setPicture1AsIconBox(readStartupInteger(key, QStringLiteral("Ima1_icone")) != 0);
         app().setCurrentBase(readStartupInteger(key, QStringLiteral("LastUsed")));
-        app().shell.DatabasePath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase")));
-        const bases::FolderClaim claim = bases::claimBasesFolder(app().shell.DatabasePath);
+        app().setDatabasePath(shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase"))));
+        const bases::FolderClaim claim = bases::claimBasesFolder(app().shell().DatabasePath);
         if (!claim.ours) {
             // The question speaks the language just read, its buttons too.
             if (!language.isEmpty())
-                app().shell.LanguageCode = language.at(0);
+                language::setCode(language.at(0));
             useQtTranslation(french());
-            if (prompts::current().ask(bases::otherCopyQuestion(app().shell.DatabasePath, claim), prompts::Icon::Warning,
+            if (prompts::current().ask(bases::otherCopyQuestion(app().shell().DatabasePath, claim), prompts::Icon::Warning,
                                        prompts::Answer::Yes, prompts::Answer::No)
                 == prompts::Answer::Yes) {
-                app().shell.QuitAtStart = true;
+                app().setQuitAtStart(true);
                 return;
             }
         } else {
@@ -104,23 +101,23 @@ void TForm1::FormCreate()
             // read; what that wrote to the settings is read afresh. What the
             // other stopped writes left goes too. Never while another copy
             // holds the folder: its files in the making look the same.
-            for (const QString &recovered : bases::recoverBaseFiles(app().shell.DatabasePath))
+            for (const QString &recovered : bases::recoverBaseFiles(app().shell().DatabasePath))
                 prompts::message(recovered);
-            backup::removeStoppedBackups(app().shell.DatabasePath);
+            backup::removeStoppedBackups(app().shell().DatabasePath);
             wholefile::removeStoppedWrites(key.path());
         }
         key = settings::AppPathsKey();
         const int n = app().bases.CurrentBase;
         if (n >= 1 && n <= 7)
-            app().shell.PicturesPath = shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n)));
+            app().setPicturesPath(shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n))));
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 34"));
-        app().shell.WindowColor = quint32(readStartupInteger(key, QStringLiteral("Color")));
+        app().setWindowColor(quint32(readStartupInteger(key, QStringLiteral("Color"))));
         for (int s = 1; s <= fields::SlotCount; ++s)
-            app().shell.LabelColors[s] = quint32(readStartupInteger(key, QStringLiteral("L%1Color").arg(fields::twoDigits(s))));
-        app().shell.SkinEnabled = readStartupInteger(key, QStringLiteral("Skin"));
-        setSkinActive(app().shell.SkinEnabled != 0);
-        m_settingsPage->setSkinBox(app().shell.SkinEnabled != 0);
+            app().setLabelColor(s, quint32(readStartupInteger(key, QStringLiteral("L%1Color").arg(fields::twoDigits(s)))));
+        app().setSkinEnabled(readStartupInteger(key, QStringLiteral("Skin")));
+        setSkinActive(app().shell().SkinEnabled != 0);
+        m_settingsPage->setSkinBox(app().shell().SkinEnabled != 0);
         ApplyColors();
         for (QPushButton *button : m_baseButtons) {
             button->setVisible(true);
@@ -141,13 +138,13 @@ void TForm1::FormCreate()
         prompts::message(tr2(QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"),
                              QStringLiteral("The registry key App Paths\\Vitrorama_V2.6 does not exist")));
         // The installer's choices for what the missing key would have held.
-        app().shell.DatabasePath = QString();
-        app().shell.PicturesPath = QString();
+        app().setDatabasePath(QString());
+        app().setPicturesPath(QString());
         language = QStringLiteral("E");
-        app().shell.SkinEnabled = 1;
-        app().shell.WindowColor = defaults::WindowColor;
+        app().setSkinEnabled(1);
+        app().setWindowColor(defaults::WindowColor);
         for (int s = 1; s <= fields::SlotCount; ++s)
-            app().shell.LabelColors[s] = defaults::LabelColor;
+            app().setLabelColor(s, defaults::LabelColor);
         ApplyColors();
     }
     app().setLanguage(language);
@@ -164,6 +161,7 @@ void TForm1::FormCreate()
 void TForm1::FormShow()
 {
     using namespace shell;
+    using namespace language;
     QTableView *list = m_mainList->grid();
     app().base().mainList.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
     app().base().mainList.setTitleColor(3, palette().color(QPalette::Button));
@@ -179,7 +177,7 @@ void TForm1::FormShow()
     m_queryPage->setWildcardTexts(any, single);
 
     app().base().buildUpdateStatements();
-    app().card.SortDescendingNext = false;
+    app().setSortDescendingNext(false);
     for (int b = 1; b <= 7; ++b)
         setBaseButtonHint(b, app().bases.BaseName[b]);
 
@@ -188,12 +186,12 @@ void TForm1::FormShow()
     const bool baseOpen = app().base().table.isOpen();
     if (baseOpen)
         RefreshRecordView();
-    emit firstShowing(app().shell.LanguageSetting != QLatin1String("F") && app().shell.LanguageSetting != QLatin1String("E"));
+    emit firstShowing(app().shell().LanguageSetting != QLatin1String("F") && app().shell().LanguageSetting != QLatin1String("E"));
     ApplyLanguageTexts();
     list->setFocus();
     if (baseOpen)
         m_cardPage->_FicheShow();
-    ui::setBackground(this, ui::fromBgr(app().shell.WindowColor));
+    ui::setBackground(this, ui::fromBgr(app().shell().WindowColor));
     m_toolsPage->hideProgressBars();
     m_exchangePage->showTableListHeader();
 }
@@ -201,6 +199,7 @@ void TForm1::FormShow()
 void TForm1::UpdateRecordCountLine()
 {
     using namespace shell;
+    using namespace language;
     const int count = app().base().table.isOpen() ? app().base().table.recordCount() : 0;
     app().setRecordCountText(QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records")));
 }

@@ -4,10 +4,10 @@
 
 #include <QString>
 
-namespace shell {
+namespace overwrite {
 
 // The texts of one overwrite question, in the caller's language.
-struct OverwriteQuestion {
+struct Question {
     QString fileKind;      // first line: which kind of file
     QString path;          // second line: the file's full path
     QString existsLine;    // third line: that it exists already
@@ -19,30 +19,41 @@ struct OverwriteQuestion {
 
 // The question's usual texts, in the language of the messages, for a file
 // of one kind ("Le fichier Zip :" / "The Zip file :"), titled "Vitrorama".
-OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fileKindEn, const QString &path);
+Question question(const QString &fileKindFr, const QString &fileKindEn, const QString &path);
 
-// The window that asks an overwrite question: its cancel button sets the
-// callers' cancel flags (SqlOverwriteCancelled and ZipOverwriteCancelled).
-class OverwriteAsker
+// The cancel flags of the two commands that ask: saving an .sql file and
+// writing a zip archive. Each is cleared before its own question and read
+// after it; the asker's cancel button sets both.
+struct CancelFlags {
+    bool sql = false;
+    bool zip = false;
+};
+CancelFlags &cancelFlags();
+// What the asker's cancel button does.
+void cancel();
+
+// The window that asks an overwrite question: its cancel button calls
+// cancel().
+class Asker
 {
 public:
-    virtual ~OverwriteAsker() = default;
-    virtual void ask(const OverwriteQuestion &question) = 0;
+    virtual ~Asker() = default;
+    virtual void ask(const Question &question) = 0;
 };
 // Puts an asker in (not owned); nullptr takes it out.
-void installOverwriteAsker(OverwriteAsker *asker);
-OverwriteAsker *overwriteAsker();
+void installAsker(Asker *asker);
+Asker *asker();
 
 // Asks through the asker whether to overwrite question.path. cancelFlag is
-// the caller's own cancel flag (SqlOverwriteCancelled or
-// ZipOverwriteCancelled): it is cleared before asking and read after.
+// the caller's own cancel flag (one of cancelFlags()): it is cleared before
+// asking and read after.
 // Returns true at once when the file does not exist, and otherwise true only
 // when the user chose to overwrite. Throws VitroError when there is no asker.
 //
 // A caller that gets true must not remove the old file first: it writes the
 // new file beside it (newFileBeside) and then puts it in place with
 // replaceFile, so a failed write leaves the old file whole.
-bool askOverwrite(const OverwriteQuestion &question, bool &cancelFlag);
+bool ask(const Question &question, bool &cancelFlag);
 
 // A free path in the folder of target for writing its replacement.
 QString newFileBeside(const QString &target);
@@ -52,4 +63,4 @@ QString newFileBeside(const QString &target);
 // file cannot be put in place; the written file is then left where it is.
 void replaceFile(const QString &written, const QString &target);
 
-} // namespace shell
+} // namespace overwrite

@@ -1,18 +1,20 @@
-#include "shell/overwrite.h"
+#include "platform/overwrite.h"
 
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/prompts.h"
-#include "shell/shellstate.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
-namespace shell {
+namespace overwrite {
 
-OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fileKindEn, const QString &path)
+using language::tr2;
+
+Question question(const QString &fileKindFr, const QString &fileKindEn, const QString &path)
 {
-    OverwriteQuestion q;
+    Question q;
     q.fileKind = tr2(fileKindFr, fileKindEn);
     q.path = path;
     q.existsLine = tr2(QStringLiteral("existe déja."), QStringLiteral("already exists."));
@@ -24,20 +26,32 @@ OverwriteQuestion overwriteQuestion(const QString &fileKindFr, const QString &fi
 }
 
 namespace {
-OverwriteAsker *g_asker = nullptr;
+Asker *g_asker = nullptr;
+CancelFlags g_cancelFlags;
 } // namespace
 
-void installOverwriteAsker(OverwriteAsker *asker)
+CancelFlags &cancelFlags()
+{
+    return g_cancelFlags;
+}
+
+void cancel()
+{
+    g_cancelFlags.sql = true;
+    g_cancelFlags.zip = true;
+}
+
+void installAsker(Asker *asker)
 {
     g_asker = asker;
 }
 
-OverwriteAsker *overwriteAsker()
+Asker *asker()
 {
     return g_asker;
 }
 
-bool askOverwrite(const OverwriteQuestion &q, bool &cancelFlag)
+bool ask(const Question &q, bool &cancelFlag)
 {
     if (!QFileInfo::exists(q.path))
         return true;
@@ -66,4 +80,4 @@ void replaceFile(const QString &written, const QString &target)
                              .arg(target));
 }
 
-} // namespace shell
+} // namespace overwrite

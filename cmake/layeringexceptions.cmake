@@ -1,0 +1,24 @@
+# Includes of a core folder above the including file's own that are still to
+# be taken out ("file: header", paths below src/). The layering check lets
+# these through and no other; each one removed goes from this list, and the
+# list is to end empty.
+set(VITRO_LAYERING_EXCEPTIONS
+  "bases/basereplace.cpp: shell/appstate.h"
+  "bases/baseswitch.cpp: shell/appstate.h"
+  "bases/captions.cpp: shell/appstate.h"
+  "bases/datamodule.cpp: shell/appstate.h"
+  "bases/datamodule.h: reports/cardrange.h"
+  "bases/datamodule.h: reports/savedialog.h"
+  "bases/datamodule.h: search/resultquery.h"
+  "card/editinputs.cpp: shell/appstate.h"
+  "card/pictures.cpp: shell/appstate.h"
+  "card/recordview.cpp: shell/appstate.h"
+  "exchange/exchangeprompts.cpp: shell/appstate.h"
+  "exchange/exportend.cpp: shell/appstate.h"
+  "exchange/importend.cpp: shell/appstate.h"
+  "platform/basestore.cpp: bases/fields.h"
+  "reports/htmlfiles.cpp: shell/appstate.h"
+  "reports/resultlists.cpp: shell/appstate.h"
+  "reports/savedialog.cpp: shell/appstate.h"
+  "search/recordjump.cpp: shell/appstate.h"
+)
