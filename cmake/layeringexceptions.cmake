@@ -20,5 +20,4 @@ set(VITRO_LAYERING_EXCEPTIONS
   "reports/htmlfiles.cpp: shell/appstate.h"
   "reports/resultlists.cpp: shell/appstate.h"
   "reports/savedialog.cpp: shell/appstate.h"
-  "search/recordjump.cpp: shell/appstate.h"
 )

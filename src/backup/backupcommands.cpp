@@ -1,16 +1,16 @@
 #include "backup/backupcommands.h"
 
 #include "backup/backuparchive.h"
-#include "bases/basecount.h"
-#include "platform/language.h"
 #include "backup/labelsfile.h"
+#include "bases/basecount.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/language.h"
+#include "platform/overwrite.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/wholefile.h"
 #include "platform/ziparchive.h"
-#include "platform/overwrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,17 +1,16 @@
 #include "search/recordjump.h"
 
-#include "bases/datamodule.h"
+#include "bases/mainlist.h"
 #include "platform/language.h"
 #include "platform/prompts.h"
-#include "shell/appstate.h"
 
-bool search::locateResultRecord(const QString &indexText)
+bool search::locateResultRecord(MainList &list, const QString &indexText)
 {
-    if (app().base().mainList.locate(indexText.toDouble()))
+    if (list.locate(indexText.toDouble()))
         return true;
     prompts::current().message(
         language::tr2(QStringLiteral("La fiche   ") + indexText + QStringLiteral(" n'a pas été trouvée dans la base de données"),
-                   QStringLiteral("Card  ") + indexText + QStringLiteral(" not found anymore in the database")),
+                      QStringLiteral("Card  ") + indexText + QStringLiteral(" not found anymore in the database")),
         prompts::Icon::Warning);
     return false;
 }

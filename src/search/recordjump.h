@@ -4,11 +4,13 @@
 
 #include <QString>
 
+class MainList;
+
 namespace search {
 
-// Makes the record whose IndexUn is indexText the main list's current one;
+// Makes the record whose IndexUn is indexText the list's current one;
 // when no record has it, a warning says that the card is no longer in the
 // base. Returns whether it was found.
-bool locateResultRecord(const QString &indexText);
+bool locateResultRecord(MainList &list, const QString &indexText);
 
 } // namespace search

@@ -664,7 +664,7 @@ void QueryPage::onResultColumnEntered()
     emit queryPopupRequested(search::popupRowsOf(captions(), current), Yellow);
     if (current.indexUn.isEmpty())
         return;
-    search::locateResultRecord(current.indexUn);
+    search::locateResultRecord(m_session.data().mainList, current.indexUn);
     m_frame.refreshRecordView();
 }
 

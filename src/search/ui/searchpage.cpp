@@ -602,7 +602,7 @@ void SearchPage::showCurrentResultDetail()
     for (int s = 1; s <= fields::SlotCount; ++s)
         ui::showValue(m_details[s - 1], r.values.value(s - 1));
     if (!r.indexUn.isEmpty())
-        search::locateResultRecord(r.indexUn);
+        search::locateResultRecord(m_session.data().mainList, r.indexUn);
     m_frame.refreshRecordView();
     const CollectionRecord current = data.mainList.currentRow() >= 0 ? data.mainList.currentRecord() : CollectionRecord();
     showSmallPicture(m_picture1, joinPicturePath(app().shell().PicturesPath, current.text(QStringLiteral("Picture1"))), true);
