@@ -47,7 +47,7 @@ qint64 archiveBytes(int first, int last)
 {
     qint64 bytes = 0;
     for (int base = first; base <= last; ++base)
-        bytes += QFileInfo(backup::autoArchivePath(::app().shell().DatabasePath, base)).size();
+        bytes += QFileInfo(backup::autoArchivePath(::app().session().databaseFolder(), base)).size();
     return bytes;
 }
 
@@ -78,9 +78,9 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     TForm1 &form = windows.form;
     // A kept installation opens on the base its last run left open.
-    if (::app().bases.CurrentBase != 1)
+    if (::app().session().number() != 1)
         form.ctl<QPushButton>(QStringLiteral("BitBtn33"))->click();
-    if (::app().bases.CurrentBase != 1)
+    if (::app().session().number() != 1)
         qFatal("base 1 is not open");
 
     if (all || options.has("manual")) {
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     }
 
     if (all || options.has("restore")) {
-        const QString archive = backup::autoArchivePath(::app().shell().DatabasePath, 1);
+        const QString archive = backup::autoArchivePath(::app().session().databaseFolder(), 1);
         const QDir bases(install.options.databaseFolder);
         const QStringList oldBefore = bases.entryList({QStringLiteral("COLLECT1.DB.*")}, QDir::Files);
         if (!QFile::exists(archive))
@@ -107,11 +107,11 @@ int main(int argc, char **argv)
                 .arg(QFileInfo(archive).size() / 1024)
                 .arg(::app().base().mainList.recordCount());
         });
-        if (::app().bases.CurrentBase != 1 || ::app().base().mainList.recordCount() != records)
+        if (::app().session().number() != 1 || ::app().base().mainList.recordCount() != records)
             qFatal("the restore did not reopen base 1 whole");
         // Its first part alone, to tell it from the reopening of the list.
         measure(QStringLiteral("restore-read"), [&] {
-            const backup::RestoreSource source = backup::readRestoreArchive(archive, 1, ::app().shell().DatabasePath);
+            const backup::RestoreSource source = backup::readRestoreArchive(archive, 1, ::app().session().databaseFolder());
             return QStringLiteral("the archive read and checked, its rows copied into a fresh base, nothing installed");
         });
         // Where there is no trash the replaced base stays beside under a
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
 
     if (all || options.has("exit")) {
         for (int base = 1; base <= 7; ++base)
-            QFile::remove(backup::autoArchivePath(::app().shell().DatabasePath, base));
+            QFile::remove(backup::autoArchivePath(::app().session().databaseFolder(), base));
         form.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(true);
         measure(QStringLiteral("exit"), [&] {
             form.FormClose();
@@ -132,7 +132,7 @@ int main(int argc, char **argv)
                 .arg(archiveBytes(1, 7) / 1024);
         });
         for (int base = 1; base <= 7; ++base)
-            if (!QFile::exists(backup::autoArchivePath(::app().shell().DatabasePath, base)))
+            if (!QFile::exists(backup::autoArchivePath(::app().session().databaseFolder(), base)))
                 qFatal("no archive of base %d", base);
     }
     prompts::install(nullptr);

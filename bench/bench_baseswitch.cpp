@@ -45,13 +45,13 @@ int main(int argc, char **argv)
         form.show();
         QCoreApplication::processEvents();
         return QStringLiteral("window shown with base %1 open, %2 rows in the main list")
-            .arg(::app().bases.CurrentBase)
+            .arg(::app().session().number())
             .arg(::app().base().mainList.recordCount());
     });
 
     const qint64 rssBefore = statusKb("VmRSS:");
     // A kept installation opens where its last run left it.
-    const int first = ::app().bases.CurrentBase;
+    const int first = ::app().session().number();
     const int other = first == 1 ? 2 : 1;
     QList<Usage> runs;
     for (int i = 0; i < switches; ++i) {
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         const Measure m;
         button->click();
         runs << m.done();
-        if (::app().bases.CurrentBase != base || ::app().base().mainList.recordCount() != records)
+        if (::app().session().number() != base || ::app().base().mainList.recordCount() != records)
             qFatal("switch %d did not open base %d", i + 1, base);
         out << "switch " << (i + 1) << " to base " << base << ": " << QString::number(runs.last().wallMs, 'f', 1)
             << " ms, processor " << QString::number(runs.last().cpuMs, 'f', 1) << " ms, peak "

@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     shell::AppWindows windows;
     windows.start();
     QCoreApplication::processEvents();
-    const QString photos = ::app().shell().PicturesPath + QStringLiteral("photos/");
+    const QString photos = ::app().session().picturesFolder() + QStringLiteral("photos/");
     QDir().mkpath(photos);
     int missing = 0;
     for (int i = 1; i <= records; ++i) {

@@ -467,10 +467,10 @@ Installation installBase(int base, const QString &newFile, const BaseIdentity &i
     app().base().table.close();
     Installation done;
     done.identity = completeIdentity(identity);
-    const QString target = basestore::baseFilePath(app().shell().DatabasePath, basestore::tableName(base));
+    const QString target = basestore::baseFilePath(app().session().databaseFolder(), basestore::tableName(base));
     const QByteArray before = fileIdentity(target);
     try {
-        done.oldBaseWentTo = replaceBaseFiles(app().shell().DatabasePath, base, newFile, done.identity);
+        done.oldBaseWentTo = replaceBaseFiles(app().session().databaseFolder(), base, newFile, done.identity);
         done.newBaseInPlace = true;
     } catch (...) {
         done.failure = std::current_exception();
@@ -535,7 +535,7 @@ std::unique_ptr<NewBaseFile> fillNewBase(int base, const std::function<bool(NewB
 {
     std::unique_ptr<NewBaseFile> file;
     try {
-        file = std::make_unique<NewBaseFile>(app().shell().DatabasePath, base);
+        file = std::make_unique<NewBaseFile>(app().session().databaseFolder(), base);
         if (!produce(*file, identity))
             return nullptr;
         file->finish();

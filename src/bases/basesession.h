@@ -1,13 +1,26 @@
 #pragma once
 // The open base: the data module through which the program reads and
-// writes it, and who it is. Pages and the window follow its signals; only
-// it opens a base, installs a replacement file, empties it or renames and
-// re-captions it.
+// writes it, and who it is (its number, the bases' names, its captions and
+// private fields). Pages and the window follow its signals; only it opens a
+// base, installs a replacement file, empties it or renames and re-captions
+// it. Nothing here reads a widget: what the window shows comes from here.
+
+#include "bases/basecount.h"
+#include "bases/basereplace.h"
+#include "bases/fields.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
 #include <memory>
 
 class DataModule;
+
+namespace settings {
+class AppPathsKey;
+}
 
 class BaseSession : public QObject
 {
@@ -24,6 +37,111 @@ public:
     DataModule &makeData();
     void dropData();
 
+    // ---- Who the open base is
+    // The open base's number: 1..BaseCount once one is chosen; what the
+    // settings said (perhaps no base number at all) before.
+    int number() const { return m_number; }
+    bool hasBaseNumber() const { return bases::isBaseNumber(m_number); }
+    // The open base's name as the program names it to the user: the last
+    // opening, save or emptying gave it, or the user typed it in the
+    // caption editor and has not saved it yet.
+    QString name() const { return m_name; }
+    // The name of base n (1..BaseCount) its button shows as a hint.
+    QString baseName(int n) const;
+    // The caption of a field slot (1..SlotCount); the 24 in slot order.
+    QString caption(int slot) const;
+    QStringList captions() const { return m_captions; }
+    // Whether the field at card position k (1..SlotCount) is private: its
+    // caption starts with "_". A field without a caption keeps what it was.
+    bool isPrivate(int cardPosition) const { return m_private.at(cardPosition); }
+    using PrivateFields = std::array<bool, fields::SlotCount + 1>; // card order 1..24
+    const PrivateFields &privateFields() const { return m_private; }
+    // The folder of the base files, and the open base's picture folder
+    // (relative picture names are found there), each with its trailing
+    // separator as the start and the settings page give them.
+    QString databaseFolder() const { return m_databaseFolder; }
+    QString picturesFolder() const { return m_picturesFolder; }
+
+    // What made the captions change: the pages treat a few cases apart (a
+    // base opened gives the result columns their default widths; an
+    // emptied base keeps the result grids' note titles).
+    enum class CaptionChange { Read, Opened, Replaced, Edited, Emptied };
+
+    // ---- Changes
+    // Which base the program stands on, before it is opened (the start
+    // reads it from the settings).
+    void setNumber(int n);
+    void setDatabaseFolder(const QString &folder);
+    void setPicturesFolder(const QString &folder);
+    // The start: reads the bases' names, and the open base's captions and
+    // name, from the settings. A base number out of range reads the names
+    // only.
+    void readIdentity(const settings::AppPathsKey &key);
+
+    // Opens base n (1..BaseCount) on the data module: the table
+    // "COLLECT<n>" of the database folder, then the main list over it; the
+    // number becomes n. A missing or unreadable base file throws
+    // DatabaseError; no file is created.
+    void openTable(int n);
+    // The switch: opens base n and reads its captions, name and picture
+    // folder; the settings remember it as the last used. listJustRead says
+    // that base n is open and its list was read a moment ago, so it only
+    // goes back to its first record. A base that cannot be opened throws,
+    // and the previous base's number comes back with its datasets closed.
+    // Tells opened once all is read.
+    void open(int n, bool listJustRead = false);
+    // Installs a new file for base n (installBase), opens the base again
+    // and takes the new identity. When the installation fails the base is
+    // opened as the failure left it and the error is thrown. Returns where
+    // the old file went. Tells replaced.
+    QString installReplacement(int n, const QString &newFile, const bases::BaseIdentity &identity);
+    // Replaces the open base by what produce puts into a new file
+    // (fillNewBase), then installs it as installReplacement does. Nothing
+    // of the old base changes unless the outcome is Replaced.
+    bases::ReplaceResult replaceContent(const std::function<bool(bases::NewBaseFile &, bases::BaseIdentity &)> &produce);
+    // The open base's records are gone: its captions go blank, it takes the
+    // emptied base's name (stored in French, shown in the language given)
+    // and tells emptied.
+    void markEmptied(bool french);
+    // The caption editor's save: the captions and the name are stored for
+    // the open base and shown.
+    void saveCaptions(const QStringList &captions, const QString &name);
+    // Puts captions (slot order) on the pages as they are, without storing
+    // them; private fields follow.
+    void showCaptions(const QStringList &captions, CaptionChange change = CaptionChange::Read);
+    // The open base's name as the user typed it and has not saved: the
+    // window keeps its title until the save.
+    void typeName(const QString &name);
+
+signals:
+    void numberChanged(int base);
+    // A base is open and its identity read (the switch).
+    void opened(int base);
+    // The open base was opened again after a replacement (an import, a
+    // restore); newContent says that the new file and its identity are in
+    // place, else the old base came back as it was.
+    void replaced(int base, bool newContent);
+    // The open base lost its records; its captions are blank and its name
+    // says it is empty.
+    void emptied(int base);
+    void captionsChanged(const QStringList &captions, BaseSession::CaptionChange change);
+    // The open base's name changed by an opening, a save or an emptying
+    // (the window's title and the editor's name box follow).
+    void nameChanged(const QString &name);
+    // The name base n's button shows.
+    void baseNameChanged(int base, const QString &name);
+
 private:
+    void setName(const QString &name);
+    void setBaseName(int n, const QString &name);
+    void reopen(int n, const bases::BaseIdentity *identity);
+
     std::unique_ptr<DataModule> m_data;
+    int m_number = 0;
+    QString m_name;
+    std::array<QString, bases::BaseCount + 1> m_baseNames; // 1..BaseCount
+    QStringList m_captions;
+    PrivateFields m_private{};
+    QString m_databaseFolder;
+    QString m_picturesFolder;
 };

@@ -1,7 +1,6 @@
 // The stored captions and names of the bases.
 
 #include "bases/captions.h"
-#include "shell/appstate.h"
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
 
@@ -20,8 +19,7 @@ QStringList readBaseCaptions(const settings::AppPathsKey &key, int n)
 {
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        app().bases.LabelTextBuffer = key.readString(captionValueName(n, s));
-        captions << app().bases.LabelTextBuffer;
+        captions << key.readString(captionValueName(n, s));
     }
     return captions;
 }

@@ -10,9 +10,8 @@ class AppPathsKey;
 
 namespace bases {
 
-// Reads the 24 captions "<n>L01".."<n>L24" in slot order, each passing
-// through LabelTextBuffer as it is read. A failed read throws the store's
-// error.
+// Reads the 24 captions "<n>L01".."<n>L24" in slot order. A failed read
+// throws the store's error.
 QStringList readBaseCaptions(const settings::AppPathsKey &key, int n);
 
 // The 24 captions (slot order) that a base takes from an outside source:

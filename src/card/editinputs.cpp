@@ -43,10 +43,10 @@ QString askPictureFile()
 {
     prompts::FileDialogRequest r;
     r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
-    r.folder = app().shell().PicturesPath;
+    r.folder = app().session().picturesFolder();
     r.filter = QLatin1String(PictureFilter);
     const QString file = prompts::current().openFile(r);
-    return file.isEmpty() ? QString() : editing::relativePicturePath(app().shell().PicturesPath, file);
+    return file.isEmpty() ? QString() : editing::relativePicturePath(app().session().picturesFolder(), file);
 }
 
 QString askAttachedFile()

@@ -9,9 +9,9 @@ namespace card {
 
 void openShownList()
 {
-    app().base().table.databaseName = app().shell().DatabasePath;
+    app().base().table.databaseName = app().session().databaseFolder();
     if (!app().base().table.isOpen()) {
-        const int n = app().bases.CurrentBase;
+        const int n = app().session().number();
         if (n >= 1 && n <= 7) {
             app().base().table.tableName = basestore::tableName(n);
             app().base().mainList.close();

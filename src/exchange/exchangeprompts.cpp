@@ -51,9 +51,9 @@ bool confirmBaseReplace(const QString &baseName, const QString &fileKindFr, cons
 
 bool activeBaseFileExists(const QString &code)
 {
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     if (!bases::BaseNumberSwitch(n, 28)
-        || !QFileInfo::exists(basestore::baseFilePath(app().shell().DatabasePath, basestore::tableName(n)))) {
+        || !QFileInfo::exists(basestore::baseFilePath(app().session().databaseFolder(), basestore::tableName(n)))) {
         prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur %1"), QStringLiteral("Database not found, error %1")).arg(code));
         return false;
     }

@@ -16,7 +16,7 @@ QString importEndText(const QString &kind, const QString &path, int base, const 
     return language::tr2(QStringLiteral("Le fichier %1\n\"%2\" \na été importé.\n\nIl comprenait : \n- %3 références"),
                       QStringLiteral("The %1 file\n%2\nhas been imported successfully.\n\nIt made reference to : \n- %3 references"))
                .arg(kind, QDir::toNativeSeparators(path), QString::number(result.records))
-           + notes + bases::oldBaseNote(app().shell().DatabasePath, base, result.oldBaseWentTo);
+           + notes + bases::oldBaseNote(app().session().databaseFolder(), base, result.oldBaseWentTo);
 }
 
 void reportImport(const QString &kind, const QString &path, int base, const bases::ReplaceResult &result,

@@ -10,7 +10,7 @@ ListReport resultListReport(ListKind kind, const QStringList &captions, bool noP
     ListSettings settings;
     settings.kind = kind;
     settings.captions = captions;
-    settings.picturesPath = app().shell().PicturesPath;
+    settings.picturesPath = app().session().picturesFolder();
     settings.noPictures = noPictures;
     settings.printedAt = QDateTime::currentDateTime();
     const QSharedPointer<const ResultSet> results = app().base().searchResults.results();

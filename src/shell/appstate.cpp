@@ -28,21 +28,6 @@ void AppState::setLanguage(const QString &setting)
     emit languageChanged(setting);
 }
 
-void AppState::setCurrentBase(int base)
-{
-    if (base == bases.CurrentBase)
-        return;
-    bases.CurrentBase = base;
-    emit baseChanged(base);
-}
-
-void AppState::setPictureFlags(bool picture1, bool picture2, bool schema)
-{
-    m_card.ShowPicture1 = picture1;
-    m_card.ShowPicture2 = picture2;
-    m_card.ShowSchema = schema;
-}
-
 void AppState::setEditMode(EditMode mode)
 {
     if (mode == m_editMode)
@@ -80,4 +65,11 @@ void renewAppState()
     // What the layers below keep for the program goes back to its start too.
     language::setCode(QLatin1Char('F'));
     overwrite::cancelFlags() = {};
+}
+
+void AppState::setPictureFlags(bool picture1, bool picture2, bool schema)
+{
+    m_card.ShowPicture1 = picture1;
+    m_card.ShowPicture2 = picture2;
+    m_card.ShowSchema = schema;
 }

@@ -6,7 +6,6 @@
 // shell never read it: they are given what they need.
 
 #include "bases/basesession.h"
-#include "bases/basestate.h"
 #include "card/cardstate.h"
 #include "platform/language.h"
 #include "shell/shellstate.h"
@@ -25,7 +24,6 @@ public:
 
     const ::shell::State &shell() const { return m_shell; }
     const ::card::State &card() const { return m_card; }
-    ::bases::State bases;
 
     // The open base.
     BaseSession &session() { return m_session; }
@@ -40,7 +38,6 @@ public:
     // The stored language setting, whole; the language code follows its
     // first letter (an empty setting leaves the code as it was).
     void setLanguage(const QString &setting);
-    void setCurrentBase(int base);
     EditMode editMode() const { return m_editMode; }
     void setEditMode(EditMode mode);
     // Back to no edit mode, when the given one is the one open.
@@ -53,8 +50,6 @@ public:
     // page.
     void setFormReady(bool ready) { m_shell.FormReady = ready; }
     void setInstallDir(const QString &folder) { m_shell.InstallDir = folder; }
-    void setDatabasePath(const QString &folder) { m_shell.DatabasePath = folder; }
-    void setPicturesPath(const QString &folder) { m_shell.PicturesPath = folder; }
     void setSkinEnabled(int skin) { m_shell.SkinEnabled = skin; }
     // The stored setting alone, the language code left as it is.
     void setLanguageSetting(const QString &setting) { m_shell.LanguageSetting = setting; }
@@ -75,7 +70,6 @@ public:
 
 signals:
     void languageChanged(const QString &setting);
-    void baseChanged(int base);
     void editModeChanged(AppState::EditMode mode);
     void recordCountChanged(const QString &text);
 

@@ -12,8 +12,6 @@ namespace shell {
 struct State {
     bool FormReady = false;
     QString InstallDir;      // program folder, with a trailing separator
-    QString DatabasePath;    // folder of the base files, trailing separator
-    QString PicturesPath;    // picture folder of the open base, trailing separator
     int SkinEnabled = 0;
     QString LanguageSetting; // the stored setting, whole
     QString RecordCountText;

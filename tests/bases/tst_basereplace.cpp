@@ -3,8 +3,8 @@
 
 #include "testenv.h"
 
-#include "bases/ui/baseinstall.h"
-#include "bases/basestate.h"
+#include "bases/basereplace.h"
+#include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "exchange/ui/exchangerun.h"
 #include "platform/errors.h"
@@ -135,7 +135,7 @@ void BaseReplaceTest::replacementInstallsRecordsCaptionsAndName()
     const QByteArray old = bytes(env.install.baseFile(1));
     const int descriptors = openDescriptors();
 
-    const bases::ReplaceResult r = bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+    const bases::ReplaceResult r = app().session().replaceContent([](bases::NewBaseFile &out, bases::BaseIdentity &id) {
         out.add(record(QStringLiteral("Un"), QString(160, QLatin1Char('a'))));
         CollectionRecord numbered = record(QStringLiteral("Deux"));
         numbered.setValue(QStringLiteral("IndexUn"), 40.0);
@@ -213,7 +213,7 @@ void BaseReplaceTest::unfinishedReplacementLeavesTheOldBase()
     };
     bool thrown = false;
     try {
-        const bases::ReplaceResult r = bases::replaceActiveBase(f, produce);
+        const bases::ReplaceResult r = app().session().replaceContent(produce);
         QCOMPARE(r.outcome, bases::ReplaceOutcome::Aborted);
     } catch (const VitroError &e) {
         thrown = true;
@@ -318,7 +318,7 @@ void BaseReplaceTest::unusableTrashKeepsTheOldBaseBesideIt()
     // to a "files" folder of the current folder, which is no trash.
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", (env.install.root() + QStringLiteral("/missing/data")).toLocal8Bit());
-    const bases::ReplaceResult r = bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+    const bases::ReplaceResult r = app().session().replaceContent([](bases::NewBaseFile &out, bases::BaseIdentity &id) {
         out.add(record(QStringLiteral("Neuf")));
         id.captions = captions(QStringLiteral("Cap"));
         id.name = QStringLiteral("Nouvelle");
@@ -348,7 +348,7 @@ void BaseReplaceTest::abortButtonStopsABuildHalfWay()
 
     qint64 added = 0;
     bool abortShown = false, listDisabled = false;
-    const bases::ReplaceResult r = bases::replaceActiveBase(f, [&](bases::NewBaseFile &out, bases::BaseIdentity &) {
+    const bases::ReplaceResult r = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &) {
         exchange::RunControls c;
         c.bar = f.ctl<QProgressBar>(QStringLiteral("ProgressBar2"));
         c.abortButton = f.control(QStringLiteral("BitBtn23"));
@@ -391,7 +391,7 @@ void BaseReplaceTest::fullDiskLeavesTheOldBaseAndSaysSo()
         FullDisk full(512 * 1024);
         QVERIFY(full.ok());
         try {
-            bases::replaceActiveBase(f, [](bases::NewBaseFile &out, bases::BaseIdentity &) {
+            app().session().replaceContent([](bases::NewBaseFile &out, bases::BaseIdentity &) {
                 for (int i = 0; i < 20000; ++i)
                     out.add(record(QStringLiteral("Poste %1").arg(i), QString(100, QLatin1Char('x'))));
                 return true;
@@ -438,7 +438,7 @@ void BaseReplaceTest::oldBasePlaceIsSaidAsItIs()
 
     QString note;
     for (int i = 0; i < 2; ++i) {
-        const bases::ReplaceResult r = bases::replaceActiveBase(f, [i](bases::NewBaseFile &out, bases::BaseIdentity &) {
+        const bases::ReplaceResult r = app().session().replaceContent([i](bases::NewBaseFile &out, bases::BaseIdentity &) {
             out.add(record(QStringLiteral("Neuf %1").arg(i)));
             return true;
         });

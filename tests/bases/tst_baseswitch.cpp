@@ -95,13 +95,13 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     else
         env.removeValue(QStringLiteral("NameBase%1").arg(base));
     TForm1 &f = env.start();
-    const QString oldName = app().bases.BaseName[base];
+    const QString oldName = app().session().baseName(base);
     const QString oldHint = f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString();
 
     click(f, base);
 
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().bases.CurrentBase, base);
+    QCOMPARE(app().session().number(), base);
     QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), base);
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("%1  enregistrements").arg(records));
     for (int b = 1; b <= 7; ++b)
@@ -110,9 +110,9 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     QCOMPARE(f.windowTitle(), name);
     QCOMPARE(f.ctl<QLineEdit>("Edit54")->text(), name);
     // The switch leaves the names and hints of the start-up.
-    QCOMPARE(app().bases.BaseName[base], oldName);
+    QCOMPARE(app().session().baseName(base), oldName);
     QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString(), oldHint);
-    QCOMPARE(app().shell().PicturesPath, env.install.picturesFolder(base));
+    QCOMPARE(app().session().picturesFolder(), env.install.picturesFolder(base));
     QCOMPARE(app().base().updates.ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
     QCOMPARE(app().base().updates.InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
     QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
@@ -149,7 +149,7 @@ void BaseSwitchTest::switchOpensTheChosenBase()
 
     // And back to the first base.
     click(f, 1);
-    QCOMPARE(app().bases.CurrentBase, 1);
+    QCOMPARE(app().session().number(), 1);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Base un"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
@@ -162,9 +162,9 @@ void BaseSwitchTest::nextStartOpensTheLastChosenBase()
     env.insert(6, {{{"IndexUn", 1.0}, {"Reference", "Base six"}}});
     storeCaptions(env.install, 6, true);
     click(env.start(), 6);
-    QCOMPARE(app().bases.CurrentBase, 6);
+    QCOMPARE(app().session().number(), 6);
     TForm1 &f = env.restart();
-    QCOMPARE(app().bases.CurrentBase, 6);
+    QCOMPARE(app().session().number(), 6);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Base six"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), caption(6, 1));
     QVERIFY(!f.control("BitBtn38")->isEnabled());
@@ -209,7 +209,7 @@ void BaseSwitchTest::fullDiskKeepsEverySetting()
     file.close();
     env.prompter.clear();
     TForm1 &again = env.restart();
-    QCOMPARE(app().bases.CurrentBase, 1);
+    QCOMPARE(app().session().number(), 1);
     QCOMPARE(again.ctl<QLabel>("Label1")->text(), caption(1, 1));
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -249,7 +249,7 @@ void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
         QCOMPARE(junk.readAll(), before);
     }
     // Base 1 is still the open base, whole.
-    QCOMPARE(app().bases.CurrentBase, 1);
+    QCOMPARE(app().session().number(), 1);
     QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 1);
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 1);
@@ -264,7 +264,7 @@ void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
     env.prompter.clear();
     click(f, 2);
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().bases.CurrentBase, 2);
+    QCOMPARE(app().session().number(), 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL84"));
 }
 
@@ -284,13 +284,13 @@ void BaseSwitchTest::switchFromAClosedBase()
     click(f, 5);
     QCOMPARE(env.prompter.all().size(), 1);
     QVERIFY(!app().base().table.isOpen());
-    QCOMPARE(app().bases.CurrentBase, 3);
+    QCOMPARE(app().session().number(), 3);
     QVERIFY(!QFile::exists(env.install.baseFile(3)));
     QVERIFY(!QFile::exists(env.install.baseFile(5)));
     env.prompter.clear();
     click(f, 2);
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().bases.CurrentBase, 2);
+    QCOMPARE(app().session().number(), 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("EL34"));
     QCOMPARE(env.readInteger(QStringLiteral("LastUsed")), 2);
 }
@@ -305,7 +305,7 @@ void BaseSwitchTest::buttonsFollowTheBaseOpenedBehindTheWindow()
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 2);
     app().base().closeBaseDatasets();
-    bases::OpenBaseTable(6);
+    app().session().openTable(6);
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 6);
     QCOMPARE(env.prompter.all(), QStringList());
@@ -325,7 +325,7 @@ void BaseSwitchTest::switchFromAnotherPageEmptiesTheSearchPage()
     QCOMPARE(f.ctl<QLineEdit>("Edit9")->text(), QStringLiteral("0"));
     QCOMPARE(f.ctl<QLineEdit>("Edit10")->text(), QStringLiteral("99999999"));
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("7"));
-    QCOMPARE(app().bases.CurrentBase, 3);
+    QCOMPARE(app().session().number(), 3);
 }
 
 void BaseSwitchTest::resultColumnsFollowTheirFields()
@@ -369,10 +369,10 @@ void BaseSwitchTest::clickRefusedWhileACommandRuns()
     // A base button clicked from inside another command (a box's modal loop).
     f.runCommand([&] { click(f, 5); });
     QCOMPARE(env.prompter.beeps, 1);
-    QCOMPARE(app().bases.CurrentBase, 1);
+    QCOMPARE(app().session().number(), 1);
     QVERIFY(f.control("BitBtn37")->isEnabled());
     click(f, 5);
-    QCOMPARE(app().bases.CurrentBase, 5);
+    QCOMPARE(app().session().number(), 5);
 }
 
 QTEST_MAIN(BaseSwitchTest)

@@ -99,7 +99,7 @@ void CaptionsTest::editorShowsTheLiveCaptions()
     TForm1 &f = env.form();
     // A caption put on the window by another command (an import) and not
     // stored: the editor shows it.
-    f.ctl<QLabel>("Label2")->setText(QStringLiteral("Surnom"));
+    testenv::showCaption(2, QStringLiteral("Surnom"));
     f.ctl<QLineEdit>("Edit54")->setText(QStringLiteral("tapé avant"));
     openEditor(f);
     QCOMPARE(shownEditorControls(f), EditorOpen);
@@ -146,7 +146,7 @@ void CaptionsTest::saveStoresAndAppliesTheCaptions()
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes radio"));
     // The window.
     QCOMPARE(f.windowTitle(), QStringLiteral("Lampes de réception"));
-    QCOMPARE(app().bases.BaseName[2], QStringLiteral("Lampes de réception"));
+    QCOMPARE(app().session().baseName(2), QStringLiteral("Lampes de réception"));
     QCOMPARE(f.control("BitBtn34")->property("hint").toString(), QStringLiteral("Lampes de réception"));
     QCOMPARE(f.control("BitBtn33")->property("hint").toString(), QStringLiteral("Postes radio"));
     for (const fields::Slot &s : fields::SlotOrder) {
@@ -212,10 +212,10 @@ void CaptionsTest::privateFlagFollowsTheUnderscore()
         setCell(f, 5, steps[i]);
         mouseClick(f, "BitBtn28");
         QCOMPARE(f.ctl<QLabel>("Label122")->text(), steps[i]);
-        QCOMPARE(app().bases.PrivateField[k], flags[i]);
+        QCOMPARE(app().session().isPrivate(k), flags[i]);
         for (int other = 1; other <= 24; ++other)
             if (other != k)
-                QVERIFY(!app().bases.PrivateField[other]);
+                QVERIFY(!app().session().isPrivate(other));
     }
 }
 
@@ -242,7 +242,7 @@ void CaptionsTest::unknownBaseNumberWritesNothing()
     TForm1 &f = env.start();
     openEditor(f);
     setCell(f, 1, QStringLiteral("Modèle"));
-    app().bases.CurrentBase = 9;
+    app().session().setNumber(9);
     mouseClick(f, "BitBtn28");
     QCOMPARE(env.prompter.all(), QStringList{QStringLiteral("Base inconnue.  Erreur 36")});
     for (int n = 1; n <= 7; ++n)

@@ -165,7 +165,7 @@ void EmptyingTest::emptyBase()
     TForm1 &f = env.start();
     if (base != 1)
         mouseClick(f, qPrintable(QStringLiteral("BitBtn%1").arg(32 + base)));
-    QCOMPARE(app().bases.CurrentBase, base);
+    QCOMPARE(app().session().number(), base);
     openTools(f);
     f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Parametres"));
     mouseClick(f, "BitBtn27"); // the caption editor open, with an edit not saved
@@ -181,7 +181,7 @@ void EmptyingTest::emptyBase()
     QVERIFY2(env.prompter.errors.isEmpty(), qPrintable(env.prompter.errors.join('\n')));
     QVERIFY(QFile::exists(env.install.baseFile(base)));
     QVERIFY(readRecords(env.install.baseFile(base), base).isEmpty());
-    QCOMPARE(app().bases.CurrentBase, base);
+    QCOMPARE(app().session().number(), base);
     QVERIFY(app().base().mainList.isActive());
     QCOMPARE(app().base().mainList.recordCount(), 0);
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
@@ -269,7 +269,7 @@ void EmptyingTest::fieldListFollowsTheLanguageAndToggles()
     for (const char *language : {"F", "E"}) {
         Session env(QLatin1String(language), threeRecords());
         TForm1 &f = env.form();
-        f.ctl<QLabel>("Label3")->setText(QStringLiteral("_Pays"));
+        testenv::showCaption(3, QStringLiteral("_Pays"));
         openTools(f);
         mouseClick(f, "BitBtn69");
         QVERIFY(fieldList(f)->isVisible());
@@ -364,7 +364,7 @@ void EmptyingTest::rowsThatNameNoFieldDoNothing()
     Session env(QStringLiteral("F"), threeRecords());
     TForm1 &f = env.form();
     // Type (slot 8) hidden in this base.
-    f.ctl<QLabel>("Label8")->setText(QString());
+    testenv::showCaption(8, QString());
     openTools(f);
     mouseClick(f, "BitBtn69");
     const QList<Record> before = readRecords(env.install.baseFile(1), 1);

@@ -120,7 +120,7 @@ void ForeignBasesTest::switchToAForeignBaseSaysWhatIsWrongOnce()
     for (const QString &part : said)
         QVERIFY2(env.prompter.all()[0].contains(part), qPrintable(env.prompter.all()[0]));
     // The base that was open comes back.
-    QCOMPARE(app().bases.CurrentBase, 1);
+    QCOMPARE(app().session().number(), 1);
     QCOMPARE(env.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Base un"));
 }
 

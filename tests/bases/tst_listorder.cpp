@@ -383,9 +383,9 @@ void ListOrderTest::shellChecksAndUpdatesEveryBaseWritten()
     // Every base opened, sorted, its second column changed, and written to
     // through the list: a record changed, one added, one deleted.
     for (int base = 1; base <= 7; ++base) {
-        if (base != app().bases.CurrentBase)
+        if (base != app().session().number())
             form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + base))->click();
-        QCOMPARE(app().bases.CurrentBase, base);
+        QCOMPARE(app().session().number(), base);
         form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
         form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
         app().base().mainList.insert();

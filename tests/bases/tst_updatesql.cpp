@@ -45,10 +45,10 @@ struct Fixture {
     explicit Fixture(const QList<Record> &records)
     {
         insertRecords(install.baseFile(3), 3, records);
-        app().setDatabasePath(install.databaseFolder());
+        app().session().setDatabaseFolder(install.databaseFolder());
         app().makeBase();
-        app().base().table.databaseName = app().shell().DatabasePath;
-        bases::OpenBaseTable(3);
+        app().base().table.databaseName = app().session().databaseFolder();
+        app().session().openTable(3);
         app().base().updates = buildUpdateStatements(app().base().table.sqlName());
     }
     ~Fixture()

@@ -223,7 +223,7 @@ void MainListTest::rowClickChoosesPictureKeysKeepIt()
     QVERIFY(app().card().ShowPicture2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Émeraude"));
     QCOMPARE(f.ctl<QComboBox>("ComboBox3")->currentText(), QStringLiteral("Belgique"));
-    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell().PicturesPath);
+    QCOMPARE(f.cardPage()->currentPicturePath(), app().session().picturesFolder());
     // A right click on a row selects it too.
     clickRow(f, 3, Qt::RightButton);
     QVERIFY(app().card().ShowPicture1);

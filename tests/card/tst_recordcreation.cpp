@@ -310,7 +310,7 @@ void RecordCreationTest::failedInsertLeavesNothing()
 void RecordCreationTest::choosersStorePaths()
 {
     Program p(Indexed127, QStringLiteral("E"));
-    const QString pictures = app().shell().PicturesPath;
+    const QString pictures = app().session().picturesFolder();
     p.show("_Creation");
     p.prompter.files << pictures + QStringLiteral("lampes/E443H.jpg") << pictures + QStringLiteral("dos.bmp")
                      << QStringLiteral("/tmp/../tmp/schema.pdf");

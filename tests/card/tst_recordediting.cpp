@@ -168,7 +168,7 @@ void RecordEditingTest::everyFieldIsStoredAsTyped()
 void RecordEditingTest::hiddenFieldKeepsItsValue()
 {
     Program p({{{"IndexUn", 1.0}, {"Reference", "A"}, {"Builder", "Philips"}}});
-    p.form().ctl<QLabel>(QStringLiteral("Label32"))->setText(QString()); // Builder not used in this base
+    testenv::showCaption(11, QString()); // Builder not used in this base
     p.show("_Modification");
     QVERIFY(p.combo("ComboBox9")->isHidden());
     QVERIFY(!p.combo("ComboBox3")->isHidden());
@@ -219,7 +219,7 @@ void RecordEditingTest::entersEditMode()
         p.click("BitBtn6");
         QCOMPARE(p.prompter.fileRequests.size(), 1);
         QCOMPARE(p.prompter.fileRequests[0].title, QStringLiteral("Choix du fichier image"));
-        QCOMPARE(p.prompter.fileRequests[0].folder, app().shell().PicturesPath);
+        QCOMPARE(p.prompter.fileRequests[0].folder, app().session().picturesFolder());
         QCOMPARE(p.edit("Edit15")->text(), QString());
     }
     QVERIFY(inEditMode(p));
@@ -498,7 +498,7 @@ void RecordEditingTest::emptyBaseOpensTheCreationPage()
 void RecordEditingTest::choosersStorePaths()
 {
     Program p(ThreeRecords);
-    const QString pictures = app().shell().PicturesPath;
+    const QString pictures = app().session().picturesFolder();
     QDir().mkpath(pictures + QStringLiteral("tsf"));
     p.show("_Modification");
     p.prompter.files << pictures + QStringLiteral("tsf/poste.jpg") << pictures + QStringLiteral("face.bmp")

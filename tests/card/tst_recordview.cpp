@@ -199,7 +199,7 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     QVERIFY(app().base().mainList.locate(3.0));
     f.mainList()->DBGrid1KeyUp(Qt::Key_Down);
     QVERIFY(app().card().ShowPicture1);
-    QCOMPARE(f.cardPage()->currentPicturePath(), app().shell().PicturesPath);
+    QCOMPARE(f.cardPage()->currentPicturePath(), app().session().picturesFolder());
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -245,16 +245,16 @@ void RecordViewTest::emptyCaptionHidesValueAndButton()
     env.setString(QStringLiteral("1L08"), QStringLiteral("_Type"));
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Type", "Poste"}}});
     TForm1 &f = env.start();
-    QVERIFY(app().bases.PrivateField[8]);
+    QVERIFY(app().session().isPrivate(8));
     QVERIFY(f.control("DBText8")->isVisible());
     QVERIFY(f.control("BitBtn_09")->isVisible());
-    f.ctl<QLabel>("Label8")->setText(QString());
-    f.ctl<QLabel>("Label3")->setText(QStringLiteral("_Pays"));
+    testenv::showCaption(8, QString());
+    testenv::showCaption(3, QStringLiteral("_Pays"));
     f.RefreshRecordView();
     QVERIFY(f.control("DBText8")->isHidden());
     QVERIFY(f.control("BitBtn_09")->isHidden());
-    QVERIFY(app().bases.PrivateField[8]); // an empty caption keeps the flag
-    QVERIFY(app().bases.PrivateField[3]);
+    QVERIFY(app().session().isPrivate(8)); // an empty caption keeps the flag
+    QVERIFY(app().session().isPrivate(3));
     QVERIFY(f.control("DBText1")->isVisible());
     QVERIFY(f.control("DBText25")->isVisible());
 }

@@ -430,7 +430,7 @@ void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
     s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
     mouseClick(f, "BitBtn67");
     mouseClick(f, "BitBtn34");
-    QCOMPARE(app().bases.CurrentBase, 2);
+    QCOMPARE(app().session().number(), 2);
     const QByteArray base2 = fileBytes(s.install.baseFile(2));
     s.prompter.answers.enqueue(true);
     f.exchangePage()->SG5MouseUp(1);

@@ -229,7 +229,7 @@ private slots:
         openRange(s.form(), QStringLiteral("Charlie"));
         pressHtml();
         QVERIFY(!runningApp().form6->isVisible());
-        const QString path = app().shell().PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         QByteArray expected;
         for (int i = 0; i < 3; ++i)
             expected += fill(SmallTemplate, app().base().cardRange.record(i));
@@ -240,7 +240,7 @@ private slots:
                  QStringList{QStringLiteral("Le fichier suivant à été créé :\n%1\n\nIl contient 3 fiches.").arg(path)});
         QVERIFY(s.prompter.errors.isEmpty());
         // No file is ever left beside it.
-        QCOMPARE(QDir(app().shell().PicturesPath).entryList({"Vitrorama*"}, QDir::Files), QStringList{"Vitrorama_1.htm"});
+        QCOMPARE(QDir(app().session().picturesFolder()).entryList({"Vitrorama*"}, QDir::Files), QStringList{"Vitrorama_1.htm"});
     }
 
     // The file reads its own range: the main list and the card stay on the
@@ -266,7 +266,7 @@ private slots:
     void existingFile()
     {
         Session s(radios());
-        const QString path = app().shell().PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         const QByteArray old(100000, 'x');
         writeFile(path, old);
         openRange(s.form(), QStringLiteral("Alpha"));
@@ -294,7 +294,7 @@ private slots:
         Session s(radios());
         QTemporaryDir program;
         app().setInstallDir(program.path() + QLatin1Char('/'));
-        const QString path = app().shell().PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         writeFile(path, "older");
         openRange(s.form(), QStringLiteral("Delta"));
         pressHtml();
@@ -307,13 +307,13 @@ private slots:
 
         // A picture folder that does not exist.
         writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
-        app().setPicturesPath(s.install.root() + QStringLiteral("/nowhere/"));
+        app().session().setPicturesFolder(s.install.root() + QStringLiteral("/nowhere/"));
         s.prompter.clear();
         pressHtml();
         QCOMPARE(s.prompter.errors.size(), 1);
         QVERIFY(s.prompter.errors.first().contains(s.install.root() + QStringLiteral("/nowhere/Vitrorama_1.htm")));
         QVERIFY(s.prompter.messages.isEmpty());
-        QVERIFY(!QFileInfo::exists(app().shell().PicturesPath));
+        QVERIFY(!QFileInfo::exists(app().session().picturesFolder()));
     }
 
     // An empty range writes an empty file and says so.
@@ -322,7 +322,7 @@ private slots:
         Session s(radios());
         openRange(s.form(), QStringLiteral("A"));
         pressHtml();
-        const QString path = app().shell().PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(readFile(path), QByteArray());
         QCOMPARE(s.prompter.messages.size(), 1);
@@ -339,7 +339,7 @@ private slots:
         openRange(s.form(), QStringLiteral("Alpha"));
         qobject_cast<QCheckBox *>(runningApp().form6->control(QStringLiteral("CheckBox3")))->click();
         pressHtml();
-        const QString path = app().shell().PicturesPath + QStringLiteral("Vitrorama_1.htm");
+        const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         QVERIFY(!readFile(path).contains("<IMG"));
         QCOMPARE(s.prompter.messages,
                  QStringList{QStringLiteral("The following file has been created :\n%1\n\nIt contains 1 record cards.")

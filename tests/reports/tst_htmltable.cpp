@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(app().base().mainList.currentRecord().indexUn(), 2.0);
         QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 830A"));
         const prompts::FileDialogRequest &r = s.prompter.fileRequests.last();
-        QCOMPARE(r.folder, app().shell().DatabasePath);
+        QCOMPARE(r.folder, app().session().databaseFolder());
         QCOMPARE(r.fileName, QStringLiteral("Vitrorama_ManualSave1.htm"));
         QCOMPARE(r.title, QStringLiteral("Nom du fichier Html à créer"));
         QCOMPARE(r.defaultExtension, QStringLiteral("htm"));

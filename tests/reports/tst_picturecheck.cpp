@@ -75,7 +75,7 @@ struct Check {
         env.setLanguage(language);
         env.insert(1, collection(elsewhere));
         f = &env.start();
-        makePictures(app().shell().PicturesPath);
+        makePictures(app().session().picturesFolder());
         f->setActivePage(QStringLiteral("_Gestion"));
         f->ctl<QTabWidget>("PageControl3")->setCurrentWidget(f->control("_Outils"));
     }
@@ -169,8 +169,8 @@ void PictureCheckTest::buttonsFollowEveryRun()
     QVERIFY(runningApp().form10->BitBtn3->isVisible());
     // The pictures are found while the window stays open: the next run
     // shows no row and hides the save and print buttons.
-    touch(app().shell().PicturesPath + "perdue.jpg");
-    touch(app().shell().PicturesPath + "philips café.jpg");
+    touch(app().session().picturesFolder() + "perdue.jpg");
+    touch(app().session().picturesFolder() + "philips café.jpg");
     QVERIFY(execOnFile(c.env.install.baseFile(1), "UPDATE COLLECT1 SET Picture1 = '' WHERE IndexUn = 6"));
     QVERIFY(runningApp().form10->isVisible());
     mouseClick(*c.f, "BitBtn63");
@@ -181,7 +181,7 @@ void PictureCheckTest::buttonsFollowEveryRun()
     QVERIFY(runningApp().form10->BitBtn3->isHidden());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // And back when a picture goes missing again.
-    QVERIFY(QFile::remove(app().shell().PicturesPath + "zenith.jpg"));
+    QVERIFY(QFile::remove(app().session().picturesFolder() + "zenith.jpg"));
     mouseClick(*c.f, "BitBtn63");
     QCOMPARE(c.row(1), (QStringList{"1", "Zenith", "zenith.jpg"}));
     QVERIFY(runningApp().form10->BitBtn1->isVisible());
@@ -196,7 +196,7 @@ void PictureCheckTest::savedListLines()
 {
     Check c;
     mouseClick(*c.f, "BitBtn63");
-    const QString path = app().shell().DatabasePath + "manquantes.txt";
+    const QString path = app().session().databaseFolder() + "manquantes.txt";
     c.env.prompter.files << path;
     // The shared dialog last saved the HTML table: the list proposes its
     // own name, never the table's.
@@ -204,7 +204,7 @@ void PictureCheckTest::savedListLines()
     runningApp().form10->BitBtn3->click();
     const prompts::FileDialogRequest request = c.env.prompter.fileRequests.last();
     QCOMPARE(request.fileName, QStringLiteral("MissingPhotoListFile.txt"));
-    QCOMPARE(request.folder, app().shell().DatabasePath);
+    QCOMPARE(request.folder, app().session().databaseFolder());
     QCOMPARE(request.title, QStringLiteral("Nom du fichier Txt à créer"));
     QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
     QCOMPARE(request.filter, QStringLiteral("Texte (*.txt)|*.TXT"));
@@ -224,7 +224,7 @@ void PictureCheckTest::saveAsksBeforeReplacing()
 {
     Check c(QStringLiteral("E"));
     mouseClick(*c.f, "BitBtn63");
-    const QString path = app().shell().DatabasePath + "list.txt";
+    const QString path = app().session().databaseFolder() + "list.txt";
     touch(path);
     c.env.prompter.files << path;
     c.env.prompter.answers << false; // Abort
@@ -244,7 +244,7 @@ void PictureCheckTest::saveThatCannotBeWrittenSaysSo()
 {
     Check c;
     mouseClick(*c.f, "BitBtn63");
-    const QString path = app().shell().DatabasePath + "pas/de/dossier.txt";
+    const QString path = app().session().databaseFolder() + "pas/de/dossier.txt";
     c.env.prompter.files << path;
     runningApp().form10->BitBtn3->click();
     QVERIFY(!QFile::exists(path));

@@ -1,7 +1,6 @@
 // The layouts of the card report and of the two list reports, checked
 // without painting, over picture files made by the test.
 
-#include "bases/basestate.h"
 #include "reports/cardreport.h"
 #include "reports/listreports.h"
 

@@ -85,9 +85,9 @@ private slots:
     void cardsToPdf()
     {
         Session s(collection());
-        makePicture(app().shell().PicturesPath + "a.jpg", QSize(640, 480));
-        makePicture(app().shell().PicturesPath + "b.jpg", QSize(480, 640));
-        QFile bad(app().shell().PicturesPath + "broken.jpg");
+        makePicture(app().session().picturesFolder() + "a.jpg", QSize(640, 480));
+        makePicture(app().session().picturesFolder() + "b.jpg", QSize(480, 640));
+        QFile bad(app().session().picturesFolder() + "broken.jpg");
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("\xFF\xD8\xFF garbage");
         bad.close();
@@ -138,8 +138,8 @@ private slots:
     void listPreviews()
     {
         Session s(collection());
-        makePicture(app().shell().PicturesPath + "a.jpg", QSize(640, 480));
-        makePicture(app().shell().PicturesPath + "Pas_Image2.bmp", QSize(28, 32));
+        makePicture(app().session().picturesFolder() + "a.jpg", QSize(640, 480));
+        makePicture(app().session().picturesFolder() + "Pas_Image2.bmp", QSize(28, 32));
         QTemporaryDir out;
         Caught caught;
         s.form().setActivePage(QStringLiteral("_Recherche"));
@@ -157,7 +157,7 @@ private slots:
         click(s.form(), "BitBtn16");
         QCOMPARE(caught.pageCounts.size(), 2);
         QCOMPARE(caught.firstPages[1].pictures.size(), 1);
-        QCOMPARE(caught.firstPages[1].pictures[0].path, app().shell().PicturesPath + "Pas_Image2.bmp");
+        QCOMPARE(caught.firstPages[1].pictures[0].path, app().session().picturesFolder() + "Pas_Image2.bmp");
         QCOMPARE(pdfPages(caught.pdf), 1);
         QVERIFY(pdfText(caught.pdf).contains(QLatin1String("Telefunken Opus")));
     }

@@ -353,7 +353,7 @@ void QueryPageTest::queryFileSaveAskLoadAndRefuse()
     click(f, "BitBtn59");
     const prompts::FileDialogRequest asked = env.prompter.fileRequests.last();
     QCOMPARE(asked.fileName, QStringLiteral("COLLECT1_1"));
-    QCOMPARE(asked.folder, app().shell().DatabasePath);
+    QCOMPARE(asked.folder, app().session().databaseFolder());
     QCOMPARE(asked.defaultExtension, QStringLiteral("sql"));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));

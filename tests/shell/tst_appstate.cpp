@@ -72,13 +72,13 @@ void AppStateTest::languageTellsItsChanges()
 void AppStateTest::baseTellsItsChanges()
 {
     QList<int> seen; // the base told, then the base stored when told
-    connect(&app(), &AppState::baseChanged, this, [&seen](int base) { seen << base << app().bases.CurrentBase; });
-    app().setCurrentBase(3);
-    app().setCurrentBase(3);
-    app().setCurrentBase(5);
-    app().setCurrentBase(0);
+    connect(&app().session(), &BaseSession::numberChanged, this, [&seen](int base) { seen << base << app().session().number(); });
+    app().session().setNumber(3);
+    app().session().setNumber(3);
+    app().session().setNumber(5);
+    app().session().setNumber(0);
     QCOMPARE(seen, (QList<int>{3, 3, 5, 5, 0, 0}));
-    QCOMPARE(app().bases.CurrentBase, 0);
+    QCOMPARE(app().session().number(), 0);
 }
 
 void AppStateTest::baseOpenedByTheCoreIsTold()
@@ -88,9 +88,9 @@ void AppStateTest::baseOpenedByTheCoreIsTold()
         RecordingPrompter prompter;
         OpenBase()
         {
-            app().setDatabasePath(install.databaseFolder());
+            app().session().setDatabaseFolder(install.databaseFolder());
             app().makeBase();
-            app().base().table.databaseName = app().shell().DatabasePath;
+            app().base().table.databaseName = app().session().databaseFolder();
         }
         ~OpenBase()
         {
@@ -99,13 +99,13 @@ void AppStateTest::baseOpenedByTheCoreIsTold()
         }
     } open;
     QList<int> seen; // the base told, then whether its table was named then
-    connect(&app(), &AppState::baseChanged, this, [&seen](int base) {
+    connect(&app().session(), &BaseSession::numberChanged, this, [&seen](int base) {
         seen << base << int(app().base().table.tableName == basestore::tableName(base));
     });
-    bases::OpenBaseTable(4);
-    bases::OpenBaseTable(4);
+    app().session().openTable(4);
+    app().session().openTable(4);
     QCOMPARE(seen, (QList<int>{4, 1}));
-    QCOMPARE(app().bases.CurrentBase, 4);
+    QCOMPARE(app().session().number(), 4);
     QVERIFY(app().base().table.isOpen());
 }
 

@@ -92,7 +92,7 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
     TForm1 &f = s.form();
     openPictureList(f);
     actIn(runningApp().form10);
-    const QString path = app().shell().DatabasePath + QStringLiteral("liste.txt");
+    const QString path = app().session().databaseFolder() + QStringLiteral("liste.txt");
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));

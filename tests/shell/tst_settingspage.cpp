@@ -455,25 +455,25 @@ void SettingsPageTest::pictureFolderIsStoredForOpenBase()
     env.prompter.files << folder;
     click(f, "BitBtn20");
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().shell().PicturesPath, folder + QLatin1Char('/'));
+    QCOMPARE(app().session().picturesFolder(), folder + QLatin1Char('/'));
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase2")), folder + QLatin1Char('/'));
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase3")), env.install.picturesFolder(3));
     QVERIFY(!shown(f, "Edit43"));
     f.switchToBase(3);
-    QCOMPARE(app().shell().PicturesPath, env.install.picturesFolder(3));
+    QCOMPARE(app().session().picturesFolder(), env.install.picturesFolder(3));
     f.switchToBase(2);
-    QCOMPARE(app().shell().PicturesPath, folder + QLatin1Char('/'));
+    QCOMPARE(app().session().picturesFolder(), folder + QLatin1Char('/'));
 }
 
 void SettingsPageTest::cancelledFolderChoiceChangesNothing()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    const QString before = app().shell().PicturesPath;
+    const QString before = app().session().picturesFolder();
     click(f, "BitBtn20");
     click(f, "BitBtn70");
     QCOMPARE(env.prompter.all(), QStringList());
-    QCOMPARE(app().shell().PicturesPath, before);
+    QCOMPARE(app().session().picturesFolder(), before);
     QCOMPARE(env.readString(QStringLiteral("PathPicturesBase1")), before);
     QCOMPARE(env.readString(QStringLiteral("PathDatabase")), env.install.databaseFolder());
     QVERIFY(!shown(f, "Edit43") && !shown(f, "Edit19"));
@@ -519,7 +519,7 @@ void SettingsPageTest::databaseFolderWithAllBasesIsStoredForNextStart()
     QCOMPARE(env.prompter.all(), QStringList{QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
                                                         "Cette modification prendra effet au prochain lancement de Vitrorama")});
     QCOMPARE(env.readString(QStringLiteral("PathDatabase")), folder + QLatin1Char('/'));
-    QCOMPARE(app().shell().DatabasePath, env.install.databaseFolder());
+    QCOMPARE(app().session().databaseFolder(), env.install.databaseFolder());
     QCOMPARE(env.form().ctl<QLineEdit>(QStringLiteral("Edit19"))->text(), folder + QLatin1Char('/'));
     QVERIFY(!shown(env.form(), "Edit19"));
 }

@@ -526,4 +526,11 @@ void resetAllState()
     renewAppState();
 }
 
+void showCaption(int slot, const QString &caption)
+{
+    QStringList captions = app().session().captions();
+    captions[slot - 1] = caption;
+    app().session().showCaptions(captions);
+}
+
 } // namespace testenv

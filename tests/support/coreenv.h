@@ -218,6 +218,10 @@ private:
 // program's windows live).
 void resetAllState();
 
+// Gives field slot s (1..24) a caption on every page, as a command does that
+// does not store it.
+void showCaption(int slot, const QString &caption);
+
 } // namespace testenv
 
 

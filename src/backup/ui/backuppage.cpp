@@ -4,8 +4,7 @@
 #include "backup/backupcommands.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
-#include "bases/ui/baseinstall.h"
-#include "bases/basestate.h"
+#include "bases/basereplace.h"
 #include "bases/captions.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -45,13 +44,13 @@ QList<QWidget *> BackupPage::baseCommands() const
 
 void BackupPage::BitBtn66Click()
 {
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     prompts::FileDialogRequest request;
     if (n >= 1 && n <= 7)
         request.fileName = backup::manualArchiveName(n);
     else
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35b"));
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     request.defaultExtension = QStringLiteral("zip");
     // Both spellings, since names differ by case here.
     request.filter = QStringLiteral("ZIP (*.zip)|*.zip;*.ZIP");
@@ -59,12 +58,12 @@ void BackupPage::BitBtn66Click()
     const QString archive = prompts::current().saveFile(request);
     if (archive.isEmpty())
         return;
-    backup::backUpBase(app().shell().DatabasePath, n, archive);
+    backup::backUpBase(app().session().databaseFolder(), n, archive);
 }
 
 void BackupPage::BitBtn19Click()
 {
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     if (n < 1 || n > 7) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35"));
         return;
@@ -72,7 +71,7 @@ void BackupPage::BitBtn19Click()
     // An edit in progress is not dropped behind the user's back.
     if (!m_form.confirmLeaveEditing())
         return;
-    const QString archive = backup::autoArchivePath(app().shell().DatabasePath, n);
+    const QString archive = backup::autoArchivePath(app().session().databaseFolder(), n);
     prompts::beep();
     const QString warning =
         tr2(QStringLiteral("ATTENTION !!! La base de données \"%1\" va être détruite\npour être remplacée par la "
@@ -83,7 +82,7 @@ void BackupPage::BitBtn19Click()
     if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
         == prompts::Answer::Abort)
         return;
-    if (!QFileInfo::exists(basestore::baseFilePath(app().shell().DatabasePath, basestore::tableName(n)))) {
+    if (!QFileInfo::exists(basestore::baseFilePath(app().session().databaseFolder(), basestore::tableName(n)))) {
         prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur 32"),
                              QStringLiteral("Database not found, error 32")));
         return;
@@ -93,7 +92,7 @@ void BackupPage::BitBtn19Click()
     // damaged or foreign archive leaves it open and unchanged.
     backup::RestoreSource source;
     try {
-        source = backup::readRestoreArchive(archive, n, app().shell().DatabasePath);
+        source = backup::readRestoreArchive(archive, n, app().session().databaseFolder());
     } catch (const VitroError &e) {
         prompts::error(tr2(QStringLiteral("Il y a eu un problème durant la restauration de la sauvegarde\n\n"),
                            QStringLiteral("There has been a problem while trying to restore the backup\n\n"))
@@ -108,13 +107,13 @@ void BackupPage::BitBtn19Click()
         const settings::AppPathsKey key;
         identity = {bases::readBaseCaptions(key, n), key.readString(QStringLiteral("NameBase%1").arg(n))};
     }
-    const QString oldBaseWentTo = bases::installBaseFile(m_form, n, source.baseFile, identity);
+    const QString oldBaseWentTo = app().session().installReplacement(n, source.baseFile, identity);
     prompts::current().message(tr2(QStringLiteral("Restauration de la sauvegarde\n\n"),
                                    QStringLiteral("Restoration from back-up\n\n"))
                                    + QLatin1Char('"') + archive + QLatin1Char('"')
                                    + tr2(QStringLiteral(" \n\ncorrectement effectuée."),
                                          QStringLiteral(" \n\nsuccessfully done."))
-                                   + bases::oldBaseNote(app().shell().DatabasePath, n, oldBaseWentTo),
+                                   + bases::oldBaseNote(app().session().databaseFolder(), n, oldBaseWentTo),
                                prompts::Icon::Information);
     // The base command of the restored base shows it from its first record;
     // the installation has just read its list.

@@ -25,29 +25,96 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-// Every caption of the base, as its slots list them.
-QStringList blankCaptions()
+void TForm1::followSession()
 {
-    return QStringList(fields::SlotCount, QString());
+    BaseSession &session = app().session();
+    // The open base's button is the one that cannot be pressed.
+    connect(&session, &BaseSession::numberChanged, this, [this](int current) {
+        for (int n = 1; n <= bases::BaseCount; ++n)
+            baseButton(n)->setEnabled(n != current);
+    });
+    connect(&session, &BaseSession::baseNameChanged, this, &TForm1::setBaseButtonHint);
+    connect(&session, &BaseSession::nameChanged, this, [this](const QString &name) {
+        setWindowTitle(name);
+        m_settingsPage->captionEditor()->setBaseName(name);
+    });
+    connect(&session, &BaseSession::captionsChanged, this, &TForm1::showBaseCaptions);
+    connect(&session, &BaseSession::opened, this, [this] {
+        UpdateRecordCountLine();
+        // The first of the three files that is named; its kind is not tested.
+        bool picture1 = false, picture2 = false, schema = false;
+        if (app().base().mainList.currentRow() >= 0) {
+            const CollectionRecord r = app().base().mainList.currentRecord();
+            if (!r.text(QStringLiteral("Picture1")).isEmpty())
+                picture1 = true;
+            else if (!r.text(QStringLiteral("Picture2")).isEmpty())
+                picture2 = true;
+            else if (!r.text(QStringLiteral("Schema2")).isEmpty())
+                schema = true;
+        }
+        app().setPictureFlags(picture1, picture2, schema);
+        RefreshRecordView();
+    });
+    connect(&session, &BaseSession::replaced, this, [this](int, bool newContent) {
+        // The search page's results came from the old content.
+        if (newContent)
+            resetSearchPages();
+        UpdateRecordCountLine();
+        m_cardPage->ChooseShownPicture();
+    });
+    connect(&session, &BaseSession::emptied, this, [this] {
+        CaptionEditor *editor = m_settingsPage->captionEditor();
+        app().setRecordCountText(QString());
+        editor->setBaseName(app().session().name());
+        editor->clearCaptions();
+        editor->BitBtn29Click();
+        // Results found before would name records that are gone; what the
+        // user asked for stays.
+        ClearSearchResults();
+        if (activePageName() == QLatin1String("_Fiche"))
+            m_cardPage->_FicheShow();
+        else
+            setActivePage(QStringLiteral("_Fiche"));
+    });
 }
 
-// Blanks the captions on the window as the caption save does, except for
-// the hidden note columns: the main list's loses its title with the other
-// captions, while the result grids' keep theirs.
-void applyBlankCaptions(TForm1 &form)
+void TForm1::showBaseCaptions(const QStringList &captions, BaseSession::CaptionChange change)
 {
+    using Change = BaseSession::CaptionChange;
+    // An opened base first gives the search results' columns back their
+    // default widths; they keep their place and their visibility.
+    if (change == Change::Opened)
+        m_searchPage->resetResultColumnWidths();
+    // An emptied base blanks its captions as the caption save does, except
+    // for the hidden note columns: the main list's loses its title with the
+    // other captions, while the result grids' keep theirs.
     const int note = fields::SlotCount;
-    const QString keptResults = form.searchPage()->resultTitle(note);
-    const QString keptQuery = form.queryPage()->resultTitle(note);
-    basewindow::applyFieldLabels(form, blankCaptions(), false);
-    form.searchPage()->setResultTitle(note, keptResults);
-    form.queryPage()->setResultTitle(note, keptQuery);
-    app().base().mainList.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
+    const QString keptResults = m_searchPage->resultTitle(note);
+    const QString keptQuery = m_queryPage->resultTitle(note);
+    for (int s = 1; s <= fields::SlotCount; ++s) {
+        const fields::Slot &slot = fields::slot(s);
+        const QString c = captions.value(s - 1);
+        if (s < fields::SlotCount)
+            m_cardPage->captionLabel(s)->setText(c);
+        // Each result column is titled by its own field (column s - 1 holds
+        // slot s whatever the user did to the order), so two equal captions
+        // never send one field's caption to another's column. The search
+        // page's criteria label shows the caption too, and the Note's
+        // caption stands there.
+        m_searchPage->setFieldCaption(s, c);
+        m_queryPage->setFieldCaption(s, c);
+        if (s == note)
+            continue;
+        m_modificationPage->setFieldCaption(s, c);
+        m_creationPage->setFieldCaption(s, c);
+        app().base().mainList.setTitle(slot.tableIndex, c);
+    }
+    if (change == Change::Emptied) {
+        m_searchPage->setResultTitle(note, keptResults);
+        m_queryPage->setResultTitle(note, keptQuery);
+        app().base().mainList.setTitle(fields::slot(note).tableIndex, QString());
+    }
 }
-
-} // namespace
 
 void TForm1::setBaseButtonHint(int n, const QString &name)
 {
@@ -56,121 +123,47 @@ void TForm1::setBaseButtonHint(int n, const QString &name)
 
 void TForm1::showEmptiedBase()
 {
-    const bool french = language::french();
-    CaptionEditor *editor = m_settingsPage->captionEditor();
-    app().setRecordCountText(QString());
-    editor->setBaseName(QString());
-    editor->clearCaptions();
-    const int n = app().bases.CurrentBase;
-    {
-        settings::AppPathsKey key;
-        if (bases::BaseNumberSwitch(n, 37)) {
-            bases::writeBaseCaptions(key, n, blankCaptions(), bases::emptiedBaseName(n, true));
-            const QString shown = bases::emptiedBaseName(n, french);
-            setBaseButtonHint(n, shown);
-            setWindowTitle(shown);
-            editor->setBaseName(shown);
-        }
-    }
-    applyBlankCaptions(*this);
-    editor->BitBtn29Click();
-    // Results found before would name records that are gone; what the user
-    // asked for stays.
-    ClearSearchResults();
-    if (activePageName() == QLatin1String("_Fiche"))
-        m_cardPage->_FicheShow();
-    else
-        setActivePage(QStringLiteral("_Fiche"));
+    app().session().markEmptied(language::french());
+}
+
+QString TForm1::activeBaseName() const
+{
+    return app().session().name();
 }
 
 namespace basewindow {
 
-QString masterCaption(const TForm1 &form, int slot)
+QString masterCaption(const TForm1 &, int slot)
 {
-    // The Note's caption stands on the search page; the others on the card.
-    if (slot < fields::SlotCount)
-        return form.cardPage()->captionLabel(slot)->text();
-    return form.searchPage()->noteCaption()->text();
+    return app().session().caption(slot);
 }
 
-QStringList masterCaptions(const TForm1 &form)
+QStringList masterCaptions(const TForm1 &)
 {
-    QStringList captions;
-    for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << masterCaption(form, s);
-    return captions;
-}
-
-void applyFieldLabels(TForm1 &form, const QStringList &captions, bool byFieldName)
-{
-    // The base switch's form first gives the search results' columns back
-    // their default widths; they keep their place and their visibility.
-    if (byFieldName)
-        form.searchPage()->resetResultColumnWidths();
-    for (int s = 1; s <= fields::SlotCount; ++s) {
-        const fields::Slot &slot = fields::slot(s);
-        const QString c = captions.value(s - 1);
-        if (s < fields::SlotCount)
-            form.cardPage()->captionLabel(s)->setText(c);
-        // Each result column is titled by its own field (column s - 1 holds
-        // slot s whatever the user did to the order), so two equal captions
-        // never send one field's caption to another's column. The search
-        // page's criteria label shows the caption too, and the Note's
-        // caption stands there.
-        form.searchPage()->setFieldCaption(s, c);
-        form.queryPage()->setFieldCaption(s, c);
-        if (s == 24)
-            continue;
-        form.modificationPage()->setFieldCaption(s, c);
-        form.creationPage()->setFieldCaption(s, c);
-        app().base().mainList.setTitle(slot.tableIndex, c);
-    }
-}
-
-void updatePrivateFields(const TForm1 &form)
-{
-    for (int k = 1; k <= fields::SlotCount; ++k) {
-        const fields::Slot *slot = fields::slotByField(QLatin1String(fields::CardOrder[k - 1]));
-        const QString caption = masterCaption(form, slot->number);
-        if (!caption.isEmpty())
-            app().bases.PrivateField[k] = caption.startsWith(QLatin1Char('_'));
-    }
+    return app().session().captions();
 }
 
 } // namespace basewindow
 
 void TForm1::switchToBase(int n, bool listJustRead)
 {
-    if (n < 1 || n > 7)
+    if (!bases::isBaseNumber(n))
         throw VitroError(QStringLiteral("Base inconnue."));
     // An edit or a creation in progress is not dropped behind the user's back.
     if (!confirmLeaveEditing())
         return;
     // The card page first: its show handler refreshes the base still open.
     setActivePage(QStringLiteral("_Fiche"));
-    // Reading the list of 100,000 records is most of a switch: a list read
-    // on this very base a moment ago only goes back to its first record.
-    const bool reread = !listJustRead || n != app().bases.CurrentBase || !app().base().table.isOpen()
-                        || !app().base().mainList.isActive();
-    if (reread && app().base().table.isOpen())
-        app().base().closeBaseDatasets();
     resetSearchPages();
-
-    const int previous = app().bases.CurrentBase;
-    app().base().table.databaseName = app().shell().DatabasePath;
+    const int previous = app().session().number();
     try {
-        if (reread)
-            bases::OpenBaseTable(n);
-        else
-            app().base().mainList.setCurrentRow(app().base().mainList.rowCount() > 0 ? 0 : -1);
+        app().session().open(n, listJustRead);
     } catch (...) {
-        // The chosen base cannot be opened: nothing is created, and the
-        // previous base comes back as it was (its button still disabled,
-        // its captions, name and settings untouched), so that the user can
-        // go on with it or choose another base.
-        app().base().closeBaseDatasets();
-        app().setCurrentBase(previous);
-        if (previous >= 1 && previous <= 7) {
+        // The chosen base cannot be opened: the previous base comes back as
+        // it was (its button still disabled, its captions, name and
+        // settings untouched), so that the user can go on with it or choose
+        // another base.
+        if (bases::isBaseNumber(previous)) {
             try {
                 RefreshRecordView();
             } catch (const VitroError &) {
@@ -179,30 +172,4 @@ void TForm1::switchToBase(int n, bool listJustRead)
         }
         throw;
     }
-    // The statements follow the open table at once: a settings error later
-    // in the switch must not leave them writing to the previous base.
-    app().base().buildUpdateStatements();
-    UpdateRecordCountLine();
-
-    // One opening of the settings for every read and the one write.
-    settings::AppPathsKey key;
-    basewindow::applyFieldLabels(*this, bases::readBaseCaptions(key, n), true);
-    setWindowTitle(key.readString(QStringLiteral("NameBase%1").arg(n)));
-    m_settingsPage->captionEditor()->setBaseName(key.readString(QStringLiteral("NameBase%1").arg(n)));
-    app().setPicturesPath(shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n))));
-    key.writeInteger(QStringLiteral("LastUsed"), app().bases.CurrentBase);
-
-    // The first of the three files that is named; its kind is not tested.
-    bool picture1 = false, picture2 = false, schema = false;
-    if (app().base().mainList.currentRow() >= 0) {
-        const CollectionRecord r = app().base().mainList.currentRecord();
-        if (!r.text(QStringLiteral("Picture1")).isEmpty())
-            picture1 = true;
-        else if (!r.text(QStringLiteral("Picture2")).isEmpty())
-            picture2 = true;
-        else if (!r.text(QStringLiteral("Schema2")).isEmpty())
-            schema = true;
-    }
-    app().setPictureFlags(picture1, picture2, schema);
-    RefreshRecordView();
 }

@@ -1,9 +1,6 @@
-#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 
 #include "shell/appstate.h"
-#include "bases/baseswitch.h"
-#include "bases/captions.h"
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
 #include "shell/ui/mainwindow.h"
@@ -75,11 +72,9 @@ void CaptionEditor::build()
     ui::onClick(m_form, BitBtn27, this, &CaptionEditor::BitBtn27Click);
     ui::onClick(m_form, BitBtn28, this, &CaptionEditor::BitBtn28Click);
     ui::onClick(m_form, BitBtn29, this, &CaptionEditor::BitBtn29Click);
-}
-
-QString CaptionEditor::baseName() const
-{
-    return Edit54->text();
+    // What the user types names the base at once (an emptying's or an
+    // import's warning says it), though it is stored only by the save.
+    connect(Edit54, &QLineEdit::textChanged, &app().session(), &BaseSession::typeName);
 }
 
 void CaptionEditor::setBaseName(const QString &name)
@@ -113,7 +108,7 @@ void CaptionEditor::BitBtn27Click()
         setCell(SG1, s, 0, QString::number(s));
         setCell(SG1, s, 1, QString::fromUtf8(french ? slot.lengthFr : slot.lengthEn));
         // The live captions, not the stored ones.
-        setCell(SG1, s, 2, basewindow::masterCaption(m_form, s));
+        setCell(SG1, s, 2, app().session().caption(s));
     }
     // The name box keeps what the last base opening or the user put there.
     showEditor(true);
@@ -128,19 +123,7 @@ void CaptionEditor::BitBtn28Click()
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
         captions << cellText(SG1, s, 2);
-    const QString name = Edit54->text();
-    const int n = app().bases.CurrentBase;
-    {
-        settings::AppPathsKey key;
-        if (bases::BaseNumberSwitch(n, 36)) {
-            bases::writeBaseCaptions(key, n, captions, name);
-            app().bases.BaseName[n] = name;
-            m_form.setBaseButtonHint(n, app().bases.BaseName[n]);
-        }
-    }
-    basewindow::applyFieldLabels(m_form, captions, false);
-    m_form.setWindowTitle(name);
-    basewindow::updatePrivateFields(m_form);
+    app().session().saveCaptions(captions, Edit54->text());
     showEditor(false);
 }
 

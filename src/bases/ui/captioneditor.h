@@ -29,7 +29,6 @@ public:
 
     // The name box: the open base's name as the last base opening or the
     // user left it.
-    QString baseName() const;
     void setBaseName(const QString &name);
     // Blanks the captions the grid holds (the base was emptied).
     void clearCaptions();

@@ -191,10 +191,9 @@ void CardPage::RefreshRecordView()
 
     emit recordRefreshed(r);
     BitBtn25->setVisible(!schema.isEmpty());
-    BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(app().shell().PicturesPath, picture1)).isFile());
-    BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(app().shell().PicturesPath, picture2)).isFile());
+    BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(app().session().picturesFolder(), picture1)).isFile());
+    BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(app().session().picturesFolder(), picture2)).isFile());
 
-    basewindow::updatePrivateFields(m_form);
     // No pending input is handled here: a queued click would run in the
     // middle of the refresh, on a card half brought up to date.
     QStringList shownCaptions;
@@ -246,7 +245,7 @@ void CardPage::BitBtn54Click()
 
 void CardPage::showChosenPicture(const CollectionRecord &r)
 {
-    const ShownPicture chosen = shownPicture(r, app().shell().PicturesPath, m_picture1AsIcon);
+    const ShownPicture chosen = shownPicture(r, app().session().picturesFolder(), m_picture1AsIcon);
     m_currentPicturePath = chosen.path;
 
     Image1->clear();
@@ -293,7 +292,7 @@ void CardPage::OpenRecordFile(const QString &field)
         prompts::beep();
         return;
     }
-    const QString folder = app().shell().PicturesPath.isEmpty() ? app().shell().DatabasePath : app().shell().PicturesPath;
+    const QString folder = app().session().picturesFolder().isEmpty() ? app().session().databaseFolder() : app().session().picturesFolder();
     const card::OpenResult result = card::openFile(card::recordFilePath(stored, folder));
     if (result != card::Opened)
         prompts::error(card::openFailureMessage(result, stored, language::french()));

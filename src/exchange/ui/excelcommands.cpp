@@ -2,7 +2,7 @@
 // that replaces it (the exchange page), and the export of the search and
 // of the query results.
 
-#include "bases/ui/baseinstall.h"
+#include "bases/basereplace.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
@@ -77,9 +77,9 @@ ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunContro
 
 void ExchangePage::BitBtn17Click()
 {
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     prompts::FileDialogRequest request;
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     if (bases::BaseNumberSwitch(n, 30))
         request.fileName = QStringLiteral("Vitrorama_%1.xlsx").arg(n);
     request.title = tr2(QStringLiteral("Nom du fichier Xlsx à créer"), QStringLiteral("Xlsx file to create"));
@@ -118,12 +118,12 @@ void ExchangePage::BitBtn17Click()
 
 void ExchangePage::BitBtn22Click()
 {
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
         return;
 
     prompts::FileDialogRequest request;
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     request.filter = QStringLiteral("Excel|*.xlsx;*.xls");
     request.title = tr2(QStringLiteral("Choix du fichier Excel à importer"), QStringLiteral("Choose the Excel file to import"));
     const QString path = prompts::current().openFile(request);
@@ -143,7 +143,7 @@ void ExchangePage::BitBtn22Click()
     bases::ReplaceResult r;
     try {
         std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path, fields::SlotCount);
-        r = bases::replaceActiveBase(m_form, [&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
+        r = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
             exchange::RunControls controls;
             controls.bar = ProgressBar2;
             controls.abortButton = BitBtn23;
@@ -181,7 +181,7 @@ namespace exchange {
 void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
 {
     TForm1 &form = dynamic_cast<TForm1 &>(frame);
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     if (n < 1 || n > 7) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
         return;
@@ -191,7 +191,7 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
                              QStringLiteral("There is no result to export yet.")));
         return;
     }
-    const QString path = app().shell().DatabasePath + stem + QString::number(n) + QStringLiteral(".xlsx");
+    const QString path = app().session().databaseFolder() + stem + QString::number(n) + QStringLiteral(".xlsx");
     if (!exchange::mayReplaceFile(path))
         return;
     RunControls controls;

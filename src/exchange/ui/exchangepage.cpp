@@ -32,7 +32,7 @@ void ExchangePage::retranslate(bool french)
     for (QPushButton *button : {BitBtn22, BitBtn53, BitBtn67}) {
         QString text = ui::hint(button);
         text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
-                     bases::oldBaseGoesClause(app().shell().DatabasePath));
+                     bases::oldBaseGoesClause(app().session().databaseFolder()));
         ui::setHint(button, text);
     }
 }

@@ -6,7 +6,7 @@
 // open and untouched until the new one is complete.
 
 #include "bases/ui/basewindow.h"
-#include "bases/ui/baseinstall.h"
+#include "bases/basereplace.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/baseswitch.h"
@@ -65,10 +65,10 @@ void reportOpeningAbandoned(const QString &path)
 
 void ExchangePage::BitBtn52Click()
 {
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Nom du fichier Txt à créer"), QStringLiteral("Txt file to create"));
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     if (bases::BaseNumberSwitch(n, 31))
         request.fileName = QStringLiteral("Vitrorama_%1.txt").arg(n);
     request.filter = QStringLiteral("Ascii (*.txt)|*.TXT");
@@ -124,7 +124,7 @@ void ExchangePage::BitBtn53Click()
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Choix du fichier Ascii délimité à importer"),
                                QStringLiteral("Choose the delimited Ascii file to import"));
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     request.filter = QStringLiteral("Ascii|*.TXT;*.CSV");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -153,7 +153,7 @@ void ExchangePage::BitBtn53Click()
         return;
 
     exchange::AsciiImport read;
-    const bases::ReplaceResult result = bases::replaceActiveBase(m_form, [&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
+    const bases::ReplaceResult result = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
         exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar6, BitBtn65, nullptr, BitBtn53, false, false});
         read = exchange::readAsciiFile(
             file, [&out](const bases::StoredRecord &r) { out.add(r); },
@@ -169,7 +169,7 @@ void ExchangePage::BitBtn53Click()
         notes = language::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
                            QStringLiteral("\n- %1 lines of more than 24 values: the values beyond were left out"))
                     .arg(read.overlongLines);
-    exchange::reportImport(QStringLiteral("Ascii"), path, app().bases.CurrentBase, result, notes);
+    exchange::reportImport(QStringLiteral("Ascii"), path, app().session().number(), result, notes);
 }
 
 void ExchangePage::BitBtn67Click()
@@ -178,7 +178,7 @@ void ExchangePage::BitBtn67Click()
         return;
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Choix du fichier Access à importer"), QStringLiteral("Choose the Access file to import"));
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     request.filter = QStringLiteral("Access (*.mdb, *.accdb)|*.MDB;*.ACCDB");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -221,7 +221,7 @@ void ExchangePage::BitBtn67Click()
     Label116->setText(native(path));
     Label116->setVisible(true);
     SG5->setVisible(true);
-    m_accessListBase = app().bases.CurrentBase;
+    m_accessListBase = app().session().number();
 }
 
 void ExchangePage::SG5MouseUp(int row)
@@ -233,7 +233,7 @@ void ExchangePage::SG5MouseUp(int row)
     hideTableList();
     // The warning named the base active at the listing: another base is
     // not replaced without one.
-    if (listedFor != app().bases.CurrentBase) {
+    if (listedFor != app().session().number()) {
         prompts::message(language::tr2(QStringLiteral("La base active a changé depuis le choix du fichier Access.\nRecommencez l'importation."),
                                     QStringLiteral("The active database changed since the Access file was chosen.\nStart the import again.")));
         return;
@@ -263,7 +263,7 @@ void ExchangePage::SG5MouseUp(int row)
     exchange::AccessImport read;
     bases::ReplaceResult result;
     try {
-        result = bases::replaceActiveBase(m_form, [&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
+        result = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
             exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar7, BitBtn68, nullptr, nullptr, false, false});
             read = exchange::readAccessTable(
                 *source, [&out](const CollectionRecord &r) { out.add(r); },
@@ -288,5 +288,5 @@ void ExchangePage::SG5MouseUp(int row)
         notes = language::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
                            QStringLiteral("\n- %1 values without a text form (OLE object, binary data), left empty"))
                     .arg(read.valuesWithoutText);
-    exchange::reportImport(QStringLiteral("Access"), m_accessFile, app().bases.CurrentBase, result, notes);
+    exchange::reportImport(QStringLiteral("Access"), m_accessFile, app().session().number(), result, notes);
 }

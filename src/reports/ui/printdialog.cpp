@@ -226,7 +226,7 @@ void PrintDialog::PrepareCardQuery()
     hide();
     app().base().cardRange = reports::CardRange();
     app().base().cardRange = reports::selectCardRange(rangeRequest());
-    m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().bases.PrivateField, m_printNote);
+    m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().session().privateFields(), m_printNote);
 }
 
 namespace {
@@ -237,7 +237,7 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 reports::CardReport PrintDialog::cardReport() const
 {
-    return reports::CardReport(app().base().cardRange, m_cardSetup, m_photos, app().shell().PicturesPath);
+    return reports::CardReport(app().base().cardRange, m_cardSetup, m_photos, app().session().picturesFolder());
 }
 
 void PrintDialog::BitBtn_1Click()
@@ -254,7 +254,7 @@ void PrintDialog::BitBtn_2Click()
 
 void PrintDialog::BitBtn_3Click()
 {
-    const int n = app().bases.CurrentBase;
+    const int n = app().session().number();
     if (!bases::BaseNumberSwitch(n, 32))
         return;
     // The template first: without it nothing is asked and nothing written.
@@ -269,7 +269,7 @@ void PrintDialog::BitBtn_3Click()
     const QByteArray cardTemplate = templateFile.readAll();
     templateFile.close();
 
-    const QString path = app().shell().PicturesPath + reports::cardHtmlFileName(n);
+    const QString path = app().session().picturesFolder() + reports::cardHtmlFileName(n);
     if (!reports::mayReplaceHtmlFile(path))
         return;
     PrepareCardQuery();
@@ -278,7 +278,7 @@ void PrintDialog::BitBtn_3Click()
     const QStringList captions = basewindow::masterCaptions(m_form);
     for (int s = 1; s <= fields::SlotCount; ++s)
         setup.captions[size_t(s)] = captions[s - 1];
-    setup.privateField = app().bases.PrivateField;
+    setup.privateField = app().session().privateFields();
     setup.photo1 = CheckBox3->isChecked();
     setup.photo2 = CheckBox4->isChecked();
     setup.note = CheckBox5->isChecked();

@@ -371,7 +371,7 @@ void ReportPreview::savePdf()
 {
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF"));
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     request.fileName = m_document.title() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExtension = QStringLiteral("pdf");

@@ -246,8 +246,8 @@ void ToolsPage::BitBtn63Click()
     bar->setVisible(true);
     QCoreApplication::processEvents();
     QString table;
-    if (app().bases.CurrentBase >= 1 && app().bases.CurrentBase <= 7) {
-        table = basestore::tableName(app().bases.CurrentBase);
+    if (app().session().number() >= 1 && app().session().number() <= 7) {
+        table = basestore::tableName(app().session().number());
     } else {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
         table = app().base().table.sqlName();
@@ -256,7 +256,7 @@ void ToolsPage::BitBtn63Click()
     try {
         QElapsedTimer shown;
         shown.start();
-        missing = reports::missingPictures(baseDatabase(), table, app().shell().PicturesPath,
+        missing = reports::missingPictures(baseDatabase(), table, app().session().picturesFolder(),
                                            [bar, &shown](qint64 last, qint64 total) {
                                                // The bar and the window are brought up to date a few
                                                // times a second, not at every record, and at the last.

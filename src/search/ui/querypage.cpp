@@ -501,7 +501,7 @@ void QueryPage::onSaveForm()
 {
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     request.fileName = m_session.data().table.tableName + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
@@ -537,7 +537,7 @@ void QueryPage::onSaveForm()
 void QueryPage::onLoadForm()
 {
     prompts::FileDialogRequest request;
-    request.folder = app().shell().DatabasePath;
+    request.folder = app().session().databaseFolder();
     request.filter = QStringLiteral("SQL|*.sql");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -643,7 +643,7 @@ void QueryPage::onStatistics()
 {
     // A query of its own: the query results stay as they are.
     QSqlQuery q(basestore::Connection::instance().database());
-    if (!q.exec(query::statisticsStatement(basestore::tableName(app().bases.CurrentBase))) || !q.next())
+    if (!q.exec(query::statisticsStatement(basestore::tableName(app().session().number()))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError().text());
     const bool french = language::french();
     const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };

@@ -605,8 +605,8 @@ void SearchPage::showCurrentResultDetail()
         search::locateResultRecord(m_session.data().mainList, r.indexUn);
     m_frame.refreshRecordView();
     const CollectionRecord current = data.mainList.currentRow() >= 0 ? data.mainList.currentRecord() : CollectionRecord();
-    showSmallPicture(m_picture1, joinPicturePath(app().shell().PicturesPath, current.text(QStringLiteral("Picture1"))), true);
-    showSmallPicture(m_picture2, joinPicturePath(app().shell().PicturesPath, current.text(QStringLiteral("Picture2"))), false);
+    showSmallPicture(m_picture1, joinPicturePath(app().session().picturesFolder(), current.text(QStringLiteral("Picture1"))), true);
+    showSmallPicture(m_picture2, joinPicturePath(app().session().picturesFolder(), current.text(QStringLiteral("Picture2"))), false);
 }
 
 void SearchPage::onPicture1DoubleClicked()

@@ -49,6 +49,7 @@ TForm1::TForm1(QWidget *parent)
     setMouseTracking(true);
     buildFrame();
     pages::buildAll(*this);
+    followSession();
     prompts::setParentWindow(this);
 }
 
@@ -133,11 +134,6 @@ void TForm1::buildFrame()
         b->setMouseTracking(true);
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
-    // The open base's button is the one that cannot be pressed.
-    connect(&app(), &AppState::baseChanged, this, [this](int current) {
-        for (int n = 1; n <= 7; ++n)
-            baseButton(n)->setEnabled(n != current);
-    });
 
     m_mainList = new MainListView(*this);
     m_mainList->build(this);
@@ -259,11 +255,6 @@ void TForm1::ClearSearchResults()
 void TForm1::RefreshRecordView()
 {
     m_cardPage->RefreshRecordView();
-}
-
-QString TForm1::activeBaseName() const
-{
-    return m_settingsPage->captionEditor()->baseName();
 }
 
 QTabWidget *TForm1::pageControl1() const

@@ -12,6 +12,7 @@
 #include <functional>
 #include <utility>
 
+#include "bases/basesession.h"
 #include "shell/ui/pageframe.h"
 
 class QLabel;
@@ -112,13 +113,15 @@ public:
     // that base n is open and its list was read a moment ago (the restore
     // reopens the base it installs), so it is not read a second time.
     void switchToBase(int n, bool listJustRead = false);
-    // The open base's name as the caption editor's name box shows it.
+    // The open base's name (the session's).
     QString activeBaseName() const;
     // The hint of base n's button: the base's name.
     void setBaseButtonHint(int n, const QString &name);
     // Shows the open base once its records are gone: blank captions, the
     // emptied base's name, no search results, the card page.
     void showEmptiedBase();
+    // Puts the open base's captions on every page.
+    void showBaseCaptions(const QStringList &captions, BaseSession::CaptionChange change);
 
     // ---- Record card
     // Brings the card up to date with the current record (pages and base
@@ -143,6 +146,8 @@ protected:
 private:
     [[noreturn]] static void throwWrongKind(const QString &name);
     void buildFrame();
+    // The frame and the pages follow the open base's changes.
+    void followSession();
     void onPageChanged(int index);
     // The management page's show handler: its sub-pages' transient panels
     // come back idle.

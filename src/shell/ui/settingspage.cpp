@@ -299,15 +299,15 @@ void SettingsPage::BitBtn20Click()
     using namespace shell;
     using namespace language;
     Edit43->setVisible(true);
-    Edit43->setText(app().shell().PicturesPath);
-    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), app().shell().PicturesPath);
+    Edit43->setText(app().session().picturesFolder());
+    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), app().session().picturesFolder());
     if (!chosen.isEmpty()) {
-        app().setPicturesPath(withTrailingSeparator(chosen));
-        Edit43->setText(app().shell().PicturesPath);
+        app().session().setPicturesFolder(withTrailingSeparator(chosen));
+        Edit43->setText(app().session().picturesFolder());
         settings::AppPathsKey key;
-        const int n = app().bases.CurrentBase;
+        const int n = app().session().number();
         if (n >= 1 && n <= 7)
-            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), app().shell().PicturesPath);
+            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), app().session().picturesFolder());
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 31"));
     }
@@ -319,7 +319,7 @@ void SettingsPage::BitBtn70Click()
     using namespace shell;
     using namespace language;
     Edit19->setVisible(true);
-    Edit19->setText(app().shell().DatabasePath);
+    Edit19->setText(app().session().databaseFolder());
     const QString chosen = prompts::current().chooseFolder(BitBtn70->text().trimmed(), QString());
     if (!chosen.isEmpty()) {
         const QString folder = withTrailingSeparator(chosen);

@@ -97,5 +97,5 @@ void TForm1::FormClose()
                                 QStringLiteral("************ WAIT : BACKUP IN PROGRESS ************")));
     // One pass, so that the caption is painted before the work begins.
     QCoreApplication::processEvents();
-    backup::backUpAllBases(app().shell().DatabasePath);
+    backup::backUpAllBases(app().session().databaseFolder());
 }

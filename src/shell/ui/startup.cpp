@@ -6,10 +6,7 @@
 #include "bases/baseslock.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
-#include "bases/captions.h"
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
-#include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
 #include "card/ui/cardpage.h"
 #include "card/ui/mainlistview.h"
@@ -82,15 +79,15 @@ void TForm1::FormCreate()
         language = key.readString(QStringLiteral("Language"));
         m_settingsPage->setBackupOnCloseBox(readStartupInteger(key, QStringLiteral("Backup")) != 0);
         m_settingsPage->setPicture1AsIconBox(readStartupInteger(key, QStringLiteral("Ima1_icone")) != 0);
-        app().setCurrentBase(readStartupInteger(key, QStringLiteral("LastUsed")));
-        app().setDatabasePath(shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase"))));
-        const bases::FolderClaim claim = bases::claimBasesFolder(app().shell().DatabasePath);
+        app().session().setNumber(readStartupInteger(key, QStringLiteral("LastUsed")));
+        app().session().setDatabaseFolder(shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase"))));
+        const bases::FolderClaim claim = bases::claimBasesFolder(app().session().databaseFolder());
         if (!claim.ours) {
             // The question speaks the language just read, its buttons too.
             if (!language.isEmpty())
                 language::setCode(language.at(0));
             useQtTranslation(french());
-            if (prompts::current().ask(bases::otherCopyQuestion(app().shell().DatabasePath, claim), prompts::Icon::Warning,
+            if (prompts::current().ask(bases::otherCopyQuestion(app().session().databaseFolder(), claim), prompts::Icon::Warning,
                                        prompts::Answer::Yes, prompts::Answer::No)
                 == prompts::Answer::Yes) {
                 app().setQuitAtStart(true);
@@ -101,15 +98,15 @@ void TForm1::FormCreate()
             // read; what that wrote to the settings is read afresh. What the
             // other stopped writes left goes too. Never while another copy
             // holds the folder: its files in the making look the same.
-            for (const QString &recovered : bases::recoverBaseFiles(app().shell().DatabasePath))
+            for (const QString &recovered : bases::recoverBaseFiles(app().session().databaseFolder()))
                 prompts::message(recovered);
-            backup::removeStoppedBackups(app().shell().DatabasePath);
+            backup::removeStoppedBackups(app().session().databaseFolder());
             wholefile::removeStoppedWrites(key.path());
         }
         key = settings::AppPathsKey();
-        const int n = app().bases.CurrentBase;
-        if (n >= 1 && n <= 7)
-            app().setPicturesPath(shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n))));
+        const int n = app().session().number();
+        if (bases::isBaseNumber(n))
+            app().session().setPicturesFolder(shell::withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n))));
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 34"));
         app().setWindowColor(quint32(readStartupInteger(key, QStringLiteral("Color"))));
@@ -123,13 +120,8 @@ void TForm1::FormCreate()
             button->setVisible(true);
             button->setEnabled(true);
         }
-        for (int b = 1; b <= 7; ++b)
-            app().bases.BaseName[b] = key.readString(QStringLiteral("NameBase%1").arg(b));
-        if (n >= 1 && n <= 7) {
-            basewindow::applyFieldLabels(*this, bases::readBaseCaptions(key, n), false);
-            const QString name = key.readString(QStringLiteral("NameBase%1").arg(n));
-            setWindowTitle(name);
-            m_settingsPage->captionEditor()->setBaseName(name);
+        app().session().readIdentity(key);
+        if (bases::isBaseNumber(n)) {
             baseButton(n)->setEnabled(false);
         } else {
             prompts::message(QStringLiteral("Base inconnue.  Erreur 27"));
@@ -138,8 +130,8 @@ void TForm1::FormCreate()
         prompts::message(tr2(QStringLiteral("La clé App Paths\\Vitrorama_V2.6 n'existe pas"),
                              QStringLiteral("The registry key App Paths\\Vitrorama_V2.6 does not exist")));
         // The installer's choices for what the missing key would have held.
-        app().setDatabasePath(QString());
-        app().setPicturesPath(QString());
+        app().session().setDatabaseFolder(QString());
+        app().session().setPicturesFolder(QString());
         language = QStringLiteral("E");
         app().setSkinEnabled(1);
         app().setWindowColor(defaults::WindowColor);
@@ -152,8 +144,7 @@ void TForm1::FormCreate()
     if (!key.droppedValues().isEmpty())
         prompts::message(key.droppedMessage(french()));
 
-    basewindow::updatePrivateFields(*this);
-    m_mainList->showColumnButtons(basewindow::masterCaptions(*this));
+    m_mainList->showColumnButtons(app().session().captions());
     m_queryPage->fitGridToEditor();
     shell::installHintHandler(*this);
 }
@@ -178,8 +169,9 @@ void TForm1::FormShow()
 
     app().base().buildUpdateStatements();
     app().setSortDescendingNext(false);
-    for (int b = 1; b <= 7; ++b)
-        setBaseButtonHint(b, app().bases.BaseName[b]);
+    // Without the settings the buttons name no base.
+    for (int b = 1; b <= bases::BaseCount; ++b)
+        setBaseButtonHint(b, app().session().baseName(b));
 
     // A base that could not be opened was reported by the card page already;
     // the rest of the first show still runs so the window is whole.
