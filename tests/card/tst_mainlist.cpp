@@ -150,7 +150,7 @@ void MainListTest::titleWithoutOrderBeeps()
     QTableView *g = grid(f);
     // The indicator's title cell.
     const QPoint corner(g->verticalHeader()->width() / 2, g->horizontalHeader()->height() / 2);
-    f.mainList()->DBGrid1MouseUp(Qt::RightButton, corner + QPoint(g->frameWidth(), g->frameWidth()));
+    f.mainList()->onGridMouseUp(Qt::RightButton, corner + QPoint(g->frameWidth(), g->frameWidth()));
     QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(shownReferences(), before);
     QCOMPARE(app().base().mainList.currentRow(), 3);

@@ -201,7 +201,7 @@ void OpenFilesTest::emptyFieldBeepsTwice()
     TForm1 &f = env.form();
     RecordingOpener opener;
     env.prompter.clear();
-    f.runCommand([&] { f.cardPage()->BitBtn25Click(); });
+    f.runCommand([&] { f.cardPage()->onOpenSchema(); });
     QCOMPARE(env.prompter.beeps, 2);
     QVERIFY(env.prompter.all().isEmpty());
     QVERIFY(opener.urls.isEmpty());
@@ -220,9 +220,9 @@ void OpenFilesTest::failuresAreReported()
     RecordingOpener opener;
     opener.accept = false;
     env.prompter.clear();
-    f.runCommand([&] { f.cardPage()->BitBtn50Click(); }); // a script: never handed over
-    f.runCommand([&] { f.cardPage()->BitBtn51Click(); }); // the desktop has no program for it
-    f.runCommand([&] { f.cardPage()->BitBtn25Click(); }); // not there
+    f.runCommand([&] { f.cardPage()->onOpenPicture1(); }); // a script: never handed over
+    f.runCommand([&] { f.cardPage()->onOpenPicture2(); }); // the desktop has no program for it
+    f.runCommand([&] { f.cardPage()->onOpenSchema(); }); // not there
     QCOMPARE(env.prompter.errors,
              (QStringList{card::openFailureMessage(card::Refused, QStringLiteral("lance.sh"), false),
                           card::openFailureMessage(31, QStringLiteral("poste.jpg"), false),
@@ -252,7 +252,7 @@ void OpenFilesTest::fileWithoutProgramSaysSo()
     env.setLanguage(QStringLiteral("E"));
     TForm1 &f = env.start();
     env.prompter.clear();
-    f.runCommand([&] { f.cardPage()->BitBtn25Click(); });
+    f.runCommand([&] { f.cardPage()->onOpenSchema(); });
     qputenv("PATH", path);
 
     QCOMPARE(env.prompter.errors, QStringList{card::openFailureMessage(card::NoAssociation, schema, false)});

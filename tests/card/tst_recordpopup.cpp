@@ -62,15 +62,15 @@ void RecordPopupTest::rowsAndHeight()
     QVERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Postes radio"));
     QCOMPARE(::app().card().PopupRowCount, filled.size());
-    QCOMPARE(w.SG3->rowCount(), filled.size());
-    QCOMPARE(w.height(), filled.size() * 17 + 2 * w.SG3->frameWidth());
+    QCOMPARE(w.rowGrid()->rowCount(), filled.size());
+    QCOMPARE(w.height(), filled.size() * 17 + 2 * w.rowGrid()->frameWidth());
     QCOMPARE(w.width(), 537);
     // Hidden fields leave no gap: each row holds its own slot's pair.
     for (int r = 0; r < filled.size(); ++r) {
-        QCOMPARE(w.SG3->item(r, 0)->text(), QStringLiteral("caption %1").arg(filled[r]));
-        QCOMPARE(w.SG3->item(r, 1)->text(), QStringLiteral("value %1").arg(filled[r]));
-        QCOMPARE(w.SG3->item(r, 0)->background().color(), QColor(Qt::cyan));
-        QVERIFY(!(w.SG3->item(r, 1)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(w.rowGrid()->item(r, 0)->text(), QStringLiteral("caption %1").arg(filled[r]));
+        QCOMPARE(w.rowGrid()->item(r, 1)->text(), QStringLiteral("value %1").arg(filled[r]));
+        QCOMPARE(w.rowGrid()->item(r, 0)->background().color(), QColor(Qt::cyan));
+        QVERIFY(!(w.rowGrid()->item(r, 1)->flags() & Qt::ItemIsEditable));
     }
 }
 
@@ -80,9 +80,9 @@ void RecordPopupTest::refillDropsOldRows()
     RecordPopup &w = *env.create().form5;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3, 4, 5}), values24(), Qt::cyan, Qt::white, true);
     w.showRecord(QStringLiteral("B"), captionsFor({2, 9}), values24(), Qt::yellow, Qt::yellow, false);
-    QCOMPARE(w.SG3->rowCount(), 2);
-    QCOMPARE(w.SG3->item(1, 1)->text(), QStringLiteral("value 9"));
-    QCOMPARE(w.SG3->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(w.rowGrid()->rowCount(), 2);
+    QCOMPARE(w.rowGrid()->item(1, 1)->text(), QStringLiteral("value 9"));
+    QCOMPARE(w.rowGrid()->item(0, 0)->background().color(), QColor(Qt::yellow));
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(w.isVisible());
 }
@@ -92,10 +92,10 @@ void RecordPopupTest::doubleClickHides()
     Session env;
     RecordPopup &w = *env.create().form5;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3}), values24(), Qt::cyan, Qt::white, true);
-    const QRect cell = w.SG3->visualItemRect(w.SG3->item(1, 1));
-    QTest::mouseDClick(w.SG3->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = w.rowGrid()->visualItemRect(w.rowGrid()->item(1, 1));
+    QTest::mouseDClick(w.rowGrid()->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(w.isHidden());
-    QCOMPARE(w.SG3->item(1, 1)->text(), QStringLiteral("value 2"));
+    QCOMPARE(w.rowGrid()->item(1, 1)->text(), QStringLiteral("value 2"));
     QCOMPARE(env.prompter.all(), QStringList());
 }
 
@@ -120,10 +120,10 @@ void RecordPopupTest::longValueShowsItsStartAndTooltip()
     values[1] = QStringLiteral("Ébénisterie en noyer verni au tampon, façade en loupe d'orme, cadran en verre peint, "
                                "quatre boutons en bakélite");
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2}), values, Qt::cyan, Qt::white, false);
-    QCOMPARE(w.SG3->item(1, 1)->text(), values[1]);
-    QCOMPARE(w.SG3->item(1, 1)->toolTip(), values[1]);
-    QCOMPARE(w.SG3->item(0, 1)->toolTip(), QString());
-    QCOMPARE(w.SG3->textElideMode(), Qt::ElideRight);
+    QCOMPARE(w.rowGrid()->item(1, 1)->text(), values[1]);
+    QCOMPARE(w.rowGrid()->item(1, 1)->toolTip(), values[1]);
+    QCOMPARE(w.rowGrid()->item(0, 1)->toolTip(), QString());
+    QCOMPARE(w.rowGrid()->textElideMode(), Qt::ElideRight);
 }
 
 void RecordPopupTest::escapeHidesTheFloatingWindows()
@@ -131,7 +131,7 @@ void RecordPopupTest::escapeHidesTheFloatingWindows()
     Session env;
     App &app = env.create();
     app.form5->showRecord(QStringLiteral("A"), captionsFor({1, 2}), values24(), Qt::cyan, Qt::white, true);
-    QTest::keyClick(app.form5->SG3, Qt::Key_Escape);
+    QTest::keyClick(app.form5->rowGrid(), Qt::Key_Escape);
     QVERIFY(app.form5->isHidden());
     app.form4->show();
     QTest::keyClick(app.form4, Qt::Key_Escape);

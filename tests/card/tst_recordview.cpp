@@ -113,15 +113,15 @@ void RecordViewTest::pictureWindowShowsNaturalSize()
     QVERIFY(env.app().form4->isHidden());
     QTest::mouseDClick(f.control("Image1"), Qt::LeftButton);
     QVERIFY(env.app().form4->isVisible());
-    QCOMPARE(env.app().form4->Image1->pixmap().size(), QSize(32, 32));
+    QCOMPARE(env.app().form4->pictureLabel()->pixmap().size(), QSize(32, 32));
     QCOMPARE(env.app().form4->frameGeometry().size(), QSize(41, 59));
     QCOMPARE(env.app().form4->windowTitle(), env.install.picturesFolder(1) + "small.bmp");
     select(f, 2);
     // Visible, it follows the card.
     QVERIFY(env.app().form4->isVisible());
-    QCOMPARE(env.app().form4->Image1->pixmap().size(), QSize(400, 300));
+    QCOMPARE(env.app().form4->pictureLabel()->pixmap().size(), QSize(400, 300));
     QCOMPARE(env.app().form4->frameGeometry().size(), QSize(409, 327));
-    QTest::mouseDClick(env.app().form4->Image1, Qt::LeftButton);
+    QTest::mouseDClick(env.app().form4->pictureLabel(), Qt::LeftButton);
     QVERIFY(env.app().form4->isHidden());
 }
 
@@ -165,7 +165,7 @@ void RecordViewTest::damagedFilesBeep()
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "good.jpg"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", name}, {"Note", "kept"}}});
     TForm1 &f = env.start();
-    f.cardPage()->Image1DblClick();
+    f.cardPage()->onPictureDoubleClick();
     const QSize before = env.app().form4->size();
     env.prompter.clear();
     f.runCommand([&f] { select(f, 2); });
@@ -188,7 +188,7 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", "gone.jpg"}},
                    {{"IndexUn", 3.0}, {"Reference", "C"}, {"Picture2", "a.jpg"}}});
     TForm1 &f = env.start();
-    f.cardPage()->Image1DblClick();
+    f.cardPage()->onPictureDoubleClick();
     QVERIFY(env.app().form4->isVisible());
     select(f, 2);
     QVERIFY(env.app().form4->isHidden());
@@ -197,7 +197,7 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     // With the keys the same field of the next record shows: C's Picture1 is
     // empty, the folder itself is no file.
     QVERIFY(app().base().mainList.locate(3.0));
-    f.mainList()->DBGrid1KeyUp(Qt::Key_Down);
+    f.mainList()->onGridKeyUp(Qt::Key_Down);
     QVERIFY(app().card().ShowPicture1);
     QCOMPARE(f.cardPage()->currentPicturePath(), app().session().picturesFolder());
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
@@ -235,7 +235,7 @@ void RecordViewTest::pictureButtonsPickTheField()
     QVERIFY(app().card().ShowPicture1 && !app().card().ShowPicture2);
     QCOMPARE(shownSize(f), QSize(20, 10));
     // The file field is empty: its button changes nothing.
-    f.cardPage()->BitBtn54Click();
+    f.cardPage()->onShowSchema();
     QVERIFY(app().card().ShowPicture1 && !app().card().ShowSchema);
 }
 

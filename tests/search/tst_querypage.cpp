@@ -292,9 +292,9 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     press(f, 1, 2, Qt::LeftButton);
     QVERIFY(env.app().form5->isVisible());
     QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
-    QCOMPARE(env.app().form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
-    QCOMPARE(env.app().form5->SG3->item(0, 0)->background().color(), QColor(Qt::yellow));
-    QCOMPARE(env.app().form5->SG3->item(0, 1)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
+    QCOMPARE(env.app().form5->rowGrid()->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->background().color(), QColor(Qt::yellow));
     QCOMPARE(app().base().mainList.currentRecord().indexUn(), 1.0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
     release(f, 1, 2, Qt::LeftButton);
@@ -311,7 +311,7 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     release(f, 3, 0, Qt::RightButton);
     QVERIFY(env.app().form5->isVisible());
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
-    QCOMPARE(env.app().form5->SG3->item(19, 1)->text(), QString());
+    QCOMPARE(env.app().form5->rowGrid()->item(19, 1)->text(), QString());
     release(f, 3, 0, Qt::LeftButton);
     QVERIFY(!env.app().form5->isVisible());
 
@@ -333,8 +333,8 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     QCOMPARE(count(f), QStringLiteral("1"));
     press(f, 0, 0, Qt::LeftButton);
     QVERIFY(env.app().form5->isVisible());
-    QCOMPARE(env.app().form5->SG3->item(0, 1)->text(), QString());
-    QCOMPARE(env.app().form5->SG3->item(1, 1)->text(), QStringLiteral("abc"));
+    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QString());
+    QCOMPARE(env.app().form5->rowGrid()->item(1, 1)->text(), QStringLiteral("abc"));
     release(f, 0, 0, Qt::LeftButton);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
     QVERIFY(env.prompter.all().isEmpty());

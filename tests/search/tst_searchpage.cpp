@@ -288,8 +288,8 @@ void SearchPageTest::resultClickOpensTheRecordPopup()
     clickRow(f, 0);
     QVERIFY(env.app().form5->isVisible());
     QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
-    QCOMPARE(env.app().form5->SG3->rowCount(), 23);
-    QCOMPARE(env.app().form5->SG3->item(0, 1)->text(), QStringLiteral("Dupont"));
+    QCOMPARE(env.app().form5->rowGrid()->rowCount(), 23);
+    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
     f.setActivePage("_Fiche");
     QVERIFY(!env.app().form5->isVisible());
 }

@@ -1,9 +1,10 @@
-#include "bases/ui/basewindow.h"
 #include "card/ui/cardpage.h"
 
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/language.h"
+#include "bases/ui/basewindow.h"
 #include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/fieldtooltips.h"
@@ -12,7 +13,7 @@
 #include "platform/prompts.h"
 #include "reports/cardrange.h"
 #include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/pageicons.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
@@ -39,11 +40,19 @@ void setPictureFlags(PictureChoice choice)
                           choice == PictureChoice::Schema);
 }
 
+// The buttons beside the file lines (Picture1, Picture2, Schema2) that open
+// the files.
+constexpr const char *OpenFileButtons[card::FileSlotCount] = {"BitBtn50", "BitBtn51", "BitBtn25"};
+
 } // namespace
 
-CardPage::CardPage(TForm1 &form)
-    : m_form(form)
+CardPage::CardPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_frame(frame)
 {
+    setObjectName(QStringLiteral("_Fiche"));
+    build();
 }
 
 void CardPage::retranslate(bool french)
@@ -53,61 +62,58 @@ void CardPage::retranslate(bool french)
 
 void CardPage::build()
 {
-    TForm1 &f = m_form;
-    DBText25 = ui::label(this, QStringLiteral("DBText25"), QRect(24, 6, 80, 16));
-    bold(DBText25);
-    ui::setTextColor(DBText25, Qt::red);
+    m_indexLine = ui::label(this, QStringLiteral("DBText25"), QRect(24, 6, 80, 16));
+    bold(m_indexLine);
+    ui::setTextColor(m_indexLine, Qt::red);
     // The second-column buttons of the main list stand in the free margin
     // at the left of each line; the main list puts them there.
     int y = 28;
     for (const fields::Slot &s : fields::SlotOrder) {
         if (s.number == fields::SlotCount)
             break;
-        m_captions[s.number - 1] = ui::label(this, QLatin1String(ui::slotControls(s.number).masterLabel), QRect(24, y, 110, 16),
-                                             QString::fromUtf8(s.designCaption));
+        m_captionLabels[s.number - 1] = ui::label(this, QLatin1String(ui::slotControls(s.number).masterLabel),
+                                                  QRect(24, y, 110, 16), QString::fromUtf8(s.designCaption));
         QLabel *value = ui::label(this, QLatin1String(ui::slotControls(s.number).cardValue), QRect(138, y, 240, 16));
-        m_values[s.number - 1] = value;
+        m_valueLines[s.number - 1] = value;
         if (s.number == 1)
             bold(value);
-        if (s.number >= 21) {
-            const char *open = s.number == 21 ? "BitBtn50" : s.number == 22 ? "BitBtn51" : "BitBtn25";
-            QPushButton *b = ui::button(this, QLatin1String(open), QRect(382, y, 21, 16), QStringLiteral("..."));
-            b->setCursor(Qt::PointingHandCursor);
-            b->setVisible(false);
-            (s.number == 21 ? BitBtn50 : s.number == 22 ? BitBtn51 : BitBtn25) = b;
+        if (card::isFileSlot(s.number)) {
+            QPushButton *open = ui::button(this, QLatin1String(OpenFileButtons[s.number - card::FirstFileSlot]), QRect(382, y, 21, 16), QStringLiteral("..."));
+            open->setCursor(Qt::PointingHandCursor);
+            open->setVisible(false);
+            m_openFileButtons[s.number - card::FirstFileSlot] = open;
         }
         y += 21;
     }
     // The Note has no caption line here: its value fills the rest of the card.
-    DBMemo1 = ui::memo(this, QLatin1String(ui::slotControls(fields::SlotCount).cardValue),
-                       QRect(4, y + 4, 400, 630 - y - 40), true);
-    QPalette p = DBMemo1->palette();
+    m_note = ui::memo(this, QLatin1String(ui::slotControls(fields::SlotCount).cardValue),
+                      QRect(4, y + 4, 400, 630 - y - 40), true);
+    QPalette p = m_note->palette();
     p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
     p.setColor(QPalette::Text, Qt::yellow);
-    DBMemo1->setPalette(p);
+    m_note->setPalette(p);
 
-    Image1 = ui::label(this, QStringLiteral("Image1"), QRect(410, 6, 320, 320));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setCursor(Qt::PointingHandCursor);
-    BitBtn48 = ui::button(this, QStringLiteral("BitBtn48"), QRect(410, 332, 40, 22), QStringLiteral("1"));
-    BitBtn49 = ui::button(this, QStringLiteral("BitBtn49"), QRect(454, 332, 40, 22), QStringLiteral("2"));
-    BitBtn54 = ui::button(this, QStringLiteral("BitBtn54"), QRect(498, 332, 40, 22), QStringLiteral("3"));
-    BitBtn46 = ui::button(this, QStringLiteral("BitBtn46"), QRect(690, 332, 40, 22), QString());
-    BitBtn46->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
+    m_picture = ui::label(this, QStringLiteral("Image1"), QRect(410, 6, 320, 320));
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture->setCursor(Qt::PointingHandCursor);
+    m_showPicture1 = ui::button(this, QStringLiteral("BitBtn48"), QRect(410, 332, 40, 22), QStringLiteral("1"));
+    m_showPicture2 = ui::button(this, QStringLiteral("BitBtn49"), QRect(454, 332, 40, 22), QStringLiteral("2"));
+    m_showSchema = ui::button(this, QStringLiteral("BitBtn54"), QRect(498, 332, 40, 22), QStringLiteral("3"));
+    m_print = ui::button(this, QStringLiteral("BitBtn46"), QRect(690, 332, 40, 22), QString());
+    m_print->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
 
     const std::pair<QPushButton *, void (CardPage::*)()> commands[] = {
-        {BitBtn48, &CardPage::BitBtn48Click}, {BitBtn49, &CardPage::BitBtn49Click},
-        {BitBtn54, &CardPage::BitBtn54Click}, {BitBtn50, &CardPage::BitBtn50Click},
-        {BitBtn51, &CardPage::BitBtn51Click}, {BitBtn25, &CardPage::BitBtn25Click},
-        {BitBtn46, &CardPage::BitBtn46Click},
+        {m_showPicture1, &CardPage::onShowPicture1}, {m_showPicture2, &CardPage::onShowPicture2},
+        {m_showSchema, &CardPage::onShowSchema},     {m_openFileButtons[Picture1File], &CardPage::onOpenPicture1},
+        {m_openFileButtons[Picture2File], &CardPage::onOpenPicture2},
+        {m_openFileButtons[SchemaFile], &CardPage::onOpenSchema},
+        {m_print, &CardPage::onPrint},
     };
     for (const auto &[button, handler] : commands)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-            m_form.runCommand([this, handler] { (this->*handler)(); });
-        });
-    Image1->installEventFilter(this);
+        ui::onClick(m_frame, button, this, handler);
+    m_picture->installEventFilter(this);
     // A line too narrow for its value shows it whole under the pointer.
-    for (QLabel *line : m_values) {
+    for (QLabel *line : m_valueLines) {
         line->setMouseTracking(true);
         line->installEventFilter(this);
     }
@@ -117,17 +123,17 @@ bool CardPage::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
-        if (watched == Image1) {
-            m_form.runCommand([this] { Image1DblClick(); });
+        if (watched == m_picture) {
+            m_frame.runCommand([this] { onPictureDoubleClick(); });
             return true;
         }
         break;
     case QEvent::MouseMove:
     case QEvent::Enter:
-        for (int i = 0; i < int(m_values.size()); ++i)
-            if (watched == m_values[i]) {
+        for (int i = 0; i < LineCount; ++i)
+            if (watched == m_valueLines[i]) {
                 m_pointerCame[i] = true;
-                SetFieldTooltip(QLatin1String(fields::slot(i + 1).field));
+                setFieldTooltip(QLatin1String(fields::slot(i + 1).field));
             }
         break;
     default:
@@ -139,34 +145,35 @@ bool CardPage::eventFilter(QObject *watched, QEvent *event)
 QWidget *CardPage::valueControl(int slot) const
 {
     if (slot == fields::SlotCount)
-        return DBMemo1;
-    return m_values.at(slot - 1);
+        return m_note;
+    return m_valueLines.at(slot - 1);
 }
 
 void CardPage::showCurrentRecord()
 {
-    if (!app().base().cardFollowsList)
+    DataModule &data = m_session.data();
+    if (!data.cardFollowsList)
         return;
-    const bool has = app().base().mainList.isActive() && app().base().mainList.currentRow() >= 0;
-    const CollectionRecord r = has ? app().base().mainList.currentRecord() : CollectionRecord();
+    const bool has = data.mainList.isActive() && data.mainList.currentRow() >= 0;
+    const CollectionRecord r = has ? data.mainList.currentRecord() : CollectionRecord();
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString value = r.text(QLatin1String(s.field));
         if (s.number == fields::SlotCount)
-            DBMemo1->setPlainText(value);
+            m_note->setPlainText(value);
         else
-            m_values[s.number - 1]->setText(value);
+            m_valueLines[s.number - 1]->setText(value);
         // A line the pointer has been over follows the record shown; the
         // others keep their designed hint until the pointer comes.
         if (s.number != fields::SlotCount && m_pointerCame[s.number - 1])
             setFieldTooltip(QLatin1String(s.field), value);
     }
-    DBText25->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
+    m_indexLine->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
     emit currentRecordShown(r);
 }
 
 void CardPage::followCurrentRecord()
 {
-    if (!app().base().cardFollowsList)
+    if (!m_session.data().cardFollowsList)
         return;
     showCurrentRecord();
     emit recordRefreshed(card::currentOrEmpty());
@@ -174,9 +181,8 @@ void CardPage::followCurrentRecord()
 
 void CardPage::RefreshRecordView()
 {
-    BitBtn25->setVisible(false);
-    BitBtn50->setVisible(false);
-    BitBtn51->setVisible(false);
+    for (QPushButton *open : m_openFileButtons)
+        open->setVisible(false);
     card::openShownList();
 
     showCurrentRecord();
@@ -184,21 +190,26 @@ void CardPage::RefreshRecordView()
     const QString picture1 = r.text(QStringLiteral("Picture1"));
     const QString picture2 = r.text(QStringLiteral("Picture2"));
     const QString schema = r.text(QStringLiteral("Schema2"));
-    BitBtn48->setVisible(isDisplayable(picture1));
-    BitBtn49->setVisible(isDisplayable(picture2));
-    BitBtn54->setVisible(isDisplayable(schema));
+    m_showPicture1->setVisible(isDisplayable(picture1));
+    m_showPicture2->setVisible(isDisplayable(picture2));
+    m_showSchema->setVisible(isDisplayable(schema));
     showChosenPicture(r);
 
     emit recordRefreshed(r);
-    BitBtn25->setVisible(!schema.isEmpty());
-    BitBtn50->setVisible(!picture1.isEmpty() && QFileInfo(joinPicturePath(app().session().picturesFolder(), picture1)).isFile());
-    BitBtn51->setVisible(!picture2.isEmpty() && QFileInfo(joinPicturePath(app().session().picturesFolder(), picture2)).isFile());
+    // The schema's button shows whenever it names a file; a picture's only
+    // when its file is there.
+    auto isPictureFile = [](const QString &stored) {
+        return !stored.isEmpty() && QFileInfo(joinPicturePath(app().session().picturesFolder(), stored)).isFile();
+    };
+    m_openFileButtons[SchemaFile]->setVisible(!schema.isEmpty());
+    m_openFileButtons[Picture1File]->setVisible(isPictureFile(picture1));
+    m_openFileButtons[Picture2File]->setVisible(isPictureFile(picture2));
 
     // No pending input is handled here: a queued click would run in the
     // middle of the refresh, on a card half brought up to date.
     QStringList shownCaptions;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
-        shownCaptions << basewindow::masterCaption(m_form, slot);
+        shownCaptions << m_session.caption(slot);
     for (const fields::Slot &s : fields::SlotOrder)
         if (s.number != 1)
             valueControl(s.number)->setVisible(!shownCaptions.at(s.number - 1).isEmpty());
@@ -213,7 +224,7 @@ void CardPage::ChooseShownPicture()
     RefreshRecordView();
 }
 
-void CardPage::_FicheShow()
+void CardPage::onShown()
 {
     // The first refresh opens the base, so that there is a record to choose from.
     RefreshRecordView();
@@ -228,17 +239,17 @@ void CardPage::showPictureField(const char *field, PictureChoice choice)
     RefreshRecordView();
 }
 
-void CardPage::BitBtn48Click()
+void CardPage::onShowPicture1()
 {
     showPictureField("Picture1", PictureChoice::Picture1);
 }
 
-void CardPage::BitBtn49Click()
+void CardPage::onShowPicture2()
 {
     showPictureField("Picture2", PictureChoice::Picture2);
 }
 
-void CardPage::BitBtn54Click()
+void CardPage::onShowSchema()
 {
     showPictureField("Schema2", PictureChoice::Schema);
 }
@@ -248,9 +259,9 @@ void CardPage::showChosenPicture(const CollectionRecord &r)
     const ShownPicture chosen = shownPicture(r, app().session().picturesFolder(), m_picture1AsIcon);
     m_currentPicturePath = chosen.path;
 
-    Image1->clear();
+    m_picture->clear();
     emit pictureCleared();
-    ui::setHint(Image1, QString());
+    ui::setHint(m_picture, QString());
 
     // "Is a file": the picture folder itself (an empty field) is no picture.
     if (chosen.path.isEmpty() || !QFileInfo(chosen.path).isFile()) {
@@ -269,13 +280,13 @@ void CardPage::showChosenPicture(const CollectionRecord &r)
         return;
     }
     const QPixmap full = QPixmap::fromImage(picture);
-    const QSize shown = fittedPictureSize(full.size(), Image1->size(), chosen.stretch);
-    Image1->setPixmap(shown == full.size() ? full : full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QSize shown = fittedPictureSize(full.size(), m_picture->size(), chosen.stretch);
+    m_picture->setPixmap(shown == full.size() ? full : full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     emit pictureLoaded(full, chosen.path);
-    ui::setHint(Image1, chosen.path);
+    ui::setHint(m_picture, chosen.path);
 }
 
-void CardPage::Image1DblClick()
+void CardPage::onPictureDoubleClick()
 {
     emit pictureWindowAsked();
 }
@@ -284,7 +295,7 @@ void CardPage::Image1DblClick()
 // attached file are found in the base's picture folder (beside the base
 // files when the base has none). The process's current folder is never
 // changed.
-void CardPage::OpenRecordFile(const QString &field)
+void CardPage::openRecordFile(const QString &field)
 {
     const QString stored = card::currentOrEmpty().text(field);
     if (stored.isEmpty()) {
@@ -298,30 +309,30 @@ void CardPage::OpenRecordFile(const QString &field)
         prompts::error(card::openFailureMessage(result, stored, language::french()));
 }
 
-void CardPage::BitBtn50Click()
+void CardPage::onOpenPicture1()
 {
-    OpenRecordFile(QStringLiteral("Picture1"));
+    openRecordFile(QStringLiteral("Picture1"));
 }
 
-void CardPage::BitBtn51Click()
+void CardPage::onOpenPicture2()
 {
-    OpenRecordFile(QStringLiteral("Picture2"));
+    openRecordFile(QStringLiteral("Picture2"));
 }
 
-void CardPage::BitBtn25Click()
+void CardPage::onOpenSchema()
 {
-    OpenRecordFile(QStringLiteral("Schema2"));
+    openRecordFile(QStringLiteral("Schema2"));
 }
 
-void CardPage::BitBtn46Click()
+void CardPage::onPrint()
 {
     const QString field = reports::sortFieldOf(app().card().MainListSortColumn);
     const CollectionRecord current = card::currentOrEmpty();
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
-                          app().base().mainList.title(fields::tableIndexOf(field)), current.text(field));
+                          m_session.data().mainList.title(fields::tableIndexOf(field)), current.text(field));
 }
 
-void CardPage::SetFieldTooltip(const QString &field)
+void CardPage::setFieldTooltip(const QString &field)
 {
     setFieldTooltip(field, card::currentOrEmpty().text(field));
 }
@@ -331,5 +342,5 @@ void CardPage::setFieldTooltip(const QString &field, const QString &value)
     const fields::Slot *s = fields::slotByField(field);
     if (!s || s->number == fields::SlotCount)
         return;
-    ui::setPlainHint(m_values[s->number - 1], card::fieldTooltip(field, value, language::french()));
+    ui::setPlainHint(m_valueLines[s->number - 1], card::fieldTooltip(field, value, language::french()));
 }

@@ -5,8 +5,19 @@
 // the window does with the record shown (the Modification page's copies, the
 // full-size picture window, the main list's column buttons) it learns
 // through the page's signals.
+//
+// Object names -> members:
+//   _Fiche                            -> the page itself
+//   DBText25                          -> m_indexLine (the record's index)
+//   Label1.., DBText1.. (by slot)     -> m_captionLabels, m_valueLines
+//   DBMemo1                           -> m_note
+//   BitBtn50, BitBtn51, BitBtn25      -> m_openFileButtons (Picture1, Picture2, Schema2)
+//   Image1                            -> m_picture
+//   BitBtn48, BitBtn49, BitBtn54      -> m_showPicture1, m_showPicture2, m_showSchema
+//   BitBtn46                          -> m_print
 
 #include "card/pictures.h"
+#include "card/ui/slotinputs.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,10 +25,11 @@
 
 #include <array>
 
+class BaseSession;
+class PageFrame;
 class QLabel;
 class QPixmap;
 class QPushButton;
-class TForm1;
 struct CollectionRecord;
 namespace ui {
 class NoteEdit;
@@ -27,40 +39,38 @@ class CardPage : public QWidget
 {
     Q_OBJECT
 public:
-    // The page starts empty, so that the window's pages keep their place in
-    // the focus chain; build() puts the controls on it.
-    explicit CardPage(TForm1 &form);
-    void build();
+    CardPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
 
-    void _FicheShow();
+    // The page came to the front.
+    void onShown();
     void RefreshRecordView();
     // Puts the current record's values on the card.
     void showCurrentRecord();
     void ChooseShownPicture();
     // Loads the picture chosen by the picture flags onto the card.
     void showChosenPicture(const CollectionRecord &record);
-    void BitBtn48Click();
-    void BitBtn49Click();
-    void BitBtn54Click();
-    void Image1DblClick();
+    void onShowPicture1();
+    void onShowPicture2();
+    void onShowSchema();
+    void onPictureDoubleClick();
     // Opening the record's two pictures and its attached file.
-    void OpenRecordFile(const QString &field);
-    void BitBtn50Click();
-    void BitBtn51Click();
-    void BitBtn25Click();
+    void openRecordFile(const QString &field);
+    void onOpenPicture1();
+    void onOpenPicture2();
+    void onOpenSchema();
     // Asks for the print dialog on the current record and the main list's
     // sort.
-    void BitBtn46Click();
+    void onPrint();
     // The tooltip of a field's card line from the current record, and from
     // a value already read.
-    void SetFieldTooltip(const QString &field);
+    void setFieldTooltip(const QString &field);
     void setFieldTooltip(const QString &field, const QString &value);
 
     // The caption label of a field slot shown on the card (1 to 23; the
     // Note's value has none here). The base's captions live on it.
-    QLabel *captionLabel(int slot) const { return m_captions.at(slot - 1); }
+    QLabel *captionLabel(int slot) const { return m_captionLabels.at(slot - 1); }
     // The file of the picture the card shows or last tried to show (the
     // picture folder itself when the record names none).
     const QString &currentPicturePath() const { return m_currentPicturePath; }
@@ -97,25 +107,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The card's lines: one per slot but the Note, which fills the rest.
+    static constexpr int LineCount = fields::SlotCount - 1;
+    // The file lines, in slot order from card::FirstFileSlot.
+    enum FileLine { Picture1File, Picture2File, SchemaFile };
+
+    void build();
     QWidget *valueControl(int slot) const;
     void showPictureField(const char *field, PictureChoice choice);
 
-    TForm1 &m_form;
+    BaseSession &m_session;
+    PageFrame &m_frame;
     bool m_picture1AsIcon = false;
     QString m_currentPicturePath;
-    QLabel *DBText25 = nullptr;
-    // By slot: the caption labels and the value lines (DBMemo1 shows the Note).
-    std::array<QLabel *, 23> m_captions{};
-    std::array<QLabel *, 23> m_values{};
+    QLabel *m_indexLine = nullptr;
+    // By slot: the caption labels and the value lines.
+    std::array<QLabel *, LineCount> m_captionLabels{};
+    std::array<QLabel *, LineCount> m_valueLines{};
     // By slot: whether the pointer has been over the value line.
-    std::array<bool, 23> m_pointerCame{};
-    ui::NoteEdit *DBMemo1 = nullptr;
-    QPushButton *BitBtn50 = nullptr;
-    QPushButton *BitBtn51 = nullptr;
-    QPushButton *BitBtn25 = nullptr;
-    QLabel *Image1 = nullptr;
-    QPushButton *BitBtn48 = nullptr;
-    QPushButton *BitBtn49 = nullptr;
-    QPushButton *BitBtn54 = nullptr;
-    QPushButton *BitBtn46 = nullptr;
+    std::array<bool, LineCount> m_pointerCame{};
+    ui::NoteEdit *m_note = nullptr;
+    std::array<QPushButton *, card::FileSlotCount> m_openFileButtons{};
+    QLabel *m_picture = nullptr;
+    QPushButton *m_showPicture1 = nullptr;
+    QPushButton *m_showPicture2 = nullptr;
+    QPushButton *m_showSchema = nullptr;
+    QPushButton *m_print = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "card/ui/creationpage.h"
 
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
@@ -9,86 +10,79 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/controls/noteedit.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+using card::QuantitySlot;
 using language::tr2;
 
 namespace {
 
-constexpr int QuantitySlot = 20;
+// The inputs whose change opens a creation: the lines and the note, in
+// the order the page empties them.
+constexpr int LineAndNoteSlots[] = {1, card::FirstFileSlot, card::FirstFileSlot + 1, QuantitySlot,
+                                    card::FirstFileSlot + 2, fields::SlotCount};
 
 } // namespace
 
-CreationPage::CreationPage(TForm1 &form)
-    : EditingPage(form, false)
+CreationPage::CreationPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : EditingPage(session, frame, parent, Kind::Creation)
 {
+    build();
 }
 
 void CreationPage::build()
 {
-    TForm1 &f = m_form;
-    static const char *const choosers[] = {"BitBtn11", "BitBtn12", "BitBtn31"};
-    const std::array<QPushButton *, 3> chooserButtons = buildInputs(choosers);
-    BitBtn11 = chooserButtons[0];
-    BitBtn12 = chooserButtons[1];
-    BitBtn31 = chooserButtons[2];
-    Edit17 = lineInput(1);
-    Edit25 = lineInput(QuantitySlot);
-    Edit22 = lineInput(21);
-    Edit23 = lineInput(22);
-    Edit27 = lineInput(23);
-    Memo1 = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
-    BitBtn13 = ui::button(this, QStringLiteral("BitBtn13"), QRect(), QStringLiteral("Effacer"));
-    BitBtn13->setEnabled(false);
-    BitBtn43 = ui::button(this, QStringLiteral("BitBtn43"), QRect(), QStringLiteral("Dupliquer"));
-    BitBtn15 = ui::button(this, QStringLiteral("BitBtn15"), QRect(), QStringLiteral("Abandon création"));
-    BitBtn14 = ui::button(this, QStringLiteral("BitBtn14"), QRect(), QStringLiteral("Valider création"));
-    ui::setBoldTextColor(BitBtn14, Qt::red);
-    BitBtn14->setEnabled(false);
-    placeCommands({{BitBtn13, 64}, {BitBtn43, 64}, {BitBtn15, 107}, {BitBtn14, 107}});
+    static const char *const choosers[card::FileSlotCount] = {"BitBtn11", "BitBtn12", "BitBtn31"};
+    buildInputs(choosers, {});
+    m_reference = lineInput(1);
+    m_quantity = lineInput(QuantitySlot);
+    m_note = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
+    m_clear = ui::button(this, QStringLiteral("BitBtn13"), QRect(), QStringLiteral("Effacer"));
+    m_clear->setEnabled(false);
+    m_duplicate = ui::button(this, QStringLiteral("BitBtn43"), QRect(), QStringLiteral("Dupliquer"));
+    m_abandon = ui::button(this, QStringLiteral("BitBtn15"), QRect(), QStringLiteral("Abandon création"));
+    m_store = ui::button(this, QStringLiteral("BitBtn14"), QRect(), QStringLiteral("Valider création"));
+    ui::setBoldTextColor(m_store, Qt::red);
+    m_store->setEnabled(false);
+    placeCommands({{m_clear, 64}, {m_duplicate, 64}, {m_abandon, 107}, {m_store, 107}});
 
-    onClick(BitBtn11, &CreationPage::BitBtn11Click);
-    onClick(BitBtn12, &CreationPage::BitBtn12Click);
-    onClick(BitBtn31, &CreationPage::BitBtn31Click);
-    onClick(BitBtn13, &CreationPage::BitBtn13Click);
-    onClick(BitBtn43, &CreationPage::BitBtn43Click);
-    onClick(BitBtn14, &CreationPage::BitBtn14Click);
-    onClick(BitBtn15, &CreationPage::BitBtn15Click);
+    ui::onClick(m_frame, m_clear, this, &CreationPage::onClear);
+    ui::onClick(m_frame, m_duplicate, this, &CreationPage::onDuplicate);
+    ui::onClick(m_frame, m_store, this, &CreationPage::onStore);
+    ui::onClick(m_frame, m_abandon, this, &CreationPage::onAbandon);
     // The change rule reacts to typing and to the page's own commands alike;
     // it only switches states, so it runs inside whatever caused the change.
-    for (QLineEdit *edit : {Edit17, Edit22, Edit23, Edit25, Edit27})
-        connect(edit, &QLineEdit::textChanged, this, &CreationPage::Edit17_35Change);
-    connect(Memo1, &ui::NoteEdit::textChanged, this, &CreationPage::Edit17_35Change);
-    markSpecialInputs();
-    Edit25->setMaxLength(32767);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (int slot : LineAndNoteSlots)
+        if (auto *edit = lineInput(slot))
+            connect(edit, &QLineEdit::textChanged, this, &CreationPage::onInputChanged);
+    connect(m_note, &ui::NoteEdit::textChanged, this, &CreationPage::onInputChanged);
+    m_quantity->setMaxLength(32767);
 }
 
 void CreationPage::setInputText(int slot, const QString &text)
 {
     // Setting the memo's own text again would count as a change and open a
     // creation.
-    if (input(slot) == Memo1 && Memo1->toPlainText() == text)
+    if (input(slot) == m_note && m_note->toPlainText() == text)
         return;
     card::setInputText(input(slot), text);
 }
 
 void CreationPage::emptyInputs()
 {
-    // The inputs whose change opens a creation first (Edit17, Edit22,
-    // Edit23, Edit25, Edit27, Memo1), then the boxes.
-    for (int slot : {1, 21, 22, QuantitySlot, 23, fields::SlotCount})
+    // The inputs whose change opens a creation first, then the boxes.
+    for (int slot : LineAndNoteSlots)
         setInputText(slot, QString());
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
-        if (qobject_cast<QComboBox *>(input(slot)))
+        if (card::inputKind(slot) == card::InputKind::PickList)
             setInputText(slot, QString());
-    BitBtn13->setEnabled(false);
-    BitBtn14->setEnabled(false);
+    m_clear->setEnabled(false);
+    m_store->setEnabled(false);
 }
 
 bool CreationPage::creationOpen() const
@@ -101,7 +95,7 @@ void CreationPage::endCreation()
     app().leaveEditMode(AppState::EditMode::Creation);
 }
 
-void CreationPage::_CreationShow()
+void CreationPage::onShown()
 {
     m_showing = true;
     emptyInputs();
@@ -110,36 +104,21 @@ void CreationPage::_CreationShow()
     showCaptionedInputs();
 }
 
-void CreationPage::Edit17_35Change()
+void CreationPage::onInputChanged()
 {
     if (m_showing || !isShownPage())
         return;
-    BitBtn13->setEnabled(true);
-    BitBtn14->setEnabled(true);
+    m_clear->setEnabled(true);
+    m_store->setEnabled(true);
     app().setEditMode(AppState::EditMode::Creation);
 }
 
-void CreationPage::BitBtn11Click()
-{
-    choosePicture(Edit22);
-}
-
-void CreationPage::BitBtn12Click()
-{
-    choosePicture(Edit23);
-}
-
-void CreationPage::BitBtn31Click()
-{
-    chooseAttachedFile(Edit27);
-}
-
-void CreationPage::BitBtn13Click()
+void CreationPage::onClear()
 {
     emptyInputs();
 }
 
-void CreationPage::BitBtn43Click()
+void CreationPage::onDuplicate()
 {
     const CollectionRecord r = card::currentOrEmpty();
     for (const fields::Slot &s : fields::SlotOrder) {
@@ -151,33 +130,34 @@ void CreationPage::BitBtn43Click()
     }
 }
 
-void CreationPage::BitBtn15Click()
+void CreationPage::onAbandon()
 {
     endCreation();
-    m_form.setActivePage(QStringLiteral("_Fiche"));
+    m_frame.showPage(PageFrame::Page::Card);
 }
 
-void CreationPage::BitBtn14Click()
+void CreationPage::onStore()
 {
-    const QString reference = Edit17->text();
+    const QString reference = m_reference->text();
     if (reference.isEmpty()) {
         prompts::error(tr2(QStringLiteral("La référence ne peut etre nulle."), QStringLiteral("The reference cannot be empty.")));
         return;
     }
     if (!app().shell().FormReady)
         return;
-    if (!app().base().table.isOpen()) {
+    DataModule &data = m_session.data();
+    if (!data.table.isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
-    const QString quantity = Edit25->text();
+    const QString quantity = m_quantity->text();
     const editing::ParsedQuantity parsed = editing::parseQuantity(quantity);
     if (parsed.kind == editing::ParsedQuantity::Invalid) {
         prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = app().base().table.sqlName();
+    const QString table = data.table.sqlName();
     if (editing::referenceExists(db, table, reference)) {
         const QString question =
             tr2(QStringLiteral("La référence \"%1\"\nexiste déja dans la base.\n\nVoulez vous créer un doublon ?").arg(reference),
@@ -211,18 +191,19 @@ void CreationPage::BitBtn14Click()
     }
     // The record is in the table: the creation is over whatever follows.
     endCreation();
-    app().base().mainList.close();
-    app().base().mainList.setStatement(table, QStringLiteral("Reference, Country"));
-    app().base().mainList.open();
-    app().base().mainList.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
-    app().base().mainList.setTitleColor(3, m_form.palette().color(QPalette::Button));
-    if (!app().base().mainList.locate(double(m_newIndexUn)))
+    MainList &list = data.mainList;
+    list.close();
+    list.setStatement(table, QStringLiteral("Reference, Country"));
+    list.open();
+    list.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
+    list.setTitleColor(3, window()->palette().color(QPalette::Button));
+    if (!list.locate(double(m_newIndexUn)))
         prompts::current().message(
             tr2(QStringLiteral("La fiche   %1 n'a pas été trouvée dans la base de données").arg(m_newIndexUn),
                 QStringLiteral("Record  %1 not found anymore in the database").arg(m_newIndexUn)),
             prompts::Icon::Warning);
-    m_form.setActivePage(QStringLiteral("_Fiche"));
-    m_form.UpdateRecordCountLine();
+    m_frame.showPage(PageFrame::Page::Card);
+    m_frame.updateRecordCountLine();
 }
 
 bool CreationPage::confirmLeave()
@@ -241,8 +222,8 @@ bool CreationPage::confirmLeave()
             != prompts::Answer::Yes)
             return false;
     }
-    BitBtn13->setEnabled(false);
-    BitBtn14->setEnabled(false);
+    m_clear->setEnabled(false);
+    m_store->setEnabled(false);
     app().leaveEditMode(AppState::EditMode::Creation);
     return true;
 }

@@ -2,6 +2,13 @@
 // The Création page: a new record with the next index, built from the
 // page's inputs or copied from the current record. While a creation is open
 // the other tabs are hidden.
+//
+// Object names -> members (the labels, inputs and choosers: see EditingPage):
+//   _Creation                         -> the page itself
+//   Edit17, Edit25, Memo1             -> m_reference, m_quantity, m_note
+//   BitBtn11, BitBtn12, BitBtn31      -> the choosers of Edit22, Edit23, Edit27
+//   BitBtn13, BitBtn43                -> m_clear, m_duplicate
+//   BitBtn15, BitBtn14                -> m_abandon, m_store
 
 #include "card/ui/editingpage.h"
 
@@ -15,20 +22,18 @@ class CreationPage : public EditingPage
 {
     Q_OBJECT
 public:
-    // The page starts empty, so that the window's pages keep their place in
-    // the focus chain; build() puts the controls on it.
-    explicit CreationPage(TForm1 &form);
-    void build();
+    CreationPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
 
-    void _CreationShow();
-    void Edit17_35Change();
-    void BitBtn11Click();
-    void BitBtn12Click();
-    void BitBtn31Click();
-    void BitBtn13Click();
-    void BitBtn43Click();
-    void BitBtn14Click();
-    void BitBtn15Click();
+    // The page came to the front.
+    void onShown();
+    // An input's text changed: typed, or put by the page's commands.
+    void onInputChanged();
+    // Empties the inputs; copies the current record into them.
+    void onClear();
+    void onDuplicate();
+    // Drops the creation; stores the new record.
+    void onAbandon();
+    void onStore();
 
     // True while a creation hides the other tabs (until it is stored or
     // abandoned).
@@ -41,6 +46,7 @@ public:
     qint64 newIndexUn() const { return m_newIndexUn; }
 
 private:
+    void build();
     void setInputText(int slot, const QString &text);
     void emptyInputs();
     void endCreation();
@@ -48,17 +54,11 @@ private:
     // Set while the show handler empties the inputs: that is no change.
     bool m_showing = false;
     qint64 m_newIndexUn = 0;
-    QLineEdit *Edit17 = nullptr;
-    QLineEdit *Edit22 = nullptr;
-    QLineEdit *Edit23 = nullptr;
-    QLineEdit *Edit25 = nullptr;
-    QLineEdit *Edit27 = nullptr;
-    ui::NoteEdit *Memo1 = nullptr;
-    QPushButton *BitBtn11 = nullptr;
-    QPushButton *BitBtn12 = nullptr;
-    QPushButton *BitBtn31 = nullptr;
-    QPushButton *BitBtn13 = nullptr;
-    QPushButton *BitBtn43 = nullptr;
-    QPushButton *BitBtn15 = nullptr;
-    QPushButton *BitBtn14 = nullptr;
+    QLineEdit *m_reference = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    ui::NoteEdit *m_note = nullptr;
+    QPushButton *m_clear = nullptr;
+    QPushButton *m_duplicate = nullptr;
+    QPushButton *m_abandon = nullptr;
+    QPushButton *m_store = nullptr;
 };

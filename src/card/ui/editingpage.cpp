@@ -1,7 +1,6 @@
-#include "bases/ui/basewindow.h"
 #include "card/ui/editingpage.h"
-#include "shell/appstate.h"
 
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
@@ -10,7 +9,7 @@
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
 #include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
 
@@ -71,8 +70,6 @@ void bold(QWidget *w)
 
 // The pages' plan, in pixels.
 constexpr int LeftColumnSlots = 12; // Reference to Supply
-constexpr int QuantitySlot = 20;
-constexpr int FirstFileSlot = 21;
 constexpr int ColumnLeft[2] = {8, 370};
 constexpr int ColumnWidth = 350;
 constexpr int PageTop = 6;
@@ -88,10 +85,13 @@ constexpr int CommandHeight = 28;
 
 } // namespace
 
-EditingPage::EditingPage(TForm1 &form, bool modification)
-    : m_form(form)
-    , m_modification(modification)
+EditingPage::EditingPage(BaseSession &session, PageFrame &frame, QWidget *parent, Kind kind)
+    : QWidget(parent)
+    , m_session(session)
+    , m_frame(frame)
+    , m_kind(kind)
 {
+    setObjectName(kind == Kind::Modification ? QStringLiteral("_Modification") : QStringLiteral("_Creation"));
 }
 
 void EditingPage::retranslate(bool french)
@@ -99,9 +99,11 @@ void EditingPage::retranslate(bool french)
     langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
 }
 
-std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choosers)[3])
+void EditingPage::buildInputs(const char *const (&choosers)[card::FileSlotCount], std::function<void()> afterChoosing)
 {
-    const char *ui::SlotControls::*inputName = m_modification ? &ui::SlotControls::modifInput : &ui::SlotControls::createInput;
+    const bool modification = m_kind == Kind::Modification;
+    const char *ui::SlotControls::*inputName = modification ? &ui::SlotControls::modifInput : &ui::SlotControls::createInput;
+    const char *ui::SlotControls::*labelName = modification ? &ui::SlotControls::modifLabel : &ui::SlotControls::createLabel;
     // Two columns in the card's order, each input under its caption: the
     // left from Reference to Supply, the right from Use to Etat, then below
     // a bevel the quantity at the right, the three files and the commands.
@@ -112,7 +114,7 @@ std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choose
             break;
         const int column = s.number <= LeftColumnSlots ? 0 : 1;
         int &y = columnTop[column];
-        if (s.number == QuantitySlot) {
+        if (s.number == card::QuantitySlot) {
             auto *bevel = new QFrame(this);
             bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
             bevel->setGeometry(ColumnLeft[1], y + 1, ColumnWidth, 2);
@@ -120,46 +122,55 @@ std::array<QPushButton *, 3> EditingPage::buildInputs(const char *const (&choose
         }
         const int x = ColumnLeft[column];
         const ui::SlotControls &controls = ui::slotControls(s.number);
-        const QString labelName = QLatin1String(m_modification ? controls.modifLabel : controls.createLabel);
         const QString name = QLatin1String(controls.*inputName);
-        QLabel *label = ui::label(this, labelName, QRect(x, y, CaptionWidth, CaptionHeight), QString::fromUtf8(s.designCaption));
+        QLabel *label = ui::label(this, QLatin1String(controls.*labelName), QRect(x, y, CaptionWidth, CaptionHeight), QString::fromUtf8(s.designCaption));
         ui::setTextColor(label, Qt::blue);
         m_labels[s.number - 1] = label;
         const int width = fields::fieldWidth(QLatin1String(s.field));
         const QRect place(x, y + CaptionHeight, ColumnWidth, InputHeight);
         QWidget *input;
-        if (name.startsWith(QLatin1String("ComboBox"))) {
+        if (card::inputKind(s.number) == card::InputKind::PickList) {
             auto *box = qobject_cast<ui::DropDownComboBox *>(ui::combo(this, name, place, width));
             const QString field = QLatin1String(s.field);
             connect(box, &ui::DropDownComboBox::dropDown, this,
-                    [this, field] { m_form.runCommand([this, field] { FillPickList(field); }); });
+                    [this, field] { m_frame.runCommand([this, field] { FillPickList(field); }); });
             input = box;
         } else
             input = ui::edit(this, name, place, width);
         m_inputs[s.number - 1] = input;
         if (s.number == 1)
             bold(input);
-        if (s.number == QuantitySlot) {
+        if (s.number == card::QuantitySlot) {
             // The short quantity stands at the column's right end, under
             // its caption.
             input->setGeometry(x + ColumnWidth - QuantityWidth, y + CaptionHeight, QuantityWidth, InputHeight);
             label->setGeometry(x, y, ColumnWidth, CaptionHeight);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
-        if (s.number >= FirstFileSlot) {
+        if (card::isFileSlot(s.number)) {
             input->resize(ColumnWidth - ChooserWidth - 2, InputHeight);
-            m_choosers[s.number - FirstFileSlot] =
-                ui::button(this, QLatin1String(choosers[s.number - FirstFileSlot]),
+            m_choosers[s.number - card::FirstFileSlot] =
+                ui::button(this, QLatin1String(choosers[s.number - card::FirstFileSlot]),
                            QRect(x + ColumnWidth - ChooserWidth, y + CaptionHeight, ChooserWidth, InputHeight), QStringLiteral("..."));
         }
         y += SlotHeight;
     }
     m_commands = QRect(ColumnLeft[1], columnTop[1] + 2, ColumnWidth, CommandHeight);
     const int memoTop = std::max(columnTop[0], m_commands.bottom() + 1) + 6;
-    m_inputs[fields::SlotCount - 1] = ui::memo(this, QLatin1String(ui::slotControls(fields::SlotCount).*inputName),
-                                               QRect(ColumnLeft[0], memoTop, ColumnLeft[1] + ColumnWidth - ColumnLeft[0], PageBottom - memoTop),
-                                               false);
-    return m_choosers;
+    auto *note = ui::memo(this, QLatin1String(ui::slotControls(fields::SlotCount).*inputName),
+                          QRect(ColumnLeft[0], memoTop, ColumnLeft[1] + ColumnWidth - ColumnLeft[0], PageBottom - memoTop), false);
+    m_inputs[fields::SlotCount - 1] = note;
+
+    for (int file = 0; file < card::FileSlotCount; ++file)
+        connect(m_choosers[file], &QPushButton::clicked, this, [this, file, afterChoosing] {
+            m_frame.runCommand([this, file, afterChoosing] {
+                chooseFile(card::FirstFileSlot + file);
+                if (afterChoosing)
+                    afterChoosing();
+            });
+        });
+    markSpecialInputs();
+    note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void EditingPage::placeCommands(const QList<std::pair<QPushButton *, int>> &row)
@@ -200,20 +211,20 @@ void EditingPage::showCaptionedInputs()
     for (const fields::Slot &s : fields::SlotOrder) {
         if (s.number == 1)
             continue;
-        const bool shown = !basewindow::masterCaption(m_form, s.number).isEmpty();
+        const bool shown = !m_session.caption(s.number).isEmpty();
         input(s.number)->setVisible(shown);
-        if (s.number >= 21 && s.number <= 23)
-            m_choosers[s.number - 21]->setVisible(shown);
+        if (card::isFileSlot(s.number))
+            m_choosers[s.number - card::FirstFileSlot]->setVisible(shown);
     }
 }
 
 void EditingPage::markSpecialInputs()
 {
-    QWidget *quantity = input(fields::slotByField(QStringLiteral("Quantity"))->number);
+    QWidget *quantity = input(card::QuantitySlot);
     QPalette yellow = quantity->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
     quantity->setPalette(yellow);
-    for (int slot = 21; slot <= 23; ++slot) {
+    for (int slot = card::FirstFileSlot; slot < card::FirstFileSlot + card::FileSlotCount; ++slot) {
         QPalette p = input(slot)->palette();
         p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
         input(slot)->setPalette(p);
@@ -222,26 +233,16 @@ void EditingPage::markSpecialInputs()
 
 bool EditingPage::isShownPage() const
 {
-    return m_form.pageControl1()->currentWidget() == this;
+    return m_frame.isPageShown(this);
 }
 
-void EditingPage::runOnClick(QPushButton *button, std::function<void()> command)
+void EditingPage::chooseFile(int slot)
 {
-    connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] { m_form.runCommand(command); });
-}
-
-void EditingPage::choosePicture(QLineEdit *input)
-{
-    const QString stored = card::askPictureFile();
-    if (!stored.isEmpty())
-        input->setText(stored);
-}
-
-void EditingPage::chooseAttachedFile(QLineEdit *input)
-{
-    const QString path = card::askAttachedFile();
-    if (!path.isEmpty())
-        input->setText(path);
+    // The last file slot holds an attached file, the others pictures.
+    const bool attached = slot == card::FirstFileSlot + card::FileSlotCount - 1;
+    const QString chosen = attached ? card::askAttachedFile() : card::askPictureFile();
+    if (!chosen.isEmpty())
+        lineInput(slot)->setText(chosen);
 }
 
 void EditingPage::FillPickList(const QString &field)
@@ -250,7 +251,7 @@ void EditingPage::FillPickList(const QString &field)
     if (!slot || !qobject_cast<QComboBox *>(input(slot->number)))
         throw VitroError(QStringLiteral("Champ inconnu : %1").arg(field));
     const QStringList values =
-        editing::distinctValues(basestore::Connection::instance().database(), app().base().table.sqlName(), field);
+        editing::distinctValues(basestore::Connection::instance().database(), m_session.data().table.sqlName(), field);
     showPickList(field, values);
     emit pickListRead(field, values);
 }

@@ -3,8 +3,14 @@
 // the slots laid out in two columns, the three file choosers, the pick lists
 // of values already used, and the inputs read and written whatever their
 // kind.
+//
+// Object names -> members (each page's own names, by slot):
+//   Label49.. / Label68..             -> m_labels
+//   DBEdit1, ComboBox.., DBMemo2 / Edit17, ComboBox.., Memo1 -> m_inputs
+//   the three choosers beside the file inputs -> m_choosers
 
 #include "bases/fields.h"
+#include "card/ui/slotinputs.h"
 
 #include <QList>
 #include <QRect>
@@ -20,7 +26,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TForm1;
+class BaseSession;
+class PageFrame;
 
 namespace card {
 // The text of a line edit, an editable combo box or a note control.
@@ -55,11 +62,16 @@ signals:
     void pickListRead(const QString &field, const QStringList &values);
 
 protected:
-    EditingPage(TForm1 &form, bool modification);
+    // Which of the two pages: each names its controls its own way.
+    enum class Kind { Modification, Creation };
+    EditingPage(BaseSession &session, PageFrame &frame, QWidget *parent, Kind kind);
 
-    // Puts the labels and inputs on the page, with the choosers beside the
-    // three file slots and the note below; returns the choosers.
-    std::array<QPushButton *, 3> buildInputs(const char *const (&choosers)[3]);
+    // Puts the labels and inputs on the page, with the choosers (named
+    // choosers, in slot order) beside the file slots and the note below.
+    // A chooser puts the file chosen into its input, then runs
+    // afterChoosing. The quantity and the files are marked, so the inputs
+    // that want care stand out.
+    void buildInputs(const char *const (&choosers)[card::FileSlotCount], std::function<void()> afterChoosing);
     // Puts the page's commands, left to right with the given widths, on
     // their row under the right column.
     void placeCommands(const QList<std::pair<QPushButton *, int>> &row);
@@ -67,27 +79,22 @@ protected:
     // Shows a slot's input, and the chooser beside the three file slots,
     // only where the slot has a caption. The name slot is always shown.
     void showCaptionedInputs();
-    // The quantity input in yellow and the file inputs in grey, so the
-    // inputs that want care stand out.
-    void markSpecialInputs();
     bool isShownPage() const;
-    // A click on the button runs the handler as a command.
-    template <class Page> void onClick(QPushButton *button, void (Page::*handler)())
-    {
-        runOnClick(button, [page = static_cast<Page *>(this), handler] { (page->*handler)(); });
-    }
-    void runOnClick(QPushButton *button, std::function<void()> command);
-    // A chosen picture goes into the input relative to the base's picture
-    // folder; an attached file with its full path.
-    static void choosePicture(QLineEdit *input);
-    static void chooseAttachedFile(QLineEdit *input);
 
-    TForm1 &m_form;
+    BaseSession &m_session;
+    PageFrame &m_frame;
 
 private:
-    const bool m_modification;
+    // The quantity input in yellow and the file inputs in grey.
+    void markSpecialInputs();
+    // A chosen picture goes into the input relative to the base's picture
+    // folder; an attached file with its full path.
+    void chooseFile(int slot);
+
+    const Kind m_kind;
     std::array<QWidget *, fields::SlotCount> m_inputs{};
+    // The note has no label.
     std::array<QLabel *, fields::SlotCount - 1> m_labels{};
-    std::array<QPushButton *, 3> m_choosers{};
+    std::array<QPushButton *, card::FileSlotCount> m_choosers{};
     QRect m_commands;
 };

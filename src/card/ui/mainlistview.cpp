@@ -1,5 +1,6 @@
 #include "card/ui/mainlistview.h"
 
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/language.h"
@@ -7,7 +8,7 @@
 #include "card/mainlistrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/widgets.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,10 @@ namespace {
 
 const QColor Red(0xFF, 0x00, 0x00);
 const QColor Lime(0x00, 0xFF, 0x00);
+
+// The table columns the list starts with: the name, and Alias second.
+constexpr int NameColumn = 1;
+constexpr int FirstSecondColumn = 8;
 
 // A grid cell as the list's handlers number them: row 0 is the title row,
 // column 0 the row indicator, column k + 1 the table column k. A point in
@@ -83,7 +88,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QTableView *grid = m_view.DBGrid1;
+        QTableView *grid = m_view.m_grid;
         switch (event->type()) {
         case QEvent::MouseButtonRelease: {
             auto *w = qobject_cast<QWidget *>(watched);
@@ -92,7 +97,7 @@ public:
             auto *me = static_cast<QMouseEvent *>(event);
             const QPoint pos = w->mapTo(grid, me->position().toPoint());
             const Qt::MouseButton button = me->button();
-            m_view.m_form.runCommand([this, button, pos] { m_view.DBGrid1MouseUp(button, pos); });
+            m_view.m_frame.runCommand([this, button, pos] { m_view.onGridMouseUp(button, pos); });
             break;
         }
         case QEvent::KeyPress: {
@@ -111,7 +116,7 @@ public:
             auto *ke = static_cast<QKeyEvent *>(event);
             if (watched == grid && !ke->isAutoRepeat()) {
                 const int key = ke->key();
-                m_view.m_form.runCommand([this, key] { m_view.DBGrid1KeyUp(key); });
+                m_view.m_frame.runCommand([this, key] { m_view.onGridKeyUp(key); });
             }
             break;
         }
@@ -125,26 +130,30 @@ private:
     MainListView &m_view;
 };
 
-MainListView::MainListView(TForm1 &form)
-    : QObject(&form), m_form(form)
+MainListView::MainListView(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_frame(frame)
 {
+    build(parent);
 }
 
 void MainListView::build(QWidget *window)
 {
-    DBGrid1 = ui::grid(window, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
-    ui::setHint(DBGrid1,
+    m_grid = ui::grid(window, QStringLiteral("DBGrid1"), QRect(4, 34, 232, 637));
+    ui::setHint(m_grid,
                 QStringLiteral("Clic droit sur le titre pour trier.  Clic sur une des lignes pour selectionner une fiche."));
-    QPalette pal = DBGrid1->palette();
+    QPalette pal = m_grid->palette();
     pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
-    DBGrid1->setPalette(pal);
-    if (app().hasBase()) {
-        DBGrid1->setModel(&app().base().mainList);
-        // Only Reference and the chosen second column show; Alias at first.
-        for (int c = 0; c < app().base().mainList.columnCount(); ++c)
-            DBGrid1->setColumnHidden(c, c != 1 && c != 8);
-        DBGrid1->setColumnWidth(1, 104);
-        DBGrid1->setColumnWidth(8, 90);
+    m_grid->setPalette(pal);
+    if (m_session.hasData()) {
+        MainList &list = m_session.data().mainList;
+        m_grid->setModel(&list);
+        // Only the name and the chosen second column show.
+        for (int c = 0; c < list.columnCount(); ++c)
+            m_grid->setColumnHidden(c, c != NameColumn && c != FirstSecondColumn);
+        m_grid->setColumnWidth(NameColumn, m_nameWidth);
+        m_grid->setColumnWidth(FirstSecondColumn, m_secondWidth);
     }
 }
 
@@ -171,72 +180,74 @@ QPushButton *MainListView::columnButton(int tableColumn) const
 void MainListView::connectList()
 {
     auto *events = new MainListEvents(*this);
-    DBGrid1->setFocusPolicy(Qt::ClickFocus);
-    DBGrid1->horizontalHeader()->setSectionsClickable(false);
-    DBGrid1->installEventFilter(events);
-    DBGrid1->viewport()->installEventFilter(events);
-    DBGrid1->horizontalHeader()->viewport()->installEventFilter(events);
-    DBGrid1->verticalHeader()->viewport()->installEventFilter(events);
-    if (auto *corner = DBGrid1->findChild<QAbstractButton *>())
+    m_grid->setFocusPolicy(Qt::ClickFocus);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    m_grid->installEventFilter(events);
+    m_grid->viewport()->installEventFilter(events);
+    m_grid->horizontalHeader()->viewport()->installEventFilter(events);
+    m_grid->verticalHeader()->viewport()->installEventFilter(events);
+    if (auto *corner = m_grid->findChild<QAbstractButton *>())
         corner->installEventFilter(events);
 
     for (int k : mainlist::secondColumns())
         connect(columnButton(k), &QPushButton::clicked, this,
-                [this, k] { m_form.runCommand([this, k] { chooseSecondColumn(k); }); });
+                [this, k] { m_frame.runCommand([this, k] { chooseSecondColumn(k); }); });
 
-    if (!app().hasBase() || !DBGrid1->selectionModel())
+    if (!m_session.hasData() || !m_grid->selectionModel())
         return;
     // The list's current record and the grid's current row follow each
     // other, however the current record changed.
-    QTableView *grid = DBGrid1;
+    QTableView *grid = m_grid;
+    MainList *list = &m_session.data().mainList;
     auto syncing = std::make_shared<bool>(false);
     auto placeGrid = [grid, syncing](int row) {
         QItemSelectionModel *selection = grid->selectionModel();
         if (row < 0 || row == selection->currentIndex().row())
             return;
         *syncing = true;
-        const QModelIndex target = grid->model()->index(row, 1);
+        const QModelIndex target = grid->model()->index(row, NameColumn);
         selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         grid->scrollTo(target);
         *syncing = false;
     };
-    connect(&app().base().mainList, &MainList::currentChanged, this, [grid, placeGrid](int row) {
+    connect(list, &MainList::currentChanged, this, [grid, placeGrid](int row) {
         placeGrid(row);
         grid->verticalHeader()->viewport()->update();
     });
-    connect(&app().base().mainList, &QAbstractItemModel::modelReset, this, [placeGrid] { placeGrid(app().base().mainList.currentRow()); });
+    connect(list, &QAbstractItemModel::modelReset, this, [list, placeGrid] { placeGrid(list->currentRow()); });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [syncing, placeGrid](const QModelIndex &current) {
-                if (*syncing || !current.isValid() || current.row() == app().base().mainList.currentRow())
+            [list, syncing, placeGrid](const QModelIndex &current) {
+                if (*syncing || !current.isValid() || current.row() == list->currentRow())
                     return;
                 try {
-                    app().base().mainList.setCurrentRow(current.row());
+                    list->setCurrentRow(current.row());
                 } catch (const VitroError &e) {
                     prompts::error(errorBoxText(language::errorMessage(e)));
-                    placeGrid(app().base().mainList.currentRow());
+                    placeGrid(list->currentRow());
                 }
             });
 }
 
 void MainListView::homeOrEnd(int key)
 {
-    QAbstractItemModel *model = DBGrid1->model();
+    QAbstractItemModel *model = m_grid->model();
     const int row = key == Qt::Key_Home ? 0 : model->rowCount() - 1;
-    const QModelIndex target = model->index(row, 1);
-    DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    DBGrid1->scrollTo(target);
+    const QModelIndex target = model->index(row, NameColumn);
+    m_grid->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->scrollTo(target);
 }
 
-void MainListView::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
+void MainListView::onGridMouseUp(Qt::MouseButton button, const QPoint &pos)
 {
-    if (!app().shell().FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
+    DataModule &data = m_session.data();
+    if (!app().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
         return;
-    const GridCell cell = cellAt(DBGrid1, pos);
+    const GridCell cell = cellAt(m_grid, pos);
     const bool titleRow = cell.row == 0;
     if (button == Qt::LeftButton && titleRow) {
-        m_nameWidth = DBGrid1->columnWidth(1);
+        m_nameWidth = m_grid->columnWidth(NameColumn);
         m_secondWidth = mainlist::SharedWidth - m_nameWidth;
-        setColumnWidth(DBGrid1, 2, m_secondWidth);
+        setColumnWidth(m_grid, 2, m_secondWidth);
     }
     if (button == Qt::RightButton && titleRow) {
         mainListTitleSort(cell.column);
@@ -246,7 +257,7 @@ void MainListView::DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos)
     emit browsing();
 }
 
-void MainListView::DBGrid1KeyUp(int key)
+void MainListView::onGridKeyUp(int key)
 {
     // Home and End move through the list as well here, so the picture
     // follows the record they go to.
@@ -272,26 +283,27 @@ void MainListView::mainListTitleSort(int c)
         return;
     }
     const int k = c - 1;
-    const QColor face = DBGrid1->palette().color(QPalette::Button);
+    DataModule &data = m_session.data();
+    const QColor face = m_grid->palette().color(QPalette::Button);
     for (int i = 0; i < fields::TableFieldCount; ++i)
-        app().base().mainList.setTitleColor(i, face);
-    app().base().mainList.close();
+        data.mainList.setTitleColor(i, face);
+    data.mainList.close();
     // The red title shows while the statement runs; only the title is
     // painted, no queued input is handled meanwhile.
-    app().base().mainList.setTitleColor(k, Red);
-    DBGrid1->horizontalHeader()->viewport()->repaint();
+    data.mainList.setTitleColor(k, Red);
+    m_grid->horizontalHeader()->viewport()->repaint();
     const bool descending = app().card().SortDescendingNext;
     app().setSortDescendingNext(!descending);
-    app().base().mainList.setStatement(app().base().table.sqlName(), mainlist::titleSortOrder(c, descending));
-    app().base().mainList.open();
-    app().base().mainList.setTitleColor(k, Lime);
+    data.mainList.setStatement(data.table.sqlName(), mainlist::titleSortOrder(c, descending));
+    data.mainList.open();
+    data.mainList.setTitleColor(k, Lime);
     if (mainlist::sortRestoresReferenceWidth(c))
-        setColumnWidth(DBGrid1, 1, m_nameWidth);
-    if (k == 1) {
-        for (int i = 2; i < fields::TableFieldCount; ++i)
-            setColumnWidth(DBGrid1, i, m_secondWidth);
+        setColumnWidth(m_grid, NameColumn, m_nameWidth);
+    if (k == NameColumn) {
+        for (int i = NameColumn + 1; i < fields::TableFieldCount; ++i)
+            setColumnWidth(m_grid, i, m_secondWidth);
     } else {
-        setColumnWidth(DBGrid1, k, m_secondWidth);
+        setColumnWidth(m_grid, k, m_secondWidth);
     }
     app().setMainListSortColumn(c);
     // The first record of the new order is current: the card shows it
@@ -301,10 +313,10 @@ void MainListView::mainListTitleSort(int c)
 
 void MainListView::ResetMainGridColumns()
 {
-    DBGrid1->setColumnHidden(0, true);
-    DBGrid1->setColumnHidden(1, false);
-    for (int i = 2; i < fields::TableFieldCount; ++i)
-        DBGrid1->setColumnHidden(i, true);
+    m_grid->setColumnHidden(0, true);
+    m_grid->setColumnHidden(NameColumn, false);
+    for (int i = NameColumn + 1; i < fields::TableFieldCount; ++i)
+        m_grid->setColumnHidden(i, true);
     for (int k : mainlist::secondColumns())
         columnButton(k)->setEnabled(true);
 }
@@ -313,10 +325,10 @@ void MainListView::chooseSecondColumn(int k)
 {
     ResetMainGridColumns();
     // Only the shown columns are held for every row.
-    app().base().mainList.setLoadedColumns({1, k});
-    DBGrid1->setColumnHidden(k, false);
-    setColumnWidth(DBGrid1, 1, m_nameWidth);
-    setColumnWidth(DBGrid1, k, m_secondWidth);
+    m_session.data().mainList.setLoadedColumns({NameColumn, k});
+    m_grid->setColumnHidden(k, false);
+    setColumnWidth(m_grid, NameColumn, m_nameWidth);
+    setColumnWidth(m_grid, k, m_secondWidth);
     columnButton(k)->setEnabled(false);
 }
 

@@ -3,6 +3,12 @@
 // title, and the buttons at the left of the card's lines that choose the
 // list's second column. The window holds it; what the rest of the window
 // does when the user picks a record it learns through the signals.
+//
+// Object names -> members:
+//   DBGrid1                           -> m_grid
+//   BitBtn_02..BitBtn_24 (on _Fiche)  -> m_columnButtons, by table column
+
+#include "bases/fields.h"
 
 #include <QObject>
 #include <QPoint>
@@ -10,32 +16,34 @@
 
 #include <array>
 
+class BaseSession;
+class PageFrame;
 class QPushButton;
 class QTableView;
 class QWidget;
-class TForm1;
 
 class MainListView : public QObject
 {
     Q_OBJECT
 public:
-    explicit MainListView(TForm1 &form);
+    // Builds the list on parent (the window).
+    MainListView(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
 
-    // Builds the list on the window, and the second-column buttons on the
-    // card's page, each beside the line of its field.
-    void build(QWidget *window);
+    // Builds the second-column buttons on the card's page, each beside the
+    // line of its field.
     void buildColumnButtons(QWidget *cardPage);
     // Ties the list to its handlers, and the list's current row and the
     // main list's current record to each other.
     void connectList();
 
-    QTableView *grid() const { return DBGrid1; }
+    QTableView *grid() const { return m_grid; }
     // The button that shows a table column (2 to 24 but 5) as the second one.
     QPushButton *columnButton(int tableColumn) const;
 
-    // The mouse handler takes the position in DBGrid1.
-    void DBGrid1MouseUp(Qt::MouseButton button, const QPoint &pos);
-    void DBGrid1KeyUp(int key);
+    // A mouse button or a key released on the list; the position is in the
+    // list's own coordinates.
+    void onGridMouseUp(Qt::MouseButton button, const QPoint &pos);
+    void onGridKeyUp(int key);
     void mainListTitleSort(int gridColumn);
     void ResetMainGridColumns();
     void chooseSecondColumn(int tableColumn);
@@ -65,10 +73,13 @@ private:
     friend class MainListEvents;
     void homeOrEnd(int key);
 
-    TForm1 &m_form;
-    QTableView *DBGrid1 = nullptr;
-    // BitBtn_02 .. BitBtn_24 by table column (no button for 0, 1 and 5).
-    std::array<QPushButton *, 25> m_columnButtons{};
+    void build(QWidget *window);
+
+    BaseSession &m_session;
+    PageFrame &m_frame;
+    QTableView *m_grid = nullptr;
+    // By table column (no button for 0, 1 and 5).
+    std::array<QPushButton *, fields::TableFieldCount> m_columnButtons{};
     int m_nameWidth = 104;
     int m_secondWidth = 90;
 };

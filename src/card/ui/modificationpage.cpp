@@ -1,5 +1,6 @@
 #include "card/ui/modificationpage.h"
 
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
@@ -9,18 +10,17 @@
 #include "platform/prompts.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/widgets.h"
 
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
+using card::QuantitySlot;
 using language::tr2;
 
 namespace {
-
-constexpr int QuantitySlot = 20;
 
 QString emptyBaseMessage()
 {
@@ -46,51 +46,46 @@ QString recordChangedMessage()
 
 } // namespace
 
-ModificationPage::ModificationPage(TForm1 &form)
-    : EditingPage(form, true)
+ModificationPage::ModificationPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : EditingPage(session, frame, parent, Kind::Modification)
 {
+    build();
 }
 
 void ModificationPage::build()
 {
-    TForm1 &f = m_form;
-    static const char *const choosers[] = {"BitBtn6", "BitBtn7", "BitBtn26"};
-    const std::array<QPushButton *, 3> chooserButtons = buildInputs(choosers);
-    BitBtn6 = chooserButtons[0];
-    BitBtn7 = chooserButtons[1];
-    BitBtn26 = chooserButtons[2];
-    DBEdit1 = lineInput(1);
-    DBEdit7 = lineInput(QuantitySlot);
-    Edit15 = lineInput(21);
-    Edit16 = lineInput(22);
-    Edit53 = lineInput(23);
-    DBMemo2 = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
-    BitBtn10 = ui::button(this, QStringLiteral("BitBtn10"), QRect(), QStringLiteral("Suppression fiche"));
-    ui::setBoldTextColor(BitBtn10, Qt::red);
-    BitBtn9 = ui::button(this, QStringLiteral("BitBtn9"), QRect(), QStringLiteral("Annulation modif."));
-    BitBtn9->setEnabled(false);
-    BitBtn8 = ui::button(this, QStringLiteral("BitBtn8"), QRect(), QStringLiteral("Validation modif."));
-    ui::setBoldTextColor(BitBtn8, Qt::red);
-    BitBtn8->setEnabled(false);
-    placeCommands({{BitBtn10, 114}, {BitBtn9, 114}, {BitBtn8, 114}});
+    // A file chosen is an edit.
+    static const char *const choosers[card::FileSlotCount] = {"BitBtn6", "BitBtn7", "BitBtn26"};
+    buildInputs(choosers, [this] { BeginRecordEdit(); });
+    m_reference = lineInput(1);
+    m_quantity = lineInput(QuantitySlot);
+    m_note = qobject_cast<ui::NoteEdit *>(input(fields::SlotCount));
+    m_delete = ui::button(this, QStringLiteral("BitBtn10"), QRect(), QStringLiteral("Suppression fiche"));
+    ui::setBoldTextColor(m_delete, Qt::red);
+    m_cancel = ui::button(this, QStringLiteral("BitBtn9"), QRect(), QStringLiteral("Annulation modif."));
+    m_cancel->setEnabled(false);
+    m_store = ui::button(this, QStringLiteral("BitBtn8"), QRect(), QStringLiteral("Validation modif."));
+    ui::setBoldTextColor(m_store, Qt::red);
+    m_store->setEnabled(false);
+    placeCommands({{m_delete, 114}, {m_cancel, 114}, {m_store, 114}});
 
-    onClick(BitBtn8, &ModificationPage::BitBtn8Click);
-    onClick(BitBtn9, &ModificationPage::BitBtn9Click);
-    onClick(BitBtn10, &ModificationPage::BitBtn10Click);
-    onClick(BitBtn6, &ModificationPage::BitBtn6Click);
-    onClick(BitBtn7, &ModificationPage::BitBtn7Click);
-    onClick(BitBtn26, &ModificationPage::BitBtn26Click);
+    ui::onClick(m_frame, m_store, this, &ModificationPage::onStore);
+    ui::onClick(m_frame, m_cancel, this, &ModificationPage::onCancel);
+    ui::onClick(m_frame, m_delete, this, &ModificationPage::onDelete);
 
-    // The editors whose released keys open an edit.
-    for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, DBEdit7, DBMemo2, Edit15, Edit16, Edit53}) {
+    // The editors whose released keys open an edit: the lines and the note.
+    for (const fields::Slot &s : fields::SlotOrder) {
+        if (card::inputKind(s.number) == card::InputKind::PickList)
+            continue;
+        QWidget *w = input(s.number);
         w->installEventFilter(this);
         // A change made with the mouse (paste, cut) is an edit as well.
         if (auto *edit = qobject_cast<QLineEdit *>(w))
-            connect(edit, &QLineEdit::textEdited, this, [this] { react(&ModificationPage::DBEdit1_17KeyUp); });
+            connect(edit, &QLineEdit::textEdited, this, [this] { react(&ModificationPage::onEditorTyped); });
     }
-    connect(DBMemo2, &ui::NoteEdit::undoAvailable, this, [this](bool available) {
+    connect(m_note, &ui::NoteEdit::undoAvailable, this, [this](bool available) {
         if (available)
-            react(&ModificationPage::DBEdit1_17KeyUp);
+            react(&ModificationPage::onEditorTyped);
     });
     for (const fields::Slot &s : fields::SlotOrder) {
         auto *combo = qobject_cast<ui::DropDownComboBox *>(input(s.number));
@@ -98,39 +93,37 @@ void ModificationPage::build()
             continue;
         // Typed or picked by the user; filling the box from the record, or
         // opening and closing its list, is no edit.
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { react(&ModificationPage::ComboBox3579Change); });
-        connect(combo, &ui::DropDownComboBox::picked, this, [this] { react(&ModificationPage::ComboBox3579Change); });
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { react(&ModificationPage::onBoxChanged); });
+        connect(combo, &ui::DropDownComboBox::picked, this, [this] { react(&ModificationPage::onBoxChanged); });
     }
-
-    markSpecialInputs();
-    DBMemo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 bool ModificationPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyRelease)
-        react(&ModificationPage::DBEdit1_17KeyUp);
+        react(&ModificationPage::onEditorTyped);
     return EditingPage::eventFilter(watched, event);
 }
 
 void ModificationPage::react(void (ModificationPage::*handler)())
 {
-    if (TForm1::commandRunning())
+    if (m_frame.isCommandRunning())
         (this->*handler)();
     else
-        m_form.runCommand([this, handler] { (this->*handler)(); });
+        m_frame.runCommand([this, handler] { (this->*handler)(); });
 }
 
 void ModificationPage::setBrowseButtons(bool editing)
 {
-    BitBtn8->setEnabled(editing);
-    BitBtn9->setEnabled(editing);
-    BitBtn10->setEnabled(!editing);
+    m_store->setEnabled(editing);
+    m_cancel->setEnabled(editing);
+    m_delete->setEnabled(!editing);
 }
 
 void ModificationPage::rememberLoaded(const CollectionRecord &record)
 {
-    m_loaded.rowid = app().base().mainList.isActive() ? app().base().mainList.rowIdAt(app().base().mainList.currentRow()) : -1;
+    MainList &list = m_session.data().mainList;
+    m_loaded.rowid = list.isActive() ? list.rowIdAt(list.currentRow()) : -1;
     m_loaded.record = record;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         m_loaded.texts[slot - 1] = inputText(slot);
@@ -152,7 +145,7 @@ void ModificationPage::reloadKeepingTypedValues()
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         if (editorChanged(slot))
             typed.insert(slot, inputText(slot));
-    app().base().mainList.cancelUpdates();
+    m_session.data().mainList.cancelUpdates();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
@@ -178,28 +171,28 @@ void ModificationPage::BeginRecordEdit()
     app().setEditMode(AppState::EditMode::Modification);
 }
 
-void ModificationPage::DBEdit1_17KeyUp()
+void ModificationPage::onEditorTyped()
 {
     BeginRecordEdit();
 }
 
-void ModificationPage::ComboBox3579Change()
+void ModificationPage::onBoxChanged()
 {
     BeginRecordEdit();
 }
 
 void ModificationPage::showRecordValues(const CollectionRecord &r)
 {
-    DBEdit1->setText(r.text(QStringLiteral("Reference")));
-    DBEdit7->setText(r.text(QStringLiteral("Quantity")));
-    DBMemo2->setPlainText(r.text(QStringLiteral("Note")));
+    m_reference->setText(r.text(QStringLiteral("Reference")));
+    m_quantity->setText(r.text(QStringLiteral("Quantity")));
+    m_note->setPlainText(r.text(QStringLiteral("Note")));
 }
 
 void ModificationPage::fillModificationEditors(const CollectionRecord &r)
 {
     for (const fields::Slot &s : fields::SlotOrder) {
         QWidget *editor = input(s.number);
-        if (editor == DBEdit1 || editor == DBEdit7 || editor == DBMemo2)
+        if (editor == m_reference || editor == m_quantity || editor == m_note)
             continue;
         if (auto *combo = qobject_cast<QComboBox *>(editor))
             combo->setCurrentText(r.text(QLatin1String(s.field)));
@@ -216,59 +209,43 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
     rememberLoaded(record);
 }
 
-void ModificationPage::_ModificationShow()
+void ModificationPage::onShown()
 {
     app().setLastPostOperation(1);
     loadModificationEditors(card::currentOrEmpty());
     setBrowseButtons(false);
     showCaptionedInputs();
     // A base that could not be opened (a damaged file) is not an empty one.
-    if (!app().base().table.isOpen()) {
+    DataModule &data = m_session.data();
+    if (!data.table.isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
-    if (app().base().table.recordCount() == 0) {
+    if (data.table.recordCount() == 0) {
         prompts::error(emptyBaseMessage());
-        m_form.setActivePage(QStringLiteral("_Creation"));
+        m_frame.showPage(PageFrame::Page::Creation);
     }
 }
 
-void ModificationPage::BitBtn6Click()
+void ModificationPage::onStore()
 {
-    choosePicture(Edit15);
-    BeginRecordEdit();
-}
-
-void ModificationPage::BitBtn7Click()
-{
-    choosePicture(Edit16);
-    BeginRecordEdit();
-}
-
-void ModificationPage::BitBtn26Click()
-{
-    chooseAttachedFile(Edit53);
-    BeginRecordEdit();
-}
-
-void ModificationPage::BitBtn8Click()
-{
-    if (!app().base().mainList.isActive() || app().base().mainList.currentRow() < 0) {
+    MainList &list = m_session.data().mainList;
+    if (!list.isActive() || list.currentRow() < 0) {
         // The base became empty while the page was shown: there is no record
         // to store the editors into, and a blank one must not be made here.
-        app().base().mainList.cancelUpdates();
+        list.cancelUpdates();
         leaveEditMode();
         loadModificationEditors(CollectionRecord());
         prompts::error(emptyBaseMessage());
         return;
     }
-    const QString quantity = DBEdit7->text();
+    const QString quantity = m_quantity->text();
     const editing::ParsedQuantity parsed = editing::parseQuantity(quantity);
     if (editorChanged(QuantitySlot) && parsed.kind == editing::ParsedQuantity::Invalid) {
         prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
-    if (m_loaded.rowid != app().base().mainList.rowIdAt(app().base().mainList.currentRow())) {
+    if (m_loaded.rowid != list.rowIdAt(list.currentRow())) {
         // The editors hold another row than the list's current one.
         reloadKeepingTypedValues();
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
@@ -278,7 +255,7 @@ void ModificationPage::BitBtn8Click()
     // Only what the user changed is written: an editor left as loaded keeps
     // the stored value exactly, even one longer than the editor's width or
     // holding bytes that are not text.
-    app().base().mainList.edit(m_loaded.record);
+    list.edit(m_loaded.record);
     for (const fields::Slot &s : fields::SlotOrder) {
         if (!editorChanged(s.number))
             continue;
@@ -291,11 +268,11 @@ void ModificationPage::BitBtn8Click()
         } else if (!text.isEmpty()) {
             value = text;
         }
-        app().base().mainList.setFieldValue(field, value);
+        list.setFieldValue(field, value);
     }
     app().setLastPostOperation(1);
     try {
-        app().base().mainList.post();
+        list.post();
     } catch (const RecordChangedError &) {
         reloadKeepingTypedValues();
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
@@ -305,12 +282,12 @@ void ModificationPage::BitBtn8Click()
         return;
     }
     leaveEditMode();
-    m_form.setActivePage(QStringLiteral("_Fiche"));
+    m_frame.showPage(PageFrame::Page::Card);
 }
 
-void ModificationPage::BitBtn9Click()
+void ModificationPage::onCancel()
 {
-    app().base().mainList.cancelUpdates();
+    m_session.data().mainList.cancelUpdates();
     leaveEditMode();
     app().setLastPostOperation(1);
     emit currentRecordChanged();
@@ -320,9 +297,10 @@ void ModificationPage::BitBtn9Click()
         prompts::beep();
 }
 
-void ModificationPage::BitBtn10Click()
+void ModificationPage::onDelete()
 {
-    if (!app().shell().FormReady || !app().base().table.isOpen() || app().base().table.recordCount() == 0)
+    DataModule &data = m_session.data();
+    if (!app().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
         return;
     const QString question =
         tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "
@@ -331,21 +309,21 @@ void ModificationPage::BitBtn10Click()
                            "                        Proceed ?"));
     if (!proceedAfterWarning(question))
         return;
-    if (!app().base().mainList.isActive() || app().base().mainList.currentRow() < 0)
+    if (!data.mainList.isActive() || data.mainList.currentRow() < 0)
         return;
-    const qint64 deletedRow = app().base().mainList.rowIdAt(app().base().mainList.currentRow());
-    app().base().mainList.deleteCurrent();
+    const qint64 deletedRow = data.mainList.rowIdAt(data.mainList.currentRow());
+    data.mainList.deleteCurrent();
     app().setLastPostOperation(3);
     try {
-        app().base().applyPendingChanges();
+        data.applyPendingChanges();
     } catch (const VitroError &) {
         // The record is still in the table: the list shows it again, current.
-        app().base().mainList.cancelUpdates();
-        app().base().mainList.locateRowId(deletedRow);
+        data.mainList.cancelUpdates();
+        data.mainList.locateRowId(deletedRow);
         prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                                              QStringLiteral("Post Error during delete reference"))));
     }
-    m_form.UpdateRecordCountLine();
+    m_frame.updateRecordCountLine();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());
     setBrowseButtons(false);
@@ -361,7 +339,7 @@ bool ModificationPage::confirmLeave()
             QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
     if (!proceedAfterWarning(question))
         return false;
-    app().base().mainList.cancelUpdates();
+    m_session.data().mainList.cancelUpdates();
     leaveEditMode();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());

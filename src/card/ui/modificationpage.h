@@ -18,12 +18,10 @@ class ModificationPage : public EditingPage
 {
     Q_OBJECT
 public:
-    // The page starts empty, so that the window's pages keep their place in
-    // the focus chain; build() puts the controls on it.
-    explicit ModificationPage(TForm1 &form);
-    void build();
+    ModificationPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
 
-    void _ModificationShow();
+    // The page came to the front.
+    void onShown();
     // Puts the record's values on the editors of the slots kept by the
     // record view; the others follow showRecordValues().
     void fillModificationEditors(const CollectionRecord &record);
@@ -33,14 +31,13 @@ public:
     // editors whenever it shows the current record.
     void showRecordValues(const CollectionRecord &record);
     void BeginRecordEdit();
-    void DBEdit1_17KeyUp();
-    void ComboBox3579Change();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void BitBtn26Click();
-    void BitBtn8Click();
-    void BitBtn9Click();
-    void BitBtn10Click();
+    // The user typed in an editor, or changed a box's value.
+    void onEditorTyped();
+    void onBoxChanged();
+    // Stores the edited record, drops the edit, deletes the record.
+    void onStore();
+    void onCancel();
+    void onDelete();
 
     // The store and cancel commands serve an edit, the delete command
     // serves browsing.
@@ -78,17 +75,13 @@ private:
     // inside the command that caused it (a chooser, a copy).
     void react(void (ModificationPage::*handler)());
 
+    void build();
+
     LoadedRecord m_loaded;
-    QLineEdit *DBEdit1 = nullptr;
-    QLineEdit *DBEdit7 = nullptr;
-    ui::NoteEdit *DBMemo2 = nullptr;
-    QLineEdit *Edit15 = nullptr;
-    QLineEdit *Edit16 = nullptr;
-    QLineEdit *Edit53 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn7 = nullptr;
-    QPushButton *BitBtn26 = nullptr;
-    QPushButton *BitBtn10 = nullptr;
-    QPushButton *BitBtn9 = nullptr;
-    QPushButton *BitBtn8 = nullptr;
+    QLineEdit *m_reference = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    ui::NoteEdit *m_note = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_store = nullptr;
 };

@@ -14,10 +14,10 @@ PictureWindow::PictureWindow(QWidget *parent)
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Form4"));
     resize(455, 360);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->move(0, 0);
-    Image1->installEventFilter(this);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->move(0, 0);
+    m_picture->installEventFilter(this);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
@@ -26,8 +26,8 @@ PictureWindow::~PictureWindow() = default;
 
 void PictureWindow::clearPicture()
 {
-    Image1->clear();
-    Image1->resize(0, 0);
+    m_picture->clear();
+    m_picture->resize(0, 0);
 }
 
 void PictureWindow::showPicture(const QPixmap &picture, const QString &path)
@@ -44,13 +44,13 @@ void PictureWindow::showWindow()
 
 bool PictureWindow::hasPicture() const
 {
-    return !Image1->pixmap().isNull();
+    return !m_picture->pixmap().isNull();
 }
 
 void PictureWindow::setPicture(const QPixmap &picture)
 {
-    Image1->setPixmap(picture);
-    Image1->resize(picture.size());
+    m_picture->setPixmap(picture);
+    m_picture->resize(picture.size());
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1 << 16, 1 << 16);
     const QRect outer = pictureWindowGeometry(picture.size(), area, frameGeometry().topLeft());
@@ -83,15 +83,11 @@ void PictureWindow::showEvent(QShowEvent *event)
     applyOuterSize();
 }
 
-void PictureWindow::Image1DblClick()
-{
-    hide();
-}
-
 bool PictureWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
-        Image1DblClick();
+    // A double click on the picture hides the window.
+    if (watched == m_picture && event->type() == QEvent::MouseButtonDblClick) {
+        hide();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -2,6 +2,10 @@
 // The full-size picture window: the card's picture at its natural size, in
 // a tool window above the main window. Hidden until asked for; closing it
 // only hides it.
+//
+// Object names -> members:
+//   Form4                             -> the window itself
+//   Image1                            -> m_picture (pictureLabel())
 
 #include <QWidget>
 
@@ -15,7 +19,7 @@ public:
     explicit PictureWindow(QWidget *parent = nullptr);
     ~PictureWindow() override;
 
-    QLabel *Image1 = nullptr;
+    QLabel *pictureLabel() const { return m_picture; }
 
     void clearPicture();
     // Shows the picture at its natural size and sizes the window to it.
@@ -27,8 +31,6 @@ public:
     // the card last gave it.
     void showWindow();
 
-    void Image1DblClick();
-
 protected:
     void showEvent(QShowEvent *event) override;
     // Escape hides the window, as a double click does.
@@ -37,5 +39,7 @@ protected:
 
 private:
     void applyOuterSize();
+
+    QLabel *m_picture = nullptr;
     QSize m_outer; // the size asked for, frame included; empty at design size
 };

@@ -44,27 +44,26 @@ RecordPopup::RecordPopup(QWidget *parent)
     resize(ClientWidth, ClientHeight);
     m_valueColour = palette().color(QPalette::Base);
 
-    SG3 = new QTableWidget(fields::SlotCount, 2, this);
-    SG3->setObjectName(QStringLiteral("SG3"));
-    SG3->setGeometry(rect());
-    SG3->horizontalHeader()->setVisible(false);
-    SG3->verticalHeader()->setVisible(false);
-    SG3->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SG3->verticalHeader()->setMinimumSectionSize(1);
-    SG3->verticalHeader()->setDefaultSectionSize(RowHeight);
-    SG3->setColumnWidth(0, CaptionWidth);
-    SG3->setColumnWidth(1, ValueWidth);
-    SG3->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG3->setSelectionMode(QAbstractItemView::NoSelection);
-    SG3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SG3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SG3->setFrameShape(QFrame::Box);
-    SG3->setLineWidth(1);
-    SG3->viewport()->installEventFilter(this);
+    m_rows = new QTableWidget(fields::SlotCount, 2, this);
+    m_rows->setObjectName(QStringLiteral("SG3"));
+    m_rows->setGeometry(rect());
+    m_rows->horizontalHeader()->setVisible(false);
+    m_rows->verticalHeader()->setVisible(false);
+    m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_rows->verticalHeader()->setMinimumSectionSize(1);
+    m_rows->verticalHeader()->setDefaultSectionSize(RowHeight);
+    m_rows->setColumnWidth(0, CaptionWidth);
+    m_rows->setColumnWidth(1, ValueWidth);
+    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rows->setSelectionMode(QAbstractItemView::NoSelection);
+    m_rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rows->setFrameShape(QFrame::Box);
+    m_rows->setLineWidth(1);
+    m_rows->viewport()->installEventFilter(this);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    FormCreate();
 }
 
 void RecordPopup::showSearchRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &valueCells)
@@ -84,19 +83,14 @@ void RecordPopup::showQueryRecord(const QString &title, const QVector<search::Po
 
 RecordPopup::~RecordPopup() = default;
 
-void RecordPopup::SG3DblClick()
-{
-    hide();
-}
-
 void RecordPopup::setColours(const QColor &captionColumn, const QColor &values)
 {
     m_captionColour = captionColumn;
     m_valueColour = values;
-    for (int r = 0; r < SG3->rowCount(); ++r) {
-        if (QTableWidgetItem *c = SG3->item(r, 0))
+    for (int r = 0; r < m_rows->rowCount(); ++r) {
+        if (QTableWidgetItem *c = m_rows->item(r, 0))
             c->setBackground(m_captionColour);
-        if (QTableWidgetItem *v = SG3->item(r, 1))
+        if (QTableWidgetItem *v = m_rows->item(r, 1))
             v->setBackground(m_valueColour);
     }
 }
@@ -116,13 +110,13 @@ void RecordPopup::setToolFrame(bool toolWindow)
 
 int RecordPopup::heightForRows(int rows) const
 {
-    return rows * RowHeight + 2 * SG3->frameWidth();
+    return rows * RowHeight + 2 * m_rows->frameWidth();
 }
 
 int RecordPopup::fillRows(const QStringList &captions, const QStringList &values)
 {
     int rows = 0;
-    SG3->setRowCount(fields::SlotCount);
+    m_rows->setRowCount(fields::SlotCount);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const QString caption = captions.value(s - 1);
         if (caption.isEmpty())
@@ -133,17 +127,17 @@ int RecordPopup::fillRows(const QStringList &captions, const QStringList &values
         auto *v = new QTableWidgetItem(values.value(s - 1));
         v->setBackground(m_valueColour);
         // A value longer than its cell shows its start; the whole is in its tooltip.
-        if (!cellShowsWhole(SG3, 1, v->text()))
+        if (!cellShowsWhole(m_rows, 1, v->text()))
             v->setToolTip(v->text());
         v->setFlags(Qt::ItemIsEnabled);
-        SG3->setItem(rows, 0, c);
-        SG3->setItem(rows, 1, v);
+        m_rows->setItem(rows, 0, c);
+        m_rows->setItem(rows, 1, v);
         ++rows;
     }
     app().setPopupRowCount(rows);
-    SG3->setRowCount(rows);
+    m_rows->setRowCount(rows);
     resize(width(), heightForRows(rows));
-    SG3->setGeometry(rect());
+    m_rows->setGeometry(rect());
     return rows;
 }
 
@@ -168,8 +162,9 @@ void RecordPopup::keyPressEvent(QKeyEvent *event)
 
 bool RecordPopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == SG3->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        SG3DblClick();
+    // A double click on the rows hides the window.
+    if (watched == m_rows->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        hide();
         return true;
     }
     return QWidget::eventFilter(watched, event);

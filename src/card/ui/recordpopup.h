@@ -2,6 +2,10 @@
 // The record pop-up window: one record as a two-column table, caption on the
 // left, value on the right, above the main window. The search and query
 // pages fill it; a double click hides it.
+//
+// Object names -> members:
+//   Form5                             -> the window itself
+//   SG3                               -> m_rows (rowGrid())
 
 #include "search/searchsql.h"
 
@@ -18,10 +22,7 @@ public:
     explicit RecordPopup(QWidget *parent = nullptr);
     ~RecordPopup() override;
 
-    QTableWidget *SG3 = nullptr;
-
-    void FormCreate() {}
-    void SG3DblClick();
+    QTableWidget *rowGrid() const { return m_rows; }
 
     // The window's look, chosen by each filler: the colour of the caption
     // column and of the value cells, and a frame with a caption bar (tool
@@ -56,6 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QTableWidget *m_rows = nullptr;
     QColor m_captionColour{Qt::cyan};
     QColor m_valueColour;
 };

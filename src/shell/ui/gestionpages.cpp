@@ -41,7 +41,6 @@ void buildGestionPages(TForm1 &form)
 
 void buildAll(TForm1 &form)
 {
-    buildCardPages(form);
     form.searchPage()->build();
     form.queryPage()->build();
     buildGestionPages(form);

@@ -1,6 +1,7 @@
 #include "shell/ui/mainwindow.h"
 #include "backup/ui/backuppage.h"
 #include "bases/datamodule.h"
+#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
@@ -135,19 +136,19 @@ void TForm1::buildFrame()
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
 
-    m_mainList = new MainListView(*this);
-    m_mainList->build(this);
+    m_mainList = new MainListView(app().session(), *this, this);
 
     auto *tabs = PageControl1 = ui::named(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
-    m_cardPage = ui::named(new CardPage(*this), QStringLiteral("_Fiche"));
+    m_cardPage = new CardPage(app().session(), *this);
     tabs->addTab(m_cardPage, QStringLiteral("Visualisation"));
-    m_modificationPage = ui::named(new ModificationPage(*this), QStringLiteral("_Modification"));
+    m_mainList->buildColumnButtons(m_cardPage);
+    m_modificationPage = new ModificationPage(app().session(), *this);
     tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
-    m_creationPage = ui::named(new CreationPage(*this), QStringLiteral("_Creation"));
+    m_creationPage = new CreationPage(app().session(), *this);
     tabs->addTab(m_creationPage, QStringLiteral("Création"));
     // The list holds its current record while an edit is open, and only
     // the editing page and the page shown keep their tabs while an edit or
@@ -166,6 +167,7 @@ void TForm1::buildFrame()
     connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
     connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
     connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
+    connectCardAndList();
     m_searchPage = new SearchPage(app().session(), *this);
     tabs->addTab(m_searchPage, QStringLiteral("Recherche"));
     m_queryPage = new QueryPage(app().session(), *this);
@@ -222,6 +224,21 @@ void TForm1::buildFrame()
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
     m_queryPage->attachCommandBox(box);
+}
+
+void TForm1::connectCardAndList()
+{
+    // The card follows the list, the Modification page's editors follow
+    // the record shown, and the list's buttons follow the captions.
+    m_mainList->connectList();
+    if (app().session().hasData())
+        connect(&app().session().data().mainList, &MainList::currentChanged, m_cardPage, &CardPage::followCurrentRecord);
+    connect(m_cardPage, &CardPage::currentRecordShown, m_modificationPage, &ModificationPage::showRecordValues);
+    connect(m_cardPage, &CardPage::recordRefreshed, m_modificationPage, &ModificationPage::fillModificationEditors);
+    connect(m_cardPage, &CardPage::captionsShown, m_mainList, &MainListView::showColumnButtons);
+    connect(m_mainList, &MainListView::recordChosen, m_cardPage, &CardPage::ChooseShownPicture);
+    connect(m_mainList, &MainListView::recordStepped, m_cardPage, &CardPage::RefreshRecordView);
+    connect(m_mainList, &MainListView::browsing, m_modificationPage, [this] { m_modificationPage->setBrowseButtons(false); });
 }
 
 void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &popup)
@@ -314,7 +331,7 @@ void TForm1::onPageChanged(int index)
     if (shown == QLatin1String("_Gestion"))
         guarded([this] { showManagementIdle(); });
     if (shown == QLatin1String("_Fiche"))
-        guarded([this] { m_cardPage->_FicheShow(); });
+        guarded([this] { m_cardPage->onShown(); });
     if (shown == QLatin1String("_Recherche"))
         guarded([this] { m_searchPage->onShown(); });
     if (shown == QLatin1String("_SQL"))
@@ -322,9 +339,9 @@ void TForm1::onPageChanged(int index)
     if (shown == QLatin1String("_Aide"))
         guarded([this] { m_helpPage->_AideShow(); });
     if (shown == QLatin1String("_Modification"))
-        guarded([this] { m_modificationPage->_ModificationShow(); });
+        guarded([this] { m_modificationPage->onShown(); });
     if (shown == QLatin1String("_Creation"))
-        guarded([this] { m_creationPage->_CreationShow(); });
+        guarded([this] { m_creationPage->onShown(); });
     if (left == QLatin1String("_Recherche"))
         guarded([this] { m_searchPage->onHidden(); });
 }
@@ -353,7 +370,7 @@ void TForm1::showEvent(QShowEvent *event)
     m_shown = true;
     // The card page shows first and opens the base; then the window's own
     // show handler runs.
-    runCommand([this] { m_cardPage->_FicheShow(); });
+    runCommand([this] { m_cardPage->onShown(); });
     runCommand([this] { FormShow(); });
 }
 

@@ -59,6 +59,7 @@ public:
     // ---- What the pages ask of the window
     bool runCommand(const std::function<void()> &command) override;
     static bool commandRunning();
+    bool isCommandRunning() const override { return commandRunning(); }
     void showPage(Page page) override;
     bool isPageShown(const QWidget *page) const override;
     QList<QWidget *> baseCommands() const override;
@@ -148,6 +149,7 @@ private:
     void buildFrame();
     // The frame and the pages follow the open base's changes.
     void followSession();
+    void connectCardAndList();
     void onPageChanged(int index);
     // The management page's show handler: its sub-pages' transient panels
     // come back idle.

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QVector>
 #include <functional>
 #include <utility>
@@ -25,6 +26,9 @@ public:
     // the program goes on. A command started while another runs (from a
     // nested event loop) is refused with a beep. True when it ran through.
     virtual bool runCommand(const std::function<void()> &command) = 0;
+    // Whether a command is running now: a reaction to the user's input
+    // that a command caused runs inside it rather than as a command.
+    virtual bool isCommandRunning() const = 0;
 
     // Brings a main page to the front (its show handler runs at once).
     virtual void showPage(Page page) = 0;

@@ -5,6 +5,5 @@ class TForm1;
 
 namespace pages {
 void buildAll(TForm1 &form);
-void buildCardPages(TForm1 &form);     // _Fiche, _Modification, _Creation
 void buildGestionPages(TForm1 &form);  // _Parametres, _Import_Export, _Sauvegarde, _Outils
 } // namespace pages

@@ -182,7 +182,7 @@ void TForm1::FormShow()
     ApplyLanguageTexts();
     list->setFocus();
     if (baseOpen)
-        m_cardPage->_FicheShow();
+        m_cardPage->onShown();
     ui::setBackground(this, ui::fromBgr(app().shell().WindowColor));
     m_toolsPage->hideProgressBars();
     m_exchangePage->showTableListHeader();
