@@ -72,7 +72,7 @@ void TForm1::followSession()
         // user asked for stays.
         ClearSearchResults();
         if (activePageName() == QLatin1String("_Fiche"))
-            m_cardPage->_FicheShow();
+            m_cardPage->onShown();
         else
             setActivePage(QStringLiteral("_Fiche"));
     });
