@@ -2,13 +2,14 @@
 // The backup page: the restore of the open base from its automatic backup,
 // and the manual backup of the open base into a zip file of the user's.
 
+#include "shell/ui/framepage.h"
 #include <QList>
 #include <QWidget>
 
 class QPushButton;
 class TForm1;
 
-class BackupPage : public QWidget
+class BackupPage : public FramePage
 {
     Q_OBJECT
 public:

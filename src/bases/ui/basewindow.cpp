@@ -36,7 +36,7 @@ void TForm1::followSession()
     connect(&session, &BaseSession::baseNameChanged, this, &TForm1::setBaseButtonHint);
     connect(&session, &BaseSession::nameChanged, this, [this](const QString &name) {
         setWindowTitle(name);
-        m_settingsPage->captionEditor()->setBaseName(name);
+        settingsPage()->captionEditor()->setBaseName(name);
     });
     connect(&session, &BaseSession::captionsChanged, this, &TForm1::showBaseCaptions);
     connect(&session, &BaseSession::opened, this, [this] {
@@ -60,10 +60,10 @@ void TForm1::followSession()
         if (newContent)
             resetSearchPages();
         UpdateRecordCountLine();
-        m_cardPage->ChooseShownPicture();
+        cardPage()->ChooseShownPicture();
     });
     connect(&session, &BaseSession::emptied, this, [this] {
-        CaptionEditor *editor = m_settingsPage->captionEditor();
+        CaptionEditor *editor = settingsPage()->captionEditor();
         app().setRecordCountText(QString());
         editor->setBaseName(app().session().name());
         editor->clearCaptions();
@@ -72,7 +72,7 @@ void TForm1::followSession()
         // user asked for stays.
         ClearSearchResults();
         if (activePageName() == QLatin1String("_Fiche"))
-            m_cardPage->onShown();
+            cardPage()->onShown();
         else
             setActivePage(QStringLiteral("_Fiche"));
     });
@@ -84,34 +84,34 @@ void TForm1::showBaseCaptions(const QStringList &captions, BaseSession::CaptionC
     // An opened base first gives the search results' columns back their
     // default widths; they keep their place and their visibility.
     if (change == Change::Opened)
-        m_searchPage->resetResultColumnWidths();
+        searchPage()->resetResultColumnWidths();
     // An emptied base blanks its captions as the caption save does, except
     // for the hidden note columns: the main list's loses its title with the
     // other captions, while the result grids' keep theirs.
     const int note = fields::SlotCount;
-    const QString keptResults = m_searchPage->resultTitle(note);
-    const QString keptQuery = m_queryPage->resultTitle(note);
+    const QString keptResults = searchPage()->resultTitle(note);
+    const QString keptQuery = queryPage()->resultTitle(note);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
         const QString c = captions.value(s - 1);
         if (s < fields::SlotCount)
-            m_cardPage->captionLabel(s)->setText(c);
+            cardPage()->captionLabel(s)->setText(c);
         // Each result column is titled by its own field (column s - 1 holds
         // slot s whatever the user did to the order), so two equal captions
         // never send one field's caption to another's column. The search
         // page's criteria label shows the caption too, and the Note's
         // caption stands there.
-        m_searchPage->setFieldCaption(s, c);
-        m_queryPage->setFieldCaption(s, c);
+        searchPage()->setFieldCaption(s, c);
+        queryPage()->setFieldCaption(s, c);
         if (s == note)
             continue;
-        m_modificationPage->setFieldCaption(s, c);
-        m_creationPage->setFieldCaption(s, c);
+        modificationPage()->setFieldCaption(s, c);
+        creationPage()->setFieldCaption(s, c);
         app().base().mainList.setTitle(slot.tableIndex, c);
     }
     if (change == Change::Emptied) {
-        m_searchPage->setResultTitle(note, keptResults);
-        m_queryPage->setResultTitle(note, keptQuery);
+        searchPage()->setResultTitle(note, keptResults);
+        queryPage()->setResultTitle(note, keptQuery);
         app().base().mainList.setTitle(fields::slot(note).tableIndex, QString());
     }
 }

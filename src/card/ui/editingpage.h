@@ -9,6 +9,7 @@
 //   DBEdit1, ComboBox.., DBMemo2 / Edit17, ComboBox.., Memo1 -> m_inputs
 //   the three choosers beside the file inputs -> m_choosers
 
+#include "shell/ui/framepage.h"
 #include "bases/fields.h"
 #include "card/ui/slotinputs.h"
 
@@ -35,7 +36,7 @@ QString inputText(const QWidget *input);
 void setInputText(QWidget *input, const QString &text);
 } // namespace card
 
-class EditingPage : public QWidget
+class EditingPage : public FramePage
 {
     Q_OBJECT
 public:

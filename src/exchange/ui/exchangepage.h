@@ -5,6 +5,7 @@
 // controls and their handlers; each handler reads its controls, calls the
 // plain routines of the exchange and reports folders, and shows the result.
 
+#include "shell/ui/framepage.h"
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -15,7 +16,7 @@ class QPushButton;
 class QTableWidget;
 class TForm1;
 
-class ExchangePage : public QWidget
+class ExchangePage : public FramePage
 {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
     QList<QWidget *> baseCommands() const;
     // The transient panels back at rest, as the management page shows them.
     void showIdle();
+    void onShown() override { showIdle(); }
     // The title row of the Access table list, as the window's first show
     // writes it.
     void showTableListHeader();

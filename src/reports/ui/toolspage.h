@@ -5,6 +5,7 @@
 // are reports; the emptying steps are the bases' own (bases/emptying.h),
 // the page only asks, runs them and shows their progress.
 
+#include "shell/ui/framepage.h"
 #include "reports/picturecheck.h"
 
 #include <QVector>
@@ -16,7 +17,7 @@ class QPushButton;
 class QTableWidget;
 class TForm1;
 
-class ToolsPage : public QWidget
+class ToolsPage : public FramePage
 {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ public:
 
     // The statistics panel back to its idle state, hidden.
     void hideStatistics();
+    // The management page came to the front.
+    void onShown() override { hideStatistics(); }
     // The two progress bars hidden, as the window shows first.
     void hideProgressBars();
     // The two emptying commands, out of use while a long command walks the

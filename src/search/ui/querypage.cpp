@@ -219,7 +219,7 @@ void colourRow(QWidget *op, QWidget *value, const QColor &base, const QColor &te
 } // namespace
 
 QueryPage::QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent)
-    : QWidget(parent), m_session(session), m_frame(frame)
+    : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_SQL"));
     for (const fields::Slot &slot : fields::SlotOrder)

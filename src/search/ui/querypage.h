@@ -17,6 +17,7 @@
 //   Edit18 (the window's) -> m_commandBox
 
 #include "bases/fields.h"
+#include "shell/ui/framepage.h"
 #include "search/querysql.h"
 #include "search/searchsql.h"
 
@@ -37,7 +38,7 @@ class QTableView;
 class QTextEdit;
 class ResultModel;
 
-class QueryPage : public QWidget
+class QueryPage : public FramePage
 {
     Q_OBJECT
 public:

@@ -139,7 +139,7 @@ void showSmallPicture(QLabel *box, const QString &path, bool beepOnBadBitmap)
 } // namespace
 
 SearchPage::SearchPage(BaseSession &session, PageFrame &frame, QWidget *parent)
-    : QWidget(parent), m_session(session), m_frame(frame)
+    : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Recherche"));
     for (const fields::Slot &slot : fields::SlotOrder)

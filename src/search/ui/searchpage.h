@@ -18,6 +18,7 @@
 //   per field slot: the criteria labels -> m_captionLabels, the first
 //   criteria boxes -> m_boxes, Label19..Label138 -> m_details
 
+#include "shell/ui/framepage.h"
 #include "bases/fields.h"
 #include "search/searchsql.h"
 #include "search/ui/resultgrid.h"
@@ -43,7 +44,7 @@ namespace reports {
 enum class ListKind;
 }
 
-class SearchPage : public QWidget
+class SearchPage : public FramePage
 {
     Q_OBJECT
 public:

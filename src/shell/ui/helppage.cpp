@@ -1,7 +1,6 @@
 #include "shell/ui/helppage.h"
 
 #include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
 
 #include <QDir>
@@ -9,16 +8,17 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-HelpPage::HelpPage(TForm1 &form)
-    : m_form(form)
+HelpPage::HelpPage(BaseSession &, PageFrame &, QWidget *parent)
+    : FramePage(parent)
 {
-    PageControl2 = ui::named(new QTabWidget(this), QStringLiteral("PageControl2"));
-    PageControl2->setTabPosition(QTabWidget::South);
-    PageControl2->setGeometry(0, 0, 735, 632);
+    setObjectName(QStringLiteral("_Aide"));
+    m_sheets = ui::named(new QTabWidget(this), QStringLiteral("PageControl2"));
+    m_sheets->setTabPosition(QTabWidget::South);
+    m_sheets->setGeometry(0, 0, 735, 632);
     static const QRgb backgrounds[SheetCount] = {qRgb(250, 251, 183), qRgb(213, 238, 249), qRgb(255, 221, 221),
                                                  qRgb(230, 228, 228), qRgb(239, 240, 178), qRgb(254, 228, 251)};
     for (int k = 0; k < SheetCount; ++k) {
-        QWidget *sheet = ui::page(PageControl2, QStringLiteral("TabSheet%1").arg(k + 1),
+        QWidget *sheet = ui::page(m_sheets, QStringLiteral("TabSheet%1").arg(k + 1),
                                   k == 0 ? QStringLiteral("Base de données") : QStringLiteral("TabSheet%1").arg(k + 1));
         const QString name = QStringLiteral("RichEdit_%1").arg(k);
         QTextEdit *rich = ui::named(new QTextEdit(sheet), name);
@@ -28,14 +28,9 @@ HelpPage::HelpPage(TForm1 &form)
         p.setColor(QPalette::Base, QColor(backgrounds[k]));
         rich->setPalette(p);
         rich->setPlainText(name);
-        RichEdit[k] = rich;
+        m_texts[k] = rich;
     }
-    PageControl2->tabBar()->setTabTextColor(0, form.palette().color(QPalette::Highlight));
-}
-
-void HelpPage::retranslate(bool french)
-{
-    langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Main, french);
+    m_sheets->tabBar()->setTabTextColor(0, palette().color(QPalette::Highlight));
 }
 
 QStringList HelpPage::loadHelpFiles(const QString &folder, bool french)
@@ -43,15 +38,15 @@ QStringList HelpPage::loadHelpFiles(const QString &folder, bool french)
     QStringList unreadable;
     for (int k = 0; k < SheetCount; ++k) {
         const QString path = folder + langtexts::helpFileName(k, french);
-        if (!langtexts::loadHelpPage(RichEdit[k], path))
+        if (!langtexts::loadHelpPage(m_texts[k], path))
             unreadable << QDir::toNativeSeparators(path);
     }
     langtexts::applyWithin(this, langtexts::helpTabRows(), langtexts::Window::Main, french);
     return unreadable;
 }
 
-void HelpPage::_AideShow()
+void HelpPage::onShown()
 {
-    PageControl2->setCurrentIndex(0);
-    PageControl2->tabBar()->setTabTextColor(0, m_form.palette().color(QPalette::Highlight));
+    m_sheets->setCurrentIndex(0);
+    m_sheets->tabBar()->setTabTextColor(0, palette().color(QPalette::Highlight));
 }

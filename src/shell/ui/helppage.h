@@ -1,23 +1,28 @@
 #pragma once
 // The help page: six sheets of help text that the user may write on but
 // that are never saved.
+//
+// Object names -> members:
+//   _Aide                    -> the page itself
+//   PageControl2             -> m_sheets
+//   RichEdit_0 .. RichEdit_5 -> m_texts (TabSheet1 .. TabSheet6 hold them)
 
+#include "shell/ui/framepage.h"
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 
+class BaseSession;
+class PageFrame;
 class QTabWidget;
 class QTextEdit;
-class TForm1;
 
-class HelpPage : public QWidget
+class HelpPage : public FramePage
 {
     Q_OBJECT
 public:
-    // Builds the page's controls and registers them in the window's name
-    // lookup.
-    explicit HelpPage(TForm1 &form);
+    HelpPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
 
     static constexpr int SheetCount = 6;
 
@@ -25,13 +30,10 @@ public:
     // tabs in it; returns the paths of the files that could not be read, so
     // that the caller reports them once the rest of its work is done.
     QStringList loadHelpFiles(const QString &folder, bool french);
-    // Writes the interface language's fixed texts on the page's controls.
-    void retranslate(bool french);
-
-    void _AideShow();
+    // The first sheet comes to the front, its tab marked.
+    void onShown() override;
 
 private:
-    TForm1 &m_form;
-    QTabWidget *PageControl2 = nullptr;
-    std::array<QTextEdit *, SheetCount> RichEdit{};
+    QTabWidget *m_sheets = nullptr;
+    std::array<QTextEdit *, SheetCount> m_texts{};
 };

@@ -15,14 +15,16 @@ void TForm1::ApplyLanguageTexts()
 {
     using langtexts::Window;
     const bool french = langtexts::frenchTexts(app().shell().LanguageSetting);
-    langtexts::applyWithin(this, langtexts::rows(), Window::Main, french, m_pages);
+    langtexts::applyWithin(this, langtexts::rows(), Window::Main, french, QList<QWidget *>(m_pages.begin(), m_pages.end()));
+    for (FramePage *page : m_pages)
+        page->retranslate(french);
     emit languageTextsChanged(french);
     // Qt's own boxes and dialogs carry the messages: they follow their language.
     shell::useQtTranslation(language::french());
 
     // A help file that cannot be read is reported once the others are loaded:
     // the texts and the rest of the caller's work must not stop at it.
-    const QStringList unreadable = m_helpPage->loadHelpFiles(app().shell().InstallDir, french);
+    const QStringList unreadable = helpPage()->loadHelpFiles(app().shell().InstallDir, french);
     if (!unreadable.isEmpty()) {
         QStringList lines;
         for (const QString &path : unreadable)

@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 #include "backup/ui/backuppage.h"
+#include "bases/basecount.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
@@ -17,7 +18,7 @@
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/ui/pageicons.h"
-#include "shell/ui/pages.h"
+#include "shell/ui/managementpage.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/helppage.h"
@@ -33,11 +34,72 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
+
 int g_commandDepth = 0;
+
+using Page = PageFrame::Page;
+
+// Until every page takes the session and the frame and builds itself:
+// a page made with the window builds once every page exists, so that the
+// pages keep their places in the focus chain.
+template <class P, class = void> struct BuildsLater : std::false_type {};
+template <class P> struct BuildsLater<P, std::void_t<decltype(std::declval<P &>().build())>> : std::true_type {};
+
+// A page is made without a parent and its tab takes it, so that a page not
+// shown yet has the size it has always had.
+template <class P> FramePage *makePage(TForm1 &window, QVector<std::function<void()>> &laterBuilds)
+{
+    P *page = nullptr;
+    if constexpr (std::is_constructible_v<P, BaseSession &, PageFrame &, QWidget *>)
+        page = new P(app().session(), window, nullptr);
+    else if constexpr (std::is_constructible_v<P, BaseSession &, PageFrame &, TForm1 &, QWidget *>)
+        page = new P(app().session(), window, window, nullptr);
+    else
+        page = new P(window);
+    if constexpr (BuildsLater<P>::value)
+        laterBuilds << [page] { page->build(); };
+    return page;
 }
+
+// The tabs a page stands on: the window's main tabs or the management page's.
+enum class Tabs { Main, Management };
+
+struct ListedPage {
+    Tabs tabs;
+    // How the program brings the page to the front, when it does.
+    std::optional<Page> page;
+    // The page's object name, for a page that does not name itself yet.
+    const char *name;
+    // The tab's text until the language's texts are written.
+    const char *caption;
+    // The tab's small picture by its number (shell::pageIcon), -1 for none.
+    int icon;
+    FramePage *(*make)(TForm1 &window, QVector<std::function<void()>> &laterBuilds);
+};
+
+// The window's pages, in the order of their tabs. A new page is a line
+// here and its rows in the language texts.
+const ListedPage PageList[] = {
+    {Tabs::Main, Page::Card, "_Fiche", "Visualisation", 0, makePage<CardPage>},
+    {Tabs::Main, Page::Modification, "_Modification", "Modification", 1, makePage<ModificationPage>},
+    {Tabs::Main, Page::Creation, "_Creation", "Création", 2, makePage<CreationPage>},
+    {Tabs::Main, Page::Search, "_Recherche", "Recherche", 3, makePage<SearchPage>},
+    {Tabs::Main, Page::Query, "_SQL", "  SQL", 6, makePage<QueryPage>},
+    {Tabs::Main, Page::Management, "_Gestion", "Gestion base", 4, makePage<ManagementPage>},
+    {Tabs::Main, Page::Help, "_Aide", "Aide", 5, makePage<HelpPage>},
+    {Tabs::Management, {}, "_Parametres", "Parametres", -1, makePage<SettingsPage>},
+    {Tabs::Management, {}, "_Import_Export", "Import Export", -1, makePage<ExchangePage>},
+    {Tabs::Management, {}, "_Sauvegarde", "Sauvegarde", -1, makePage<BackupPage>},
+    {Tabs::Management, {}, "_Outils", "Outils", -1, makePage<ToolsPage>},
+};
+
+} // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
@@ -49,7 +111,10 @@ TForm1::TForm1(QWidget *parent)
     setFixedSize(989, 701);
     setMouseTracking(true);
     buildFrame();
-    pages::buildAll(*this);
+    for (const auto &build : m_laterBuilds)
+        build();
+    m_laterBuilds.clear();
+    connectPages();
     followSession();
     prompts::setParentWindow(this);
 }
@@ -119,7 +184,7 @@ void TForm1::buildFrame()
     Label117 = ui::label(this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
     connect(&app(), &AppState::recordCountChanged, count, &QLabel::setText);
 
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= bases::BaseCount; ++n) {
         const QString name = QStringLiteral("BitBtn%1").arg(32 + n);
         QPushButton *b = ui::button(this, name, QRect(124 + 16 * (n - 1), 12, 16, 16), QString::number(n));
         m_baseButtons[n - 1] = b;
@@ -143,135 +208,131 @@ void TForm1::buildFrame()
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
     tabs->tabBar()->setFont(tabFont);
-    m_cardPage = new CardPage(app().session(), *this);
-    tabs->addTab(m_cardPage, QStringLiteral("Visualisation"));
-    m_mainList->buildColumnButtons(m_cardPage);
-    m_modificationPage = new ModificationPage(app().session(), *this);
-    tabs->addTab(m_modificationPage, QStringLiteral("Modification"));
-    m_creationPage = new CreationPage(app().session(), *this);
-    tabs->addTab(m_creationPage, QStringLiteral("Création"));
-    // The list holds its current record while an edit is open, and only
-    // the editing page and the page shown keep their tabs while an edit or
-    // a creation is open. The card follows the record the edit stored or
-    // restored. A field's pick list read on one editing page leaves the
-    // other page's box without one.
-    connect(&app(), &AppState::editModeChanged, this, [this](AppState::EditMode mode) {
-        m_mainList->grid()->setDisabled(mode == AppState::EditMode::Modification);
-        if (mode == AppState::EditMode::Modification)
-            SetOtherTabsVisible(m_modificationPage, false);
-        else if (mode == AppState::EditMode::Creation)
-            SetOtherTabsVisible(m_creationPage, false);
-        else
-            SetOtherTabsVisible(nullptr, true);
-    });
-    connect(m_modificationPage, &ModificationPage::currentRecordChanged, m_cardPage, &CardPage::showCurrentRecord);
-    connect(m_modificationPage, &EditingPage::pickListRead, m_creationPage, &EditingPage::showPickList);
-    connect(m_creationPage, &EditingPage::pickListRead, m_modificationPage, &EditingPage::showPickList);
-    connectCardAndList();
-    m_searchPage = new SearchPage(app().session(), *this);
-    tabs->addTab(m_searchPage, QStringLiteral("Recherche"));
-    m_queryPage = new QueryPage(app().session(), *this);
-    tabs->addTab(m_queryPage, QStringLiteral("  SQL"));
-    QWidget *gestion = ui::page(tabs, QStringLiteral("_Gestion"), QStringLiteral("Gestion base"));
-    m_helpPage = ui::named(new HelpPage(*this), QStringLiteral("_Aide"));
-    tabs->addTab(m_helpPage, QStringLiteral("Aide"));
-    // Each tab's small picture, by its number, no taller than the tab's text
-    // so that the pages keep their designed height.
+    // Each tab's small picture, no taller than the tab's text so that the
+    // pages keep their designed height.
     tabs->setIconSize(QSize(12, 12));
-    // Each tab's small picture, by its number.
-    const int icons[] = {0, 1, 2, 3, 6, 4, 5};
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabIcon(i, shell::pageIcon(icons[i]));
+    buildPages();
     connect(tabs, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);
     m_lastPage = tabs->currentIndex();
-
-    auto *tabs3 = PageControl3 = ui::named(new QTabWidget(gestion), QStringLiteral("PageControl3"));
-    tabs3->setTabPosition(QTabWidget::South);
-    tabs3->setGeometry(0, 0, 735, 632);
-    m_settingsPage = ui::named(new SettingsPage(*this), QStringLiteral("_Parametres"));
-    tabs3->addTab(m_settingsPage, QStringLiteral("Parametres"));
-    connect(m_settingsPage, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
-    connect(m_settingsPage, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
-    connect(m_settingsPage, &SettingsPage::picture1AsIconChanged, m_cardPage, &CardPage::setPicture1AsIcon);
-    m_exchangePage = ui::named(new ExchangePage(*this), QStringLiteral("_Import_Export"));
-    tabs3->addTab(m_exchangePage, QStringLiteral("Import Export"));
-    m_backupPage = ui::named(new BackupPage(*this), QStringLiteral("_Sauvegarde"));
-    tabs3->addTab(m_backupPage, QStringLiteral("Sauvegarde"));
-    m_toolsPage = ui::named(new ToolsPage(*this), QStringLiteral("_Outils"));
-    tabs3->addTab(m_toolsPage, QStringLiteral("Outils"));
-    tabs3->setCurrentIndex(1);
 
     auto *status = StatusBar1 = ui::named(new QStatusBar(this), QStringLiteral("StatusBar1"));
     status->setGeometry(0, 682, 989, 19);
     status->setSizeGripEnabled(false);
 
-    // Each page writes the language's texts on its own controls; the frame
-    // writes those of the window around them.
-    m_pages = {m_cardPage,     m_modificationPage, m_creationPage, m_searchPage, m_queryPage,
-               m_helpPage,     m_settingsPage,     m_exchangePage, m_backupPage, m_toolsPage};
-    connect(this, &TForm1::languageTextsChanged, m_cardPage, &CardPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_modificationPage, &EditingPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_creationPage, &EditingPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_searchPage, &SearchPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_queryPage, &QueryPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_helpPage, &HelpPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_settingsPage, &SettingsPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_exchangePage, &ExchangePage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_backupPage, &BackupPage::retranslate);
-    connect(this, &TForm1::languageTextsChanged, m_toolsPage, &ToolsPage::retranslate);
-
     auto *box = ui::edit(this, QStringLiteral("Edit18"), QRect(0, 0, 10, 12));
     box->setFrame(false);
     box->setEchoMode(QLineEdit::Password);
-    m_queryPage->attachCommandBox(box);
+    queryPage()->attachCommandBox(box);
 }
 
-void TForm1::connectCardAndList()
+void TForm1::buildPages()
 {
-    // The card follows the list, the Modification page's editors follow
-    // the record shown, and the list's buttons follow the captions.
-    m_mainList->connectList();
-    if (app().session().hasData())
-        connect(&app().session().data().mainList, &MainList::currentChanged, m_cardPage, &CardPage::followCurrentRecord);
-    connect(m_cardPage, &CardPage::currentRecordShown, m_modificationPage, &ModificationPage::showRecordValues);
-    connect(m_cardPage, &CardPage::recordRefreshed, m_modificationPage, &ModificationPage::fillModificationEditors);
-    connect(m_cardPage, &CardPage::captionsShown, m_mainList, &MainListView::showColumnButtons);
-    connect(m_mainList, &MainListView::recordChosen, m_cardPage, &CardPage::ChooseShownPicture);
-    connect(m_mainList, &MainListView::recordStepped, m_cardPage, &CardPage::RefreshRecordView);
-    connect(m_mainList, &MainListView::browsing, m_modificationPage, [this] { m_modificationPage->setBrowseButtons(false); });
+    for (const ListedPage &listed : PageList) {
+        FramePage *page = listed.make(*this, m_laterBuilds);
+        if (page->objectName().isEmpty())
+            page->setObjectName(QLatin1String(listed.name));
+        const QString caption = QString::fromUtf8(listed.caption);
+        if (listed.tabs == Tabs::Main) {
+            const int index = PageControl1->addTab(page, caption);
+            if (listed.icon >= 0)
+                PageControl1->setTabIcon(index, shell::pageIcon(listed.icon));
+        } else {
+            m_managementPage->addPage(page, caption);
+        }
+        if (auto *management = qobject_cast<ManagementPage *>(page))
+            m_managementPage = management;
+        m_pages << page;
+    }
+    // The management page opens on its exchange page.
+    m_managementPage->tabs()->setCurrentWidget(exchangePage());
 }
+
+void TForm1::connectPages()
+{
+    CardPage *card = cardPage();
+    MainListView *list = m_mainList;
+    ModificationPage *modification = modificationPage();
+    CreationPage *creation = creationPage();
+    SettingsPage *settings = settingsPage();
+    list->buildColumnButtons(card);
+
+    // The list holds its current record while an edit is open, and only
+    // the editing page and the page shown keep their tabs while an edit or
+    // a creation is open. The card follows the record the edit stored or
+    // restored. A field's pick list read on one editing page leaves the
+    // other page's box without one.
+    connect(&app(), &AppState::editModeChanged, this, [this, modification, creation](AppState::EditMode mode) {
+        m_mainList->grid()->setDisabled(mode == AppState::EditMode::Modification);
+        if (mode == AppState::EditMode::Modification)
+            SetOtherTabsVisible(modification, false);
+        else if (mode == AppState::EditMode::Creation)
+            SetOtherTabsVisible(creation, false);
+        else
+            SetOtherTabsVisible(nullptr, true);
+    });
+    connect(modification, &ModificationPage::currentRecordChanged, card, &CardPage::showCurrentRecord);
+    connect(modification, &EditingPage::pickListRead, creation, &EditingPage::showPickList);
+    connect(creation, &EditingPage::pickListRead, modification, &EditingPage::showPickList);
+    connect(settings, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
+    connect(settings, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
+    connect(settings, &SettingsPage::picture1AsIconChanged, card, &CardPage::setPicture1AsIcon);
+
+    // The card and the main list: the Modification page's editors follow
+    // the record shown, the card follows the list, and the list's buttons
+    // follow the captions.
+    list->connectList();
+    if (app().hasBase())
+        connect(&app().base().mainList, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
+    connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
+    connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
+    connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);
+    connect(list, &MainListView::recordChosen, card, &CardPage::ChooseShownPicture);
+    connect(list, &MainListView::recordStepped, card, &CardPage::RefreshRecordView);
+    connect(list, &MainListView::browsing, modification, [modification] { modification->setBrowseButtons(false); });
+}
+
+HelpPage *TForm1::helpPage() const { return page<HelpPage>(); }
+SettingsPage *TForm1::settingsPage() const { return page<SettingsPage>(); }
+CardPage *TForm1::cardPage() const { return page<CardPage>(); }
+SearchPage *TForm1::searchPage() const { return page<SearchPage>(); }
+QueryPage *TForm1::queryPage() const { return page<QueryPage>(); }
+ModificationPage *TForm1::modificationPage() const { return page<ModificationPage>(); }
+CreationPage *TForm1::creationPage() const { return page<CreationPage>(); }
+BackupPage *TForm1::backupPage() const { return page<BackupPage>(); }
+ToolsPage *TForm1::toolsPage() const { return page<ToolsPage>(); }
+ExchangePage *TForm1::exchangePage() const { return page<ExchangePage>(); }
 
 void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &popup)
 {
     // The pop-up is titled with the base's name as its box shows it.
-    connect(m_searchPage, &SearchPage::recordPopupRequested, &popup,
+    connect(searchPage(), &SearchPage::recordPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, int, const QColor &valueCells) {
                 popup.showSearchRecord(activeBaseName(), rows, valueCells);
             });
-    connect(m_queryPage, &QueryPage::queryPopupRequested, &popup,
+    connect(queryPage(), &QueryPage::queryPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, const QColor &colour) {
                 popup.showQueryRecord(activeBaseName(), rows, colour);
             });
-    connect(m_searchPage, &SearchPage::popupHideRequested, &popup, &QWidget::hide);
-    connect(m_queryPage, &QueryPage::popupHideRequested, &popup, &QWidget::hide);
-    connect(m_searchPage, &SearchPage::pictureWindowRequested, &pictureWindow, &PictureWindow::showWindow);
+    connect(searchPage(), &SearchPage::popupHideRequested, &popup, &QWidget::hide);
+    connect(queryPage(), &QueryPage::popupHideRequested, &popup, &QWidget::hide);
+    connect(searchPage(), &SearchPage::pictureWindowRequested, &pictureWindow, &PictureWindow::showWindow);
 }
 
 void TForm1::resetSearchPages()
 {
-    m_searchPage->reset(true);
-    m_queryPage->detachResults();
+    searchPage()->reset(true);
+    queryPage()->detachResults();
 }
 
 void TForm1::ClearSearchResults()
 {
-    m_searchPage->clearResults();
-    m_queryPage->clearQueryResults();
+    searchPage()->clearResults();
+    queryPage()->clearQueryResults();
 }
 
 void TForm1::RefreshRecordView()
 {
-    m_cardPage->RefreshRecordView();
+    cardPage()->RefreshRecordView();
 }
 
 QTabWidget *TForm1::pageControl1() const
@@ -293,10 +354,14 @@ void TForm1::setActivePage(const QString &pageName)
 
 void TForm1::showPage(Page page)
 {
-    QTabWidget *tabs = pageControl1();
-    const int index = int(page);
-    if (index != tabs->currentIndex())
-        tabs->setCurrentIndex(index); // runs the page handlers at once
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (PageList[i].page != page)
+            continue;
+        QTabWidget *tabs = pageControl1();
+        if (tabs->currentWidget() != m_pages[i])
+            tabs->setCurrentWidget(m_pages[i]); // runs the page handlers at once
+        return;
+    }
 }
 
 bool TForm1::isPageShown(const QWidget *page) const
@@ -314,8 +379,8 @@ QString TForm1::activePageName() const
 void TForm1::onPageChanged(int index)
 {
     QTabWidget *tabs = pageControl1();
-    const QString shown = tabs->widget(index) ? tabs->widget(index)->objectName() : QString();
-    const QString left = m_lastPage >= 0 && tabs->widget(m_lastPage) ? tabs->widget(m_lastPage)->objectName() : QString();
+    auto *shown = qobject_cast<FramePage *>(tabs->widget(index));
+    auto *left = m_lastPage >= 0 ? qobject_cast<FramePage *>(tabs->widget(m_lastPage)) : nullptr;
     m_lastPage = index;
     if (!m_shown)
         return;
@@ -328,22 +393,10 @@ void TForm1::onPageChanged(int index)
             prompts::error(errorBoxText(language::errorMessage(e)));
         }
     };
-    if (shown == QLatin1String("_Gestion"))
-        guarded([this] { showManagementIdle(); });
-    if (shown == QLatin1String("_Fiche"))
-        guarded([this] { m_cardPage->onShown(); });
-    if (shown == QLatin1String("_Recherche"))
-        guarded([this] { m_searchPage->onShown(); });
-    if (shown == QLatin1String("_SQL"))
-        guarded([this] { m_queryPage->onShown(); });
-    if (shown == QLatin1String("_Aide"))
-        guarded([this] { m_helpPage->_AideShow(); });
-    if (shown == QLatin1String("_Modification"))
-        guarded([this] { m_modificationPage->onShown(); });
-    if (shown == QLatin1String("_Creation"))
-        guarded([this] { m_creationPage->onShown(); });
-    if (left == QLatin1String("_Recherche"))
-        guarded([this] { m_searchPage->onHidden(); });
+    if (shown)
+        guarded([shown] { shown->onShown(); });
+    if (left)
+        guarded([left] { left->onHidden(); });
 }
 
 void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)
@@ -359,7 +412,7 @@ void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)
 
 bool TForm1::confirmLeaveEditing()
 {
-    return m_modificationPage->confirmLeave() && m_creationPage->confirmLeave();
+    return modificationPage()->confirmLeave() && creationPage()->confirmLeave();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -370,7 +423,7 @@ void TForm1::showEvent(QShowEvent *event)
     m_shown = true;
     // The card page shows first and opens the base; then the window's own
     // show handler runs.
-    runCommand([this] { m_cardPage->onShown(); });
+    runCommand([this] { cardPage()->onShown(); });
     runCommand([this] { FormShow(); });
 }
 
@@ -403,9 +456,8 @@ void TForm1::mouseMoveEvent(QMouseEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        const QString name = watched->objectName();
-        if (w && name.startsWith(QLatin1String("BitBtn3")) && name.size() == 8) {
+        auto *w = qobject_cast<QPushButton *>(watched);
+        if (w && std::find(m_baseButtons.begin(), m_baseButtons.end(), w) != m_baseButtons.end()) {
             // The open base's button is disabled: the moves over it belong to
             // the window's surface (a disabled Qt button swallows them).
             if (!w->isEnabled()) {

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "bases/basesession.h"
+#include "bases/basecount.h"
+#include "shell/ui/framepage.h"
 #include "shell/ui/pageframe.h"
 
 class QLabel;
@@ -27,6 +29,7 @@ class RecordPopup;
 class BackupPage;
 class CardPage;
 class HelpPage;
+class ManagementPage;
 class MainListView;
 class QueryPage;
 class SearchPage;
@@ -76,18 +79,26 @@ public:
     void setActivePage(const QString &pageName);
     QString activePageName() const;
 
-    // The pages that own their controls and handlers.
-    HelpPage *helpPage() const { return m_helpPage; }
-    SettingsPage *settingsPage() const { return m_settingsPage; }
-    CardPage *cardPage() const { return m_cardPage; }
+    // The pages that own their controls and handlers; a page of the page
+    // list by its class.
+    template <class P> P *page() const
+    {
+        for (FramePage *p : m_pages)
+            if (auto *found = qobject_cast<P *>(p))
+                return found;
+        return nullptr;
+    }
+    HelpPage *helpPage() const;
+    SettingsPage *settingsPage() const;
+    CardPage *cardPage() const;
     MainListView *mainList() const { return m_mainList; }
-    SearchPage *searchPage() const { return m_searchPage; }
-    QueryPage *queryPage() const { return m_queryPage; }
-    ModificationPage *modificationPage() const { return m_modificationPage; }
-    CreationPage *creationPage() const { return m_creationPage; }
-    BackupPage *backupPage() const { return m_backupPage; }
-    ToolsPage *toolsPage() const { return m_toolsPage; }
-    ExchangePage *exchangePage() const { return m_exchangePage; }
+    SearchPage *searchPage() const;
+    QueryPage *queryPage() const;
+    ModificationPage *modificationPage() const;
+    CreationPage *creationPage() const;
+    BackupPage *backupPage() const;
+    ToolsPage *toolsPage() const;
+    ExchangePage *exchangePage() const;
 
     // Ties the pages' requests to the record pop-up and the picture window.
     void connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &popup);
@@ -149,11 +160,11 @@ private:
     void buildFrame();
     // The frame and the pages follow the open base's changes.
     void followSession();
-    void connectCardAndList();
+    // Makes the pages of the page list and puts each on its tab.
+    void buildPages();
+    // The signals by which the pages follow one another.
+    void connectPages();
     void onPageChanged(int index);
-    // The management page's show handler: its sub-pages' transient panels
-    // come back idle.
-    void showManagementIdle();
     // Hides or shows the main tabs other than the page and the shown one,
     // as an edit or a creation opens or ends.
     void SetOtherTabsVisible(QWidget *page, bool visible);
@@ -161,22 +172,15 @@ private:
 
     QLabel *Label103 = nullptr;  // the record-count line
     QLabel *Label117 = nullptr;  // the hint line above the base buttons
-    std::array<QPushButton *, 7> m_baseButtons{}; // BitBtn33 .. BitBtn39
+    std::array<QPushButton *, bases::BaseCount> m_baseButtons{}; // BitBtn33 .. BitBtn39
     QTabWidget *PageControl1 = nullptr;
-    QTabWidget *PageControl3 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-    HelpPage *m_helpPage = nullptr;
-    SettingsPage *m_settingsPage = nullptr;
-    ExchangePage *m_exchangePage = nullptr;
-    CardPage *m_cardPage = nullptr;
     MainListView *m_mainList = nullptr;
-    SearchPage *m_searchPage = nullptr;
-    QueryPage *m_queryPage = nullptr;
-    ModificationPage *m_modificationPage = nullptr;
-    CreationPage *m_creationPage = nullptr;
-    BackupPage *m_backupPage = nullptr;
-    ToolsPage *m_toolsPage = nullptr;
-    QList<QWidget *> m_pages;
+    // The pages of the page list, in its order.
+    QList<FramePage *> m_pages;
+    ManagementPage *m_managementPage = nullptr;
+    // The builds of the pages that build once every page exists.
+    QVector<std::function<void()>> m_laterBuilds;
     bool m_shown = false;
     int m_lastPage = -1;
     QString m_currentHint;

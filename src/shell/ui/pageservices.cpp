@@ -7,6 +7,7 @@
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/managementpage.h"
 #include "shell/ui/settingspage.h"
 
 #include <QPushButton>
@@ -18,8 +19,8 @@ QList<QWidget *> TForm1::baseCommands() const
     QList<QWidget *> controls{m_mainList->grid()};
     for (QPushButton *button : m_baseButtons)
         controls << button;
-    controls << m_exchangePage->baseCommands() << m_backupPage->baseCommands() << m_toolsPage->baseCommands();
-    controls << m_searchPage->baseCommand() << m_queryPage->baseCommand() << m_settingsPage->baseCommands();
+    controls << exchangePage()->baseCommands() << backupPage()->baseCommands() << toolsPage()->baseCommands();
+    controls << searchPage()->baseCommand() << queryPage()->baseCommand() << settingsPage()->baseCommands();
     // A page not built yet has no commands.
     controls.removeAll(nullptr);
     return controls;
@@ -28,7 +29,8 @@ QList<QWidget *> TForm1::baseCommands() const
 TForm1::ChangedTabs TForm1::keepOnlyPageOf(QWidget *anchor)
 {
     ChangedTabs changed;
-    for (QTabWidget *tabs : {PageControl1, PageControl3}) {
+    QTabWidget *managementTabs = m_managementPage ? m_managementPage->tabs() : nullptr;
+    for (QTabWidget *tabs : {PageControl1, managementTabs}) {
         if (!tabs)
             continue;
         int keep = tabs->currentIndex();
@@ -64,5 +66,5 @@ void TForm1::restorePages(const ChangedTabs &changed)
 
 QProgressBar *TForm1::resultExportBar() const
 {
-    return m_searchPage->exportBar();
+    return searchPage()->exportBar();
 }

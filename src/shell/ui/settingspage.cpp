@@ -182,7 +182,7 @@ void SettingsPage::setSkinBox(bool checked)
     CheckBox4->setChecked(checked);
 }
 
-void SettingsPage::showIdle()
+void SettingsPage::onShown()
 {
     setOptionsPanelVisible(false);
     setColorPanelVisible(false);

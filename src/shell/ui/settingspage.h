@@ -5,6 +5,7 @@
 //
 // The page also carries the caption editor, which belongs to the bases.
 
+#include "shell/ui/framepage.h"
 #include <QWidget>
 
 #include <array>
@@ -17,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 class TForm1;
 
-class SettingsPage : public QWidget
+class SettingsPage : public FramePage
 {
     Q_OBJECT
 public:
@@ -47,7 +48,7 @@ public:
     void setSkinBox(bool checked);
     // The page as the management tab shows it: the options and colour
     // panels closed, the caption editor closed as its cancel button closes it.
-    void showIdle();
+    void onShown() override;
     // The page's commands that a long command walking the base puts out of use.
     QList<QWidget *> baseCommands() const;
     CaptionEditor *captionEditor() const { return m_captionEditor; }

@@ -32,10 +32,10 @@ void TForm1::ApplyColors()
         const QColor c = ui::fromBgr(app().shell().LabelColors[s.number]);
         // The Note's caption stands on the search page, the others on the card.
         if (s.number < fields::SlotCount)
-            ui::setTextColor(m_cardPage->captionLabel(s.number), c);
-        m_searchPage->setCaptionColor(s.number, c);
-        m_modificationPage->setFieldColor(s.number, c);
-        m_creationPage->setFieldColor(s.number, c);
+            ui::setTextColor(cardPage()->captionLabel(s.number), c);
+        searchPage()->setCaptionColor(s.number, c);
+        modificationPage()->setFieldColor(s.number, c);
+        creationPage()->setFieldColor(s.number, c);
     }
 }
 
@@ -56,15 +56,6 @@ void TForm1::BitBtn33_39MouseMove()
 void TForm1::FormMouseMove()
 {
     app().setHintOverBaseButton(false);
-}
-
-void TForm1::showManagementIdle()
-{
-    // The transient panels of the management pages come back idle; what they
-    // were editing stays as it was left. The backup page is not touched.
-    m_exchangePage->showIdle();
-    m_settingsPage->showIdle();
-    m_toolsPage->hideStatistics();
 }
 
 void TForm1::FormCloseQuery()
@@ -90,7 +81,7 @@ void TForm1::FormCloseQuery()
 void TForm1::FormClose()
 {
     app().base().closeBaseDatasets();
-    if (!m_settingsPage->backupOnClose())
+    if (!settingsPage()->backupOnClose())
         return;
     setWindowTitle(QString(73, QLatin1Char(' '))
                    + language::tr2(QStringLiteral("************ ATTENDRE : SAUVEGARDE EN COURS ************"),

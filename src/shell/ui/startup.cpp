@@ -24,6 +24,7 @@
 #include "shell/interface.h"
 #include "shell/ui/languagedialog.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/managementpage.h"
 #include "shell/settingspage.h"
 #include "shell/ui/skin.h"
 #include "shell/ui/settingspage.h"
@@ -64,8 +65,8 @@ void TForm1::FormCreate()
     using namespace language;
     app().setFormReady(true);
     // The window is not visible yet: no page handler runs here.
-    PageControl1->setCurrentWidget(m_cardPage);
-    PageControl3->setCurrentWidget(m_settingsPage);
+    PageControl1->setCurrentWidget(cardPage());
+    m_managementPage->tabs()->setCurrentWidget(settingsPage());
     m_lastPage = 0;
     app().setPictureFlags(true, false, false);
 
@@ -77,8 +78,8 @@ void TForm1::FormCreate()
         const QString exe = key.readString(QString());
         app().setInstallDir(exe.isEmpty() ? QString() : shell::withTrailingSeparator(QFileInfo(exe).path()));
         language = key.readString(QStringLiteral("Language"));
-        m_settingsPage->setBackupOnCloseBox(readStartupInteger(key, QStringLiteral("Backup")) != 0);
-        m_settingsPage->setPicture1AsIconBox(readStartupInteger(key, QStringLiteral("Ima1_icone")) != 0);
+        settingsPage()->setBackupOnCloseBox(readStartupInteger(key, QStringLiteral("Backup")) != 0);
+        settingsPage()->setPicture1AsIconBox(readStartupInteger(key, QStringLiteral("Ima1_icone")) != 0);
         app().session().setNumber(readStartupInteger(key, QStringLiteral("LastUsed")));
         app().session().setDatabaseFolder(shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase"))));
         const bases::FolderClaim claim = bases::claimBasesFolder(app().session().databaseFolder());
@@ -114,7 +115,7 @@ void TForm1::FormCreate()
             app().setLabelColor(s, quint32(readStartupInteger(key, QStringLiteral("L%1Color").arg(fields::twoDigits(s)))));
         app().setSkinEnabled(readStartupInteger(key, QStringLiteral("Skin")));
         setSkinActive(app().shell().SkinEnabled != 0);
-        m_settingsPage->setSkinBox(app().shell().SkinEnabled != 0);
+        settingsPage()->setSkinBox(app().shell().SkinEnabled != 0);
         ApplyColors();
         for (QPushButton *button : m_baseButtons) {
             button->setVisible(true);
@@ -145,7 +146,7 @@ void TForm1::FormCreate()
         prompts::message(key.droppedMessage(french()));
 
     m_mainList->showColumnButtons(app().session().captions());
-    m_queryPage->fitGridToEditor();
+    queryPage()->fitGridToEditor();
     shell::installHintHandler(*this);
 }
 
@@ -164,8 +165,8 @@ void TForm1::FormShow()
                             QStringLiteral("JOKERS :    %   = any number of characters"));
     const QString single = tr2(QStringLiteral(" _   =  n'importe quel caractère"),
                                QStringLiteral(" _   =  any single character"));
-    m_searchPage->prepareFirstShow(any, single);
-    m_queryPage->setWildcardTexts(any, single);
+    searchPage()->prepareFirstShow(any, single);
+    queryPage()->setWildcardTexts(any, single);
 
     app().base().buildUpdateStatements();
     app().setSortDescendingNext(false);
@@ -182,10 +183,10 @@ void TForm1::FormShow()
     ApplyLanguageTexts();
     list->setFocus();
     if (baseOpen)
-        m_cardPage->onShown();
+        cardPage()->onShown();
     ui::setBackground(this, ui::fromBgr(app().shell().WindowColor));
-    m_toolsPage->hideProgressBars();
-    m_exchangePage->showTableListHeader();
+    toolsPage()->hideProgressBars();
+    exchangePage()->showTableListHeader();
 }
 
 void TForm1::UpdateRecordCountLine()
