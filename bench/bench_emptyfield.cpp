@@ -101,9 +101,9 @@ int main(int argc, char **argv)
     QList<benchsupport::Usage> commands;
     for (int i = 0; i < runs; ++i) {
         const int row = rows[i % 5];
-        form.toolsPage()->BitBtn69Click();
+        form.toolsPage()->onShowFieldList();
         const benchsupport::Measure m;
-        if (!form.runCommand([&] { form.toolsPage()->SG6MouseUp(row); }))
+        if (!form.runCommand([&] { form.toolsPage()->onFieldListClicked(row); }))
             qFatal("the command failed");
         commands << m.done();
         out << "empty " << fields::slot(row).field << ": " << QString::number(commands.last().wallMs, 'f', 1)

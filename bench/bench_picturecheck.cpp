@@ -72,10 +72,10 @@ int main(int argc, char **argv)
         measure(QStringLiteral("picturecheck"), [&] {
             form.ctl<QPushButton>(QStringLiteral("BitBtn63"))->click();
             QCoreApplication::processEvents();
-            return QStringLiteral("run %1, %2 pictures missing listed").arg(run).arg(windows.form10.Label_10_1->text());
+            return QStringLiteral("run %1, %2 pictures missing listed").arg(run).arg(windows.form10.countLabel->text());
         });
-        if (windows.form10.Label_10_1->text().toInt() != missing)
-            qFatal("the check listed %s, not %d", qPrintable(windows.form10.Label_10_1->text()), missing);
+        if (windows.form10.countLabel->text().toInt() != missing)
+            qFatal("the check listed %s, not %d", qPrintable(windows.form10.countLabel->text()), missing);
     }
     for (int run = 1; run <= 2; ++run) {
         auto *button = form.ctl<QPushButton>(QStringLiteral("BitBtn24"));

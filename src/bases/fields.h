@@ -34,6 +34,9 @@ struct Slot {
 
 constexpr int SlotCount = 24;
 extern const std::array<Slot, SlotCount> SlotOrder;
+// The slots of the record's reference and of its first picture.
+constexpr int ReferenceSlot = 1;
+constexpr int Picture1Slot = 21;
 
 // Field names in card order (1..24 stored at 0..23).
 extern const std::array<const char *, SlotCount> CardOrder;

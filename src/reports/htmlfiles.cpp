@@ -45,11 +45,4 @@ void reportHtmlFileWritten(const QString &path, qint64 count)
                                prompts::Icon::Information);
 }
 
-void finishHtmlFile(const QString &path, qint64 count)
-{
-    if (app().base().mainList.recordCount() > 0)
-        app().base().mainList.setCurrentRow(app().base().mainList.recordCount() - 1);
-    reportHtmlFileWritten(path, count);
-}
-
 } // namespace reports

@@ -12,10 +12,5 @@ bool mayReplaceHtmlFile(const QString &path);
 void reportHtmlNotWritten(const QString &path, const QString &reason);
 // The file was written with count records: the user is told.
 void reportHtmlFileWritten(const QString &path, qint64 count);
-// The table of the base was written with count records: the writing went
-// through the main list from its first record to its last, so the list and
-// the card are left there, as after a walk of the list; then the user is
-// told. The card file, which reads its own range, leaves the list alone.
-void finishHtmlFile(const QString &path, qint64 count);
 
 } // namespace reports

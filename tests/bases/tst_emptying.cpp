@@ -370,7 +370,7 @@ void EmptyingTest::rowsThatNameNoFieldDoNothing()
     const QList<Record> before = readRecords(env.install.baseFile(1), 1);
     env.prompter.clear();
     for (int row : {8, 0, -1, 25}) {
-        f.runCommand([&] { f.toolsPage()->SG6MouseUp(row); });
+        f.runCommand([&] { f.toolsPage()->onFieldListClicked(row); });
         QVERIFY(env.prompter.all().isEmpty());
         QCOMPARE(env.prompter.beeps, 0);
         QVERIFY(fieldList(f)->isVisible());
@@ -386,7 +386,7 @@ void EmptyingTest::abortHidesTheList()
     mouseClick(f, "BitBtn69");
     const QList<Record> before = readRecords(env.install.baseFile(1), 1);
     env.prompter.clear();
-    f.runCommand([&] { f.toolsPage()->SG6MouseUp(2); });
+    f.runCommand([&] { f.toolsPage()->onFieldListClicked(2); });
     QCOMPARE(env.prompter.questions.size(), 1);
     QVERIFY(env.prompter.messages.isEmpty());
     QVERIFY(fieldList(f)->isHidden());
@@ -405,7 +405,7 @@ void EmptyingTest::failedUpdateLeavesEveryRecord()
     mouseClick(f, "BitBtn69");
     env.prompter.clear();
     env.prompter.answers.enqueue(true);
-    f.runCommand([&] { f.toolsPage()->SG6MouseUp(2); });
+    f.runCommand([&] { f.toolsPage()->onFieldListClicked(2); });
     QCOMPARE(env.prompter.errors.size(), 1);
     QVERIFY(env.prompter.messages.isEmpty());
     QCOMPARE(readRecords(env.install.baseFile(1), 1), before);

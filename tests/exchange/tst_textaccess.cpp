@@ -229,7 +229,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     mouseClick(f, "BitBtn67");
     s.prompter.answers.enqueue(true); // the column list
     abortWhenCopying(f, "BitBtn68", "ProgressBar7");
-    f.exchangePage()->SG5MouseUp(1);
+    f.exchangePage()->onAccessTableClicked(1);
     QVERIFY(snapshot(s) == before);
     QCOMPARE(app().base().mainList.recordCount(), 3);
     QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
@@ -401,7 +401,7 @@ void TextAccessTest::accessOpeningCanBeAbandoned()
     if (listing)
         mouseClick(f, "BitBtn67");
     else
-        f.exchangePage()->SG5MouseUp(1);
+        f.exchangePage()->onAccessTableClicked(1);
     delete watch;
 
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
@@ -433,7 +433,7 @@ void TextAccessTest::accessListIsForTheBaseItWasMadeFor()
     QCOMPARE(app().session().number(), 2);
     const QByteArray base2 = fileBytes(s.install.baseFile(2));
     s.prompter.answers.enqueue(true);
-    f.exchangePage()->SG5MouseUp(1);
+    f.exchangePage()->onAccessTableClicked(1);
     QVERIFY2(!s.prompter.messages.isEmpty() && s.prompter.messages.last().startsWith(QStringLiteral("The active database changed")),
              qPrintable(s.prompter.all().join(QLatin1Char('\n'))));
     QCOMPARE(fileBytes(s.install.baseFile(2)), base2);
@@ -470,7 +470,7 @@ void TextAccessTest::accessImportThatBreaksOffChangesNothing()
         FakeReader reader(s.install.root(), "cat '" + QFile::encodeName(frames) + "'\n" + ending);
         ReaderLimits limits(3000);
         s.prompter.answers.enqueue(true); // the column list
-        f.exchangePage()->SG5MouseUp(1);
+        f.exchangePage()->onAccessTableClicked(1);
 
         QCOMPARE(s.prompter.errors.size(), 1);
         QVERIFY2(s.prompter.errors[0].contains(QStringLiteral("ne peut pas être lue"))
@@ -543,7 +543,7 @@ void TextAccessTest::everyImportSaysWhereTheOldBaseWent()
         s.prompter.files.enqueue(fixtureCopy(s, QStringLiteral("DateTestDatabase.mdb")));
         mouseClick(f, "BitBtn67");
         s.prompter.answers.enqueue(true); // the column list
-        f.exchangePage()->SG5MouseUp(1);
+        f.exchangePage()->onAccessTableClicked(1);
     }
     qputenv("XDG_DATA_HOME", dataHome);
     QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));

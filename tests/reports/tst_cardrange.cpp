@@ -150,7 +150,7 @@ private slots:
         openDialog(s.form(), sortColumn, false, 1.0);
         firstBox()->setText(first);
         lastBox()->setEditText(QStringLiteral("typed"));
-        runningApp().form6->ComboBox_1DropDown();
+        runningApp().form6->onLastValueDropDown();
         QStringList items;
         for (int i = 0; i < lastBox()->count(); ++i)
             items << lastBox()->itemText(i);

@@ -10,9 +10,11 @@
 #include "platform/basestore.h"
 #include "reports/htmltable.h"
 #include "shell/shellstate.h"
+#include "shell/ui/widgets.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -114,6 +116,30 @@ private slots:
         QVERIFY(!s.form().control(QStringLiteral("Label111"))->isVisible());
         QVERIFY(s.form().control(QStringLiteral("BitBtn47"))->isVisibleTo(s.form().control(QStringLiteral("_Import_Export"))));
         QCOMPARE(QDir(s.install.databaseFolder()).entryList({"*.htm*"}, QDir::Files), QStringList{"table.htm"});
+    }
+
+    // The command leaves the list on its last record, and the card shows that
+    // record whole: its picture too, not the one of the record it stood on.
+    void cardShowsTheLastRecordWhole()
+    {
+        Session s;
+        const QString folder = s.install.picturesFolder(1);
+        QDir().mkpath(folder);
+        for (const char *name : {"a.jpg", "b.jpg"}) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(folder + QLatin1String(name), "JPEG"));
+        }
+        s.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Alpha"}, {"Picture1", "a.jpg"}},
+                     {{"IndexUn", 2.0}, {"Reference", "Beta"}, {"Picture1", "b.jpg"}}});
+        TForm1 &f = s.start();
+        QCOMPARE(ui::hint(f.control(QStringLiteral("Image1"))), folder + QStringLiteral("a.jpg"));
+        s.prompter.files << s.install.databaseFolder() + QStringLiteral("whole.htm");
+        click(f, "BitBtn47");
+        QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Beta"));
+        QCOMPARE(ui::hint(f.control(QStringLiteral("Image1"))), folder + QStringLiteral("b.jpg"));
+        QVERIFY(!f.ctl<QLabel>(QStringLiteral("Image1"))->pixmap().isNull());
+        QCOMPARE(s.prompter.messages.size(), 1);
     }
 
     // The rows follow the main list's order, whatever it is.

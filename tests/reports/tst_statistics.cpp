@@ -211,7 +211,7 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     QCOMPARE(env.prompter.beeps, 3);
     QVERIFY(env.prompter.all().isEmpty());
     // So does a release below the last row.
-    f.runCommand([&f] { f.toolsPage()->SG2MouseUp(-1); });
+    f.runCommand([&f] { f.toolsPage()->onStatisticsRowClicked(-1); });
     QCOMPARE(env.prompter.beeps, 6);
     QVERIFY(env.prompter.all().isEmpty());
 }

@@ -99,7 +99,7 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
     }
     s.prompter.files << path;
     s.prompter.answers << true;
-    runningApp().form10->BitBtn3->click();
+    runningApp().form10->saveButton->click();
     // The save dialog, the overwrite question and the report of the file.
     QCOMPARE(s.prompter.fileRequests.size(), 1);
     QCOMPARE(s.prompter.questions.size(), 1);
@@ -109,11 +109,11 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
         QCOMPARE(parent.data(), runningApp().form10);
     // Once the window is closed the main window is the one in use.
     s.prompter.clear();
-    runningApp().form10->BitBtn2->click();
+    runningApp().form10->closeButton->click();
     actIn(&f);
     s.prompter.files << path;
     s.prompter.answers << false;
-    runningApp().form10->BitBtn3->click();
+    runningApp().form10->saveButton->click();
     QCOMPARE(s.prompter.parents.value(0).data(), &f);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/basereplace.h"
+#include "bases/basecount.h"
 #include "bases/captions.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -18,9 +19,10 @@
 
 using language::tr2;
 
-BackupPage::BackupPage(TForm1 &form)
-    : m_form(form)
+BackupPage::BackupPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
+    : QWidget(parent), m_session(session), m_frame(frame), m_form(form)
 {
+    setObjectName(QStringLiteral("_Sauvegarde"));
 }
 
 void BackupPage::retranslate(bool french)
@@ -30,23 +32,22 @@ void BackupPage::retranslate(bool french)
 
 void BackupPage::build()
 {
-    TForm1 &f = m_form;
-    BitBtn19 = ui::button(this, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
-    BitBtn66 = ui::button(this, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
-    ui::onClick(f, BitBtn19, this, &BackupPage::BitBtn19Click);
-    ui::onClick(f, BitBtn66, this, &BackupPage::BitBtn66Click);
+    m_restoreAutomaticBackup = ui::button(this, QStringLiteral("BitBtn19"), QRect(25, 32, 260, 25), QStringLiteral("Recharger la sauvegarde automatique"));
+    m_backUpManually = ui::button(this, QStringLiteral("BitBtn66"), QRect(25, 72, 260, 25), QStringLiteral("Sauvegarder manuellement la base active"));
+    ui::onClick(m_frame, m_restoreAutomaticBackup, this, &BackupPage::onRestoreAutomaticBackup);
+    ui::onClick(m_frame, m_backUpManually, this, &BackupPage::onBackUpManually);
 }
 
 QList<QWidget *> BackupPage::baseCommands() const
 {
-    return {BitBtn19, BitBtn66};
+    return {m_restoreAutomaticBackup, m_backUpManually};
 }
 
-void BackupPage::BitBtn66Click()
+void BackupPage::onBackUpManually()
 {
     const int n = app().session().number();
     prompts::FileDialogRequest request;
-    if (n >= 1 && n <= 7)
+    if (bases::isBaseNumber(n))
         request.fileName = backup::manualArchiveName(n);
     else
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35b"));
@@ -61,15 +62,15 @@ void BackupPage::BitBtn66Click()
     backup::backUpBase(app().session().databaseFolder(), n, archive);
 }
 
-void BackupPage::BitBtn19Click()
+void BackupPage::onRestoreAutomaticBackup()
 {
     const int n = app().session().number();
-    if (n < 1 || n > 7) {
+    if (!bases::isBaseNumber(n)) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35"));
         return;
     }
     // An edit in progress is not dropped behind the user's back.
-    if (!m_form.confirmLeaveEditing())
+    if (!m_frame.confirmLeaveEditing())
         return;
     const QString archive = backup::autoArchivePath(app().session().databaseFolder(), n);
     prompts::beep();

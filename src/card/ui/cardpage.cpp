@@ -47,7 +47,7 @@ constexpr const char *OpenFileButtons[card::FileSlotCount] = {"BitBtn50", "BitBt
 } // namespace
 
 CardPage::CardPage(BaseSession &session, PageFrame &frame, QWidget *parent)
-    : QWidget(parent)
+    : FramePage(parent)
     , m_session(session)
     , m_frame(frame)
 {

@@ -86,7 +86,7 @@ constexpr int CommandHeight = 28;
 } // namespace
 
 EditingPage::EditingPage(BaseSession &session, PageFrame &frame, QWidget *parent, Kind kind)
-    : QWidget(parent)
+    : FramePage(parent)
     , m_session(session)
     , m_frame(frame)
     , m_kind(kind)

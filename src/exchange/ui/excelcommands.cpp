@@ -5,6 +5,8 @@
 #include "bases/basereplace.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
+#include "bases/basecount.h"
+#include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
@@ -51,15 +53,16 @@ enum class ExportEnd { Written, Aborted, Failed };
 
 // Runs one export. A failed write is reported, naming the file the user
 // chose, and never shown as success.
-ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunControls &controls, qint64 total,
-                    const exchange::RowSource &rows, exchange::SheetExport &result)
+ExportEnd runExport(PageFrame &frame, const QString &path, const exchange::RunControls &controls,
+                    const QString &baseName, const QStringList &captions, qint64 total, const exchange::RowSource &rows,
+                    exchange::SheetExport &result)
 {
     try {
-        exchange::ExchangeRun run(&form, exchange::AbortFlag::Export, controls);
+        exchange::ExchangeRun run(&frame, exchange::AbortFlag::Export, controls);
         if (controls.label)
             controls.label->setText(tr2(QStringLiteral("Exportation vers Excel en cours..."),
                                         QStringLiteral("Exporting toward Excel...")));
-        result = exchange::writeSheetFile(path, form.windowTitle(), basewindow::masterCaptions(form), total, rows,
+        result = exchange::writeSheetFile(path, baseName, captions, total, rows,
                                           [&run](qint64 done, qint64 all) { return run.ProgressAbortLoop(done, all); });
     } catch (const workbook::WorkbookError &e) {
         prompts::beep();
@@ -75,7 +78,7 @@ ExportEnd runExport(TForm1 &form, const QString &path, const exchange::RunContro
 
 } // namespace
 
-void ExchangePage::BitBtn17Click()
+void ExchangePage::onExportWorkbook()
 {
     const int n = app().session().number();
     prompts::FileDialogRequest request;
@@ -88,21 +91,22 @@ void ExchangePage::BitBtn17Click()
     const QString path = prompts::current().saveFile(request);
     if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
-    if (!app().base().table.isOpen())
-        m_form.RefreshRecordView();
+    if (!m_session.data().table.isOpen())
+        m_frame.refreshRecordView();
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = app().base().table.sqlName();
+    const QString table = m_session.data().table.sqlName();
 
     exchange::RunControls controls;
-    controls.bar = ProgressBar1;
-    controls.abortButton = BitBtn18;
-    controls.label = Label87;
-    controls.ownButton = BitBtn17;
-    controls.otherButton = BitBtn52;
+    controls.bar = m_workbookExportBar;
+    controls.abortButton = m_abortWorkbookExport;
+    controls.label = m_workbookExportRunning;
+    controls.ownButton = m_exportWorkbook;
+    controls.otherButton = m_exportText;
     controls.red = true;
     controls.wholeBase = true;
     exchange::SheetExport r;
-    const ExportEnd end = runExport(m_form, path, controls, exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
+    const ExportEnd end = runExport(m_frame, path, controls, m_form.windowTitle(), basewindow::masterCaptions(m_form),
+                                    exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
     // The main list follows the order of the workbook; after an abort it
     // stands on the record after the last one written.
     exchange::listByReference(end == ExportEnd::Aborted ? r.records
@@ -113,10 +117,10 @@ void ExchangePage::BitBtn17Click()
     if (end == ExportEnd::Written)
         reportExport(path, r);
     // Written or not, the card shows the last record exported.
-    m_form.setActivePage(QStringLiteral("_Fiche"));
+    m_frame.showPage(PageFrame::Page::Card);
 }
 
-void ExchangePage::BitBtn22Click()
+void ExchangePage::onImportWorkbook()
 {
     const int n = app().session().number();
     if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
@@ -145,12 +149,12 @@ void ExchangePage::BitBtn22Click()
         std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path, fields::SlotCount);
         r = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
             exchange::RunControls controls;
-            controls.bar = ProgressBar2;
-            controls.abortButton = BitBtn23;
-            controls.label = Label141;
-            controls.ownButton = BitBtn22;
+            controls.bar = m_workbookImportBar;
+            controls.abortButton = m_abortWorkbookImport;
+            controls.label = m_workbookImportRunning;
+            controls.ownButton = m_importWorkbook;
             controls.wholeBase = true;
-            exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, controls);
+            exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, controls);
             imported = exchange::readSheetIntoBase(*sheet, out, identity, [&run](qint64 done, qint64 total) {
                 return run.ProgressAbortLoop(done, total);
             });
@@ -182,7 +186,7 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
 {
     TForm1 &form = dynamic_cast<TForm1 &>(frame);
     const int n = app().session().number();
-    if (n < 1 || n > 7) {
+    if (!bases::isBaseNumber(n)) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
         return;
     }
@@ -201,7 +205,8 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
     // the export cannot change them.
     const QSharedPointer<const ResultSet> set = results.results();
     SheetExport r;
-    if (runExport(form, path, controls, set->size(), resultRows(*set), r) == ExportEnd::Written)
+    if (runExport(form, path, controls, form.windowTitle(), basewindow::masterCaptions(form), set->size(), resultRows(*set), r)
+        == ExportEnd::Written)
         reportExport(path, r);
 }
 

@@ -4,6 +4,31 @@
 // a workbook, a text file or a table of an Access database. It owns its
 // controls and their handlers; each handler reads its controls, calls the
 // plain routines of the exchange and reports folders, and shows the result.
+//
+// Object name   Member
+// Label118      m_exportTitle
+// BitBtn17      m_exportWorkbook
+// ProgressBar1  m_workbookExportBar
+// Label87       m_workbookExportRunning
+// BitBtn18      m_abortWorkbookExport
+// BitBtn52      m_exportText
+// ProgressBar5  m_textExportBar
+// BitBtn64      m_abortTextExport
+// BitBtn47      m_exportHtml
+// Label111      m_htmlExportRunning
+// Label139      m_importTitle
+// BitBtn22      m_importWorkbook
+// Label141      m_workbookImportRunning
+// ProgressBar2  m_workbookImportBar
+// BitBtn23      m_abortWorkbookImport
+// BitBtn53      m_importText
+// ProgressBar6  m_textImportBar
+// BitBtn65      m_abortTextImport
+// BitBtn67      m_importAccess        (lists the Access database's tables)
+// Label116      m_accessFileName
+// SG5           m_accessTables
+// ProgressBar7  m_accessImportBar
+// BitBtn68      m_abortAccessImport
 
 #include "shell/ui/framepage.h"
 #include <QList>
@@ -14,6 +39,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class BaseSession;
+class PageFrame;
 class TForm1;
 
 class ExchangePage : public FramePage
@@ -22,27 +49,28 @@ class ExchangePage : public FramePage
 public:
     // The page starts empty, so that the window's pages keep their place in
     // the focus chain; build() puts the controls on it.
-    explicit ExchangePage(TForm1 &form);
+    ExchangePage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent = nullptr);
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
 
     // Excel: export of the base, import into it.
-    void BitBtn17Click();
-    void BitBtn22Click();
+    void onExportWorkbook();
+    void onImportWorkbook();
     // Text export and import.
-    void BitBtn52Click();
-    void BitBtn53Click();
+    void onExportText();
+    void onImportText();
     // Access import: the table list, then the import of the table whose row
     // (1 for the first) the mouse released over (-1 outside the rows).
-    void BitBtn67Click();
-    void SG5MouseUp(int row);
+    void onListAccessTables();
+    void onAccessTableClicked(int row);
     // The HTML table of the whole base.
-    void BitBtn47Click();
-    // The abort commands: exports (BitBtn18, BitBtn64), imports (BitBtn23,
-    // BitBtn65, BitBtn68).
-    void BitBtn18Click();
-    void BitBtn23Click();
+    void onExportHtml();
+    // The abort commands: of the exports (m_abortWorkbookExport,
+    // m_abortTextExport) and of the imports (m_abortWorkbookImport,
+    // m_abortTextImport, m_abortAccessImport).
+    void onAbortExport();
+    void onAbortImport();
 
     // The page's commands that a long command puts out of use meanwhile.
     QList<QWidget *> baseCommands() const;
@@ -59,34 +87,36 @@ protected:
 private:
     void hideTableList();
 
+    BaseSession &m_session;
+    PageFrame &m_frame;
     TForm1 &m_form;
-    // The Access database whose tables the list SG5 shows, and the base that
-    // was active when it was listed (0 when no list is shown).
+    // The Access database whose tables the list m_accessTables shows, and
+    // the base that was active when it was listed (0 when no list is shown).
     QString m_accessFile;
     int m_accessListBase = 0;
 
-    QLabel *Label118 = nullptr;
-    QPushButton *BitBtn17 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QLabel *Label87 = nullptr;
-    QPushButton *BitBtn18 = nullptr;
-    QPushButton *BitBtn52 = nullptr;
-    QProgressBar *ProgressBar5 = nullptr;
-    QPushButton *BitBtn64 = nullptr;
-    QPushButton *BitBtn47 = nullptr;
-    QLabel *Label111 = nullptr;
-    QLabel *Label139 = nullptr;
-    QPushButton *BitBtn22 = nullptr;
-    QLabel *Label141 = nullptr;
-    QProgressBar *ProgressBar2 = nullptr;
-    QPushButton *BitBtn23 = nullptr;
-    QPushButton *BitBtn53 = nullptr;
-    QProgressBar *ProgressBar6 = nullptr;
-    QPushButton *BitBtn65 = nullptr;
-    QPushButton *BitBtn67 = nullptr;
-    QLabel *Label116 = nullptr;
-    QTableWidget *SG5 = nullptr;
-    QProgressBar *ProgressBar7 = nullptr;
-    QPushButton *BitBtn68 = nullptr;
-    const QObject *m_sg5Viewport = nullptr;
+    QLabel *m_exportTitle = nullptr;
+    QPushButton *m_exportWorkbook = nullptr;
+    QProgressBar *m_workbookExportBar = nullptr;
+    QLabel *m_workbookExportRunning = nullptr;
+    QPushButton *m_abortWorkbookExport = nullptr;
+    QPushButton *m_exportText = nullptr;
+    QProgressBar *m_textExportBar = nullptr;
+    QPushButton *m_abortTextExport = nullptr;
+    QPushButton *m_exportHtml = nullptr;
+    QLabel *m_htmlExportRunning = nullptr;
+    QLabel *m_importTitle = nullptr;
+    QPushButton *m_importWorkbook = nullptr;
+    QLabel *m_workbookImportRunning = nullptr;
+    QProgressBar *m_workbookImportBar = nullptr;
+    QPushButton *m_abortWorkbookImport = nullptr;
+    QPushButton *m_importText = nullptr;
+    QProgressBar *m_textImportBar = nullptr;
+    QPushButton *m_abortTextImport = nullptr;
+    QPushButton *m_importAccess = nullptr;
+    QLabel *m_accessFileName = nullptr;
+    QTableWidget *m_accessTables = nullptr;
+    QProgressBar *m_accessImportBar = nullptr;
+    QPushButton *m_abortAccessImport = nullptr;
+    const QObject *m_accessTablesViewport = nullptr;
 };

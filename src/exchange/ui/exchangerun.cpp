@@ -1,5 +1,5 @@
 #include "exchange/ui/exchangerun.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -17,16 +17,16 @@ constexpr qint64 PumpIntervalMs = 100;
 
 } // namespace
 
-ExchangeRun::ExchangeRun(TForm1 *form, AbortFlag flag, const RunControls &controls)
-    : m_form(form), m_flag(flag), m_controls(controls), m_bar(controls.bar)
+ExchangeRun::ExchangeRun(PageFrame *frame, AbortFlag flag, const RunControls &controls)
+    : m_frame(frame), m_flag(flag), m_controls(controls), m_bar(controls.bar)
 {
     abortRequested(m_flag) = false;
     // The widget's own states, not those it takes from a hidden or disabled
     // page, so a control of a page not on screen comes back as it was.
     auto remember = [this](QWidget *w) { m_saved.append({w, !w->testAttribute(Qt::WA_ForceDisabled), !w->isHidden()}); };
 
-    if (m_form) {
-        for (QWidget *w : m_form->baseCommands()) {
+    if (m_frame) {
+        for (QWidget *w : m_frame->baseCommands()) {
             if (w == m_controls.abortButton)
                 continue;
             remember(w);
@@ -57,8 +57,8 @@ ExchangeRun::ExchangeRun(TForm1 *form, AbortFlag flag, const RunControls &contro
             w->setVisible(true);
         }
     }
-    if (m_form && m_controls.wholeBase)
-        m_otherPages = m_form->keepOnlyPageOf(m_bar);
+    if (m_frame && m_controls.wholeBase)
+        m_otherPages = m_frame->keepOnlyPageOf(m_bar);
     pump();
 }
 
@@ -72,8 +72,8 @@ void ExchangeRun::finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_form)
-        m_form->restorePages(m_otherPages);
+    if (m_frame)
+        m_frame->restorePages(m_otherPages);
     // Back in the reverse order, so a control remembered twice ends as it
     // was first found.
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {

@@ -21,7 +21,7 @@ class QLabel;
 class QProgressBar;
 class QTabWidget;
 class QWidget;
-class TForm1;
+class PageFrame;
 
 namespace exchange {
 
@@ -41,9 +41,9 @@ struct RunControls {
 class ExchangeRun
 {
 public:
-    // form may be null: the window's commands and pages are then left
+    // frame may be null: the window's commands and pages are then left
     // alone and only the run's own controls and the flag are used.
-    ExchangeRun(TForm1 *form, AbortFlag flag, const RunControls &controls);
+    ExchangeRun(PageFrame *frame, AbortFlag flag, const RunControls &controls);
     ~ExchangeRun();
     // Puts the window back now (the destructor then does nothing). A command
     // calls it before its own last steps, so that what they set (a button
@@ -71,7 +71,7 @@ private:
         bool visible;
     };
 
-    TForm1 *m_form;
+    PageFrame *m_frame;
     AbortFlag m_flag;
     RunControls m_controls;
     QPointer<QProgressBar> m_bar;

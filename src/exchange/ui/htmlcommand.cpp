@@ -3,6 +3,7 @@
 #include "bases/ui/basewindow.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
+#include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "exchange/ui/excelcommands.h"
@@ -45,7 +46,7 @@ private:
 
 } // namespace
 
-void ExchangePage::BitBtn47Click()
+void ExchangePage::onExportHtml()
 {
     const int n = app().session().number();
     const QString name = bases::BaseNumberSwitch(n, 32) ? reports::htmlTableFileName(n) : QString();
@@ -54,22 +55,31 @@ void ExchangePage::BitBtn47Click()
                                                 QStringLiteral("htm"), QStringLiteral("Html (*.htm)|*.HTM"));
     if (path.isEmpty() || !reports::mayReplaceHtmlFile(path))
         return;
-    if (!app().base().table.isOpen())
-        m_form.RefreshRecordView();
-    HtmlTableWork work(Label111, BitBtn47);
+    if (!m_session.data().table.isOpen())
+        m_frame.refreshRecordView();
+    HtmlTableWork work(m_htmlExportRunning, m_exportHtml);
     reports::HtmlTableSetup setup;
     setup.french = language::french();
     setup.baseName = m_form.windowTitle();
     setup.titles = reports::htmlTableTitles(basewindow::masterCaptions(m_form));
     // The base's own reading, in the main list's order.
-    const QString table = app().base().mainList.isActive() ? app().base().mainList.table() : app().base().table.sqlName();
+    DataModule &data = m_session.data();
+    const QString table = data.mainList.isActive() ? data.mainList.table() : data.table.sqlName();
     qint64 written = 0;
     try {
-        written = reports::writeHtmlTable(path, table, app().base().mainList.order(), setup);
+        written = reports::writeHtmlTable(path, table, data.mainList.order(), setup);
     } catch (const VitroError &e) {
         // The base could not be read, or the file not written.
         reports::reportHtmlNotWritten(path, e.message());
         return;
     }
-    reports::finishHtmlFile(path, written);
+    // The writing went through the main list from its first record to its
+    // last: the list is left there, as after a walk of the list, and the
+    // card shows that record whole, its picture too, before the user is
+    // told. (The card file, which reads its own range, leaves the list
+    // alone.)
+    if (data.mainList.recordCount() > 0)
+        data.mainList.setCurrentRow(data.mainList.recordCount() - 1);
+    m_frame.refreshRecordView();
+    reports::reportHtmlFileWritten(path, written);
 }

@@ -9,6 +9,7 @@
 #include "bases/basereplace.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
+#include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "exchange/accessimport.h"
@@ -63,7 +64,7 @@ void reportOpeningAbandoned(const QString &path)
 
 } // namespace
 
-void ExchangePage::BitBtn52Click()
+void ExchangePage::onExportText()
 {
     const int n = app().session().number();
     prompts::FileDialogRequest request;
@@ -82,9 +83,9 @@ void ExchangePage::BitBtn52Click()
     const QStringList captions = basewindow::masterCaptions(m_form);
     exchange::AsciiExport result;
     {
-        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Export, {ProgressBar5, BitBtn64, nullptr, BitBtn52, true, true, BitBtn17});
+        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Export, {m_textExportBar, m_abortTextExport, nullptr, m_exportText, true, true, m_exportWorkbook});
         try {
-            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), app().base().table.sqlName(),
+            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), m_session.data().table.sqlName(),
                                               captions, path,
                                               [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
         } catch (const VitroError &e) {
@@ -92,7 +93,7 @@ void ExchangePage::BitBtn52Click()
             prompts::error(language::tr2(QStringLiteral("Le fichier n'a pas été écrit.\n%1"),
                                       QStringLiteral("The file was not written.\n%1"))
                                .arg(e.message()));
-            m_form.setActivePage(QStringLiteral("_Fiche"));
+            m_frame.showPage(PageFrame::Page::Card);
             return;
         }
     }
@@ -114,10 +115,10 @@ void ExchangePage::BitBtn52Click()
                                           "a character missing from Windows-1252 becomes \"?\")"))
                     .arg(result.changedValues);
     prompts::current().message(text, prompts::Icon::Information);
-    m_form.setActivePage(QStringLiteral("_Fiche"));
+    m_frame.showPage(PageFrame::Page::Card);
 }
 
-void ExchangePage::BitBtn53Click()
+void ExchangePage::onImportText()
 {
     if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Ascii"), QStringLiteral("Ascii file")))
         return;
@@ -154,7 +155,7 @@ void ExchangePage::BitBtn53Click()
 
     exchange::AsciiImport read;
     const bases::ReplaceResult result = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
-        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar6, BitBtn65, nullptr, BitBtn53, false, false});
+        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_textImportBar, m_abortTextImport, nullptr, m_importText, false, false});
         read = exchange::readAsciiFile(
             file, [&out](const bases::StoredRecord &r) { out.add(r); },
             [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
@@ -172,7 +173,7 @@ void ExchangePage::BitBtn53Click()
     exchange::reportImport(QStringLiteral("Ascii"), path, app().session().number(), result, notes);
 }
 
-void ExchangePage::BitBtn67Click()
+void ExchangePage::onListAccessTables()
 {
     if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Access"), QStringLiteral("Access file")))
         return;
@@ -186,15 +187,15 @@ void ExchangePage::BitBtn67Click()
     m_accessFile = path;
     // The list of a previous database goes first, whatever follows.
     hideTableList();
-    SG5->setRowCount(1);
+    m_accessTables->setRowCount(1);
 
     QList<accessdb::TableEntry> tables;
     const QString openError = language::tr2(QStringLiteral("ERREUR Impossible d'ouvrir la Base de Donnée !!\n\n"),
                                          QStringLiteral("ERROR Cannot open the database !!\n\n"));
     const QString openErrorTitle = language::tr2(QStringLiteral("Avertissement"), QStringLiteral("Warning"));
     try {
-        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar7, BitBtn68, nullptr, BitBtn67, false, false});
-        tables = accessdb::listTables(path, busyWhileOpening(run, ProgressBar7));
+        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
+        tables = accessdb::listTables(path, busyWhileOpening(run, m_accessImportBar));
     } catch (const childreader::Stopped &) {
         reportOpeningAbandoned(path);
         return;
@@ -211,24 +212,24 @@ void ExchangePage::BitBtn67Click()
                              .arg(native(path)));
         return;
     }
-    SG5->setRowCount(int(tables.size()) + 1);
+    m_accessTables->setRowCount(int(tables.size()) + 1);
     for (int i = 0; i < tables.size(); ++i) {
-        SG5->setItem(i + 1, 0, new QTableWidgetItem(QString::number(i + 1)));
-        SG5->setItem(i + 1, 1, new QTableWidgetItem(tables[i].name));
-        SG5->setItem(i + 1, 2, new QTableWidgetItem(QString::number(tables[i].records)));
+        m_accessTables->setItem(i + 1, 0, new QTableWidgetItem(QString::number(i + 1)));
+        m_accessTables->setItem(i + 1, 1, new QTableWidgetItem(tables[i].name));
+        m_accessTables->setItem(i + 1, 2, new QTableWidgetItem(QString::number(tables[i].records)));
     }
-    BitBtn67->setVisible(false);
-    Label116->setText(native(path));
-    Label116->setVisible(true);
-    SG5->setVisible(true);
+    m_importAccess->setVisible(false);
+    m_accessFileName->setText(native(path));
+    m_accessFileName->setVisible(true);
+    m_accessTables->setVisible(true);
     m_accessListBase = app().session().number();
 }
 
-void ExchangePage::SG5MouseUp(int row)
+void ExchangePage::onAccessTableClicked(int row)
 {
-    if (row < 1 || row >= SG5->rowCount() || !SG5->item(row, 1) || SG5->item(row, 1)->text().isEmpty())
+    if (row < 1 || row >= m_accessTables->rowCount() || !m_accessTables->item(row, 1) || m_accessTables->item(row, 1)->text().isEmpty())
         return;
-    const QString table = SG5->item(row, 1)->text();
+    const QString table = m_accessTables->item(row, 1)->text();
     const int listedFor = m_accessListBase;
     hideTableList();
     // The warning named the base active at the listing: another base is
@@ -240,8 +241,8 @@ void ExchangePage::SG5MouseUp(int row)
     }
     std::unique_ptr<accessdb::TableReader> source;
     try {
-        exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar7, BitBtn68, nullptr, BitBtn67, false, false});
-        source = accessdb::openTable(m_accessFile, table, fields::SlotCount, busyWhileOpening(run, ProgressBar7));
+        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
+        source = accessdb::openTable(m_accessFile, table, fields::SlotCount, busyWhileOpening(run, m_accessImportBar));
     } catch (const childreader::Stopped &) {
         reportOpeningAbandoned(m_accessFile);
         return;
@@ -264,7 +265,7 @@ void ExchangePage::SG5MouseUp(int row)
     bases::ReplaceResult result;
     try {
         result = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
-            exchange::ExchangeRun run(&m_form, exchange::AbortFlag::Import, {ProgressBar7, BitBtn68, nullptr, nullptr, false, false});
+            exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, nullptr, false, false});
             read = exchange::readAccessTable(
                 *source, [&out](const CollectionRecord &r) { out.add(r); },
                 [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });

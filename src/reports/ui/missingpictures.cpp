@@ -112,52 +112,52 @@ QPushButton *pictureButton(QWidget *parent, const char *name, const QRect &place
 
 } // namespace
 
-MissingPicturesWindow::MissingPicturesWindow(TForm1 &form)
+MissingPicturesWindow::MissingPicturesWindow(BaseSession &session, PageFrame &frame, TForm1 &form)
     : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint),
-      m_form(form)
+      m_session(session), m_frame(frame), m_form(form)
 {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(reports::missingPicturesCaption(true));
     resize(776, 570);
 
     m_model = new MissingPictureModel(this);
-    SG4 = new QTableView(this);
-    SG4->setObjectName(QStringLiteral("SG4"));
-    SG4->setModel(m_model);
-    SG4->setGeometry(16, 12, GridWidth, 492);
-    SG4->horizontalHeader()->setVisible(false);
-    SG4->verticalHeader()->setVisible(false);
-    SG4->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SG4->verticalHeader()->setMinimumSectionSize(1);
-    SG4->verticalHeader()->setDefaultSectionSize(18);
-    SG4->setColumnWidth(0, 63);
-    SG4->setColumnWidth(1, 271);
-    SG4->setColumnWidth(2, 298);
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("SG4"));
+    grid->setModel(m_model);
+    grid->setGeometry(16, 12, GridWidth, 492);
+    grid->horizontalHeader()->setVisible(false);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    grid->setColumnWidth(0, 63);
+    grid->setColumnWidth(1, 271);
+    grid->setColumnWidth(2, 298);
     // The path column takes the rest of the window's width.
-    SG4->horizontalHeader()->setStretchLastSection(true);
-    SG4->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG4->setSelectionMode(QAbstractItemView::SingleSelection);
-    SG4->setWordWrap(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setWordWrap(false);
 
-    Label_10_1 = new QLabel(QStringLiteral("0"), this);
-    Label_10_1->setObjectName(QStringLiteral("Label_10_1"));
-    Label_10_1->setGeometry(16 + GridWidth - 200, 512, 200, 20);
-    Label_10_1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont bold = Label_10_1->font();
+    countLabel = new QLabel(QStringLiteral("0"), this);
+    countLabel->setObjectName(QStringLiteral("Label_10_1"));
+    countLabel->setGeometry(16 + GridWidth - 200, 512, 200, 20);
+    countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = countLabel->font();
     bold.setBold(true);
-    Label_10_1->setFont(bold);
-    QPalette red = Label_10_1->palette();
+    countLabel->setFont(bold);
+    QPalette red = countLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label_10_1->setPalette(red);
+    countLabel->setPalette(red);
 
-    BitBtn3 = pictureButton(this, "BitBtn3", QRect(612, 536, 44, 28), 0);
-    BitBtn1 = pictureButton(this, "BitBtn1", QRect(664, 536, 44, 28), 1);
-    BitBtn2 = pictureButton(this, "BitBtn2", QRect(716, 536, 44, 28), 2);
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { m_form.runCommand([this] { BitBtn3Click(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { m_form.runCommand([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    BitBtn3->setVisible(false);
-    BitBtn1->setVisible(false);
+    saveButton = pictureButton(this, "BitBtn3", QRect(612, 536, 44, 28), 0);
+    printButton = pictureButton(this, "BitBtn1", QRect(664, 536, 44, 28), 1);
+    closeButton = pictureButton(this, "BitBtn2", QRect(716, 536, 44, 28), 2);
+    connect(saveButton, &QPushButton::clicked, this, [this] { m_frame.runCommand([this] { onSaveList(); }); });
+    connect(printButton, &QPushButton::clicked, this, [this] { m_frame.runCommand([this] { onPrintList(); }); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { onCloseList(); });
+    saveButton->setVisible(false);
+    printButton->setVisible(false);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -177,10 +177,10 @@ void MissingPicturesWindow::setList(const QString &referenceCaption, const QStri
 {
     const int n = int(rows.size());
     m_model->reset({QStringLiteral("N°"), referenceCaption, pictureCaption}, std::move(rows));
-    Label_10_1->setText(QString::number(n));
+    countLabel->setText(QString::number(n));
     // The buttons follow every check, also while the window stays open.
-    BitBtn1->setVisible(n > 0);
-    BitBtn3->setVisible(n > 0);
+    printButton->setVisible(n > 0);
+    saveButton->setVisible(n > 0);
 }
 
 const QVector<reports::MissingPicture> &MissingPicturesWindow::rows() const
@@ -192,42 +192,42 @@ void MissingPicturesWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        onShown();
 }
 
-void MissingPicturesWindow::FormShow()
+void MissingPicturesWindow::onShown()
 {
     const bool french = language::french();
     setWindowTitle(reports::missingPicturesCaption(french));
-    BitBtn3->setToolTip(language::tr2(QStringLiteral("Enregistrer la liste"), QStringLiteral("Save the list")));
-    BitBtn1->setToolTip(language::tr2(QStringLiteral("Imprimer la liste"), QStringLiteral("Print the list")));
-    BitBtn2->setToolTip(language::tr2(QStringLiteral("Fermer"), QStringLiteral("Close")));
+    saveButton->setToolTip(language::tr2(QStringLiteral("Enregistrer la liste"), QStringLiteral("Save the list")));
+    printButton->setToolTip(language::tr2(QStringLiteral("Imprimer la liste"), QStringLiteral("Print the list")));
+    closeButton->setToolTip(language::tr2(QStringLiteral("Fermer"), QStringLiteral("Close")));
     bool ok = false;
-    const int n = Label_10_1->text().toInt(&ok);
-    BitBtn1->setVisible(ok && n > 0);
-    BitBtn3->setVisible(ok && n > 0);
+    const int n = countLabel->text().toInt(&ok);
+    printButton->setVisible(ok && n > 0);
+    saveButton->setVisible(ok && n > 0);
     emit listShown();
 }
 
-void MissingPicturesWindow::BitBtn2Click()
+void MissingPicturesWindow::onCloseList()
 {
     hide();
 }
 
-void MissingPicturesWindow::BitBtn1Click()
+void MissingPicturesWindow::onPrintList()
 {
-    const QVector<reports::MissingPicture> &list = m_model->rows;
+    const QVector<reports::MissingPicture> &missing = m_model->rows;
     const QString baseName = m_form.windowTitle();
-    reports::GridPrintout printout(windowTitle(), m_model->titles, int(list.size()),
-                                   [&list](int i) {
-                                       return QStringList{QString::number(i + 1), list[i].reference,
-                                                          list[i].picture1};
+    reports::GridPrintout printout(windowTitle(), m_model->titles, int(missing.size()),
+                                   [&missing](int i) {
+                                       return QStringList{QString::number(i + 1), missing[i].reference,
+                                                          missing[i].picture1};
                                    },
                                    baseName);
     reports::print(printout);
 }
 
-void MissingPicturesWindow::BitBtn3Click()
+void MissingPicturesWindow::onSaveList()
 {
     const bool french = language::french();
     // A name of its own: the name of the dialog's last use may be another

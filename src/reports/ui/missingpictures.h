@@ -3,6 +3,13 @@
 // picture file is missing, numbered, with their count, and buttons to save
 // the list as a text file, print it and close the window. It floats above
 // the main window, which stays usable while it is open.
+//
+// Object name  Member
+// SG4          grid
+// Label_10_1   countLabel
+// BitBtn3      saveButton
+// BitBtn1      printButton
+// BitBtn2      closeButton
 
 #include "reports/picturecheck.h"
 
@@ -12,22 +19,24 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class MissingPictureModel;
+class BaseSession;
+class PageFrame;
 class TForm1;
 
 class MissingPicturesWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // The window owns the list; the list runs its commands through it and
-    // prints the open base's name, the window's title, above its rows.
-    explicit MissingPicturesWindow(TForm1 &form);
+    // The window owns the list; the list runs its commands through the
+    // frame and prints the open base's name above its rows.
+    MissingPicturesWindow(BaseSession &session, PageFrame &frame, TForm1 &form);
     ~MissingPicturesWindow() override;
 
-    QTableView *SG4 = nullptr;
-    QLabel *Label_10_1 = nullptr;
-    QPushButton *BitBtn3 = nullptr; // save
-    QPushButton *BitBtn1 = nullptr; // print
-    QPushButton *BitBtn2 = nullptr; // close
+    QTableView *grid = nullptr;
+    QLabel *countLabel = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *printButton = nullptr;
+    QPushButton *closeButton = nullptr;
 
     // Puts a check's result in the window: the header from the captions
     // of the reference and of the first picture, the rows, the count, and
@@ -39,10 +48,10 @@ public:
     void showList(const QString &referenceCaption, const QString &pictureCaption,
                   const QVector<reports::MissingPicture> &rows);
 
-    void FormShow();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void onShown();
+    void onPrintList();
+    void onCloseList();
+    void onSaveList();
 
 signals:
     // The window came up with its list: the check that filled it is over.
@@ -52,6 +61,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    BaseSession &m_session;
+    PageFrame &m_frame;
     TForm1 &m_form;
     MissingPictureModel *m_model = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/ui/basewindow.h"
+#include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "card/cardstate.h"
@@ -90,76 +91,66 @@ QPushButton *pictureButton(QWidget *parent, const char *name, int x, int y, int 
 
 } // namespace
 
-PrintDialog::PrintDialog(TForm1 &form)
+PrintDialog::PrintDialog(BaseSession &session, PageFrame &frame, TForm1 &form)
     : QDialog(&form, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowCloseButtonHint),
-      m_form(form)
+      m_session(session), m_frame(frame), m_form(form)
 {
     setObjectName(QStringLiteral("Form6"));
     setModal(false);
     setFixedSize(325, 219);
-    Label1 = place(new QLabel(QStringLiteral("Imprimer selon tri actuel = "), this), "Label1", QRect(20, 12, 136, 16));
-    Label4 = place(new QLabel(this), "Label4", QRect(156, 12, 145, 16));
-    QFont bold = Label4->font();
+    m_sortCaption = place(new QLabel(QStringLiteral("Imprimer selon tri actuel = "), this), "Label1", QRect(20, 12, 136, 16));
+    m_sortTitle = place(new QLabel(this), "Label4", QRect(156, 12, 145, 16));
+    QFont bold = m_sortTitle->font();
     bold.setBold(true);
-    Label4->setFont(bold);
-    Label2 = place(new QLabel(QStringLiteral("de"), this), "Label2", QRect(36, 36, 38, 16));
-    Edit_1 = place(new QLineEdit(this), "Edit_1", QRect(76, 30, 209, 21));
-    yellow(Edit_1);
-    ui::showStartWhenFilled(Edit_1);
-    Label3 = place(new QLabel(QStringLiteral("à"), this), "Label3", QRect(36, 58, 38, 16));
-    ComboBox_1 = place(new ui::DropDownComboBox(this), "ComboBox_1", QRect(76, 52, 209, 21));
-    ComboBox_1->setEditable(true);
-    ComboBox_1->setInsertPolicy(QComboBox::NoInsert);
-    yellow(ComboBox_1);
-    ui::showStartWhenFilled(ComboBox_1->lineEdit());
-    CheckBox3 = place(new QCheckBox(QStringLiteral("Imprimer photo 1"), this), "CheckBox3", QRect(128, 88, 180, 18));
-    CheckBox4 = place(new QCheckBox(QStringLiteral("Imprimer photo 2"), this), "CheckBox4", QRect(128, 112, 180, 18));
-    CheckBox5 = place(new QCheckBox(QStringLiteral("Imprimer note"), this), "CheckBox5", QRect(128, 136, 180, 18));
-    CheckBox3->setChecked(true);
-    CheckBox5->setChecked(true);
-    BitBtn_1 = pictureButton(this, "BitBtn_1", 124, 180, 0);
-    BitBtn_2 = pictureButton(this, "BitBtn_2", 168, 180, 1);
-    BitBtn_3 = pictureButton(this, "BitBtn_3", 208, 178, 2);
-    connect(CheckBox3, &QCheckBox::clicked, this, &PrintDialog::CheckBox3Click);
-    connect(CheckBox4, &QCheckBox::clicked, this, &PrintDialog::CheckBox4Click);
-    connect(CheckBox5, &QCheckBox::clicked, this, &PrintDialog::CheckBox5Click);
-    connect(ComboBox_1, &ui::DropDownComboBox::dropDown, this, [this] { command(&PrintDialog::ComboBox_1DropDown); });
-    connect(BitBtn_1, &QPushButton::clicked, this, [this] { command(&PrintDialog::BitBtn_1Click); });
-    connect(BitBtn_2, &QPushButton::clicked, this, [this] { command(&PrintDialog::BitBtn_2Click); });
-    connect(BitBtn_3, &QPushButton::clicked, this, [this] { command(&PrintDialog::BitBtn_3Click); });
+    m_sortTitle->setFont(bold);
+    m_fromCaption = place(new QLabel(QStringLiteral("de"), this), "Label2", QRect(36, 36, 38, 16));
+    m_firstValue = place(new QLineEdit(this), "Edit_1", QRect(76, 30, 209, 21));
+    yellow(m_firstValue);
+    ui::showStartWhenFilled(m_firstValue);
+    m_toCaption = place(new QLabel(QStringLiteral("à"), this), "Label3", QRect(36, 58, 38, 16));
+    m_lastValue = place(new ui::DropDownComboBox(this), "ComboBox_1", QRect(76, 52, 209, 21));
+    m_lastValue->setEditable(true);
+    m_lastValue->setInsertPolicy(QComboBox::NoInsert);
+    yellow(m_lastValue);
+    ui::showStartWhenFilled(m_lastValue->lineEdit());
+    m_picture1Box = place(new QCheckBox(QStringLiteral("Imprimer photo 1"), this), "CheckBox3", QRect(128, 88, 180, 18));
+    m_picture2Box = place(new QCheckBox(QStringLiteral("Imprimer photo 2"), this), "CheckBox4", QRect(128, 112, 180, 18));
+    m_noteBox = place(new QCheckBox(QStringLiteral("Imprimer note"), this), "CheckBox5", QRect(128, 136, 180, 18));
+    m_picture1Box->setChecked(true);
+    m_noteBox->setChecked(true);
+    m_previewButton = pictureButton(this, "BitBtn_1", 124, 180, 0);
+    m_printButton = pictureButton(this, "BitBtn_2", 168, 180, 1);
+    m_htmlButton = pictureButton(this, "BitBtn_3", 208, 178, 2);
+    connect(m_picture1Box, &QCheckBox::clicked, this, &PrintDialog::onPicture1Clicked);
+    connect(m_picture2Box, &QCheckBox::clicked, this, &PrintDialog::onPicture2Clicked);
+    connect(m_noteBox, &QCheckBox::clicked, this, &PrintDialog::onNoteClicked);
+    connect(m_lastValue, &ui::DropDownComboBox::dropDown, this, [this] { command(&PrintDialog::onLastValueDropDown); });
+    connect(m_previewButton, &QPushButton::clicked, this, [this] { command(&PrintDialog::onPreview); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { command(&PrintDialog::onPrint); });
+    connect(m_htmlButton, &QPushButton::clicked, this, [this] { command(&PrintDialog::onWriteHtml); });
 }
 
 PrintDialog::~PrintDialog() = default;
 
 void PrintDialog::command(void (PrintDialog::*handler)())
 {
-    m_form.runCommand([this, handler] { (this->*handler)(); });
-}
-
-QList<QWidget *> PrintDialog::controls() const
-{
-    return {Label1, Label4,    Label2,    Edit_1,    Label3,   ComboBox_1,
-            CheckBox3, CheckBox4, CheckBox5, BitBtn_1, BitBtn_2, BitBtn_3};
+    m_frame.runCommand([this, handler] { (this->*handler)(); });
 }
 
 QWidget *PrintDialog::control(const QString &name) const
 {
-    for (QWidget *w : controls()) {
-        if (w->objectName() == name)
-            return w;
-    }
-    return nullptr;
+    return findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
 }
 
 void PrintDialog::setPrintOptions(bool picture1, bool picture2, bool note)
 {
-    CheckBox3->setChecked(picture1);
-    CheckBox4->setChecked(picture2);
-    CheckBox5->setChecked(note);
-    CheckBox3Click();
-    CheckBox4Click();
-    CheckBox5Click();
+    m_picture1Box->setChecked(picture1);
+    m_picture2Box->setChecked(picture2);
+    m_noteBox->setChecked(note);
+    onPicture1Clicked();
+    onPicture2Clicked();
+    onNoteClicked();
 }
 
 void PrintDialog::retranslate(bool french)
@@ -167,19 +158,19 @@ void PrintDialog::retranslate(bool french)
     langtexts::applyWithin(this, langtexts::rows(), langtexts::Window::Print, french);
 }
 
-void PrintDialog::CheckBox3Click()
+void PrintDialog::onPicture1Clicked()
 {
-    m_photos.photo1 = CheckBox3->isChecked();
+    m_photos.photo1 = m_picture1Box->isChecked();
 }
 
-void PrintDialog::CheckBox4Click()
+void PrintDialog::onPicture2Clicked()
 {
-    m_photos.photo2 = CheckBox4->isChecked();
+    m_photos.photo2 = m_picture2Box->isChecked();
 }
 
-void PrintDialog::CheckBox5Click()
+void PrintDialog::onNoteClicked()
 {
-    m_printNote = CheckBox5->isChecked();
+    m_noteWanted = m_noteBox->isChecked();
 }
 
 void PrintDialog::openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue)
@@ -190,43 +181,43 @@ void PrintDialog::openFor(double indexUn, const QString &reference, const QStrin
     }
     show();
     raise();
-    Label4->setText(sortTitle);
+    m_sortTitle->setText(sortTitle);
     setWindowTitle(reference);
     m_startIndexUn = indexUn;
     m_startReference = reference;
-    Edit_1->setText(firstValue);
-    ComboBox_1->setEditText(firstValue);
+    m_firstValue->setText(firstValue);
+    m_lastValue->setEditText(firstValue);
 }
 
 reports::RangeRequest PrintDialog::rangeRequest() const
 {
     reports::RangeRequest r;
-    r.table = app().base().table.sqlName();
+    r.table = m_session.data().table.sqlName();
     r.field = reports::sortFieldOf(app().card().MainListSortColumn);
-    r.first = Edit_1->text();
-    r.last = ComboBox_1->currentText();
+    r.first = m_firstValue->text();
+    r.last = m_lastValue->currentText();
     // The record the dialog was opened on, as the base holds it now.
     r.startReference = reports::referenceOf(r.table, m_startIndexUn, m_startReference);
     return r;
 }
 
-void PrintDialog::ComboBox_1DropDown()
+void PrintDialog::onLastValueDropDown()
 {
     const QStringList values =
-        reports::lastValues(app().base().table.sqlName(), reports::sortFieldOf(app().card().MainListSortColumn), Edit_1->text());
-    const QString text = ComboBox_1->currentText();
-    ComboBox_1->clear();
-    ComboBox_1->addItems(values);
-    ComboBox_1->setCurrentIndex(-1);
-    ComboBox_1->setEditText(text);
+        reports::lastValues(m_session.data().table.sqlName(), reports::sortFieldOf(app().card().MainListSortColumn), m_firstValue->text());
+    const QString text = m_lastValue->currentText();
+    m_lastValue->clear();
+    m_lastValue->addItems(values);
+    m_lastValue->setCurrentIndex(-1);
+    m_lastValue->setEditText(text);
 }
 
 void PrintDialog::PrepareCardQuery()
 {
     hide();
-    app().base().cardRange = reports::CardRange();
-    app().base().cardRange = reports::selectCardRange(rangeRequest());
-    m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().session().privateFields(), m_printNote);
+    m_session.data().cardRange = reports::CardRange();
+    m_session.data().cardRange = reports::selectCardRange(rangeRequest());
+    m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().session().privateFields(), m_noteWanted);
 }
 
 namespace {
@@ -237,22 +228,22 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 reports::CardReport PrintDialog::cardReport() const
 {
-    return reports::CardReport(app().base().cardRange, m_cardSetup, m_photos, app().session().picturesFolder());
+    return reports::CardReport(m_session.data().cardRange, m_cardSetup, m_photos, app().session().picturesFolder());
 }
 
-void PrintDialog::BitBtn_1Click()
+void PrintDialog::onPreview()
 {
     PrepareCardQuery();
     reports::preview(cardReport());
 }
 
-void PrintDialog::BitBtn_2Click()
+void PrintDialog::onPrint()
 {
     PrepareCardQuery();
     reports::print(cardReport());
 }
 
-void PrintDialog::BitBtn_3Click()
+void PrintDialog::onWriteHtml()
 {
     const int n = app().session().number();
     if (!bases::BaseNumberSwitch(n, 32))
@@ -279,10 +270,10 @@ void PrintDialog::BitBtn_3Click()
     for (int s = 1; s <= fields::SlotCount; ++s)
         setup.captions[size_t(s)] = captions[s - 1];
     setup.privateField = app().session().privateFields();
-    setup.photo1 = CheckBox3->isChecked();
-    setup.photo2 = CheckBox4->isChecked();
-    setup.note = CheckBox5->isChecked();
-    const reports::CardRange range = app().base().cardRange;
+    setup.photo1 = m_picture1Box->isChecked();
+    setup.photo2 = m_picture2Box->isChecked();
+    setup.note = m_noteBox->isChecked();
+    const reports::CardRange range = m_session.data().cardRange;
     int written = 0;
     try {
         written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),

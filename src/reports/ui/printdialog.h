@@ -2,6 +2,20 @@
 // The print dialog: the range of cards to print, in the main list's sort
 // order, and whether the photos and the note print. A tool window on top
 // of the main window, not modal.
+//
+// Object name  Member
+// Label1       m_sortCaption   ("Imprimer selon tri actuel =")
+// Label4       m_sortTitle     (the sort's field)
+// Label2       m_fromCaption
+// Edit_1       m_firstValue
+// Label3       m_toCaption
+// ComboBox_1   m_lastValue
+// CheckBox3    m_picture1Box
+// CheckBox4    m_picture2Box
+// CheckBox5    m_noteBox
+// BitBtn_1     m_previewButton
+// BitBtn_2     m_printButton
+// BitBtn_3     m_htmlButton
 
 #include "reports/cardrange.h"
 #include "reports/cardreport.h"
@@ -13,6 +27,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class BaseSession;
+class PageFrame;
 class TForm1;
 namespace ui {
 class DropDownComboBox;
@@ -23,8 +39,8 @@ class PrintDialog : public QDialog
     Q_OBJECT
 public:
     // The window owns the dialog; the dialog asks it for the captions of the
-    // printed fields and runs its commands through it.
-    explicit PrintDialog(TForm1 &form);
+    // printed fields and runs its commands through the frame.
+    PrintDialog(BaseSession &session, PageFrame &frame, TForm1 &form);
     ~PrintDialog() override;
     // The dialog's control of that name (the language texts and the tests
     // reach the controls this way); null when there is none.
@@ -37,17 +53,17 @@ public:
     // Shows the dialog for the main list's current record and sort.
     void openFor(double indexUn, const QString &reference, const QString &sortTitle, const QString &firstValue);
 
-    void CheckBox3Click();
-    void CheckBox4Click();
-    void CheckBox5Click();
-    void ComboBox_1DropDown();
+    void onPicture1Clicked();
+    void onPicture2Clicked();
+    void onNoteClicked();
+    void onLastValueDropDown();
     // Hides the dialog, selects the range into the data module's card range
     // and sets up the card report.
     void PrepareCardQuery();
-    void BitBtn_1Click();
-    void BitBtn_2Click();
+    void onPreview();
+    void onPrint();
     // Writes the range's cards into one HTML file in the picture folder.
-    void BitBtn_3Click();
+    void onWriteHtml();
 
     // The range the dialog's values give, on the open base.
     reports::RangeRequest rangeRequest() const;
@@ -58,23 +74,24 @@ public:
 private:
     // Runs a command of the dialog: a failure shows its error box.
     void command(void (PrintDialog::*handler)());
-    QList<QWidget *> controls() const;
     // The report of the range PrepareCardQuery selected.
     reports::CardReport cardReport() const;
 
+    BaseSession &m_session;
+    PageFrame &m_frame;
     TForm1 &m_form;
-    QLabel *Label1 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *Edit_1 = nullptr;
-    QLabel *Label3 = nullptr;
-    ui::DropDownComboBox *ComboBox_1 = nullptr;
-    QCheckBox *CheckBox3 = nullptr;
-    QCheckBox *CheckBox4 = nullptr;
-    QCheckBox *CheckBox5 = nullptr;
-    QPushButton *BitBtn_1 = nullptr;
-    QPushButton *BitBtn_2 = nullptr;
-    QPushButton *BitBtn_3 = nullptr;
+    QLabel *m_sortCaption = nullptr;
+    QLabel *m_sortTitle = nullptr;
+    QLabel *m_fromCaption = nullptr;
+    QLineEdit *m_firstValue = nullptr;
+    QLabel *m_toCaption = nullptr;
+    ui::DropDownComboBox *m_lastValue = nullptr;
+    QCheckBox *m_picture1Box = nullptr;
+    QCheckBox *m_picture2Box = nullptr;
+    QCheckBox *m_noteBox = nullptr;
+    QPushButton *m_previewButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_htmlButton = nullptr;
     // The record the range starts from, as it was when the dialog opened.
     double m_startIndexUn = 0;
     QString m_startReference;
@@ -82,6 +99,6 @@ private:
     // and the captions and fields the report prints, made before each
     // preview or print.
     reports::PhotoOptions m_photos;
-    bool m_printNote = false;
+    bool m_noteWanted = false;
     reports::CardSetup m_cardSetup;
 };

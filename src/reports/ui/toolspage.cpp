@@ -2,6 +2,8 @@
 
 #include "platform/language.h"
 #include "shell/appstate.h"
+#include "bases/basecount.h"
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "bases/ui/basewindow.h"
 #include "bases/emptying.h"
@@ -69,9 +71,10 @@ struct WaitCursor {
 
 } // namespace
 
-ToolsPage::ToolsPage(TForm1 &form)
-    : m_form(form)
+ToolsPage::ToolsPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
+    : QWidget(parent), m_session(session), m_frame(frame), m_form(form)
 {
+    setObjectName(QStringLiteral("_Outils"));
 }
 
 void ToolsPage::retranslate(bool french)
@@ -81,66 +84,66 @@ void ToolsPage::retranslate(bool french)
 
 void ToolsPage::build()
 {
-    TForm1 &f = m_form;
-    BitBtn24 = ui::button(this, QStringLiteral("BitBtn24"), QRect(25, 32, 161, 25), QStringLiteral("Calculs Statistiques"));
-    SG2 = ui::stringGrid(this, QStringLiteral("SG2"), QRect(243, 32, 390, 90), 3, 2);
-    SG2->setColumnWidth(0, 110);
-    SG2->setColumnWidth(1, 143);
-    SG2->setColumnWidth(2, 117);
-    SG2->setVisible(false);
-    BitBtn45 = ui::button(this, QStringLiteral("BitBtn45"), QRect(640, 32, 30, 25), QString());
-    BitBtn45->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
-    BitBtn45->setVisible(false);
-    BitBtn44 = ui::button(this, QStringLiteral("BitBtn44"), QRect(25, 133, 161, 25), QStringLiteral("Vider la base en cours"));
-    BitBtn69 = ui::button(this, QStringLiteral("BitBtn69"), QRect(25, 202, 161, 25), QStringLiteral("Vider un des champs"));
-    SG6 = ui::stringGrid(this, QStringLiteral("SG6"), QRect(243, 177, 295, 90), 2, 25);
-    SG6->setColumnWidth(0, 64);
-    SG6->setColumnWidth(1, 205);
-    SG6->setVisible(false);
-    ProgressBar8 = ui::progress(this, QStringLiteral("ProgressBar8"), QRect(240, 204, 466, 17));
-    SG6->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG6->setSelectionMode(QAbstractItemView::NoSelection);
-    SG6->setFocusPolicy(Qt::NoFocus);
-    SG6->verticalHeader()->setDefaultSectionSize(16);
-    BitBtn63 = ui::button(this, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
-    ProgressBar4 = ui::progress(this, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
+    m_showStatistics = ui::button(this, QStringLiteral("BitBtn24"), QRect(25, 32, 161, 25), QStringLiteral("Calculs Statistiques"));
+    m_statistics = ui::stringGrid(this, QStringLiteral("SG2"), QRect(243, 32, 390, 90), 3, 2);
+    m_statistics->setColumnWidth(0, 110);
+    m_statistics->setColumnWidth(1, 143);
+    m_statistics->setColumnWidth(2, 117);
+    m_statistics->setVisible(false);
+    m_printStatistics = ui::button(this, QStringLiteral("BitBtn45"), QRect(640, 32, 30, 25), QString());
+    m_printStatistics->setIcon(shell::buttonIcon(shell::ButtonPicture::Print));
+    m_printStatistics->setVisible(false);
+    m_emptyBase = ui::button(this, QStringLiteral("BitBtn44"), QRect(25, 133, 161, 25), QStringLiteral("Vider la base en cours"));
+    m_emptyField = ui::button(this, QStringLiteral("BitBtn69"), QRect(25, 202, 161, 25), QStringLiteral("Vider un des champs"));
+    // The title row, then one row for each field slot.
+    m_fieldList = ui::stringGrid(this, QStringLiteral("SG6"), QRect(243, 177, 295, 90), 2, fields::SlotCount + 1);
+    m_fieldList->setColumnWidth(0, 64);
+    m_fieldList->setColumnWidth(1, 205);
+    m_fieldList->setVisible(false);
+    m_emptyFieldBar = ui::progress(this, QStringLiteral("ProgressBar8"), QRect(240, 204, 466, 17));
+    m_fieldList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fieldList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fieldList->setFocusPolicy(Qt::NoFocus);
+    m_fieldList->verticalHeader()->setDefaultSectionSize(16);
+    m_checkPictures = ui::button(this, QStringLiteral("BitBtn63"), QRect(25, 260, 161, 25), QStringLiteral("Validité des photos"));
+    m_pictureCheckBar = ui::progress(this, QStringLiteral("ProgressBar4"), QRect(240, 264, 466, 17));
     // The base's name, above the statistics grid it goes with.
-    Label146 = ui::label(this, QStringLiteral("Label146"), QRect(243, 12, 390, 16));
-    QFont b = Label146->font();
+    m_statisticsBaseName = ui::label(this, QStringLiteral("Label146"), QRect(243, 12, 390, 16));
+    QFont b = m_statisticsBaseName->font();
     b.setBold(true);
-    Label146->setFont(b);
-    Label146->setVisible(false);
-    SG2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG2->setSelectionMode(QAbstractItemView::NoSelection);
-    SG2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SG2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SG2->verticalHeader()->setMinimumSectionSize(1);
-    SG2->verticalHeader()->setDefaultSectionSize(16);
-    SG2->setWordWrap(false);
+    m_statisticsBaseName->setFont(b);
+    m_statisticsBaseName->setVisible(false);
+    m_statistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_statistics->setSelectionMode(QAbstractItemView::NoSelection);
+    m_statistics->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_statistics->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_statistics->verticalHeader()->setMinimumSectionSize(1);
+    m_statistics->verticalHeader()->setDefaultSectionSize(16);
+    m_statistics->setWordWrap(false);
 
     // Every mouse release over either grid goes to its handler, with the
     // row under the pointer (-1 below the last row).
-    SG2->viewport()->installEventFilter(this);
-    SG6->viewport()->installEventFilter(this);
+    m_statistics->viewport()->installEventFilter(this);
+    m_fieldList->viewport()->installEventFilter(this);
     const std::pair<QPushButton *, void (ToolsPage::*)()> commands[] = {
-        {BitBtn24, &ToolsPage::BitBtn24Click}, {BitBtn45, &ToolsPage::BitBtn45Click},
-        {BitBtn44, &ToolsPage::BitBtn44Click}, {BitBtn69, &ToolsPage::BitBtn69Click},
-        {BitBtn63, &ToolsPage::BitBtn63Click},
+        {m_showStatistics, &ToolsPage::onShowStatistics}, {m_printStatistics, &ToolsPage::onPrintStatistics},
+        {m_emptyBase, &ToolsPage::onEmptyBase}, {m_emptyField, &ToolsPage::onShowFieldList},
+        {m_checkPictures, &ToolsPage::onCheckPictures},
     };
     for (const auto &[button, handler] : commands)
-        ui::onClick(f, button, this, handler);
+        ui::onClick(m_frame, button, this, handler);
 }
 
 bool ToolsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const int y = static_cast<QMouseEvent *>(event)->position().toPoint().y();
-        if (watched == SG2->viewport()) {
-            const int row = SG2->rowAt(y);
-            m_form.runCommand([this, row] { SG2MouseUp(row); });
-        } else if (watched == SG6->viewport()) {
-            const int row = SG6->rowAt(y);
-            m_form.runCommand([this, row] { SG6MouseUp(row); });
+        if (watched == m_statistics->viewport()) {
+            const int row = m_statistics->rowAt(y);
+            m_frame.runCommand([this, row] { onStatisticsRowClicked(row); });
+        } else if (watched == m_fieldList->viewport()) {
+            const int row = m_fieldList->rowAt(y);
+            m_frame.runCommand([this, row] { onFieldListClicked(row); });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -148,64 +151,64 @@ bool ToolsPage::eventFilter(QObject *watched, QEvent *event)
 
 void ToolsPage::hideStatistics()
 {
-    Label146->setVisible(false);
-    SG2->setVisible(false);
-    BitBtn45->setVisible(false);
+    m_statisticsBaseName->setVisible(false);
+    m_statistics->setVisible(false);
+    m_printStatistics->setVisible(false);
 }
 
 void ToolsPage::hideProgressBars()
 {
-    ProgressBar4->setVisible(false);
-    ProgressBar8->setVisible(false);
+    m_pictureCheckBar->setVisible(false);
+    m_emptyFieldBar->setVisible(false);
 }
 
 QList<QWidget *> ToolsPage::baseCommands() const
 {
-    return {BitBtn44, BitBtn69};
+    return {m_emptyBase, m_emptyField};
 }
 
 void ToolsPage::hidePictureCheckBar()
 {
-    ProgressBar4->setVisible(false);
+    m_pictureCheckBar->setVisible(false);
 }
 
-void ToolsPage::BitBtn24Click()
+void ToolsPage::onShowStatistics()
 {
     // The button shows the statistics, and hides them on its next click.
-    if (!SG2->isHidden()) {
-        Label146->setVisible(false);
-        BitBtn45->setVisible(false);
-        SG2->setVisible(false);
+    if (!m_statistics->isHidden()) {
+        m_statisticsBaseName->setVisible(false);
+        m_printStatistics->setVisible(false);
+        m_statistics->setVisible(false);
         return;
     }
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(baseDatabase(), app().base().table.sqlName(), basewindow::masterCaptions(m_form));
+        rows = reports::fieldStatistics(baseDatabase(), m_session.data().table.sqlName(), basewindow::masterCaptions(m_form));
     }
-    Label146->setText(m_form.windowTitle());
+    m_statisticsBaseName->setText(m_form.windowTitle());
     const QStringList titles = reports::statisticsTitles(app().shell().LanguageSetting == QLatin1String("F"));
-    SG2->clearContents();
-    SG2->setRowCount(int(rows.size()) + 1);
+    m_statistics->clearContents();
+    m_statistics->setRowCount(int(rows.size()) + 1);
     for (int c = 0; c < 3; ++c)
-        SG2->setItem(0, c, statisticsCell(titles[c], true));
+        m_statistics->setItem(0, c, statisticsCell(titles[c], true));
     for (int r = 0; r < rows.size(); ++r) {
         const reports::StatisticsRow &s = rows[r];
         QTableWidgetItem *caption = statisticsCell(s.caption, true);
         // The row stands for its field, whichever captions are empty.
         caption->setData(Qt::UserRole, s.slot);
-        SG2->setItem(r + 1, 0, caption);
-        SG2->setItem(r + 1, 1, statisticsCell(QString::number(s.distinct), false));
-        SG2->setItem(r + 1, 2, statisticsCell(reports::filledText(s), false));
+        m_statistics->setItem(r + 1, 0, caption);
+        m_statistics->setItem(r + 1, 1, statisticsCell(QString::number(s.distinct), false));
+        m_statistics->setItem(r + 1, 2, statisticsCell(reports::filledText(s), false));
     }
-    Label146->setVisible(true);
-    BitBtn45->setVisible(true);
-    SG2->setVisible(true);
+    m_statisticsBaseName->setVisible(true);
+    m_printStatistics->setVisible(true);
+    m_statistics->setVisible(true);
 }
 
-void ToolsPage::SG2MouseUp(int row)
+void ToolsPage::onStatisticsRowClicked(int row)
 {
-    const QTableWidgetItem *caption = row >= 1 ? SG2->item(row, 0) : nullptr;
+    const QTableWidgetItem *caption = row >= 1 ? m_statistics->item(row, 0) : nullptr;
     const int slot = caption ? caption->data(Qt::UserRole).toInt() : 0;
     if (slot < 1 || slot > fields::SlotCount) {
         // The title row, or below the rows: three tones.
@@ -216,41 +219,41 @@ void ToolsPage::SG2MouseUp(int row)
     QString sum;
     {
         WaitCursor wait;
-        sum = reports::fieldSum(baseDatabase(), app().base().table.sqlName(), QLatin1String(fields::slot(slot).field));
+        sum = reports::fieldSum(baseDatabase(), m_session.data().table.sqlName(), QLatin1String(fields::slot(slot).field));
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, language::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
     // come back to its first one.
-    if (app().base().mainList.recordCount() > 0)
-        app().base().mainList.setCurrentRow(0);
+    if (m_session.data().mainList.recordCount() > 0)
+        m_session.data().mainList.setCurrentRow(0);
 }
 
-void ToolsPage::BitBtn45Click()
+void ToolsPage::onPrintStatistics()
 {
-    const QTableWidget *grid = SG2;
+    const QTableWidget *grid = m_statistics;
     const QStringList titles{cellText(grid, 0, 0), cellText(grid, 0, 1), cellText(grid, 0, 2)};
     reports::GridPrintout printout(
         language::tr2(QStringLiteral("Statistiques"), QStringLiteral("Statistics")), titles, grid->rowCount() - 1,
         [grid](int i) {
             return QStringList{cellText(grid, i + 1, 0), cellText(grid, i + 1, 1), cellText(grid, i + 1, 2)};
         },
-        Label146->text());
+        m_statisticsBaseName->text());
     reports::print(printout);
 }
 
-void ToolsPage::BitBtn63Click()
+void ToolsPage::onCheckPictures()
 {
-    QProgressBar *bar = ProgressBar4;
+    QProgressBar *bar = m_pictureCheckBar;
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setVisible(true);
     QCoreApplication::processEvents();
     QString table;
-    if (app().session().number() >= 1 && app().session().number() <= 7) {
+    if (bases::isBaseNumber(app().session().number())) {
         table = basestore::tableName(app().session().number());
     } else {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
-        table = app().base().table.sqlName();
+        table = m_session.data().table.sqlName();
     }
     QVector<reports::MissingPicture> missing;
     try {
@@ -270,12 +273,12 @@ void ToolsPage::BitBtn63Click()
         bar->setVisible(false);
         throw;
     }
-    emit missingPicturesFound(basewindow::masterCaption(m_form, 1), basewindow::masterCaption(m_form, 21), missing);
+    emit missingPicturesFound(basewindow::masterCaption(m_form, fields::ReferenceSlot), basewindow::masterCaption(m_form, fields::Picture1Slot), missing);
     // The bar goes once the list is up, also when the window was open.
     bar->setVisible(false);
 }
 
-void ToolsPage::BitBtn44Click()
+void ToolsPage::onEmptyBase()
 {
     prompts::beep();
     if (prompts::current().ask(bases::emptyBaseWarning(m_form.activeBaseName(), language::french()), prompts::Icon::Warning,
@@ -285,13 +288,13 @@ void ToolsPage::BitBtn44Click()
     // The records go in one transaction; the base file, its table and its
     // place stay. When they cannot go, nothing else changes and the base
     // is open again as it was.
-    app().base().mainList.close();
+    m_session.data().mainList.close();
     try {
-        app().base().table.open();
-        bases::deleteAllRecords(baseDatabase(), app().base().table.sqlName());
+        m_session.data().table.open();
+        bases::deleteAllRecords(baseDatabase(), m_session.data().table.sqlName());
     } catch (...) {
         try {
-            m_form.RefreshRecordView();
+            m_frame.refreshRecordView();
         } catch (const VitroError &) {
         }
         throw;
@@ -299,28 +302,28 @@ void ToolsPage::BitBtn44Click()
     m_form.showEmptiedBase();
 }
 
-void ToolsPage::BitBtn69Click()
+void ToolsPage::onShowFieldList()
 {
-    if (!SG6->isHidden()) {
-        SG6->setVisible(false);
+    if (!m_fieldList->isHidden()) {
+        m_fieldList->setVisible(false);
         return;
     }
     const bool french = app().shell().LanguageSetting == QLatin1String("F");
-    setListCell(SG6, 0, 0, french ? QStringLiteral("CHAMP") : QStringLiteral("FIELD"));
-    setListCell(SG6, 0, 1, french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
+    setListCell(m_fieldList, 0, 0, french ? QStringLiteral("CHAMP") : QStringLiteral("FIELD"));
+    setListCell(m_fieldList, 0, 1, french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
     for (int r = 1; r <= fields::SlotCount; ++r) {
-        setListCell(SG6, r, 0, QString::number(r));
-        setListCell(SG6, r, 1, basewindow::masterCaption(m_form, r));
+        setListCell(m_fieldList, r, 0, QString::number(r));
+        setListCell(m_fieldList, r, 1, basewindow::masterCaption(m_form, r));
     }
-    SG6->setVisible(true);
+    m_fieldList->setVisible(true);
 }
 
-void ToolsPage::SG6MouseUp(int row)
+void ToolsPage::onFieldListClicked(int row)
 {
     // The title row and the space below the last row name no field.
     if (row < 1 || row > fields::SlotCount)
         return;
-    const QString caption = cellText(SG6, row, 1);
+    const QString caption = cellText(m_fieldList, row, 1);
     // A field hidden in this base cannot be emptied from the list.
     if (caption.isEmpty())
         return;
@@ -330,43 +333,43 @@ void ToolsPage::SG6MouseUp(int row)
     const bool confirmed = prompts::current().ask(bases::emptyFieldQuestion(caption, french), prompts::Icon::Warning,
                                                   prompts::Answer::Ok, prompts::Answer::Abort)
                            == prompts::Answer::Ok;
-    SG6->setVisible(false);
+    m_fieldList->setVisible(false);
     if (!confirmed)
         return;
     // Changes the list still holds reach the table first, so that the
     // reload below cannot drop them.
-    if (!app().base().mainList.pendingChanges().isEmpty())
-        app().base().applyPendingChanges();
+    if (!m_session.data().mainList.pendingChanges().isEmpty())
+        m_session.data().applyPendingChanges();
 
-    QProgressBar *bar = ProgressBar8;
-    app().base().cardFollowsList = false;
+    QProgressBar *bar = m_emptyFieldBar;
+    m_session.data().cardFollowsList = false;
     bar->setValue(0);
     bar->setVisible(true);
     bar->repaint();
     // The list and the card follow the main list again and show its first
     // record, however the command ends.
     auto followAgain = [this, field] {
-        app().base().cardFollowsList = true;
+        m_session.data().cardFollowsList = true;
         // The list is read again only when the field is one of its columns
         // or of its order; otherwise its rows stand as they are.
         const int column = fields::tableIndexOf(field);
-        bool listed = app().base().mainList.loadedColumns().contains(column);
-        for (const MainList::SortKey &k : app().base().mainList.order())
+        bool listed = m_session.data().mainList.loadedColumns().contains(column);
+        for (const MainList::SortKey &k : m_session.data().mainList.order())
             listed = listed || k.tableIndex == column;
         if (listed) {
-            app().base().mainList.close();
+            m_session.data().mainList.close();
         } else {
-            app().base().mainList.forgetCurrentRecord();
-            app().base().mainList.setCurrentRow(app().base().mainList.recordCount() > 0 ? 0 : -1);
+            m_session.data().mainList.forgetCurrentRecord();
+            m_session.data().mainList.setCurrentRow(m_session.data().mainList.recordCount() > 0 ? 0 : -1);
         }
-        m_form.RefreshRecordView();
+        m_frame.refreshRecordView();
     };
     try {
-        app().base().table.open();
+        m_session.data().table.open();
         // The bar moves as the records are emptied, i * 100 / n after record
         // i as every long command's bar. Only the bar is drawn: no other
         // command may act on the base while its transaction is open.
-        bases::emptyFieldEverywhere(baseDatabase(), app().base().table.sqlName(), field, [bar](qint64 last, qint64 total) {
+        bases::emptyFieldEverywhere(baseDatabase(), m_session.data().table.sqlName(), field, [bar](qint64 last, qint64 total) {
             const int position = int(last * 100 / qMax<qint64>(total, 1));
             if (position != bar->value()) {
                 bar->setValue(position);
@@ -375,7 +378,7 @@ void ToolsPage::SG6MouseUp(int row)
         });
         followAgain();
     } catch (...) {
-        if (!app().base().cardFollowsList) {
+        if (!m_session.data().cardFollowsList) {
             try {
                 followAgain();
             } catch (const VitroError &) {

@@ -4,6 +4,18 @@
 // open base or of one field of every record. The statistics and the check
 // are reports; the emptying steps are the bases' own (bases/emptying.h),
 // the page only asks, runs them and shows their progress.
+//
+// Object name   Member
+// BitBtn24      m_showStatistics      (shows or hides the statistics)
+// Label146      m_statisticsBaseName  (the base's name above them)
+// SG2           m_statistics
+// BitBtn45      m_printStatistics
+// BitBtn44      m_emptyBase
+// BitBtn69      m_emptyField          (shows or hides the field list)
+// SG6           m_fieldList
+// ProgressBar8  m_emptyFieldBar
+// BitBtn63      m_checkPictures
+// ProgressBar4  m_pictureCheckBar
 
 #include "shell/ui/framepage.h"
 #include "reports/picturecheck.h"
@@ -15,6 +27,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class BaseSession;
+class PageFrame;
 class TForm1;
 
 class ToolsPage : public FramePage
@@ -23,20 +37,22 @@ class ToolsPage : public FramePage
 public:
     // The page starts empty, so that the window's pages keep their place in
     // the focus chain; build() puts the controls on it.
-    explicit ToolsPage(TForm1 &form);
+    ToolsPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent = nullptr);
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
 
-    void BitBtn24Click();
-    // A mouse release over the statistics grid, on the given row (-1: no row).
-    void SG2MouseUp(int row);
-    void BitBtn45Click();
-    void BitBtn44Click();
-    void BitBtn69Click();
-    // A mouse release over the field list, on the given row (-1: no row).
-    void SG6MouseUp(int row);
-    void BitBtn63Click();
+    void onShowStatistics();
+    // A mouse release over the statistics grid, on the given row (-1: no
+    // row): the sum of that row's field.
+    void onStatisticsRowClicked(int row);
+    void onPrintStatistics();
+    void onEmptyBase();
+    void onShowFieldList();
+    // A mouse release over the field list, on the given row (-1: no row):
+    // that field emptied in every record.
+    void onFieldListClicked(int row);
+    void onCheckPictures();
 
     // The statistics panel back to its idle state, hidden.
     void hideStatistics();
@@ -60,15 +76,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    BaseSession &m_session;
+    PageFrame &m_frame;
     TForm1 &m_form;
-    QPushButton *BitBtn24 = nullptr;
-    QTableWidget *SG2 = nullptr;
-    QPushButton *BitBtn45 = nullptr;
-    QPushButton *BitBtn44 = nullptr;
-    QPushButton *BitBtn69 = nullptr;
-    QTableWidget *SG6 = nullptr;
-    QProgressBar *ProgressBar8 = nullptr;
-    QPushButton *BitBtn63 = nullptr;
-    QProgressBar *ProgressBar4 = nullptr;
-    QLabel *Label146 = nullptr;
+    QPushButton *m_showStatistics = nullptr;
+    QTableWidget *m_statistics = nullptr;
+    QPushButton *m_printStatistics = nullptr;
+    QPushButton *m_emptyBase = nullptr;
+    QPushButton *m_emptyField = nullptr;
+    QTableWidget *m_fieldList = nullptr;
+    QProgressBar *m_emptyFieldBar = nullptr;
+    QPushButton *m_checkPictures = nullptr;
+    QProgressBar *m_pictureCheckBar = nullptr;
+    QLabel *m_statisticsBaseName = nullptr;
 };
