@@ -205,7 +205,7 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
     // the export cannot change them.
     const QSharedPointer<const ResultSet> set = results.results();
     SheetExport r;
-    if (runExport(form, path, controls, form.windowTitle(), basewindow::masterCaptions(form), set->size(), resultRows(*set), r)
+    if (runExport(frame, path, controls, form.windowTitle(), basewindow::masterCaptions(form), set->size(), resultRows(*set), r)
         == ExportEnd::Written)
         reportExport(path, r);
 }
