@@ -49,6 +49,16 @@ const char *const GlobalFields[] = {
     "Schema2", "Supply", "Tubes", "Type", "Use", "Weight", "Year2",
 };
 
+// Whether a parameter holds one of the note's words, which are sought
+// anywhere in the note.
+bool isNoteWord(int param)
+{
+    for (const Criterion &c : SearchClauseOrder)
+        if (c.param == param)
+            return c.kind == Criterion::Note;
+    return false;
+}
+
 QString column(const char *field)
 {
     return basestore::quoteIdentifier(QLatin1String(field));
@@ -132,7 +142,7 @@ QString globalWhere(const QString &text)
 
 QString orderLine(int slot, bool descending)
 {
-    if (slot < 1 || slot > 23)
+    if (slot < 1 || slot >= NoteSlot)
         return QString();
     // Text sorts with the program's collation, as the main list does.
     const QString field = basestore::orderTerm(QLatin1String(fields::slot(slot).field), descending);
@@ -156,7 +166,7 @@ Parameters parametersFor(const QString &where, const SavedSearch &s)
             value = s.quantityMin;
         else if (n == QuantityMaxParam)
             value = s.quantityMax;
-        else if (n == 16 || (n >= 21 && n <= 25))
+        else if (isNoteWord(n))
             value = QString(QLatin1Char('%') + s.texts[n] + QLatin1Char('%'));
         else
             value = upperLetters(s.texts[n]);
@@ -183,14 +193,15 @@ Statement resortStatement(const QString &table, const SavedSearch &s, int slot, 
     return st;
 }
 
-QVector<PopupRow> popupRows(const std::array<QString, 24> &captions, const std::array<QString, 24> &values)
+QVector<PopupRow> popupRows(const std::array<QString, fields::SlotCount> &captions,
+                            const std::array<QString, fields::SlotCount> &values)
 {
     QVector<PopupRow> rows;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < fields::SlotCount; ++i) {
         if (captions[i].isEmpty())
             continue;
         QString value = values[i];
-        if (i + 1 == 20 && value == QLatin1String("0"))
+        if (i + 1 == QuantitySlot && value == QLatin1String("0"))
             value.clear();
         rows.append({captions[i], value});
     }

@@ -10,6 +10,8 @@
 // A statement selects each found record's row id and IndexUn in the order
 // of the results; the values of a row are read when they are shown.
 
+#include "bases/fields.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,11 @@
 #include <array>
 
 namespace search {
+
+// The slots the search page treats apart: the quantity's range and the
+// note's words; a search sorts by any field but the note.
+constexpr int QuantitySlot = 20;
+constexpr int NoteSlot = fields::SlotCount;
 
 // One criteria box and the clause it adds, in the order the clauses enter
 // the statement. The parameter numbers are not in that order.
@@ -64,12 +71,12 @@ QString upperLetters(const QString &text);
 // The WHERE text of a per-field search: one clause per non-empty box and
 // the quantity clause by its rule, all to hold together.
 QString fieldWhere(const SavedSearch &s);
-// The WHERE text of a search of one text across 23 fields; empty for an
+// The WHERE text of a search of one text across the fields; empty for an
 // empty text.
 QString globalWhere(const QString &text);
 
 // "order by <field>[ DESC], Reference" (Reference alone for Reference);
-// slot 1..23, anything else gives an empty line.
+// slot 1..NoteSlot - 1, anything else gives an empty line.
 QString orderLine(int slot, bool descending);
 
 // The value of every parameter the WHERE text names, computed from the
@@ -91,7 +98,8 @@ struct PopupRow {
     QString value;
     bool operator==(const PopupRow &o) const { return caption == o.caption && value == o.value; }
 };
-QVector<PopupRow> popupRows(const std::array<QString, 24> &captions, const std::array<QString, 24> &values);
+QVector<PopupRow> popupRows(const std::array<QString, fields::SlotCount> &captions,
+                            const std::array<QString, fields::SlotCount> &values);
 // 17 pixels a row plus the window's frame.
 inline int popupHeight(int rows) { return rows * 17 + 37; }
 

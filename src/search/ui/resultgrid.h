@@ -20,7 +20,7 @@ namespace search {
 // Column c of a result grid holds slot c + 1, whatever order the user
 // moved the columns to. The note's column comes last and stays hidden; the
 // columns before it are the ones the user sees and sizes.
-constexpr int NoteColumn = fields::SlotCount - 1;
+constexpr int NoteColumn = NoteSlot - 1;
 
 // A result grid over a model of its own: a column per slot, in slot order,
 // that the user may move, the note's column hidden.

@@ -35,8 +35,8 @@ const QColor Lime(0x00, 0xFF, 0x00);
 const QColor Red(0xFF, 0x00, 0x00);
 const QColor Aqua(0x00, 0xFF, 0xFF);
 
-constexpr int NoteSlot = fields::SlotCount;
-constexpr int QuantitySlot = 20;
+using search::NoteSlot;
+using search::QuantitySlot;
 // The criteria stand in two columns of this many fields, the note below.
 constexpr int RowsPerColumn = 12;
 // The quantity range's bounds before the user changes them.
