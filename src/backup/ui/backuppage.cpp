@@ -20,7 +20,7 @@
 using language::tr2;
 
 BackupPage::BackupPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
-    : QWidget(parent), m_session(session), m_frame(frame), m_form(form)
+    : FramePage(parent), m_session(session), m_frame(frame), m_form(form)
 {
     setObjectName(QStringLiteral("_Sauvegarde"));
 }

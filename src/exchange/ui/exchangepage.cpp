@@ -20,7 +20,7 @@
 
 
 ExchangePage::ExchangePage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
-    : QWidget(parent), m_session(session), m_frame(frame), m_form(form)
+    : FramePage(parent), m_session(session), m_frame(frame), m_form(form)
 {
     setObjectName(QStringLiteral("_Import_Export"));
 }

@@ -72,7 +72,7 @@ struct WaitCursor {
 } // namespace
 
 ToolsPage::ToolsPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
-    : QWidget(parent), m_session(session), m_frame(frame), m_form(form)
+    : FramePage(parent), m_session(session), m_frame(frame), m_form(form)
 {
     setObjectName(QStringLiteral("_Outils"));
 }
