@@ -3,11 +3,13 @@
 #include <malloc.h>
 
 #include "card/ui/cardpage.h"
+#include "card/ui/mainlistview.h"
 #include "reports/ui/toolspage.h"
 #include "shell/appstate.h"
 #include "shell/interface.h"
 
 #include <QApplication>
+#include <QTableView>
 
 namespace shell {
 
@@ -28,7 +30,7 @@ AppWindows::BaseLife::~BaseLife()
 
 AppWindows::AppWindows()
     : dm(app().base()),
-      form4(&form), form5(&form), form6(app().session(), form, form), form8(form), form9(&form),
+      form4(&form), form5(&form), form6(app().session(), form, form), form8(form, &form), form9(&form),
       form10(app().session(), form, form)
 {
     // Large buffers (the main list of a large base is read into a few, by
@@ -42,6 +44,8 @@ AppWindows::AppWindows()
     QObject::connect(form.toolsPage(), &ToolsPage::missingPicturesFound, &form10, &MissingPicturesWindow::showList);
     QObject::connect(&form10, &MissingPicturesWindow::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
     QObject::connect(&form, &TForm1::languageTextsChanged, &form6, &PrintDialog::retranslate);
+    QObject::connect(&form8, &LanguageDialog::languageSaved, &form, &TForm1::ApplyLanguageTexts);
+    QObject::connect(&form8, &LanguageDialog::closed, &form, [this] { form.mainList()->grid()->setFocus(); });
     QObject::connect(&form, &TForm1::firstShowing, &form6, [this](bool askLanguage) {
         form6.setPrintOptions(true, false, true);
         if (askLanguage)

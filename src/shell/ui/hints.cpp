@@ -1,6 +1,5 @@
 #include "shell/ui/hints.h"
 
-#include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
 
 #include <QApplication>
@@ -29,8 +28,8 @@ namespace {
 class HintTracker : public QObject
 {
 public:
-    explicit HintTracker(TForm1 &form)
-        : QObject(&form), m_form(form)
+    HintTracker(QWidget &window, const std::function<void(const QString &)> &show)
+        : QObject(&window), m_window(window), m_show(show)
     {
         qApp->installEventFilter(this);
     }
@@ -39,7 +38,7 @@ public:
     {
         // A box opening over the main window takes the pointer: the hint of
         // the control last pointed at no longer belongs on the screen.
-        if (event->type() == QEvent::WindowBlocked && (watched == &m_form || watched == m_form.windowHandle())) {
+        if (event->type() == QEvent::WindowBlocked && (watched == &m_window || watched == m_window.windowHandle())) {
             clear();
             return QObject::eventFilter(watched, event);
         }
@@ -55,7 +54,7 @@ public:
 private:
     void pointerAt(QWindow *window, const QPointF &global)
     {
-        m_window = window;
+        m_pointerWindow = window;
         m_global = global.toPoint();
         if (m_pending)
             return;
@@ -65,21 +64,21 @@ private:
 
     void clear()
     {
-        m_window = nullptr;
+        m_pointerWindow = nullptr;
         if (m_current.isEmpty())
             return;
         m_current.clear();
-        m_form.ShowApplicationHint(m_current);
+        m_show(m_current);
     }
 
     void update()
     {
         m_pending = false;
-        if (!m_window)
+        if (!m_pointerWindow)
             return;
         QWidget *top = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == m_window) {
+            if (w->windowHandle() == m_pointerWindow) {
                 top = w;
                 break;
             }
@@ -94,11 +93,12 @@ private:
         if (hint == m_current)
             return;
         m_current = hint;
-        m_form.ShowApplicationHint(hint);
+        m_show(hint);
     }
 
-    TForm1 &m_form;
-    QPointer<QWindow> m_window;
+    QWidget &m_window;
+    std::function<void(const QString &)> m_show;
+    QPointer<QWindow> m_pointerWindow;
     QPoint m_global;
     QString m_current;
     bool m_pending = false;
@@ -106,9 +106,9 @@ private:
 
 } // namespace
 
-void installHintHandler(TForm1 &form)
+void installHintHandler(QWidget &window, const std::function<void(const QString &)> &show)
 {
-    new HintTracker(form);
+    new HintTracker(window, show);
 }
 
 } // namespace shell

@@ -5,8 +5,9 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
-class TForm1;
 
 namespace shell {
 
@@ -15,9 +16,9 @@ namespace shell {
 // empty when none has one.
 QString currentHintFor(const QWidget *widget);
 
-// Makes form.ShowApplicationHint the application's hint handler until the
-// form is destroyed. It runs once the pending events are handled after a
-// mouse move, and only when the current hint has changed.
-void installHintHandler(TForm1 &form);
+// Makes show the application's hint handler until window is destroyed.
+// It runs once the pending events are handled after a mouse move, and only
+// when the current hint has changed; a box opening over window clears it.
+void installHintHandler(QWidget &window, const std::function<void(const QString &)> &show);
 
 } // namespace shell

@@ -1,8 +1,7 @@
 #include "shell/ui/languagedialog.h"
 #include "platform/settingsstore.h"
-#include "card/ui/mainlistview.h"
 #include "shell/interface.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
 #include "shell/appstate.h"
 
 #include <QButtonGroup>
@@ -14,7 +13,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTableView>
 #include <QWindow>
 
 namespace {
@@ -26,9 +24,9 @@ constexpr int ClientHeight = 146;
 
 } // namespace
 
-LanguageDialog::LanguageDialog(TForm1 &form)
-    : QDialog(&form),
-      m_form(form)
+LanguageDialog::LanguageDialog(PageFrame &frame, QWidget *parent)
+    : QDialog(parent),
+      m_frame(frame)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Vitrorama"));
@@ -78,7 +76,7 @@ LanguageDialog::LanguageDialog(TForm1 &form)
         item->setGeometry(8, 18 + i * 20, 80, 18);
         m_items->addButton(item, i);
     }
-    connect(m_items, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
+    connect(m_items, &QButtonGroup::idClicked, this, [this] { onLanguagePicked(); });
 
     m_button = new QPushButton(QStringLiteral("   OK"), client);
     m_button->setObjectName(QStringLiteral("BitBtn1"));
@@ -86,7 +84,7 @@ LanguageDialog::LanguageDialog(TForm1 &form)
     m_button->setGeometry(64, 99, 90, 25);
     m_button->setEnabled(false);
     m_button->setAutoDefault(false);
-    connect(m_button, &QPushButton::clicked, this, [this] { m_form.runCommand([this] { BitBtn1Click(); }); });
+    connect(m_button, &QPushButton::clicked, this, [this] { m_frame.runCommand([this] { onSave(); }); });
     setTabOrder(m_group, m_button);
 
     if (QScreen *screen = this->screen())
@@ -100,13 +98,13 @@ int LanguageDialog::itemIndex() const
     return m_items->checkedId();
 }
 
-void LanguageDialog::RadioGroup1Click()
+void LanguageDialog::onLanguagePicked()
 {
     m_button->setEnabled(true);
     m_button->setText(itemIndex() == 0 ? QStringLiteral("Save") : QStringLiteral("Sauvegarder"));
 }
 
-void LanguageDialog::BitBtn1Click()
+void LanguageDialog::onSave()
 {
     {
         settings::AppPathsKey key;
@@ -114,9 +112,9 @@ void LanguageDialog::BitBtn1Click()
         key.writeString(QStringLiteral("Language"), french ? QStringLiteral("F") : QStringLiteral("E"));
         app().setLanguage(french ? QStringLiteral("F") : QStringLiteral("E"));
     }
-    m_form.ApplyLanguageTexts();
+    emit languageSaved();
     hide();
-    m_form.mainList()->grid()->setFocus();
+    emit closed();
 }
 
 void LanguageDialog::reject()

@@ -2,6 +2,12 @@
 // The language dialog shown beside the main window at the first start: the
 // user picks English or French and saves the choice. It has no way to close
 // but its button, which is enabled once a language is chosen.
+//
+// Object names -> members:
+//   Form8                        -> the dialog itself
+//   RadioGroup1                  -> m_group
+//   RadioGroup1_0, RadioGroup1_1 -> m_items (English, Français)
+//   BitBtn1                      -> m_button
 
 #include <QDialog>
 #include <QPoint>
@@ -10,22 +16,30 @@ class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class TForm1;
+class PageFrame;
 
 class LanguageDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The main window owns the dialog; the dialog saves through its command
-    // runner and has it take the new language.
-    explicit LanguageDialog(TForm1 &form);
+    // The main window owns the dialog (parent); the dialog saves through the
+    // frame's command runner and says when the window is to take the new
+    // language.
+    LanguageDialog(PageFrame &frame, QWidget *parent);
     ~LanguageDialog() override;
 
     // The chosen item: 0 "English", 1 "Français", -1 none yet.
     int itemIndex() const;
 
-    void RadioGroup1Click();
-    void BitBtn1Click();
+    // A language was picked; the pick is saved.
+    void onLanguagePicked();
+    void onSave();
+
+signals:
+    // The saved language is the interface's: the window writes its texts.
+    void languageSaved();
+    // The dialog went away after the save: the window takes the focus back.
+    void closed();
 
 public slots:
     // Escape and the window manager's close do not dismiss the dialog.
@@ -37,7 +51,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TForm1 &m_form;
+    PageFrame &m_frame;
     QLabel *m_title = nullptr;
     // Whether the dialog moves itself after the pointer, and where the
     // pointer holds the window.

@@ -173,7 +173,7 @@ bool TForm1::runCommand(const std::function<void()> &command)
 
 void TForm1::buildFrame()
 {
-    QLabel *count = Label103 = ui::label(this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
+    QLabel *count = m_recordCount = ui::label(this, QStringLiteral("Label103"), QRect(4, 14, 113, 13));
     ui::setTextColor(count, Qt::red);
     // The line is as narrow as its design; a condensed face keeps a count of
     // several thousand records and its word inside it.
@@ -181,7 +181,7 @@ void TForm1::buildFrame()
     countFont.setStretch(QFont::Condensed);
     countFont.setPixelSize(10);
     count->setFont(countFont);
-    Label117 = ui::label(this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
+    m_hintLine = ui::label(this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
     connect(&app(), &AppState::recordCountChanged, count, &QLabel::setText);
 
     for (int n = 1; n <= bases::BaseCount; ++n) {
@@ -203,7 +203,7 @@ void TForm1::buildFrame()
 
     m_mainList = new MainListView(app().session(), *this, this);
 
-    auto *tabs = PageControl1 = ui::named(new QTabWidget(this), QStringLiteral("PageControl1"));
+    auto *tabs = m_pageTabs = ui::named(new QTabWidget(this), QStringLiteral("PageControl1"));
     tabs->setGeometry(244, 12, 741, 661);
     QFont tabFont = tabs->font();
     tabFont.setBold(true);
@@ -215,7 +215,7 @@ void TForm1::buildFrame()
     connect(tabs, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);
     m_lastPage = tabs->currentIndex();
 
-    auto *status = StatusBar1 = ui::named(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    auto *status = m_statusBar = ui::named(new QStatusBar(this), QStringLiteral("StatusBar1"));
     status->setGeometry(0, 682, 989, 19);
     status->setSizeGripEnabled(false);
 
@@ -233,9 +233,9 @@ void TForm1::buildPages()
             page->setObjectName(QLatin1String(listed.name));
         const QString caption = QString::fromUtf8(listed.caption);
         if (listed.tabs == Tabs::Main) {
-            const int index = PageControl1->addTab(page, caption);
+            const int index = m_pageTabs->addTab(page, caption);
             if (listed.icon >= 0)
-                PageControl1->setTabIcon(index, shell::pageIcon(listed.icon));
+                m_pageTabs->setTabIcon(index, shell::pageIcon(listed.icon));
         } else {
             m_managementPage->addPage(page, caption);
         }
@@ -337,7 +337,7 @@ void TForm1::RefreshRecordView()
 
 QTabWidget *TForm1::pageControl1() const
 {
-    return PageControl1;
+    return m_pageTabs;
 }
 
 void TForm1::setActivePage(const QString &pageName)
@@ -449,7 +449,7 @@ void TForm1::mouseMoveEvent(QMouseEvent *event)
     while (w && w != this && !w->isEnabled())
         w = w->parentWidget();
     if (!w || w == this)
-        FormMouseMove();
+        onPointerOverWindow();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -462,10 +462,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             // the window's surface (a disabled Qt button swallows them).
             if (!w->isEnabled()) {
                 if (event->type() == QEvent::MouseMove)
-                    FormMouseMove();
+                    onPointerOverWindow();
                 return QWidget::eventFilter(watched, event);
             }
-            BitBtn33_39MouseMove();
+            onPointerOverBaseButton();
             // A button ignores a plain move, which would then reach the
             // window's surface and clear the flag again.
             if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)

@@ -3,6 +3,16 @@
 // pages, status bar) and the handlers of its controls. The handlers of each
 // subsystem are defined in that subsystem's folder; they stay short and call
 // plain functions that tests reach without a window.
+//
+// Object names -> members:
+//   Form1                   -> the window itself
+//   Label103                -> m_recordCount (the record-count line)
+//   Label117                -> m_hintLine (the hint line above the base buttons)
+//   BitBtn33 .. BitBtn39    -> m_baseButtons (bases 1 .. BaseCount)
+//   PageControl1            -> m_pageTabs (the pages of the page list)
+//   StatusBar1              -> m_statusBar
+//   DBGrid1 and its buttons -> m_mainList
+//   Edit18                  -> the query page's hidden command box
 
 #include <QPointer>
 #include <QString>
@@ -113,13 +123,16 @@ public:
     void FormShow();
     void FormCloseQuery();
     void FormClose();
-    void FormMouseMove();
+    // The pointer moved over the window's own surface, or over the button
+    // of a base other than the open one: the hint line above the base
+    // buttons shows hints only while the pointer is over such a button.
+    void onPointerOverWindow();
+    void onPointerOverBaseButton();
     void ShowApplicationHint(const QString &hint);
     void UpdateRecordCountLine();
     void ApplyColors();
     void ApplyLanguageTexts();
     // ---- Collection bases
-    void BitBtn33_39MouseMove();
     // The base switch, shared by the base buttons, the restore and the imports:
     // opens base n and shows it from its first record. listJustRead says
     // that base n is open and its list was read a moment ago (the restore
@@ -170,11 +183,11 @@ private:
     void SetOtherTabsVisible(QWidget *page, bool visible);
     QPushButton *baseButton(int n) const { return m_baseButtons[n - 1]; }
 
-    QLabel *Label103 = nullptr;  // the record-count line
-    QLabel *Label117 = nullptr;  // the hint line above the base buttons
-    std::array<QPushButton *, bases::BaseCount> m_baseButtons{}; // BitBtn33 .. BitBtn39
-    QTabWidget *PageControl1 = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    QLabel *m_recordCount = nullptr;
+    QLabel *m_hintLine = nullptr;
+    std::array<QPushButton *, bases::BaseCount> m_baseButtons{};
+    QTabWidget *m_pageTabs = nullptr;
+    QStatusBar *m_statusBar = nullptr;
     MainListView *m_mainList = nullptr;
     // The pages of the page list, in its order.
     QList<FramePage *> m_pages;

@@ -30,7 +30,7 @@ TForm1::ChangedTabs TForm1::keepOnlyPageOf(QWidget *anchor)
 {
     ChangedTabs changed;
     QTabWidget *managementTabs = m_managementPage ? m_managementPage->tabs() : nullptr;
-    for (QTabWidget *tabs : {PageControl1, managementTabs}) {
+    for (QTabWidget *tabs : {m_pageTabs, managementTabs}) {
         if (!tabs)
             continue;
         int keep = tabs->currentIndex();
@@ -42,7 +42,7 @@ TForm1::ChangedTabs TForm1::keepOnlyPageOf(QWidget *anchor)
             if (i == keep || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
                 continue;
             // The main pages' tabs are hidden, the sub-pages' disabled.
-            if (tabs == PageControl1)
+            if (tabs == m_pageTabs)
                 tabs->setTabVisible(i, false);
             else
                 tabs->setTabEnabled(i, false);

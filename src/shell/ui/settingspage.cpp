@@ -4,6 +4,7 @@
 #include "shell/ui/settingspage.h"
 
 #include "shell/appstate.h"
+#include "bases/basecount.h"
 #include "bases/fields.h"
 #include "bases/ui/captioneditor.h"
 #include "platform/prompts.h"
@@ -85,28 +86,28 @@ void SettingsPage::retranslate(bool french)
 void SettingsPage::build()
 {
     TForm1 &f = m_form;
-    BitBtn21 = ui::button(this, QStringLiteral("BitBtn21"), QRect(25, 19, 161, 25), QStringLiteral("  Choix des options"));
-    Label144 = ui::label(this, QStringLiteral("Label144"), QRect(229, 9, 100, 14), QStringLiteral("Langue"));
-    Label144->setVisible(false);
-    ComboBox1 = ui::combo(this, QStringLiteral("ComboBox1"), QRect(227, 25, 113, 21));
-    ComboBox1->addItems({QStringLiteral("English"), QStringLiteral("Français")});
-    ComboBox1->setVisible(false);
-    CheckBox4 = ui::checkBox(this, QStringLiteral("CheckBox4"), QRect(372, 6, 200, 17), QStringLiteral("Skin"));
-    CheckBox4->setVisible(false);
-    CheckBox3 = ui::checkBox(this, QStringLiteral("CheckBox3"), QRect(372, 23, 200, 17), QStringLiteral("Image 1 = icône"));
-    CheckBox3->setVisible(false);
-    CheckBox2 = ui::checkBox(this, QStringLiteral("CheckBox2"), QRect(372, 41, 200, 17), QStringLiteral("Back-up automatique"));
-    CheckBox2->setVisible(false);
-    BitBtn42 = ui::button(this, QStringLiteral("BitBtn42"), QRect(636, 19, 75, 25), QStringLiteral("Enregistrer"));
-    boldRed(BitBtn42);
-    BitBtn42->setVisible(false);
+    m_chooseOptions = ui::button(this, QStringLiteral("BitBtn21"), QRect(25, 19, 161, 25), QStringLiteral("  Choix des options"));
+    m_languageTitle = ui::label(this, QStringLiteral("Label144"), QRect(229, 9, 100, 14), QStringLiteral("Langue"));
+    m_languageTitle->setVisible(false);
+    m_language = ui::combo(this, QStringLiteral("ComboBox1"), QRect(227, 25, 113, 21));
+    m_language->addItems({QStringLiteral("English"), QStringLiteral("Français")});
+    m_language->setVisible(false);
+    m_skin = ui::checkBox(this, QStringLiteral("CheckBox4"), QRect(372, 6, 200, 17), QStringLiteral("Skin"));
+    m_skin->setVisible(false);
+    m_picture1AsIcon = ui::checkBox(this, QStringLiteral("CheckBox3"), QRect(372, 23, 200, 17), QStringLiteral("Image 1 = icône"));
+    m_picture1AsIcon->setVisible(false);
+    m_backupOnClose = ui::checkBox(this, QStringLiteral("CheckBox2"), QRect(372, 41, 200, 17), QStringLiteral("Back-up automatique"));
+    m_backupOnClose->setVisible(false);
+    m_saveOptions = ui::button(this, QStringLiteral("BitBtn42"), QRect(636, 19, 75, 25), QStringLiteral("Enregistrer"));
+    boldRed(m_saveOptions);
+    m_saveOptions->setVisible(false);
     // Out of the tab order: reached with the mouse only.
-    BitBtn42->setFocusPolicy(Qt::ClickFocus);
+    m_saveOptions->setFocusPolicy(Qt::ClickFocus);
 
     m_captionEditor = new CaptionEditor(f, this);
     m_captionEditor->build();
 
-    BitBtn30 = ui::button(this, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
+    m_chooseColors = ui::button(this, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
     QLineEdit *window = ui::edit(this, QStringLiteral("Edit55"), QRect(202, 234, 52, 51));
     window->setText(QStringLiteral("Fenêtre"));
     window->setReadOnly(true);
@@ -121,28 +122,28 @@ void SettingsPage::build()
         label->setCursor(Qt::PointingHandCursor);
         m_swatches[s] = label;
     }
-    BitBtn40 = ui::button(this, QStringLiteral("BitBtn40"), QRect(646, 236, 75, 25), QStringLiteral("Enregistrer"));
-    boldRed(BitBtn40);
-    BitBtn41 = ui::button(this, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
-    for (QPushButton *b : {BitBtn40, BitBtn41})
+    m_saveColors = ui::button(this, QStringLiteral("BitBtn40"), QRect(646, 236, 75, 25), QStringLiteral("Enregistrer"));
+    boldRed(m_saveColors);
+    m_cancelColors = ui::button(this, QStringLiteral("BitBtn41"), QRect(646, 260, 75, 25), QStringLiteral("Abandonner"));
+    for (QPushButton *b : {m_saveColors, m_cancelColors})
         b->setFocusPolicy(Qt::ClickFocus);
 
-    BitBtn20 = ui::button(this, QStringLiteral("BitBtn20"), QRect(25, 310, 161, 25), QStringLiteral("Repertoire des photos"));
-    Edit43 = ui::edit(this, QStringLiteral("Edit43"), QRect(259, 311, 369, 21));
-    Edit43->setReadOnly(true);
-    Edit43->setVisible(false);
-    BitBtn70 = ui::button(this, QStringLiteral("BitBtn70"), QRect(25, 358, 161, 25), QStringLiteral("Repertoire des bases"));
-    Edit19 = ui::edit(this, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
-    Edit19->setReadOnly(true);
-    Edit19->setVisible(false);
+    m_choosePicturesFolder = ui::button(this, QStringLiteral("BitBtn20"), QRect(25, 310, 161, 25), QStringLiteral("Repertoire des photos"));
+    m_picturesFolder = ui::edit(this, QStringLiteral("Edit43"), QRect(259, 311, 369, 21));
+    m_picturesFolder->setReadOnly(true);
+    m_picturesFolder->setVisible(false);
+    m_chooseBasesFolder = ui::button(this, QStringLiteral("BitBtn70"), QRect(25, 358, 161, 25), QStringLiteral("Repertoire des bases"));
+    m_basesFolder = ui::edit(this, QStringLiteral("Edit19"), QRect(259, 359, 369, 21));
+    m_basesFolder->setReadOnly(true);
+    m_basesFolder->setVisible(false);
     // The version, the same in both languages.
-    Label145 = ui::label(this, QStringLiteral("Label145"), QRect(25, 560, 200, 16), QStringLiteral("Vitrorama V 2.7b"));
+    m_version = ui::label(this, QStringLiteral("Label145"), QRect(25, 560, 200, 16), QStringLiteral("Vitrorama V 2.7b"));
 
     const std::pair<QPushButton *, void (SettingsPage::*)()> commands[] = {
-        {BitBtn21, &SettingsPage::BitBtn21Click}, {BitBtn42, &SettingsPage::BitBtn42Click},
-        {BitBtn30, &SettingsPage::BitBtn30Click}, {BitBtn40, &SettingsPage::BitBtn40Click},
-        {BitBtn41, &SettingsPage::BitBtn41Click}, {BitBtn20, &SettingsPage::BitBtn20Click},
-        {BitBtn70, &SettingsPage::BitBtn70Click},
+        {m_chooseOptions, &SettingsPage::onChooseOptions}, {m_saveOptions, &SettingsPage::onSaveOptions},
+        {m_chooseColors, &SettingsPage::onChooseColors}, {m_saveColors, &SettingsPage::onSaveColors},
+        {m_cancelColors, &SettingsPage::onCancelColors}, {m_choosePicturesFolder, &SettingsPage::onChoosePicturesFolder},
+        {m_chooseBasesFolder, &SettingsPage::onChooseBasesFolder},
     };
     for (const auto &[button, handler] : commands)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] {
@@ -150,9 +151,9 @@ void SettingsPage::build()
         });
     // The skin follows the box on every change, also one made by start-up
     // while a command runs, so it does not go through runCommand.
-    connect(CheckBox4, &QCheckBox::toggled, this, &SettingsPage::CheckBox4Click);
-    connect(CheckBox3, &QCheckBox::toggled, this, &SettingsPage::picture1AsIconChanged);
-    QLineEdit *language = ComboBox1->lineEdit();
+    connect(m_skin, &QCheckBox::toggled, this, &SettingsPage::onSkinToggled);
+    connect(m_picture1AsIcon, &QCheckBox::toggled, this, &SettingsPage::picture1AsIconChanged);
+    QLineEdit *language = m_language->lineEdit();
     language->setValidator(new OneTypedCharacter(language));
     for (QLineEdit *swatch : m_swatches) {
         QFont bold = swatch->font();
@@ -164,22 +165,22 @@ void SettingsPage::build()
 
 bool SettingsPage::backupOnClose() const
 {
-    return CheckBox2->isChecked();
+    return m_backupOnClose->isChecked();
 }
 
 void SettingsPage::setBackupOnCloseBox(bool checked)
 {
-    CheckBox2->setChecked(checked);
+    m_backupOnClose->setChecked(checked);
 }
 
 void SettingsPage::setPicture1AsIconBox(bool checked)
 {
-    CheckBox3->setChecked(checked);
+    m_picture1AsIcon->setChecked(checked);
 }
 
 void SettingsPage::setSkinBox(bool checked)
 {
-    CheckBox4->setChecked(checked);
+    m_skin->setChecked(checked);
 }
 
 void SettingsPage::onShown()
@@ -191,7 +192,7 @@ void SettingsPage::onShown()
 
 QList<QWidget *> SettingsPage::baseCommands() const
 {
-    return m_captionEditor->baseCommands() << BitBtn21 << BitBtn42 << BitBtn20 << BitBtn70;
+    return m_captionEditor->baseCommands() << m_chooseOptions << m_saveOptions << m_choosePicturesFolder << m_chooseBasesFolder;
 }
 
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
@@ -199,7 +200,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int e = 55; e <= 79; ++e) {
             if (watched == swatch(e)) {
-                m_form.runCommand([this, e] { Edit55_79DblClick(e); });
+                m_form.runCommand([this, e] { onSwatchDoubleClick(e); });
                 return true;
             }
         }
@@ -209,56 +210,56 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 
 void SettingsPage::setOptionsPanelVisible(bool visible)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{ComboBox1, Label144, CheckBox2, CheckBox3, CheckBox4, BitBtn42})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_language, m_languageTitle, m_backupOnClose, m_picture1AsIcon, m_skin, m_saveOptions})
         w->setVisible(visible);
 }
 
 void SettingsPage::setColorPanelVisible(bool visible)
 {
-    BitBtn30->setVisible(!visible);
-    BitBtn40->setVisible(visible);
-    BitBtn41->setVisible(visible);
+    m_chooseColors->setVisible(!visible);
+    m_saveColors->setVisible(visible);
+    m_cancelColors->setVisible(visible);
     for (QLineEdit *swatch : m_swatches)
         swatch->setVisible(visible);
 }
 
-void SettingsPage::BitBtn21Click()
+void SettingsPage::onChooseOptions()
 {
-    if (!ComboBox1->isHidden()) {
+    if (!m_language->isHidden()) {
         setOptionsPanelVisible(false);
         return;
     }
-    ComboBox1->setVisible(true);
-    ComboBox1->setEditText(app().shell().LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
+    m_language->setVisible(true);
+    m_language->setEditText(app().shell().LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
                                                                          : QStringLiteral("English"));
     setOptionsPanelVisible(true);
 }
 
-void SettingsPage::BitBtn42Click()
+void SettingsPage::onSaveOptions()
 {
     using namespace shell;
     using namespace language;
-    const QString language = languageFromBoxText(ComboBox1->currentText());
+    const QString language = languageFromBoxText(m_language->currentText());
     app().setLanguage(language);
     settings::AppPathsKey key;
     Options o;
-    o.backup = CheckBox2->isChecked();
-    o.picture1AsIcon = CheckBox3->isChecked();
-    o.skin = CheckBox4->isChecked();
+    o.backup = m_backupOnClose->isChecked();
+    o.picture1AsIcon = m_picture1AsIcon->isChecked();
+    o.skin = m_skin->isChecked();
     o.language = app().shell().LanguageSetting;
     writeOptions(key, o);
     emit languageSaved();
     setOptionsPanelVisible(false);
 }
 
-void SettingsPage::CheckBox4Click()
+void SettingsPage::onSkinToggled()
 {
-    const bool on = CheckBox4->isChecked();
+    const bool on = m_skin->isChecked();
     shell::setSkinActive(on);
     app().setSkinEnabled(on ? 1 : 0);
 }
 
-void SettingsPage::BitBtn30Click()
+void SettingsPage::onChooseColors()
 {
     setColorPanelVisible(true);
     paintSwatch(swatch(55), app().shell().WindowColor);
@@ -268,7 +269,7 @@ void SettingsPage::BitBtn30Click()
     }
 }
 
-void SettingsPage::Edit55_79DblClick(int edit)
+void SettingsPage::onSwatchDoubleClick(int edit)
 {
     if (edit < 55 || edit > 79)
         return;
@@ -279,7 +280,7 @@ void SettingsPage::Edit55_79DblClick(int edit)
     paintSwatch(swatch(edit), workingColor(edit));
 }
 
-void SettingsPage::BitBtn40Click()
+void SettingsPage::onSaveColors()
 {
     emit colorsAccepted();
     settings::AppPathsKey key;
@@ -287,40 +288,40 @@ void SettingsPage::BitBtn40Click()
     setColorPanelVisible(false);
 }
 
-void SettingsPage::BitBtn41Click()
+void SettingsPage::onCancelColors()
 {
     settings::AppPathsKey key;
     shell::readColors(key);
     setColorPanelVisible(false);
 }
 
-void SettingsPage::BitBtn20Click()
+void SettingsPage::onChoosePicturesFolder()
 {
     using namespace shell;
     using namespace language;
-    Edit43->setVisible(true);
-    Edit43->setText(app().session().picturesFolder());
-    const QString chosen = prompts::current().chooseFolder(BitBtn20->text().trimmed(), app().session().picturesFolder());
+    m_picturesFolder->setVisible(true);
+    m_picturesFolder->setText(app().session().picturesFolder());
+    const QString chosen = prompts::current().chooseFolder(m_choosePicturesFolder->text().trimmed(), app().session().picturesFolder());
     if (!chosen.isEmpty()) {
         app().session().setPicturesFolder(withTrailingSeparator(chosen));
-        Edit43->setText(app().session().picturesFolder());
+        m_picturesFolder->setText(app().session().picturesFolder());
         settings::AppPathsKey key;
         const int n = app().session().number();
-        if (n >= 1 && n <= 7)
+        if (bases::isBaseNumber(n))
             key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), app().session().picturesFolder());
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 31"));
     }
-    Edit43->setVisible(false);
+    m_picturesFolder->setVisible(false);
 }
 
-void SettingsPage::BitBtn70Click()
+void SettingsPage::onChooseBasesFolder()
 {
     using namespace shell;
     using namespace language;
-    Edit19->setVisible(true);
-    Edit19->setText(app().session().databaseFolder());
-    const QString chosen = prompts::current().chooseFolder(BitBtn70->text().trimmed(), QString());
+    m_basesFolder->setVisible(true);
+    m_basesFolder->setText(app().session().databaseFolder());
+    const QString chosen = prompts::current().chooseFolder(m_chooseBasesFolder->text().trimmed(), QString());
     if (!chosen.isEmpty()) {
         const QString folder = withTrailingSeparator(chosen);
         if (!missingBaseFile(folder).isEmpty()) {
@@ -338,7 +339,7 @@ void SettingsPage::BitBtn70Click()
         } else {
             settings::AppPathsKey key;
             key.writeString(QStringLiteral("PathDatabase"), folder);
-            Edit19->setText(folder);
+            m_basesFolder->setText(folder);
             prompts::current().message(
                 tr2(QStringLiteral("Le repertoire pour les bases de données a été modifié.\n"
                                    "Cette modification prendra effet au prochain lancement de Vitrorama"),
@@ -347,5 +348,5 @@ void SettingsPage::BitBtn70Click()
                 prompts::Icon::Information);
         }
     }
-    Edit19->setVisible(false);
+    m_basesFolder->setVisible(false);
 }

@@ -4,9 +4,22 @@
 // change that reaches beyond the page through its signals.
 //
 // The page also carries the caption editor, which belongs to the bases.
+//
+// Object names -> members:
+//   _Parametres        -> the page itself
+//   BitBtn21           -> m_chooseOptions (opens and closes the options panel)
+//   Label144, ComboBox1 -> m_languageTitle, m_language
+//   CheckBox4, CheckBox3, CheckBox2 -> m_skin, m_picture1AsIcon, m_backupOnClose
+//   BitBtn42           -> m_saveOptions
+//   BitBtn30           -> m_chooseColors (opens the colour panel)
+//   Edit55 .. Edit79   -> m_swatches (the window's colour, then each label's)
+//   BitBtn40, BitBtn41 -> m_saveColors, m_cancelColors
+//   BitBtn20, Edit43   -> m_choosePicturesFolder, m_picturesFolder
+//   BitBtn70, Edit19   -> m_chooseBasesFolder, m_basesFolder
+//   Label145           -> m_version
 
 #include "shell/ui/framepage.h"
-#include <QWidget>
+#include "bases/fields.h"
 
 #include <array>
 
@@ -29,15 +42,20 @@ public:
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
 
-    void BitBtn21Click();
-    void BitBtn42Click();
-    void CheckBox4Click();
-    void BitBtn30Click();
-    void Edit55_79DblClick(int edit); // the swatch Edit55 (window) .. Edit79
-    void BitBtn40Click();
-    void BitBtn41Click();
-    void BitBtn20Click();
-    void BitBtn70Click();
+    // The options panel: opened with the saved language, or closed; saved.
+    void onChooseOptions();
+    void onSaveOptions();
+    void onSkinToggled();
+    // The colour panel: opened on the colours in use; a swatch (55 the
+    // window's, 56 .. 79 the labels', as the swatches' names number them)
+    // asks for its colour; the colours saved or read back.
+    void onChooseColors();
+    void onSwatchDoubleClick(int edit);
+    void onSaveColors();
+    void onCancelColors();
+    // The open base's picture folder and the folder of the bases.
+    void onChoosePicturesFolder();
+    void onChooseBasesFolder();
 
     // Whether the open base is backed up when the window closes.
     bool backupOnClose() const;
@@ -71,22 +89,22 @@ private:
     QLineEdit *swatch(int edit) const { return m_swatches[edit - 55]; }
 
     TForm1 &m_form;
-    QPushButton *BitBtn21 = nullptr;
-    QLabel *Label144 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QCheckBox *CheckBox4 = nullptr;
-    QCheckBox *CheckBox3 = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QPushButton *BitBtn42 = nullptr;
+    QPushButton *m_chooseOptions = nullptr;
+    QLabel *m_languageTitle = nullptr;
+    QComboBox *m_language = nullptr;
+    QCheckBox *m_skin = nullptr;
+    QCheckBox *m_picture1AsIcon = nullptr;
+    QCheckBox *m_backupOnClose = nullptr;
+    QPushButton *m_saveOptions = nullptr;
     CaptionEditor *m_captionEditor = nullptr;
-    QPushButton *BitBtn30 = nullptr;
+    QPushButton *m_chooseColors = nullptr;
     // Edit55 (the window) then Edit56 .. Edit79 (the 24 labels).
-    std::array<QLineEdit *, 25> m_swatches{};
-    QPushButton *BitBtn40 = nullptr;
-    QPushButton *BitBtn41 = nullptr;
-    QPushButton *BitBtn20 = nullptr;
-    QLineEdit *Edit43 = nullptr;
-    QPushButton *BitBtn70 = nullptr;
-    QLineEdit *Edit19 = nullptr;
-    QLabel *Label145 = nullptr;
+    std::array<QLineEdit *, 1 + fields::SlotCount> m_swatches{};
+    QPushButton *m_saveColors = nullptr;
+    QPushButton *m_cancelColors = nullptr;
+    QPushButton *m_choosePicturesFolder = nullptr;
+    QLineEdit *m_picturesFolder = nullptr;
+    QPushButton *m_chooseBasesFolder = nullptr;
+    QLineEdit *m_basesFolder = nullptr;
+    QLabel *m_version = nullptr;
 };

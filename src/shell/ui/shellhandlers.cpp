@@ -44,16 +44,16 @@ void TForm1::ShowApplicationHint(const QString &hint)
     // The hint is the application's current one, already its long part.
     // The line above the base buttons is as wide as its design: a longer
     // hint is cut visibly and stays whole in its tooltip.
-    ui::setLineText(Label117, app().shell().HintOverBaseButton ? hint : QString());
-    StatusBar1->showMessage(hint);
+    ui::setLineText(m_hintLine, app().shell().HintOverBaseButton ? hint : QString());
+    m_statusBar->showMessage(hint);
 }
 
-void TForm1::BitBtn33_39MouseMove()
+void TForm1::onPointerOverBaseButton()
 {
     app().setHintOverBaseButton(true);
 }
 
-void TForm1::FormMouseMove()
+void TForm1::onPointerOverWindow()
 {
     app().setHintOverBaseButton(false);
 }

@@ -65,7 +65,7 @@ void TForm1::FormCreate()
     using namespace language;
     app().setFormReady(true);
     // The window is not visible yet: no page handler runs here.
-    PageControl1->setCurrentWidget(cardPage());
+    m_pageTabs->setCurrentWidget(cardPage());
     m_managementPage->tabs()->setCurrentWidget(settingsPage());
     m_lastPage = 0;
     app().setPictureFlags(true, false, false);
@@ -147,7 +147,7 @@ void TForm1::FormCreate()
 
     m_mainList->showColumnButtons(app().session().captions());
     queryPage()->fitGridToEditor();
-    shell::installHintHandler(*this);
+    shell::installHintHandler(*this, [this](const QString &hint) { ShowApplicationHint(hint); });
 }
 
 void TForm1::FormShow()
