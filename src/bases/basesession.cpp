@@ -122,6 +122,7 @@ void BaseSession::typeName(const QString &name)
 void BaseSession::setName(const QString &name)
 {
     m_name = name;
+    m_shownName = name;
     emit nameChanged(name);
 }
 

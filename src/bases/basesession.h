@@ -46,6 +46,10 @@ public:
     // opening, save or emptying gave it, or the user typed it in the
     // caption editor and has not saved it yet.
     QString name() const { return m_name; }
+    // The name as the window's title shows it: the last opening, save or
+    // emptying gave it; a name being typed is not shown until it is saved.
+    // The statistics, the HTML table and the workbook export name the base so.
+    QString shownName() const { return m_shownName; }
     // The name of base n (1..BaseCount) its button shows as a hint.
     QString baseName(int n) const;
     // The caption of a field slot (1..SlotCount); the 24 in slot order.
@@ -139,6 +143,7 @@ private:
     std::unique_ptr<DataModule> m_data;
     int m_number = 0;
     QString m_name;
+    QString m_shownName;
     std::array<QString, bases::BaseCount + 1> m_baseNames; // 1..BaseCount
     QStringList m_captions;
     PrivateFields m_private{};

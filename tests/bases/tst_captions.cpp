@@ -5,7 +5,6 @@
 
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "platform/settingsstore.h"
 #include "shell/shellstate.h"
@@ -107,7 +106,7 @@ void CaptionsTest::editorShowsTheLiveCaptions()
     for (int s = 1; s <= 24; ++s) {
         QCOMPARE(cell(f, s, 0), QString::number(s));
         QCOMPARE(cell(f, s, 1), s < 19 ? QStringLiteral("150") : lengths[s - 19]);
-        QCOMPARE(cell(f, s, 2), basewindow::masterCaption(f, s));
+        QCOMPARE(cell(f, s, 2), app().session().caption(s));
     }
     QCOMPARE(cell(f, 2, 2), QStringLiteral("Surnom"));
     QCOMPARE(cell(f, 3, 2), QStringLiteral("Pays"));
@@ -258,7 +257,7 @@ void CaptionsTest::saveBeforeOpeningWritesNothing()
     // wipe every caption of the base.
     Session env;
     TForm1 &f = env.start();
-    f.settingsPage()->captionEditor()->BitBtn28Click();
+    f.settingsPage()->captionEditor()->onSave();
     QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Reference"));
     QCOMPARE(f.ctl<QLabel>("Label1")->text(), QStringLiteral("Reference"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));

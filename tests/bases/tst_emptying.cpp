@@ -7,7 +7,6 @@
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
-#include "bases/ui/basewindow.h"
 #include "platform/basestore.h"
 #include "search/ui/querypage.h"
 #include "reports/ui/toolspage.h"
@@ -123,7 +122,7 @@ void EmptyingTest::abortChangesNothing()
 {
     Session env(QStringLiteral("F"), threeRecords());
     TForm1 &f = env.form();
-    const QStringList captions = basewindow::masterCaptions(f);
+    const QStringList captions = app().session().captions();
     const QString name = env.readString(QStringLiteral("NameBase1"));
     openTools(f);
     // A name typed in the caption editor and not saved names the base.
@@ -135,7 +134,7 @@ void EmptyingTest::abortChangesNothing()
     QVERIFY(env.prompter.questions[0].startsWith(QStringLiteral("ATTENTION !!!     La base de données \"Tapé\" va être")));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 3);
     QCOMPARE(app().base().mainList.recordCount(), 3);
-    QCOMPARE(basewindow::masterCaptions(f), captions);
+    QCOMPARE(app().session().captions(), captions);
     QCOMPARE(storedCaptions(env, 1), captions);
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), name);
     QCOMPARE(f.activePageName(), QStringLiteral("_Gestion"));
@@ -185,7 +184,7 @@ void EmptyingTest::emptyBase()
     QVERIFY(app().base().mainList.isActive());
     QCOMPARE(app().base().mainList.recordCount(), 0);
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
-    QCOMPARE(basewindow::masterCaptions(f), QStringList(fields::SlotCount, QString()));
+    QCOMPARE(app().session().captions(), QStringList(fields::SlotCount, QString()));
     QCOMPARE(storedCaptions(env, base), QStringList(fields::SlotCount, QString()));
     // Stored in French whatever the language; shown in the language.
     QCOMPARE(env.readString(QStringLiteral("NameBase%1").arg(base)), QStringLiteral("Base %1 vide!").arg(base));
@@ -245,7 +244,7 @@ void EmptyingTest::failedDeleteChangesNothingElse()
 {
     Session env(QStringLiteral("F"), threeRecords());
     TForm1 &f = env.form();
-    const QStringList captions = basewindow::masterCaptions(f);
+    const QStringList captions = app().session().captions();
     const QString name = env.readString(QStringLiteral("NameBase1"));
     QVERIFY(execOnFile(env.install.baseFile(1), QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON COLLECT1 "
                                                                "WHEN old.IndexUn = 3 BEGIN SELECT RAISE(ABORT, 'verrou'); END")));
@@ -258,7 +257,7 @@ void EmptyingTest::failedDeleteChangesNothingElse()
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 3);
     QVERIFY(app().base().mainList.isActive());
     QCOMPARE(app().base().mainList.recordCount(), 3);
-    QCOMPARE(basewindow::masterCaptions(f), captions);
+    QCOMPARE(app().session().captions(), captions);
     QCOMPARE(storedCaptions(env, 1), captions);
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), name);
     QCOMPARE(f.activePageName(), QStringLiteral("_Gestion"));
@@ -278,7 +277,7 @@ void EmptyingTest::fieldListFollowsTheLanguageAndToggles()
         QCOMPARE(listCell(f, 0, 1), french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
         for (int r = 1; r <= fields::SlotCount; ++r) {
             QCOMPARE(listCell(f, r, 0), QString::number(r));
-            QCOMPARE(listCell(f, r, 1), basewindow::masterCaption(f, r));
+            QCOMPARE(listCell(f, r, 1), app().session().caption(r));
         }
         QCOMPARE(listCell(f, 3, 1), QStringLiteral("_Pays"));
         mouseClick(f, "BitBtn69");
@@ -319,7 +318,7 @@ void EmptyingTest::emptyOneField()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 1)).center());
 
     QVERIFY2(env.prompter.errors.isEmpty(), qPrintable(env.prompter.errors.join('\n')));
-    const QString caption = basewindow::masterCaption(f, row);
+    const QString caption = app().session().caption(row);
     QCOMPARE(env.prompter.questions, QStringList{bases::emptyFieldQuestion(caption, false)});
     QCOMPARE(env.prompter.messages, QStringList{bases::emptyFieldDoneText(caption, false)});
     QCOMPARE(env.prompter.beeps, 2);

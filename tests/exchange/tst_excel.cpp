@@ -6,7 +6,6 @@
 #include "bases/basereplace.h"
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
 #include "exchange/excelexchange.h"
 #include "exchange/progress.h"
 #include "exchange/workbook.h"
@@ -971,7 +970,7 @@ void ExcelTest::longHeaderCellsAreCutToTheirFieldWidth()
     QCOMPARE(env.prompter.errors, QStringList());
     QCOMPARE(env.readString(QStringLiteral("1L01")), QString(150, QLatin1Char('r')));
     QCOMPARE(env.readString(QStringLiteral("1L21")), QString(200, QLatin1Char('p')));
-    QCOMPARE(basewindow::masterCaption(env.form(), 1), QString(150, QLatin1Char('r')));
+    QCOMPARE(app().session().caption(1), QString(150, QLatin1Char('r')));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 1);
 }
 

@@ -96,7 +96,7 @@ private slots:
     void goldenTwoRecords()
     {
         Session s(QStringLiteral("F"), twoRadios());
-        s.form().setWindowTitle(QStringLiteral("Ma base & moi"));
+        app().session().saveCaptions(app().session().captions(), QStringLiteral("Ma base & moi"));
         QVERIFY(app().base().mainList.locate(1.0));
         const QString path = s.install.databaseFolder() + QStringLiteral("table.htm");
         s.prompter.files << path;
@@ -160,7 +160,7 @@ private slots:
     void emptyBaseInEnglish()
     {
         Session s(QStringLiteral("E"));
-        s.form().setWindowTitle(QStringLiteral("Tubes"));
+        app().session().saveCaptions(app().session().captions(), QStringLiteral("Tubes"));
         const QString path = s.install.databaseFolder() + QStringLiteral("empty.htm");
         s.prompter.files << path;
         click(s.form(), "BitBtn47");

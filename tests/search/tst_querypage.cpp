@@ -5,7 +5,6 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
 #include "card/ui/recordpopup.h"
 #include "search/ui/querypage.h"
 #include "shell/appstate.h"
@@ -702,7 +701,7 @@ void QueryPageTest::statisticsKeepTheResults()
     run(f);
     click(f, "BitBtn62");
     QCOMPARE(env.prompter.messages,
-             QStringList{"Champ " + basewindow::masterCaption(f, 20)
+             QStringList{"Champ " + app().session().caption(20)
                          + " :\n\n\nSomme totale = 12\nValeur moyenne = 4\nValeur minimum = 2\nValeur maximum = 7"});
     // The query results are still the ones the export reads.
     QCOMPARE(count(f), QStringLiteral("2"));

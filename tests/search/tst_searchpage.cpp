@@ -4,7 +4,6 @@
 #include "testenv.h"
 
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
 #include "card/cardstate.h"
 #include "shell/appstate.h"
 #include "card/ui/recordpopup.h"
@@ -251,7 +250,7 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QCOMPARE(popup.rows.size(), 23);
     QCOMPARE(app().card().PopupRowCount, 23);
     QCOMPARE(popup.height, 23 * 17 + 37);
-    QCOMPARE(popup.rows.first(), (search::PopupRow{basewindow::masterCaption(f, 1), "Dupont"}));
+    QCOMPARE(popup.rows.first(), (search::PopupRow{app().session().caption(1), "Dupont"}));
     QCOMPARE(popup.rows[18], (search::PopupRow{"Nombre tubes", "4"}));
 
     // A right click moves the card, hides the pop-up and opens nothing.

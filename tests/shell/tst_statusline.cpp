@@ -3,6 +3,7 @@
 
 #include "testenv.h"
 
+#include "platform/language.h"
 #include "shell/appstate.h"
 #include "shell/closingpicture.h"
 #include "shell/ui/hints.h"
@@ -283,7 +284,7 @@ void StatusLineTest::countLineFollowsTheState()
     env.form().UpdateRecordCountLine();
     QCOMPARE(line->text(), QStringLiteral("0  records"));
     // The same count again after the line was emptied shows again.
-    env.form().showEmptiedBase();
+    app().session().markEmptied(language::french());
     QCOMPARE(line->text(), QString());
     env.form().UpdateRecordCountLine();
     QCOMPARE(line->text(), QStringLiteral("0  records"));

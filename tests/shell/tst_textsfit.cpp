@@ -2,8 +2,9 @@
 // with the skin on and off, in the fonts the program really uses.
 
 #include "testenv.h"
+
+#include "shell/appstate.h"
 #include "textfit.h"
-#include "bases/ui/basewindow.h"
 
 #include "bases/fields.h"
 
@@ -50,7 +51,7 @@ void TextsFitTest::everyDesignedTextFits()
     // The record pop-up with every field's caption and short values.
     QStringList captions, values;
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        captions << basewindow::masterCaption(form, s);
+        captions << ::app().session().caption(s);
         values << QStringLiteral("x");
     }
     app.form5->showRecord(QStringLiteral("Postes radio"), captions, values, Qt::cyan, Qt::white, true);

@@ -19,8 +19,8 @@
 
 using language::tr2;
 
-BackupPage::BackupPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
-    : FramePage(parent), m_session(session), m_frame(frame), m_form(form)
+BackupPage::BackupPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Sauvegarde"));
 }
@@ -79,7 +79,7 @@ void BackupPage::onRestoreAutomaticBackup()
                            "sauvegarde plus ancienne.\n\nLES DONNÉES ACTUELLES SERONT DÉFINITIVEMENT PERDUES."),
             QStringLiteral("WARNING !!! The database \"%1\" will be destroyed\nto be replaced by the backup which is "
                            "older.\n\nTHE CURRENT DATA WILL DEFINITLY BE LOST."))
-            .arg(m_form.activeBaseName());
+            .arg(m_session.name());
     if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
         == prompts::Answer::Abort)
         return;
@@ -118,5 +118,5 @@ void BackupPage::onRestoreAutomaticBackup()
                                prompts::Icon::Information);
     // The base command of the restored base shows it from its first record;
     // the installation has just read its list.
-    m_form.switchToBase(n, true);
+    m_frame.switchToBase(n, true);
 }

@@ -13,7 +13,6 @@
 class QPushButton;
 class BaseSession;
 class PageFrame;
-class TForm1;
 
 class BackupPage : public FramePage
 {
@@ -21,7 +20,7 @@ class BackupPage : public FramePage
 public:
     // The page starts empty, so that the window's pages keep their place in
     // the focus chain; build() puts the controls on it.
-    BackupPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent = nullptr);
+    BackupPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
@@ -36,7 +35,6 @@ public:
 private:
     BaseSession &m_session;
     PageFrame &m_frame;
-    TForm1 &m_form;
     QPushButton *m_restoreAutomaticBackup = nullptr;
     QPushButton *m_backUpManually = nullptr;
 };

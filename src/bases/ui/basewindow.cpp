@@ -8,7 +8,6 @@
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
-#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "card/cardstate.h"
 #include "card/ui/cardpage.h"
@@ -67,7 +66,7 @@ void TForm1::followSession()
         app().setRecordCountText(QString());
         editor->setBaseName(app().session().name());
         editor->clearCaptions();
-        editor->BitBtn29Click();
+        editor->onCancel();
         // Results found before would name records that are gone; what the
         // user asked for stays.
         ClearSearchResults();
@@ -120,30 +119,6 @@ void TForm1::setBaseButtonHint(int n, const QString &name)
 {
     baseButton(n)->setProperty("hint", name);
 }
-
-void TForm1::showEmptiedBase()
-{
-    app().session().markEmptied(language::french());
-}
-
-QString TForm1::activeBaseName() const
-{
-    return app().session().name();
-}
-
-namespace basewindow {
-
-QString masterCaption(const TForm1 &, int slot)
-{
-    return app().session().caption(slot);
-}
-
-QStringList masterCaptions(const TForm1 &)
-{
-    return app().session().captions();
-}
-
-} // namespace basewindow
 
 void TForm1::switchToBase(int n, bool listJustRead)
 {

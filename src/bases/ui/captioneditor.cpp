@@ -3,7 +3,8 @@
 #include "shell/appstate.h"
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
-#include "shell/ui/mainwindow.h"
+#include "bases/basesession.h"
+#include "shell/ui/pageframe.h"
 #include "shell/ui/widgets.h"
 
 #include <QHeaderView>
@@ -36,103 +37,102 @@ QString cellText(const QTableWidget *grid, int row, int column)
 
 } // namespace
 
-CaptionEditor::CaptionEditor(TForm1 &form, QWidget *page)
-    : QObject(page), m_form(form), m_page(page)
+CaptionEditor::CaptionEditor(BaseSession &session, PageFrame &frame, QWidget *page)
+    : QObject(page), m_session(session), m_frame(frame), m_page(page)
 {
 }
 
 void CaptionEditor::build()
 {
-    TForm1 &f = m_form;
-    BitBtn27 = ui::button(m_page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
-    SG1 = ui::stringGrid(m_page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
+    m_open = ui::button(m_page, QStringLiteral("BitBtn27"), QRect(25, 132, 161, 25), QStringLiteral(" Choix des libellés"));
+    m_grid = ui::stringGrid(m_page, QStringLiteral("SG1"), QRect(228, 81, 325, 125), 3, 25);
     // The length column takes six pixels of the number column, for "LONGUEUR".
-    SG1->setColumnWidth(0, 58);
-    SG1->setColumnWidth(1, 70);
-    SG1->setColumnWidth(2, 171);
-    SG1->verticalHeader()->setDefaultSectionSize(16);
+    m_grid->setColumnWidth(0, 58);
+    m_grid->setColumnWidth(1, 70);
+    m_grid->setColumnWidth(2, 171);
+    m_grid->verticalHeader()->setDefaultSectionSize(16);
     // Out of the tab order, but a click still gives it the keys to edit.
-    SG1->setFocusPolicy(Qt::ClickFocus);
-    SG1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    SG1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+    m_grid->setFocusPolicy(Qt::ClickFocus);
+    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    SG1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SG1->setTextElideMode(Qt::ElideNone);
-    SG1->setVisible(false);
-    Label143 = ui::label(m_page, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"));
-    Label143->setVisible(false);
-    Edit54 = ui::edit(m_page, QStringLiteral("Edit54"), QRect(574, 116, 141, 21));
-    Edit54->setVisible(false);
-    BitBtn28 = ui::button(m_page, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
-    ui::setBoldTextColor(BitBtn28, Qt::red);
-    BitBtn28->setFocusPolicy(Qt::NoFocus);
-    BitBtn29 = ui::button(m_page, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
-    BitBtn29->setFocusPolicy(Qt::NoFocus);
-    BitBtn29->setVisible(false);
-    ui::onClick(m_form, BitBtn27, this, &CaptionEditor::BitBtn27Click);
-    ui::onClick(m_form, BitBtn28, this, &CaptionEditor::BitBtn28Click);
-    ui::onClick(m_form, BitBtn29, this, &CaptionEditor::BitBtn29Click);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_grid->setTextElideMode(Qt::ElideNone);
+    m_grid->setVisible(false);
+    m_nameTitle = ui::label(m_page, QStringLiteral("Label143"), QRect(574, 98, 141, 14), QStringLiteral("Nom de cette base"));
+    m_nameTitle->setVisible(false);
+    m_name = ui::edit(m_page, QStringLiteral("Edit54"), QRect(574, 116, 141, 21));
+    m_name->setVisible(false);
+    m_save = ui::button(m_page, QStringLiteral("BitBtn28"), QRect(640, 155, 75, 25), QStringLiteral("Enregistrer"));
+    ui::setBoldTextColor(m_save, Qt::red);
+    m_save->setFocusPolicy(Qt::NoFocus);
+    m_cancel = ui::button(m_page, QStringLiteral("BitBtn29"), QRect(640, 179, 75, 25), QStringLiteral("Abandonner"));
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    m_cancel->setVisible(false);
+    ui::onClick(m_frame, m_open, this, &CaptionEditor::onOpen);
+    ui::onClick(m_frame, m_save, this, &CaptionEditor::onSave);
+    ui::onClick(m_frame, m_cancel, this, &CaptionEditor::onCancel);
     // What the user types names the base at once (an emptying's or an
     // import's warning says it), though it is stored only by the save.
-    connect(Edit54, &QLineEdit::textChanged, &app().session(), &BaseSession::typeName);
+    connect(m_name, &QLineEdit::textChanged, &m_session, &BaseSession::typeName);
 }
 
 void CaptionEditor::setBaseName(const QString &name)
 {
-    Edit54->setText(name);
+    m_name->setText(name);
 }
 
 void CaptionEditor::clearCaptions()
 {
     for (int row = 1; row <= fields::SlotCount; ++row)
-        if (QTableWidgetItem *item = SG1->item(row, 2))
+        if (QTableWidgetItem *item = m_grid->item(row, 2))
             item->setText(QString());
 }
 
 void CaptionEditor::showEditor(bool open)
 {
-    BitBtn27->setVisible(!open);
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn28, BitBtn29, Label143, Edit54, SG1})
+    m_open->setVisible(!open);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_save, m_cancel, m_nameTitle, m_name, m_grid})
         w->setVisible(open);
 }
 
-void CaptionEditor::BitBtn27Click()
+void CaptionEditor::onOpen()
 {
     const bool french = app().shell().LanguageSetting == QLatin1String("F");
     const QStringList header = french ? QStringList{QStringLiteral("CHAMP"), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
                                       : QStringList{QStringLiteral("FIELD"), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
     for (int c = 0; c < header.size(); ++c)
-        setCell(SG1, 0, c, header[c]);
+        setCell(m_grid, 0, c, header[c]);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const fields::Slot &slot = fields::slot(s);
-        setCell(SG1, s, 0, QString::number(s));
-        setCell(SG1, s, 1, QString::fromUtf8(french ? slot.lengthFr : slot.lengthEn));
+        setCell(m_grid, s, 0, QString::number(s));
+        setCell(m_grid, s, 1, QString::fromUtf8(french ? slot.lengthFr : slot.lengthEn));
         // The live captions, not the stored ones.
-        setCell(SG1, s, 2, app().session().caption(s));
+        setCell(m_grid, s, 2, m_session.caption(s));
     }
     // The name box keeps what the last base opening or the user put there.
     showEditor(true);
 }
 
-void CaptionEditor::BitBtn28Click()
+void CaptionEditor::onSave()
 {
     // The grid holds nothing to save until the editor has been opened.
-    if (SG1->isHidden())
+    if (m_grid->isHidden())
         return;
-    ui::commitOpenEditor(SG1);
+    ui::commitOpenEditor(m_grid);
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s)
-        captions << cellText(SG1, s, 2);
-    app().session().saveCaptions(captions, Edit54->text());
+        captions << cellText(m_grid, s, 2);
+    m_session.saveCaptions(captions, m_name->text());
     showEditor(false);
 }
 
 QList<QWidget *> CaptionEditor::baseCommands() const
 {
-    return {BitBtn27, BitBtn28};
+    return {m_open, m_save};
 }
 
-void CaptionEditor::BitBtn29Click()
+void CaptionEditor::onCancel()
 {
     showEditor(false);
 }

@@ -6,12 +6,19 @@
 #include <QList>
 #include <QObject>
 
+// Object names -> members:
+//   BitBtn27 -> m_open (opens the editor on the live captions)
+//   SG1      -> m_grid (field, length, caption)
+//   Label143, Edit54 -> m_nameTitle, m_name (the base's name)
+//   BitBtn28, BitBtn29 -> m_save, m_cancel
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
-class TForm1;
+class BaseSession;
+class PageFrame;
 
 class CaptionEditor : public QObject
 {
@@ -19,13 +26,14 @@ class CaptionEditor : public QObject
 public:
     // The editor's controls go on the given page when build() is called,
     // at their place in the page's focus chain.
-    CaptionEditor(TForm1 &form, QWidget *page);
+    CaptionEditor(BaseSession &session, PageFrame &frame, QWidget *page);
     void build();
 
-    // Opens the editor on the live captions, saves what it holds, closes it.
-    void BitBtn27Click();
-    void BitBtn28Click();
-    void BitBtn29Click();
+    // Opens the editor on the live captions, saves what it holds, closes it
+    // (the buttons BitBtn27, BitBtn28 and BitBtn29).
+    void onOpen();
+    void onSave();
+    void onCancel();
 
     // The name box: the open base's name as the last base opening or the
     // user left it.
@@ -38,12 +46,13 @@ public:
 private:
     void showEditor(bool open);
 
-    TForm1 &m_form;
+    BaseSession &m_session;
+    PageFrame &m_frame;
     QWidget *m_page;
-    QPushButton *BitBtn27 = nullptr;
-    QTableWidget *SG1 = nullptr;
-    QLabel *Label143 = nullptr;
-    QLineEdit *Edit54 = nullptr;
-    QPushButton *BitBtn28 = nullptr;
-    QPushButton *BitBtn29 = nullptr;
+    QPushButton *m_open = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QLabel *m_nameTitle = nullptr;
+    QLineEdit *m_name = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "bases/datamodule.h"
 #include "bases/fields.h"
 #include "platform/language.h"
-#include "bases/ui/basewindow.h"
 #include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/fieldtooltips.h"

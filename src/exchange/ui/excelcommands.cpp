@@ -9,7 +9,6 @@
 #include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
 #include "exchange/excelexchange.h"
 #include "exchange/exchangeprompts.h"
 #include "exchange/exportend.h"
@@ -105,7 +104,7 @@ void ExchangePage::onExportWorkbook()
     controls.red = true;
     controls.wholeBase = true;
     exchange::SheetExport r;
-    const ExportEnd end = runExport(m_frame, path, controls, m_form.windowTitle(), basewindow::masterCaptions(m_form),
+    const ExportEnd end = runExport(m_frame, path, controls, m_session.shownName(), m_session.captions(),
                                     exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
     // The main list follows the order of the workbook; after an abort it
     // stands on the record after the last one written.
@@ -123,7 +122,7 @@ void ExchangePage::onExportWorkbook()
 void ExchangePage::onImportWorkbook()
 {
     const int n = app().session().number();
-    if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
+    if (!exchange::confirmBaseReplace(m_session.name(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
         return;
 
     prompts::FileDialogRequest request;
@@ -184,8 +183,8 @@ namespace exchange {
 
 void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
 {
-    TForm1 &form = dynamic_cast<TForm1 &>(frame);
-    const int n = app().session().number();
+    const BaseSession &session = app().session();
+    const int n = session.number();
     if (!bases::isBaseNumber(n)) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
         return;
@@ -205,7 +204,7 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
     // the export cannot change them.
     const QSharedPointer<const ResultSet> set = results.results();
     SheetExport r;
-    if (runExport(frame, path, controls, form.windowTitle(), basewindow::masterCaptions(form), set->size(), resultRows(*set), r)
+    if (runExport(frame, path, controls, session.shownName(), session.captions(), set->size(), resultRows(*set), r)
         == ExportEnd::Written)
         reportExport(path, r);
 }

@@ -19,8 +19,8 @@
 #include <QTableWidget>
 
 
-ExchangePage::ExchangePage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
-    : FramePage(parent), m_session(session), m_frame(frame), m_form(form)
+ExchangePage::ExchangePage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Import_Export"));
 }

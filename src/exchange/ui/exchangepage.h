@@ -41,7 +41,6 @@ class QPushButton;
 class QTableWidget;
 class BaseSession;
 class PageFrame;
-class TForm1;
 
 class ExchangePage : public FramePage
 {
@@ -49,7 +48,7 @@ class ExchangePage : public FramePage
 public:
     // The page starts empty, so that the window's pages keep their place in
     // the focus chain; build() puts the controls on it.
-    ExchangePage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent = nullptr);
+    ExchangePage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
@@ -89,7 +88,6 @@ private:
 
     BaseSession &m_session;
     PageFrame &m_frame;
-    TForm1 &m_form;
     // The Access database whose tables the list m_accessTables shows, and
     // the base that was active when it was listed (0 when no list is shown).
     QString m_accessFile;

@@ -1,6 +1,5 @@
 // The HTML table of the whole base, written by the reports' table writer.
 
-#include "bases/ui/basewindow.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/basesession.h"
@@ -60,8 +59,8 @@ void ExchangePage::onExportHtml()
     HtmlTableWork work(m_htmlExportRunning, m_exportHtml);
     reports::HtmlTableSetup setup;
     setup.french = language::french();
-    setup.baseName = m_form.windowTitle();
-    setup.titles = reports::htmlTableTitles(basewindow::masterCaptions(m_form));
+    setup.baseName = m_session.shownName();
+    setup.titles = reports::htmlTableTitles(m_session.captions());
     // The base's own reading, in the main list's order.
     DataModule &data = m_session.data();
     const QString table = data.mainList.isActive() ? data.mainList.table() : data.table.sqlName();

@@ -5,7 +5,6 @@
 // result. The imports build the new base beside the old one, which stays
 // open and untouched until the new one is complete.
 
-#include "bases/ui/basewindow.h"
 #include "bases/basereplace.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
@@ -80,7 +79,7 @@ void ExchangePage::onExportText()
     if (!exchange::mayReplaceFile(path))
         return;
 
-    const QStringList captions = basewindow::masterCaptions(m_form);
+    const QStringList captions = m_session.captions();
     exchange::AsciiExport result;
     {
         exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Export, {m_textExportBar, m_abortTextExport, nullptr, m_exportText, true, true, m_exportWorkbook});
@@ -120,7 +119,7 @@ void ExchangePage::onExportText()
 
 void ExchangePage::onImportText()
 {
-    if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Ascii"), QStringLiteral("Ascii file")))
+    if (!exchange::confirmBaseReplace(m_session.name(), QStringLiteral("fichier Ascii"), QStringLiteral("Ascii file")))
         return;
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Choix du fichier Ascii délimité à importer"),
@@ -175,7 +174,7 @@ void ExchangePage::onImportText()
 
 void ExchangePage::onListAccessTables()
 {
-    if (!exchange::confirmBaseReplace(m_form.activeBaseName(), QStringLiteral("fichier Access"), QStringLiteral("Access file")))
+    if (!exchange::confirmBaseReplace(m_session.name(), QStringLiteral("fichier Access"), QStringLiteral("Access file")))
         return;
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Choix du fichier Access à importer"), QStringLiteral("Choose the Access file to import"));

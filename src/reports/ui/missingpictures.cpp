@@ -112,9 +112,9 @@ QPushButton *pictureButton(QWidget *parent, const char *name, const QRect &place
 
 } // namespace
 
-MissingPicturesWindow::MissingPicturesWindow(BaseSession &session, PageFrame &frame, TForm1 &form)
-    : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint),
-      m_session(session), m_frame(frame), m_form(form)
+MissingPicturesWindow::MissingPicturesWindow(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(reports::missingPicturesCaption(true));
@@ -217,7 +217,7 @@ void MissingPicturesWindow::onCloseList()
 void MissingPicturesWindow::onPrintList()
 {
     const QVector<reports::MissingPicture> &missing = m_model->rows;
-    const QString baseName = m_form.windowTitle();
+    const QString baseName = m_session.shownName();
     reports::GridPrintout printout(windowTitle(), m_model->titles, int(missing.size()),
                                    [&missing](int i) {
                                        return QStringList{QString::number(i + 1), missing[i].reference,

@@ -21,7 +21,6 @@ class QTableView;
 class MissingPictureModel;
 class BaseSession;
 class PageFrame;
-class TForm1;
 
 class MissingPicturesWindow : public QWidget
 {
@@ -29,7 +28,7 @@ class MissingPicturesWindow : public QWidget
 public:
     // The window owns the list; the list runs its commands through the
     // frame and prints the open base's name above its rows.
-    MissingPicturesWindow(BaseSession &session, PageFrame &frame, TForm1 &form);
+    MissingPicturesWindow(BaseSession &session, PageFrame &frame, QWidget *parent);
     ~MissingPicturesWindow() override;
 
     QTableView *grid = nullptr;
@@ -63,6 +62,5 @@ protected:
 private:
     BaseSession &m_session;
     PageFrame &m_frame;
-    TForm1 &m_form;
     MissingPictureModel *m_model = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "reports/ui/printdialog.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
-#include "bases/ui/basewindow.h"
 #include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -91,10 +90,10 @@ QPushButton *pictureButton(QWidget *parent, const char *name, int x, int y, int 
 
 } // namespace
 
-PrintDialog::PrintDialog(BaseSession &session, PageFrame &frame, TForm1 &form)
-    : QDialog(&form, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+PrintDialog::PrintDialog(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowCloseButtonHint),
-      m_session(session), m_frame(frame), m_form(form)
+      m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("Form6"));
     setModal(false);
@@ -217,7 +216,7 @@ void PrintDialog::PrepareCardQuery()
     hide();
     m_session.data().cardRange = reports::CardRange();
     m_session.data().cardRange = reports::selectCardRange(rangeRequest());
-    m_cardSetup = reports::cardSetup(basewindow::masterCaptions(m_form), app().session().privateFields(), m_noteWanted);
+    m_cardSetup = reports::cardSetup(m_session.captions(), app().session().privateFields(), m_noteWanted);
 }
 
 namespace {
@@ -266,7 +265,7 @@ void PrintDialog::onWriteHtml()
     PrepareCardQuery();
 
     reports::CardHtmlSetup setup;
-    const QStringList captions = basewindow::masterCaptions(m_form);
+    const QStringList captions = m_session.captions();
     for (int s = 1; s <= fields::SlotCount; ++s)
         setup.captions[size_t(s)] = captions[s - 1];
     setup.privateField = app().session().privateFields();

@@ -29,7 +29,6 @@ class QLineEdit;
 class QPushButton;
 class BaseSession;
 class PageFrame;
-class TForm1;
 namespace ui {
 class DropDownComboBox;
 }
@@ -38,9 +37,9 @@ class PrintDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The window owns the dialog; the dialog asks it for the captions of the
-    // printed fields and runs its commands through the frame.
-    PrintDialog(BaseSession &session, PageFrame &frame, TForm1 &form);
+    // The window owns the dialog; the captions of the printed fields are the
+    // session's, and the dialog runs its commands through the frame.
+    PrintDialog(BaseSession &session, PageFrame &frame, QWidget *parent);
     ~PrintDialog() override;
     // The dialog's control of that name (the language texts and the tests
     // reach the controls this way); null when there is none.
@@ -79,7 +78,6 @@ private:
 
     BaseSession &m_session;
     PageFrame &m_frame;
-    TForm1 &m_form;
     QLabel *m_sortCaption = nullptr;
     QLabel *m_sortTitle = nullptr;
     QLabel *m_fromCaption = nullptr;

@@ -5,7 +5,6 @@
 #include "bases/basecount.h"
 #include "bases/basesession.h"
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -71,8 +70,8 @@ struct WaitCursor {
 
 } // namespace
 
-ToolsPage::ToolsPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent)
-    : FramePage(parent), m_session(session), m_frame(frame), m_form(form)
+ToolsPage::ToolsPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Outils"));
 }
@@ -184,9 +183,9 @@ void ToolsPage::onShowStatistics()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(baseDatabase(), m_session.data().table.sqlName(), basewindow::masterCaptions(m_form));
+        rows = reports::fieldStatistics(baseDatabase(), m_session.data().table.sqlName(), m_session.captions());
     }
-    m_statisticsBaseName->setText(m_form.windowTitle());
+    m_statisticsBaseName->setText(m_session.shownName());
     const QStringList titles = reports::statisticsTitles(app().shell().LanguageSetting == QLatin1String("F"));
     m_statistics->clearContents();
     m_statistics->setRowCount(int(rows.size()) + 1);
@@ -273,7 +272,7 @@ void ToolsPage::onCheckPictures()
         bar->setVisible(false);
         throw;
     }
-    emit missingPicturesFound(basewindow::masterCaption(m_form, fields::ReferenceSlot), basewindow::masterCaption(m_form, fields::Picture1Slot), missing);
+    emit missingPicturesFound(m_session.caption(fields::ReferenceSlot), m_session.caption(fields::Picture1Slot), missing);
     // The bar goes once the list is up, also when the window was open.
     bar->setVisible(false);
 }
@@ -281,7 +280,7 @@ void ToolsPage::onCheckPictures()
 void ToolsPage::onEmptyBase()
 {
     prompts::beep();
-    if (prompts::current().ask(bases::emptyBaseWarning(m_form.activeBaseName(), language::french()), prompts::Icon::Warning,
+    if (prompts::current().ask(bases::emptyBaseWarning(m_session.name(), language::french()), prompts::Icon::Warning,
                                prompts::Answer::Ok, prompts::Answer::Abort)
         != prompts::Answer::Ok)
         return;
@@ -299,7 +298,7 @@ void ToolsPage::onEmptyBase()
         }
         throw;
     }
-    m_form.showEmptiedBase();
+    m_session.markEmptied(language::french());
 }
 
 void ToolsPage::onShowFieldList()
@@ -313,7 +312,7 @@ void ToolsPage::onShowFieldList()
     setListCell(m_fieldList, 0, 1, french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
     for (int r = 1; r <= fields::SlotCount; ++r) {
         setListCell(m_fieldList, r, 0, QString::number(r));
-        setListCell(m_fieldList, r, 1, basewindow::masterCaption(m_form, r));
+        setListCell(m_fieldList, r, 1, m_session.caption(r));
     }
     m_fieldList->setVisible(true);
 }

@@ -29,7 +29,6 @@ class QPushButton;
 class QTableWidget;
 class BaseSession;
 class PageFrame;
-class TForm1;
 
 class ToolsPage : public FramePage
 {
@@ -37,7 +36,7 @@ class ToolsPage : public FramePage
 public:
     // The page starts empty, so that the window's pages keep their place in
     // the focus chain; build() puts the controls on it.
-    ToolsPage(BaseSession &session, PageFrame &frame, TForm1 &form, QWidget *parent = nullptr);
+    ToolsPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
@@ -78,7 +77,6 @@ protected:
 private:
     BaseSession &m_session;
     PageFrame &m_frame;
-    TForm1 &m_form;
     QPushButton *m_showStatistics = nullptr;
     QTableWidget *m_statistics = nullptr;
     QPushButton *m_printStatistics = nullptr;

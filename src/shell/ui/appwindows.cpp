@@ -30,8 +30,8 @@ AppWindows::BaseLife::~BaseLife()
 
 AppWindows::AppWindows()
     : dm(app().base()),
-      form4(&form), form5(&form), form6(app().session(), form, form), form8(form, &form), form9(&form),
-      form10(app().session(), form, form)
+      form4(&form), form5(&form), form6(app().session(), form, &form), form8(form, &form), form9(&form),
+      form10(app().session(), form, &form)
 {
     // Large buffers (the main list of a large base is read into a few, by
     // several threads) are mapped apart from the heap, so that their memory

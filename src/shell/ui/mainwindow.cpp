@@ -2,7 +2,6 @@
 #include "backup/ui/backuppage.h"
 #include "bases/basecount.h"
 #include "bases/datamodule.h"
-#include "bases/ui/basewindow.h"
 #include "bases/ui/captioneditor.h"
 #include "card/ui/cardpage.h"
 #include "card/ui/creationpage.h"
@@ -55,13 +54,7 @@ template <class P> struct BuildsLater<P, std::void_t<decltype(std::declval<P &>(
 // shown yet has the size it has always had.
 template <class P> FramePage *makePage(TForm1 &window, QVector<std::function<void()>> &laterBuilds)
 {
-    P *page = nullptr;
-    if constexpr (std::is_constructible_v<P, BaseSession &, PageFrame &, QWidget *>)
-        page = new P(app().session(), window, nullptr);
-    else if constexpr (std::is_constructible_v<P, BaseSession &, PageFrame &, TForm1 &, QWidget *>)
-        page = new P(app().session(), window, window, nullptr);
-    else
-        page = new P(window);
+    P *page = new P(app().session(), window, nullptr);
     if constexpr (BuildsLater<P>::value)
         laterBuilds << [page] { page->build(); };
     return page;
@@ -307,11 +300,11 @@ void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &pop
     // The pop-up is titled with the base's name as its box shows it.
     connect(searchPage(), &SearchPage::recordPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, int, const QColor &valueCells) {
-                popup.showSearchRecord(activeBaseName(), rows, valueCells);
+                popup.showSearchRecord(app().session().name(), rows, valueCells);
             });
     connect(queryPage(), &QueryPage::queryPopupRequested, &popup,
             [this, &popup](const QVector<search::PopupRow> &rows, const QColor &colour) {
-                popup.showQueryRecord(activeBaseName(), rows, colour);
+                popup.showQueryRecord(app().session().name(), rows, colour);
             });
     connect(searchPage(), &SearchPage::popupHideRequested, &popup, &QWidget::hide);
     connect(queryPage(), &QueryPage::popupHideRequested, &popup, &QWidget::hide);

@@ -133,18 +133,10 @@ public:
     void ApplyColors();
     void ApplyLanguageTexts();
     // ---- Collection bases
-    // The base switch, shared by the base buttons, the restore and the imports:
-    // opens base n and shows it from its first record. listJustRead says
-    // that base n is open and its list was read a moment ago (the restore
-    // reopens the base it installs), so it is not read a second time.
-    void switchToBase(int n, bool listJustRead = false);
-    // The open base's name (the session's).
-    QString activeBaseName() const;
+    // The base switch, shared by the base buttons and the restore.
+    void switchToBase(int n, bool listJustRead = false) override;
     // The hint of base n's button: the base's name.
     void setBaseButtonHint(int n, const QString &name);
-    // Shows the open base once its records are gone: blank captions, the
-    // emptied base's name, no search results, the card page.
-    void showEmptiedBase();
     // Puts the open base's captions on every page.
     void showBaseCaptions(const QStringList &captions, BaseSession::CaptionChange change);
 

@@ -50,6 +50,12 @@ public:
     // search's and the query's result exports.
     virtual QProgressBar *resultExportBar() const = 0;
 
+    // Opens base n as its button does and shows it from its first record;
+    // an edit in progress is dropped only when the user agrees. listJustRead
+    // says that base n is open and its list was read a moment ago (the
+    // restore reopens the base it installs), so it is not read again.
+    virtual void switchToBase(int n, bool listJustRead = false) = 0;
+
     // Brings the card up to date with the main list's current record.
     virtual void refreshRecordView() = 0;
     // Recounts the records for the line above the base buttons.

@@ -1,4 +1,3 @@
-#include "bases/ui/basewindow.h"
 #include "platform/language.h"
 #include "shell/ui/controltexts.h"
 #include "shell/ui/settingspage.h"
@@ -73,8 +72,8 @@ private:
 
 } // namespace
 
-SettingsPage::SettingsPage(TForm1 &form)
-    : m_form(form)
+SettingsPage::SettingsPage(BaseSession &session, PageFrame &frame, QWidget *parent)
+    : FramePage(parent), m_session(session), m_frame(frame)
 {
 }
 
@@ -85,7 +84,6 @@ void SettingsPage::retranslate(bool french)
 
 void SettingsPage::build()
 {
-    TForm1 &f = m_form;
     m_chooseOptions = ui::button(this, QStringLiteral("BitBtn21"), QRect(25, 19, 161, 25), QStringLiteral("  Choix des options"));
     m_languageTitle = ui::label(this, QStringLiteral("Label144"), QRect(229, 9, 100, 14), QStringLiteral("Langue"));
     m_languageTitle->setVisible(false);
@@ -104,7 +102,7 @@ void SettingsPage::build()
     // Out of the tab order: reached with the mouse only.
     m_saveOptions->setFocusPolicy(Qt::ClickFocus);
 
-    m_captionEditor = new CaptionEditor(f, this);
+    m_captionEditor = new CaptionEditor(m_session, m_frame, this);
     m_captionEditor->build();
 
     m_chooseColors = ui::button(this, QStringLiteral("BitBtn30"), QRect(25, 248, 161, 25), QStringLiteral("Choix des couleurs"));
@@ -147,7 +145,7 @@ void SettingsPage::build()
     };
     for (const auto &[button, handler] : commands)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-            m_form.runCommand([this, handler] { (this->*handler)(); });
+            m_frame.runCommand([this, handler] { (this->*handler)(); });
         });
     // The skin follows the box on every change, also one made by start-up
     // while a command runs, so it does not go through runCommand.
@@ -187,7 +185,7 @@ void SettingsPage::onShown()
 {
     setOptionsPanelVisible(false);
     setColorPanelVisible(false);
-    m_captionEditor->BitBtn29Click();
+    m_captionEditor->onCancel();
 }
 
 QList<QWidget *> SettingsPage::baseCommands() const
@@ -200,7 +198,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int e = 55; e <= 79; ++e) {
             if (watched == swatch(e)) {
-                m_form.runCommand([this, e] { onSwatchDoubleClick(e); });
+                m_frame.runCommand([this, e] { onSwatchDoubleClick(e); });
                 return true;
             }
         }
@@ -265,7 +263,7 @@ void SettingsPage::onChooseColors()
     paintSwatch(swatch(55), app().shell().WindowColor);
     for (int s = 1; s <= fields::SlotCount; ++s) {
         paintSwatch(m_swatches[s], app().shell().LabelColors[s]);
-        ui::setHint(m_swatches[s], basewindow::masterCaption(m_form, s));
+        ui::setHint(m_swatches[s], m_session.caption(s));
     }
 }
 

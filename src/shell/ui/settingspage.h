@@ -29,7 +29,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TForm1;
+class BaseSession;
+class PageFrame;
 
 class SettingsPage : public FramePage
 {
@@ -37,7 +38,7 @@ class SettingsPage : public FramePage
 public:
     // The page starts empty, so that the window's pages keep their place in
     // the focus chain; build() puts the controls on it.
-    explicit SettingsPage(TForm1 &form);
+    SettingsPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);
@@ -88,7 +89,8 @@ private:
     void setColorPanelVisible(bool visible);
     QLineEdit *swatch(int edit) const { return m_swatches[edit - 55]; }
 
-    TForm1 &m_form;
+    BaseSession &m_session;
+    PageFrame &m_frame;
     QPushButton *m_chooseOptions = nullptr;
     QLabel *m_languageTitle = nullptr;
     QComboBox *m_language = nullptr;
