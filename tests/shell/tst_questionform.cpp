@@ -82,8 +82,8 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
     bool closedByButton = false;
     if (answer < 2)
         prompter.dialogAnswers << [&](QDialog &d) {
-            shownPath = form.Label02->text();
-            label4Shown = !form.Label04->isHidden();
+            shownPath = form.findChild<QLabel *>("Label02")->text();
+            label4Shown = !form.findChild<QLabel *>("Label04")->isHidden();
             // Either button closes the window on screen.
             d.show();
             const int result = clickButton(d, answer == 0 ? "BitBtn01" : "BitBtn02");
@@ -98,9 +98,9 @@ void QuestionFormTest::answerDecidesAndSetsFlags()
     QCOMPARE(overwrite::cancelFlags().zip, !overwrite);
     QCOMPARE(overwrite::cancelFlags().sql, !overwrite);
     QCOMPARE(form.windowTitle(), QStringLiteral("Vitrorama"));
-    QCOMPARE(form.BitBtn01->text(), QStringLiteral("Remplacer"));
-    QCOMPARE(form.BitBtn02->text(), QStringLiteral("Annuler"));
-    QCOMPARE(form.Label05->text(), QStringLiteral("Voulez-vous le remplacer ?"));
+    QCOMPARE(form.findChild<QPushButton *>("BitBtn01")->text(), QStringLiteral("Remplacer"));
+    QCOMPARE(form.findChild<QPushButton *>("BitBtn02")->text(), QStringLiteral("Annuler"));
+    QCOMPARE(form.findChild<QLabel *>("Label05")->text(), QStringLiteral("Voulez-vous le remplacer ?"));
     if (answer < 2) {
         QCOMPARE(shownPath, path);
         QVERIFY(!label4Shown);
@@ -142,7 +142,7 @@ void QuestionFormTest::overwriteButtonHasFocusAndEscapeDoesNothing()
         QTest::qWait(0);
         // At its designed place and size.
         placed = d.geometry() == QRect(237, 241, 567, 222);
-        focused = d.focusWidget() == form.BitBtn01;
+        focused = d.focusWidget() == form.findChild<QPushButton *>("BitBtn01");
         QTest::keyClick(&d, Qt::Key_Escape);
         stayedOpen = d.isVisible();
         QTest::keyClick(d.focusWidget(), Qt::Key_Space);

@@ -56,27 +56,27 @@ QuestionForm::QuestionForm(QWidget *parent)
     setFont(shell::interfaceFont());
     // The designed size and place.
     setGeometry(237, 241, 567, 222);
-    Label01 = boldLabel(this, QStringLiteral("Label01"), 129, 18);
-    Label02 = boldLabel(this, QStringLiteral("Label02"), 129, 39);
-    Label03 = boldLabel(this, QStringLiteral("Label03"), 129, 60);
-    Label04 = boldLabel(this, QStringLiteral("Label04"), 129, 84);
-    Label04->setVisible(false);
-    Label05 = boldLabel(this, QStringLiteral("Label05"), 129, 108);
-    BitBtn01 = new QPushButton(QStringLiteral("BitBtn01"), this);
-    BitBtn01->setObjectName(QStringLiteral("BitBtn01"));
-    BitBtn01->setGeometry(174, 147, 97, 25);
-    BitBtn02 = new QPushButton(QStringLiteral("BitBtn02"), this);
-    BitBtn02->setObjectName(QStringLiteral("BitBtn02"));
-    BitBtn02->setGeometry(294, 147, 88, 25);
-    setTabOrder(BitBtn01, BitBtn02);
-    Image_1 = new QLabel(this);
-    Image_1->setObjectName(QStringLiteral("Image_1"));
-    Image_1->setGeometry(39, 54, 36, 36);
-    Image_1->setPixmap(warningPicture());
-    connect(BitBtn01, &QPushButton::clicked, this, [this] { buttonClicked(BitBtn01); });
-    connect(BitBtn02, &QPushButton::clicked, this, [this] {
-        BitBtn02Click();
-        buttonClicked(BitBtn02);
+    m_fileKind = boldLabel(this, QStringLiteral("Label01"), 129, 18);
+    m_path = boldLabel(this, QStringLiteral("Label02"), 129, 39);
+    m_existsLine = boldLabel(this, QStringLiteral("Label03"), 129, 60);
+    m_spareLine = boldLabel(this, QStringLiteral("Label04"), 129, 84);
+    m_spareLine->setVisible(false);
+    m_question = boldLabel(this, QStringLiteral("Label05"), 129, 108);
+    m_overwrite = new QPushButton(QStringLiteral("BitBtn01"), this);
+    m_overwrite->setObjectName(QStringLiteral("BitBtn01"));
+    m_overwrite->setGeometry(174, 147, 97, 25);
+    m_cancel = new QPushButton(QStringLiteral("BitBtn02"), this);
+    m_cancel->setObjectName(QStringLiteral("BitBtn02"));
+    m_cancel->setGeometry(294, 147, 88, 25);
+    setTabOrder(m_overwrite, m_cancel);
+    m_warningPicture = new QLabel(this);
+    m_warningPicture->setObjectName(QStringLiteral("Image_1"));
+    m_warningPicture->setGeometry(39, 54, 36, 36);
+    m_warningPicture->setPixmap(warningPicture());
+    connect(m_overwrite, &QPushButton::clicked, this, [this] { buttonClicked(m_overwrite); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        onCancel();
+        buttonClicked(m_cancel);
     });
     overwrite::installAsker(this);
 }
@@ -89,19 +89,19 @@ QuestionForm::~QuestionForm()
 
 void QuestionForm::ask(const overwrite::Question &q)
 {
-    setModalResult(BitBtn01, QDialog::Accepted);
-    setModalResult(BitBtn02, QDialog::Rejected);
+    setModalResult(m_overwrite, QDialog::Accepted);
+    setModalResult(m_cancel, QDialog::Rejected);
     const std::pair<QLabel *, QString> lines[] = {
-        {Label01, q.fileKind}, {Label02, q.path}, {Label03, q.existsLine}, {Label05, q.question}};
+        {m_fileKind, q.fileKind}, {m_path, q.path}, {m_existsLine, q.existsLine}, {m_question, q.question}};
     for (const auto &[label, text] : lines) {
         label->setText(text);
         label->adjustSize();
     }
-    BitBtn01->setText(q.overwriteText);
-    BitBtn02->setText(q.cancelText);
+    m_overwrite->setText(q.overwriteText);
+    m_cancel->setText(q.cancelText);
     if (!q.title.isEmpty())
         setWindowTitle(q.title);
-    BitBtn01->setFocus();
+    m_overwrite->setFocus();
     prompts::current().showModal(*this);
 }
 
@@ -123,14 +123,14 @@ void QuestionForm::buttonClicked(QPushButton *button)
         QDialog::reject();
 }
 
-void QuestionForm::BitBtn02Click()
+void QuestionForm::onCancel()
 {
     overwrite::cancel();
 }
 
 void QuestionForm::reject()
 {
-    BitBtn02Click();
+    onCancel();
     QDialog::reject();
 }
 
