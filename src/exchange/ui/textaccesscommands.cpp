@@ -51,6 +51,14 @@ std::function<bool()> busyWhileOpening(exchange::ExchangeRun &run, QProgressBar 
     return [&run] { return run.ProgressAbortLoop(0, 0); };
 }
 
+// An Abort clicked while the opening gave its last answer is still heard:
+// the opening is abandoned rather than going on to the copy.
+void stopIfAbandoned()
+{
+    if (exchange::abortRequested(exchange::AbortFlag::Import))
+        throw childreader::Stopped();
+}
+
 // The box after the user abandoned the opening of a database or a table.
 void reportOpeningAbandoned(const QString &path)
 {
@@ -195,6 +203,7 @@ void ExchangePage::onListAccessTables()
     try {
         exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
         tables = accessdb::listTables(path, busyWhileOpening(run, m_accessImportBar));
+        stopIfAbandoned();
     } catch (const childreader::Stopped &) {
         reportOpeningAbandoned(path);
         return;
@@ -242,6 +251,7 @@ void ExchangePage::onAccessTableClicked(int row)
     try {
         exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
         source = accessdb::openTable(m_accessFile, table, fields::SlotCount, busyWhileOpening(run, m_accessImportBar));
+        stopIfAbandoned();
     } catch (const childreader::Stopped &) {
         reportOpeningAbandoned(m_accessFile);
         return;
