@@ -1,5 +1,6 @@
 #include "bases/baserecovery.h"
 
+#include "bases/basecount.h"
 #include "bases/captions.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -286,7 +287,7 @@ QStringList recoverBaseFiles(const QString &databaseFolder)
     QStringList messages;
     if (databaseFolder.isEmpty() || !QFileInfo(databaseFolder).isDir())
         return messages;
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= BaseCount; ++n) {
         const QString target = basestore::baseFilePath(databaseFolder, basestore::tableName(n));
         if (!QFileInfo::exists(target)) {
             const QString back = bringBack(databaseFolder, n, target);

@@ -1,5 +1,6 @@
 #include "exchange/workbook.h"
 #include "exchange/workbookinternal.h"
+#include "bases/fields.h"
 #include "platform/language.h"
 #include "platform/ziparchive.h"
 
@@ -89,7 +90,7 @@ SheetWriter::SheetWriter(const QString &path, const QString &name, const QString
     d->text = workbook_add_format(d->book);
     format_set_num_format(d->text, "@");
     // Every cell is text, so "007" and dates stay as typed.
-    worksheet_set_column(d->sheet, 0, 23, LXW_DEF_COL_WIDTH, d->text);
+    worksheet_set_column(d->sheet, 0, fields::SlotCount - 1, LXW_DEF_COL_WIDTH, d->text);
 }
 
 SheetWriter::~SheetWriter()

@@ -4,6 +4,8 @@
 // record-count text and the hint flag. The language code itself lies in
 // platform/language.h, where every subsystem reads it.
 
+#include "bases/fields.h"
+
 #include <QString>
 #include <array>
 
@@ -17,7 +19,7 @@ struct State {
     QString RecordCountText;
     bool HintOverBaseButton = false;
     quint32 WindowColor = 0xC0DCC0;         // 0x00BBGGRR
-    std::array<quint32, 25> LabelColors{};  // slots 1..24 (index 0 unused)
+    std::array<quint32, fields::SlotCount + 1> LabelColors{}; // by slot (index 0 unused)
     // Set at start when the user chose to quit rather than share the bases
     // with another copy: the window is then never shown.
     bool QuitAtStart = false;
