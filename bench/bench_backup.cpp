@@ -62,14 +62,15 @@ qint64 archiveBytes(int first, int last)
     return bytes;
 }
 
-// Changes a base as an edit does (one record written again), then lets
-// the file clock pass the change, so that its stamps alone tell it.
+// Changes a base as an edit does (one number of one record; SQLite writes
+// nothing for a value set to itself), then lets the file clock pass the
+// change, so that its stamps alone tell it.
 void changeBase(const QString &file, int base)
 {
     sqlite3 *db = nullptr;
-    const QByteArray sql = "UPDATE \"" + basestore::tableName(base).toUtf8()
-                           + "\" SET Country = Country WHERE rowid = (SELECT min(rowid) FROM \""
-                           + basestore::tableName(base).toUtf8() + "\")";
+    const QByteArray table = basestore::quoteIdentifier(basestore::tableName(base)).toUtf8();
+    const QByteArray sql = "UPDATE " + table + " SET Quantity = coalesce(Quantity, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM "
+                           + table + ")";
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
         || sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("cannot change %s", qPrintable(file));
