@@ -1,10 +1,10 @@
 #include "backup/archivestamp.h"
 
 #include "backup/labelsfile.h"
+#include "platform/basestore.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <cerrno>
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -29,7 +29,6 @@ constexpr int SQLiteHeaderSize = 100;
 constexpr qint64 NoteTimeSlackMs = BaseSettleMs;
 constexpr qint64 NsPerMs = 1000000;
 constexpr qint64 NsPerSecond = 1000000000;
-const char *const SideFileSuffixes[] = {"-journal", "-wal", "-shm"};
 
 qint64 nanoseconds(const timespec &t)
 {
@@ -104,11 +103,8 @@ std::optional<QByteArray> baseStamp(const QString &baseFile)
     const std::optional<struct stat> st = statOf(baseFile);
     if (!st)
         return std::nullopt;
-    // A journal or a write-ahead file holds, or may hold, what the base
-    // file alone does not say.
-    for (const char *suffix : SideFileSuffixes)
-        if (QFile::exists(baseFile + QLatin1String(suffix)))
-            return std::nullopt;
+    if (basestore::anySideFile(baseFile))
+        return std::nullopt;
     // Changed so lately that a change to come may bear the same time.
     const qint64 changed = nanoseconds(st->st_ctim);
     if (changed > now - BaseSettleMs * NsPerMs)
