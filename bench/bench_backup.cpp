@@ -1,21 +1,31 @@
 // Time and peak memory of the backups on the real main window (offscreen):
-//   manual   the manual backup of base 1 ("Sauvegarder manuellement la base
-//            active"), into DIR/manual/Vitrorama_ManualSave1.zip
-//   restore  the restore of base 1 from its automatic archive, up to the
-//            main list reopened on the restored base (the archive is made
-//            first when there is none); then the reading of the archive
-//            alone, as "restore-read"
-//   exit     the automatic backup of the seven bases at exit, each archive
-//            written anew (the previous ones are removed before the clock
-//            starts)
-// With no step named, all three run in that order (the exit last: it
-// closes the bases). Fills the seven bases of an installation with N
+//   manual          the manual backup of base 1 ("Sauvegarder manuellement la
+//                   base active"), into DIR/manual/Vitrorama_ManualSave1.zip
+//   restore         the restore of base 1 from its automatic archive, up to
+//                   the main list reopened on the restored base (the archive
+//                   is made first when there is none); then the reading of
+//                   the archive alone, as "restore-read"
+//   exit            the automatic backup of the seven bases at exit, each
+//                   archive written anew (the previous ones are removed
+//                   before the clock starts)
+//   exit-unchanged  the backup at exit again, no base changed since its
+//                   archive
+//   exit-one        the backup at exit with the largest base changed (one
+//                   record written through SQLite before the clock starts)
+//   exit-changed    the backup at exit with all seven bases changed so
+//   alone           the archive of the largest base alone, written and
+//                   checked as the exit does it: the reference of the two
+//                   above
+// With no step named, all run in that order (the exit steps last: they
+// close the bases). Fills the seven bases of an installation with N
 // records each (default 100000) unless they come from an earlier run.
 //
-// Usage: bench_backup [--records N] [--keep DIR | --use DIR] [manual] [restore] [exit]
+// Usage: bench_backup [--records N] [--keep DIR | --use DIR] [manual] [restore] [exit] [exit-unchanged]
+//                     [exit-one] [exit-changed] [alone]
 
 #include "benchsupport.h"
 
+#include "backup/archivestamp.h"
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
 #include "shell/appstate.h"
@@ -26,6 +36,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTextStream>
+#include <QThread>
 
 using namespace benchsupport;
 
@@ -51,6 +62,22 @@ qint64 archiveBytes(int first, int last)
     return bytes;
 }
 
+// Changes a base as an edit does (one number of one record; SQLite writes
+// nothing for a value set to itself), then lets the file clock pass the
+// change, so that its stamps alone tell it.
+void changeBase(const QString &file, int base)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray table = basestore::quoteIdentifier(basestore::tableName(base)).toUtf8();
+    const QByteArray sql = "UPDATE " + table + " SET Quantity = coalesce(Quantity, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM "
+                           + table + ")";
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("cannot change %s", qPrintable(file));
+    sqlite3_close(db);
+    QThread::msleep(3 * backup::BaseSettleMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,7 +86,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options options = parseOptions(argc, argv, 100000);
-    const bool all = !options.has("manual") && !options.has("restore") && !options.has("exit");
+    const QList<const char *> steps{"manual", "restore", "exit", "exit-unchanged", "exit-one", "exit-changed", "alone"};
+    const bool all = std::none_of(steps.begin(), steps.end(), [&](const char *step) { return options.has(step); });
     QTextStream out(stdout);
 
     Installation install(options);
@@ -68,6 +96,10 @@ int main(int argc, char **argv)
     for (int base = 1; base <= 7; ++base)
         baseBytes += QFileInfo(install.baseFile(base)).size();
     const int records = install.records(1);
+    int largest = 1;
+    for (int base = 2; base <= 7; ++base)
+        if (QFileInfo(install.baseFile(base)).size() > QFileInfo(install.baseFile(largest)).size())
+            largest = base;
     out << records << " records in base 1, " << baseBytes / (1024 * 1024) << " MiB of base files in all\n";
     out.flush();
 
@@ -134,6 +166,47 @@ int main(int argc, char **argv)
         for (int base = 1; base <= 7; ++base)
             if (!QFile::exists(backup::autoArchivePath(::app().session().databaseFolder(), base)))
                 qFatal("no archive of base %d", base);
+    }
+
+    // The exit again, as many times as the user closes the program; the
+    // bases are closed from the first on.
+    const QString folder = ::app().session().databaseFolder();
+    form.ctl<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(true);
+    const auto exitAgain = [&](const QString &name, const QList<int> &changed) {
+        QList<QDateTime> before{{}};
+        for (int base = 1; base <= 7; ++base)
+            before << QFileInfo(backup::autoArchivePath(folder, base)).lastModified();
+        for (int base : changed)
+            changeBase(install.baseFile(base), base);
+        measure(name, [&] {
+            form.FormClose();
+            QStringList written;
+            for (int base = 1; base <= 7; ++base)
+                if (QFileInfo(backup::autoArchivePath(folder, base)).lastModified() != before[base])
+                    written << QString::number(base);
+            return QStringLiteral("%1 bases changed; archives written: %2")
+                .arg(changed.size())
+                .arg(written.isEmpty() ? QStringLiteral("none") : written.join(QLatin1Char(' ')));
+        });
+    };
+    if (all || options.has("exit-unchanged")) {
+        // Notes the archives when an earlier run left them with none.
+        form.FormClose();
+        exitAgain(QStringLiteral("exit-unchanged"), {});
+    }
+    if (all || options.has("exit-one"))
+        exitAgain(QStringLiteral("exit-one"), {largest});
+    if (all || options.has("exit-changed"))
+        exitAgain(QStringLiteral("exit-changed"), {1, 2, 3, 4, 5, 6, 7});
+    if (all || options.has("alone")) {
+        const QString archive = install.place.filePath(QStringLiteral("alone.zip"));
+        QFile::remove(archive);
+        const QByteArray labels = backup::currentLabelsFile();
+        measure(QStringLiteral("alone"), [&] {
+            backup::writeBaseArchive(install.baseFile(largest), largest, labels, archive);
+            return QStringLiteral("base %1 alone into a %2 KiB archive").arg(largest).arg(QFileInfo(archive).size() / 1024);
+        });
+        QFile::remove(archive);
     }
     prompts::install(nullptr);
     return 0;

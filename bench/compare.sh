@@ -154,6 +154,13 @@ round() {
         local all=""
         for n in 1 2 3 4 5 6 7; do all+="$(backup_commands $n) && "; done
         reference "exit backup, 7 x $SMALL" "$all true"
+        # The exit again with no base changed, with the largest changed and
+        # with all seven changed; the reference of the last two is the
+        # largest base's archive written alone, the same run.
+        program "exit backup, none changed=exit-unchanged" "exit backup, 1 changed=exit-one" \
+                "exit backup, 7 changed=exit-changed" -- "$BENCH/bench_backup" --use "$SMALLDIR" exit-unchanged exit-one exit-changed alone
+        record "exit backup, 1 changed" ref "$(result_of alone "$SCRATCH/out.txt")"
+        record "exit backup, 7 changed" ref "$(result_of alone "$SCRATCH/out.txt")"
     fi
     if wanted "manual backup"; then
         program "manual backup, $SMALL=manual" -- "$BENCH/bench_backup" --use "$SMALLDIR" manual

@@ -12,10 +12,15 @@ namespace backup {
 QByteArray currentLabelsFile();
 
 // Saves each of the seven bases of databasePath (ending with a separator)
-// into its own automatic archive, one after the other. A new archive takes
+// into its own automatic archive. A base whose file, name and captions are
+// those its archive was noted with (archivestamp.h) keeps that archive; the
+// others are written at once, each on a thread, when the disk has room for
+// all their files together, else one after the other. A new archive takes
 // the place of the previous one only once it is written and checked, and
-// only after a question when it is smaller. A base that fails is reported
-// and keeps its previous archive; the others go on.
+// only after a question when it is smaller; the questions and messages come
+// in base order once the writing is over. A base that fails is reported
+// and keeps its previous archive (one that failed beside the others is
+// first tried again alone); the others go on.
 void backUpAllBases(const QString &databasePath);
 
 // What an exit backup stopped by a kill left in databasePath: the zip

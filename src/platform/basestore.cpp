@@ -255,6 +255,8 @@ constexpr int LockWaitMs = 250;
 
 const char *const SideFileSuffixes[] = {"-journal", "-wal", "-shm"};
 
+} // namespace
+
 bool anySideFile(const QString &file)
 {
     for (const char *suffix : SideFileSuffixes)
@@ -262,8 +264,6 @@ bool anySideFile(const QString &file)
             return true;
     return false;
 }
-
-} // namespace
 
 QByteArray fileIdentity(const QString &path)
 {

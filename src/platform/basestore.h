@@ -60,6 +60,10 @@ void vacuumInto(const QString &file, const QString &copy);
 // file is missing.
 bool heldByAnotherProcess(const QString &file);
 
+// Whether a journal, write-ahead or shared-memory file of the engine lies
+// beside the base file: the base file alone may then not say all.
+bool anySideFile(const QString &file);
+
 // The device and inode of a file ("<dev>:<ino>"); empty when it is missing.
 // A rename keeps it, so it tells which file a name holds.
 QByteArray fileIdentity(const QString &path);

@@ -4,10 +4,12 @@
 #include "backupfixture.h"
 #include "testenv.h"
 
+#include "backup/archivestamp.h"
 #include "backup/backuparchive.h"
 #include "backup/backupcommands.h"
 #include "backup/labelsfile.h"
 #include "bases/datamodule.h"
+#include "platform/basestore.h"
 #include "shell/ui/questionform.h"
 #include "shell/appstate.h"
 
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 using namespace testenv;
 using namespace backupfixture;
@@ -67,6 +70,87 @@ int clickButton(QDialog &dialog, const char *name)
     return dialog.result();
 }
 
+// Records whose texts pack badly, so that their archive is not much
+// smaller than their base.
+QList<Record> unpackable(int count, const QString &prefix)
+{
+    QList<Record> out;
+    for (int i = 1; i <= count; ++i)
+        out << Record{{QStringLiteral("IndexUn"), i},
+                      {QStringLiteral("Reference"), QStringLiteral("%1 %2").arg(prefix).arg(i)},
+                      {QStringLiteral("Descriptio"),
+                       QString::fromLatin1(QCryptographicHash::hash(prefix.toUtf8() + QByteArray::number(i),
+                                                                    QCryptographicHash::Sha256)
+                                               .toHex())}};
+    return out;
+}
+
+// Lets the file clock pass the last change: a base changed a moment before
+// its stamps are read is archived whatever they say.
+void settle()
+{
+    QThread::msleep(3 * backup::BaseSettleMs);
+}
+
+// An archive as it lies on the disk: which file, its bytes and its time.
+struct ArchiveFile {
+    QByteArray identity;
+    QByteArray bytes;
+    QDateTime modified;
+    bool operator==(const ArchiveFile &o) const
+    {
+        return identity == o.identity && bytes == o.bytes && modified == o.modified;
+    }
+};
+
+ArchiveFile archiveFile(const QString &path)
+{
+    return {basestore::fileIdentity(path), readFile(path), QFileInfo(path).lastModified()};
+}
+
+// Checks that the archive of base n holds the base's file exactly, as the
+// restore takes it out, and the labels file as the settings hold it now.
+void checkHoldsTheBase(const QString &archive, int n, const QString &baseFile)
+{
+    QTemporaryDir work;
+    const backup::RestoreSource source = backup::readRestoreArchive(archive, n, work.path());
+    QCOMPARE(rawRows(source.baseFile, n), rawRows(baseFile, n));
+    QCOMPARE(entries(archive).value(1).second, backup::currentLabelsFile());
+}
+
+// Runs a python script with arguments; the test program stops when it fails.
+void python(const char *script, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        qFatal("python3 failed: %s", p.readAllStandardError().constData());
+}
+
+// The ways a base and its archive part, and what the next exit must write.
+enum class Change {
+    Nothing,              // the program run, every base opened in turn
+    RecordEdited,         // a record changed through the program
+    CaptionSaved,         // a caption of the base saved in the program
+    NameSaved,            // the base's name saved in the program
+    OtherBaseRenamed,     // the name of base 5 changed in the settings
+    ImportInstalled,      // an import put a new file in place, same rows and captions
+    RestoreInstalled,     // the restore put the archived base back
+    OtherProgramWrote,    // the sqlite3 module of python, the file's size kept
+    BytesPatchedTimesSet, // the file's bytes edited, its size and times put back
+    JournalBeside,        // a journal left beside the base
+    ArchiveDeleted,
+    ArchiveOverwritten,   // another archive's bytes written into its file
+    ArchiveMovedIn,       // base 5's archive moved to base 3's name
+    ArchiveEditedTimesSet // a byte of it changed, its size and times put back
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+namespace {
+
 const QString SmallerFr = QStringLiteral(
     "La sauvegarde de la base n° 2 est de taille inferieure à celle de la précédente sauvegarde\n\n"
     "  - Précédente sauvegarde : %1 octets\n  - Nouvelle sauvegarde : %2 octets\n\nEcraser la précédente sauvegarde ?");
@@ -89,6 +173,11 @@ private slots:
     void manualBackupFailureIsReported();
     void fullDiskKeepsThePreviousArchive_data();
     void fullDiskKeepsThePreviousArchive();
+    void everyArchiveHoldsItsBaseByteForByte();
+    void onlyChangedBasesGetFreshArchives_data();
+    void onlyChangedBasesGetFreshArchives();
+    void diskWithoutRoomForAllAtOnceStillGetsEveryArchive_data();
+    void diskWithoutRoomForAllAtOnceStillGetsEveryArchive();
 };
 
 void BackupCommandsTest::closingSavesEveryBase()
@@ -327,10 +416,15 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
     s.insert(1, many);
     const QString folder = s.install.databaseFolder();
     const QString archive = manual ? folder + backup::manualArchiveName(1) : archivePath(s.install, 1);
-    if (manual)
+    if (manual) {
         writeFile(archive, "an older archive");
-    else
+    } else {
+        // Every other base unchanged since its archive, base 1 given another
+        // caption: base 1 alone is written at exit.
+        settle();
         backup::backUpAllBases(folder);
+        s.setString(QStringLiteral("1L03"), QStringLiteral("Puissance"));
+    }
     const QByteArray previous = readFile(archive);
     s.start();
     const QStringList listed = listing(folder);
@@ -362,6 +456,219 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
     QCOMPARE(listing(folder), listed);
     QVERIFY(app().base().table.isOpen());
     QCOMPARE(app().base().mainList.rowCount(), 2000);
+}
+
+void BackupCommandsTest::everyArchiveHoldsItsBaseByteForByte()
+{
+    Session s;
+    for (int n = 1; n <= 7; ++n)
+        s.insert(n, unpackable(40 * n, QStringLiteral("Base %1").arg(n)));
+    s.setString(QStringLiteral("NameBase6"), QStringLiteral("Lampes"));
+    s.start();
+    QVERIFY(s.form().close());
+    QCOMPARE(s.prompter.all(), QStringList());
+    for (int n = 1; n <= 7; ++n)
+        checkHoldsTheBase(archivePath(s.install, n), n, s.install.baseFile(n));
+}
+
+void BackupCommandsTest::onlyChangedBasesGetFreshArchives_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QList<int>>("fresh"); // the bases whose archive the exit writes anew
+    QTest::newRow("nothing, every base opened") << Change::Nothing << QList<int>{};
+    QTest::newRow("record edited") << Change::RecordEdited << QList<int>{3};
+    QTest::newRow("caption saved") << Change::CaptionSaved << QList<int>{3};
+    QTest::newRow("name saved") << Change::NameSaved << QList<int>{3};
+    QTest::newRow("another base renamed") << Change::OtherBaseRenamed << QList<int>{5};
+    QTest::newRow("import installed the same rows") << Change::ImportInstalled << QList<int>{3};
+    QTest::newRow("restore installed the archived base") << Change::RestoreInstalled << QList<int>{3};
+    QTest::newRow("another program wrote, size kept") << Change::OtherProgramWrote << QList<int>{3};
+    QTest::newRow("bytes patched, size and times put back") << Change::BytesPatchedTimesSet << QList<int>{3};
+    QTest::newRow("journal beside the base") << Change::JournalBeside << QList<int>{3};
+    QTest::newRow("archive deleted") << Change::ArchiveDeleted << QList<int>{3};
+    QTest::newRow("archive overwritten by another") << Change::ArchiveOverwritten << QList<int>{3};
+    QTest::newRow("another base's archive moved in") << Change::ArchiveMovedIn << QList<int>{3, 5};
+    QTest::newRow("archive edited, size and times put back") << Change::ArchiveEditedTimesSet << QList<int>{3};
+}
+
+void BackupCommandsTest::onlyChangedBasesGetFreshArchives()
+{
+    QFETCH(Change, change);
+    QFETCH(QList<int>, fresh);
+    Session s;
+    s.setLanguage(QStringLiteral("F"));
+    // Base 3 open, its archive larger than the file clock's ends and than
+    // base 5's.
+    s.insert(3, unpackable(300, QStringLiteral("Poste")));
+    s.insert(5, records(3, QStringLiteral("Lampe")));
+    s.setString(QStringLiteral("NameBase3"), QStringLiteral("Postes"));
+    s.setString(QStringLiteral("3L02"), QStringLiteral("Modèle"));
+    s.setDword(QStringLiteral("LastUsed"), 3);
+    s.start();
+    const QString folder = s.install.databaseFolder();
+    settle();
+    backup::backUpAllBases(folder);
+    QCOMPARE(s.prompter.all(), QStringList());
+    QList<ArchiveFile> before{{}};
+    for (int n = 1; n <= 7; ++n)
+        before << archiveFile(archivePath(s.install, n));
+    const QString base3 = s.install.baseFile(3);
+    const QString archive3 = archivePath(s.install, 3);
+    settle();
+
+    switch (change) {
+    case Change::Nothing:
+        for (int n = 1; n <= 7; ++n)
+            click(s.form(), QStringLiteral("BitBtn%1").arg(32 + n).toLatin1().constData());
+        click(s.form(), "BitBtn35");
+        break;
+    case Change::RecordEdited:
+        app().base().mainList.edit();
+        app().base().mainList.setFieldValue(QStringLiteral("Country"), QStringLiteral("France"));
+        app().base().mainList.post();
+        break;
+    case Change::CaptionSaved: {
+        QStringList captions = app().session().captions();
+        captions[1] = QStringLiteral("Marque");
+        app().session().saveCaptions(captions, app().session().name());
+        break;
+    }
+    case Change::NameSaved:
+        app().session().saveCaptions(app().session().captions(), QStringLiteral("Postes à lampes"));
+        break;
+    case Change::OtherBaseRenamed:
+        s.setString(QStringLiteral("NameBase5"), QStringLiteral("Lampes rares"));
+        break;
+    case Change::ImportInstalled: {
+        const QString copy = folder + QStringLiteral("imported.db");
+        QVERIFY(QFile::copy(base3, copy));
+        app().session().installReplacement(3, copy, {app().session().captions(), app().session().name()});
+        break;
+    }
+    case Change::RestoreInstalled:
+        s.prompter.answers << true;
+        click(s.form(), "BitBtn19");
+        QCOMPARE(s.prompter.errors, QStringList());
+        s.prompter.clear();
+        break;
+    case Change::OtherProgramWrote: {
+        const qint64 size = QFileInfo(base3).size();
+        python("import sqlite3, sys\n"
+               "db = sqlite3.connect(sys.argv[1])\n"
+               "db.execute(\"UPDATE COLLECT3 SET Reference = 'Poste X' WHERE Reference = 'Poste 2'\")\n"
+               "db.commit()\n",
+               {base3});
+        QCOMPARE(QFileInfo(base3).size(), size);
+        QCOMPARE(readRecords(base3, 3).value(1).value(QStringLiteral("Reference")).toString(), QStringLiteral("Poste X"));
+        break;
+    }
+    case Change::BytesPatchedTimesSet:
+    case Change::ArchiveEditedTimesSet: {
+        // A byte in the middle of the file, then its times as they were.
+        const QString file = change == Change::ArchiveEditedTimesSet ? archive3 : base3;
+        const QByteArray bytes = readFile(file);
+        QVERIFY(bytes.size() > 3 * 4096);
+        python("import os, sys\n"
+               "path = sys.argv[1]\n"
+               "st = os.stat(path)\n"
+               "with open(path, 'r+b') as f:\n"
+               "    f.seek(st.st_size // 2)\n"
+               "    b = f.read(1)\n"
+               "    f.seek(st.st_size // 2)\n"
+               "    f.write(bytes([b[0] ^ 1]))\n"
+               "os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))\n",
+               {file});
+        QVERIFY(readFile(file) != bytes);
+        QCOMPARE(QFileInfo(file).size(), qint64(bytes.size()));
+        if (file == archive3)
+            QCOMPARE(QFileInfo(file).lastModified(), before[3].modified);
+        break;
+    }
+    case Change::JournalBeside:
+        writeFile(base3 + QStringLiteral("-journal"), QByteArray());
+        break;
+    case Change::ArchiveDeleted:
+        QVERIFY(QFile::remove(archive3));
+        break;
+    case Change::ArchiveOverwritten:
+        writeFile(archive3, readFile(archivePath(s.install, 5)));
+        QCOMPARE(basestore::fileIdentity(archive3), before[3].identity);
+        break;
+    case Change::ArchiveMovedIn:
+        QVERIFY(QFile::remove(archive3));
+        QVERIFY(QFile::rename(archivePath(s.install, 5), archive3));
+        break;
+    }
+    settle();
+    QList<ArchiveFile> changed{{}};
+    for (int n = 1; n <= 7; ++n)
+        changed << archiveFile(archivePath(s.install, n));
+    // A smaller archive asks first: yes to all.
+    for (int n = 1; n <= 7; ++n)
+        s.prompter.answers << true;
+
+    QVERIFY(s.form().close());
+    QCOMPARE(s.prompter.errors, QStringList());
+    for (int n = 1; n <= 7; ++n) {
+        const QString archive = archivePath(s.install, n);
+        const ArchiveFile now = archiveFile(archive);
+        if (fresh.contains(n)) {
+            QVERIFY2(now.identity != changed[n].identity, qPrintable(QStringLiteral("base %1").arg(n)));
+            checkHoldsTheBase(archive, n, s.install.baseFile(n));
+        } else {
+            QVERIFY2(now == before[n], qPrintable(QStringLiteral("base %1 written again").arg(n)));
+        }
+    }
+}
+
+void BackupCommandsTest::diskWithoutRoomForAllAtOnceStillGetsEveryArchive_data()
+{
+    QTest::addColumn<bool>("roomForAll");
+    QTest::newRow("room for every base at once") << true;
+    QTest::newRow("room for one base at a time") << false;
+}
+
+void BackupCommandsTest::diskWithoutRoomForAllAtOnceStillGetsEveryArchive()
+{
+    QFETCH(bool, roomForAll);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    const QString folder = install.databaseFolder();
+    for (int n = 1; n <= 7; ++n)
+        insertRecords(install.baseFile(n), n, unpackable(600, QStringLiteral("Base %1").arg(n)));
+    backup::backUpAllBases(folder);
+    qint64 bases = 0, largest = 0;
+    for (int n = 1; n <= 7; ++n) {
+        const qint64 size = QFileInfo(install.baseFile(n)).size();
+        bases += size;
+        largest = qMax(largest, size);
+    }
+    // Copied onto the small disk, every base is a new file: all seven are
+    // written again.
+    SmallDisk disk(folder, 256 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("no right to mount a small file system here");
+    QList<ArchiveFile> before{{}};
+    for (int n = 1; n <= 7; ++n)
+        before << archiveFile(archivePath(install, n));
+    // Room for one base's copy and archive with some to spare, far from
+    // the seven copies at once.
+    const qint64 room = roomForAll ? disk.bytesFree() : 3 * largest;
+    if (!roomForAll)
+        writeFile(folder + QStringLiteral("other files"), QByteArray(int(disk.bytesFree() - room), 'x'));
+    QVERIFY(roomForAll || disk.bytesFree() < bases);
+
+    backup::backUpAllBases(folder);
+    QCOMPARE(prompter.all(), QStringList());
+    for (int n = 1; n <= 7; ++n) {
+        QVERIFY(archiveFile(archivePath(install, n)).identity != before[n].identity);
+        checkHoldsTheBase(archivePath(install, n), n, install.baseFile(n));
+    }
+    QStringList names = withArchives();
+    if (!roomForAll)
+        names << QStringLiteral("other files");
+    names.sort();
+    QCOMPARE(listing(folder), names);
 }
 
 QTEST_MAIN(BackupCommandsTest)
