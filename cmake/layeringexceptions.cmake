@@ -14,7 +14,6 @@ set(VITRO_LAYERING_EXCEPTIONS
   "exchange/exchangeprompts.cpp: shell/appstate.h"
   "exchange/exportend.cpp: shell/appstate.h"
   "exchange/importend.cpp: shell/appstate.h"
-  "platform/basestore.cpp: bases/fields.h"
   "reports/htmlfiles.cpp: shell/appstate.h"
   "reports/resultlists.cpp: shell/appstate.h"
   "reports/savedialog.cpp: shell/appstate.h"
