@@ -4,7 +4,6 @@
 # list is to end empty.
 set(VITRO_LAYERING_EXCEPTIONS
   "bases/basereplace.cpp: shell/appstate.h"
-  "bases/datamodule.cpp: shell/appstate.h"
   "bases/datamodule.h: reports/cardrange.h"
   "bases/datamodule.h: reports/savedialog.h"
   "bases/datamodule.h: search/resultquery.h"

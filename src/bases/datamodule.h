@@ -34,6 +34,12 @@ public:
     // False while the data-aware controls must not follow the main list.
     bool cardFollowsList = true;
 
+    // The kind of the record command whose change the main list posts
+    // next: 1 modification, 2 insertion, 3 deletion. Set by the editing
+    // pages before they post.
+    int lastPostOperation() const { return m_lastPostOperation; }
+    void setLastPostOperation(int operation) { m_lastPostOperation = operation; }
+
     // Runs after every post of the main list: the modification just posted
     // (when the last record command was a modification), then every other
     // pending change, all in one transaction. On failure nothing is written,
@@ -52,4 +58,6 @@ public:
 
 private:
     void writePendingChanges(bool lastIsPostedModification);
+
+    int m_lastPostOperation = 0;
 };

@@ -58,14 +58,13 @@ public:
     void setLabelColor(int slot, quint32 color) { m_shell.LabelColors[size_t(slot)] = color; }
     void setQuitAtStart(bool quit) { m_shell.QuitAtStart = quit; }
 
-    // The card's picture choice, the main list's sort and the last posted
-    // change, shared by the card, the search page and the start.
+    // The card's picture choice and the main list's sort, shared by the
+    // card, the search page and the start.
     // The card shows the file of the flag set (of two, the later of
     // Picture1, Picture2, Schema2).
     void setPictureFlags(bool picture1, bool picture2, bool schema);
     void setSortDescendingNext(bool descending) { m_card.SortDescendingNext = descending; }
     void setMainListSortColumn(int column) { m_card.MainListSortColumn = column; }
-    void setLastPostOperation(int operation) { m_card.LastPostOperation = operation; }
     void setPopupRowCount(int rows) { m_card.PopupRowCount = rows; }
 
 signals:

@@ -177,7 +177,7 @@ void CreationPage::onStore()
         const QString text = inputText(s.number);
         record.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
     }
-    app().setLastPostOperation(2);
+    data.setLastPostOperation(2);
     try {
         m_newIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
     } catch (const editing::IndexRangeError &e) {

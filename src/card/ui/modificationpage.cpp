@@ -211,7 +211,7 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 
 void ModificationPage::onShown()
 {
-    app().setLastPostOperation(1);
+    m_session.data().setLastPostOperation(1);
     loadModificationEditors(card::currentOrEmpty());
     setBrowseButtons(false);
     showCaptionedInputs();
@@ -270,7 +270,7 @@ void ModificationPage::onStore()
         }
         list.setFieldValue(field, value);
     }
-    app().setLastPostOperation(1);
+    m_session.data().setLastPostOperation(1);
     try {
         list.post();
     } catch (const RecordChangedError &) {
@@ -289,7 +289,7 @@ void ModificationPage::onCancel()
 {
     m_session.data().mainList.cancelUpdates();
     leaveEditMode();
-    app().setLastPostOperation(1);
+    m_session.data().setLastPostOperation(1);
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty());
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
@@ -313,7 +313,7 @@ void ModificationPage::onDelete()
         return;
     const qint64 deletedRow = data.mainList.rowIdAt(data.mainList.currentRow());
     data.mainList.deleteCurrent();
-    app().setLastPostOperation(3);
+    data.setLastPostOperation(3);
     try {
         data.applyPendingChanges();
     } catch (const VitroError &) {
