@@ -202,7 +202,7 @@ void BaseSession::reopen(int n, const bases::BaseIdentity *identity)
 
 QString BaseSession::installReplacement(int n, const QString &newFile, const bases::BaseIdentity &identity)
 {
-    bases::Installation done = bases::installBase(n, newFile, identity);
+    bases::Installation done = bases::installBase(data(), m_databaseFolder, n, newFile, identity);
     if (!done.failure) {
         try {
             reopen(n, &done.identity);
@@ -227,7 +227,7 @@ bases::ReplaceResult BaseSession::replaceContent(const std::function<bool(bases:
         throw VitroError(QStringLiteral("Base inconnue."));
     bases::BaseIdentity identity;
     bases::ReplaceResult result;
-    const std::unique_ptr<bases::NewBaseFile> file = bases::fillNewBase(n, produce, identity);
+    const std::unique_ptr<bases::NewBaseFile> file = bases::fillNewBase(m_databaseFolder, n, produce, identity);
     if (!file)
         return result;
     result.records = file->count();
