@@ -120,7 +120,7 @@ void CreationPage::onClear()
 
 void CreationPage::onDuplicate()
 {
-    const CollectionRecord r = card::currentOrEmpty();
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString field = QLatin1String(s.field);
         // The quantity is copied with every digit it has, so a copy stores
