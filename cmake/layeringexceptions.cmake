@@ -6,7 +6,5 @@ set(VITRO_LAYERING_EXCEPTIONS
   "bases/datamodule.h: reports/cardrange.h"
   "bases/datamodule.h: reports/savedialog.h"
   "bases/datamodule.h: search/resultquery.h"
-  "reports/htmlfiles.cpp: shell/appstate.h"
-  "reports/resultlists.cpp: shell/appstate.h"
   "reports/savedialog.cpp: shell/appstate.h"
 )

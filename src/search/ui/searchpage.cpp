@@ -496,7 +496,8 @@ void SearchPage::onRestoreColumns()
 
 void SearchPage::previewResultList(reports::ListKind kind)
 {
-    reports::preview(reports::resultListReport(kind, captions(), withoutPictures()));
+    reports::preview(reports::resultListReport(kind, m_session.data().searchResults, m_session.picturesFolder(),
+                                               captions(), withoutPictures()));
 }
 
 void SearchPage::onPreviewOneColumn()
