@@ -3,8 +3,4 @@
 # these through and no other; each one removed goes from this list, and the
 # list is to end empty.
 set(VITRO_LAYERING_EXCEPTIONS
-  "bases/datamodule.h: reports/cardrange.h"
-  "bases/datamodule.h: reports/savedialog.h"
-  "bases/datamodule.h: search/resultquery.h"
-  "reports/savedialog.cpp: shell/appstate.h"
 )

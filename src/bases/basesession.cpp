@@ -194,8 +194,6 @@ void BaseSession::reopen(int n, const bases::BaseIdentity *identity)
         showCaptions(identity->captions, CaptionChange::Replaced);
         setName(identity->name);
         setBaseName(n, identity->name);
-        // Its results came from the old content.
-        data().searchResults.close();
     }
     emit replaced(n, identity != nullptr);
 }

@@ -85,7 +85,7 @@ void DataModule::buildUpdateStatements()
 
 void DataModule::closeBaseDatasets()
 {
-    searchResults.close();
+    emit datasetsClosing();
     mainList.close();
     table.close();
 }

@@ -5,9 +5,6 @@
 #include "bases/basetable.h"
 #include "bases/mainlist.h"
 #include "bases/updatesql.h"
-#include "reports/cardrange.h"
-#include "reports/savedialog.h"
-#include "search/resultquery.h"
 
 #include <QObject>
 
@@ -21,16 +18,6 @@ public:
     BaseTable table;
     MainList mainList{&table};
     UpdateStatements updates;
-    // The search results.
-    ResultQuery searchResults;
-    // The print dialog's range of cards, kept until the next range.
-    reports::CardRange cardRange;
-    // The query page's results: the rows of its last "Lancer SQL" or free
-    // statement (the spreadsheet export of the query results walks them).
-    ResultQuery queryResults;
-    // The save dialog shared by the commands that write a file of the
-    // user's choice; it keeps the name of its last use.
-    reports::SaveDialog saveDialog;
     // False while the data-aware controls must not follow the main list.
     bool cardFollowsList = true;
 
@@ -50,11 +37,16 @@ public:
     // never writes a record of its own.
     void applyPendingChanges();
 
-    // Deactivates the main list, then the table.
+    // Tells datasetsClosing, then deactivates the main list, then the table.
     void closeBaseDatasets();
     // The statements follow the table now open (its name comes from the
     // base number that opened it).
     void buildUpdateStatements();
+
+signals:
+    // The base's datasets are about to close: what was read from them
+    // closes first.
+    void datasetsClosing();
 
 private:
     void writePendingChanges(bool lastIsPostedModification);
