@@ -9,7 +9,6 @@
 cmake_minimum_required(VERSION 3.22)
 include(${INPUT})
 include(${CMAKE_CURRENT_LIST_DIR}/widgetheaders.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/layeringexceptions.cmake)
 set(layers platform bases card search exchange reports backup shell)
 
 # The layer of a path below SRC ("card/pictures.h"), -1 outside the layers.
@@ -34,8 +33,7 @@ foreach(file ${FILES})
       continue()
     endif()
     vitro_layer(${header} header_layer)
-    if(own_layer GREATER_EQUAL 0 AND header_layer GREATER own_layer
-       AND NOT "${own}: ${header}" IN_LIST VITRO_LAYERING_EXCEPTIONS)
+    if(own_layer GREATER_EQUAL 0 AND header_layer GREATER own_layer)
       string(APPEND upward "\n  ${own}: ${header}")
     endif()
   endforeach()

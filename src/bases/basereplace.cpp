@@ -1,7 +1,6 @@
 #include "bases/basereplace.h"
 #include "bases/baserecovery.h"
 #include "platform/language.h"
-#include "shell/appstate.h"
 #include "bases/captions.h"
 #include "bases/datamodule.h"
 #include "bases/fields.h"
@@ -461,16 +460,17 @@ QString replaceBaseFiles(const QString &databaseFolder, int base, const QString 
     return wentTo;
 }
 
-Installation installBase(int base, const QString &newFile, const BaseIdentity &identity)
+Installation installBase(DataModule &data, const QString &databaseFolder, int base, const QString &newFile,
+                         const BaseIdentity &identity)
 {
-    app().base().mainList.close();
-    app().base().table.close();
+    data.mainList.close();
+    data.table.close();
     Installation done;
     done.identity = completeIdentity(identity);
-    const QString target = basestore::baseFilePath(app().session().databaseFolder(), basestore::tableName(base));
+    const QString target = basestore::baseFilePath(databaseFolder, basestore::tableName(base));
     const QByteArray before = fileIdentity(target);
     try {
-        done.oldBaseWentTo = replaceBaseFiles(app().session().databaseFolder(), base, newFile, done.identity);
+        done.oldBaseWentTo = replaceBaseFiles(databaseFolder, base, newFile, done.identity);
         done.newBaseInPlace = true;
     } catch (...) {
         done.failure = std::current_exception();
@@ -530,12 +530,13 @@ QString oldBaseNote(const QString &databaseFolder, int base, const QString &went
     return note;
 }
 
-std::unique_ptr<NewBaseFile> fillNewBase(int base, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce,
+std::unique_ptr<NewBaseFile> fillNewBase(const QString &databaseFolder, int base,
+                                         const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce,
                                          BaseIdentity &identity)
 {
     std::unique_ptr<NewBaseFile> file;
     try {
-        file = std::make_unique<NewBaseFile>(app().session().databaseFolder(), base);
+        file = std::make_unique<NewBaseFile>(databaseFolder, base);
         if (!produce(*file, identity))
             return nullptr;
         file->finish();

@@ -26,6 +26,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class DataModule;
 
 namespace bases {
 
@@ -140,11 +141,13 @@ struct Installation {
     std::exception_ptr failure;
 };
 
-// The whole installation on disk for the open base n: closes it and swaps
-// the new file in with its captions and name (replaceBaseFiles). Before the
-// rename a failure leaves the old base in place; after it the new content
-// is in place, and the store's own error says the captions were not saved.
-Installation installBase(int base, const QString &newFile, const BaseIdentity &identity);
+// The whole installation on disk for the open base n of the folder, open
+// on data: closes it and swaps the new file in with its captions and name
+// (replaceBaseFiles). Before the rename a failure leaves the old base in
+// place; after it the new content is in place, and the store's own error
+// says the captions were not saved.
+Installation installBase(DataModule &data, const QString &databaseFolder, int base, const QString &newFile,
+                         const BaseIdentity &identity);
 
 // Whether an old base of this folder would go to a desktop trash (else it
 // stays beside the new one under its dated name).
@@ -170,12 +173,13 @@ struct ReplaceResult {
     QString oldBaseWentTo;
 };
 
-// Fills a new file for base n (in DatabasePath) by produce, which adds the
-// records, fills the identity and returns true when complete, false when
-// the user aborted; it throws VitroError on a failure (bad input). Returns
-// the finished file, or none when the user aborted. A full disk is told
-// as such. Nothing of the base itself is touched.
-std::unique_ptr<NewBaseFile> fillNewBase(int base, const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce,
+// Fills a new file for base n in the folder of the bases by produce, which
+// adds the records, fills the identity and returns true when complete,
+// false when the user aborted; it throws VitroError on a failure (bad
+// input). Returns the finished file, or none when the user aborted. A full
+// disk is told as such. Nothing of the base itself is touched.
+std::unique_ptr<NewBaseFile> fillNewBase(const QString &databaseFolder, int base,
+                                         const std::function<bool(NewBaseFile &, BaseIdentity &)> &produce,
                                          BaseIdentity &identity);
 
 } // namespace bases

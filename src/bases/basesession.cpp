@@ -194,15 +194,13 @@ void BaseSession::reopen(int n, const bases::BaseIdentity *identity)
         showCaptions(identity->captions, CaptionChange::Replaced);
         setName(identity->name);
         setBaseName(n, identity->name);
-        // Its results came from the old content.
-        data().searchResults.close();
     }
     emit replaced(n, identity != nullptr);
 }
 
 QString BaseSession::installReplacement(int n, const QString &newFile, const bases::BaseIdentity &identity)
 {
-    bases::Installation done = bases::installBase(n, newFile, identity);
+    bases::Installation done = bases::installBase(data(), m_databaseFolder, n, newFile, identity);
     if (!done.failure) {
         try {
             reopen(n, &done.identity);
@@ -227,7 +225,7 @@ bases::ReplaceResult BaseSession::replaceContent(const std::function<bool(bases:
         throw VitroError(QStringLiteral("Base inconnue."));
     bases::BaseIdentity identity;
     bases::ReplaceResult result;
-    const std::unique_ptr<bases::NewBaseFile> file = bases::fillNewBase(n, produce, identity);
+    const std::unique_ptr<bases::NewBaseFile> file = bases::fillNewBase(m_databaseFolder, n, produce, identity);
     if (!file)
         return result;
     result.records = file->count();

@@ -123,7 +123,8 @@ signals:
     void opened(int base);
     // The open base was opened again after a replacement (an import, a
     // restore); newContent says that the new file and its identity are in
-    // place, else the old base came back as it was.
+    // place (what was read from the old content is out of date), else the
+    // old base came back as it was.
     void replaced(int base, bool newContent);
     // The open base lost its records; its captions are blank and its name
     // says it is empty.

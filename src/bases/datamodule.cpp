@@ -3,7 +3,6 @@
 #include "platform/errors.h"
 #include "platform/language.h"
 #include "platform/prompts.h"
-#include "shell/appstate.h"
 
 #include <QSqlError>
 
@@ -24,7 +23,7 @@ DataModule::~DataModule()
 
 void DataModule::afterMainListPost()
 {
-    writePendingChanges(app().card().LastPostOperation == 1);
+    writePendingChanges(m_lastPostOperation == 1);
 }
 
 void DataModule::applyPendingChanges()
@@ -86,7 +85,7 @@ void DataModule::buildUpdateStatements()
 
 void DataModule::closeBaseDatasets()
 {
-    searchResults.close();
+    emit datasetsClosing();
     mainList.close();
     table.close();
 }

@@ -5,9 +5,6 @@
 #include "bases/basetable.h"
 #include "bases/mainlist.h"
 #include "bases/updatesql.h"
-#include "reports/cardrange.h"
-#include "reports/savedialog.h"
-#include "search/resultquery.h"
 
 #include <QObject>
 
@@ -21,18 +18,14 @@ public:
     BaseTable table;
     MainList mainList{&table};
     UpdateStatements updates;
-    // The search results.
-    ResultQuery searchResults;
-    // The print dialog's range of cards, kept until the next range.
-    reports::CardRange cardRange;
-    // The query page's results: the rows of its last "Lancer SQL" or free
-    // statement (the spreadsheet export of the query results walks them).
-    ResultQuery queryResults;
-    // The save dialog shared by the commands that write a file of the
-    // user's choice; it keeps the name of its last use.
-    reports::SaveDialog saveDialog;
     // False while the data-aware controls must not follow the main list.
     bool cardFollowsList = true;
+
+    // The kind of the record command whose change the main list posts
+    // next: 1 modification, 2 insertion, 3 deletion. Set by the editing
+    // pages before they post.
+    int lastPostOperation() const { return m_lastPostOperation; }
+    void setLastPostOperation(int operation) { m_lastPostOperation = operation; }
 
     // Runs after every post of the main list: the modification just posted
     // (when the last record command was a modification), then every other
@@ -44,12 +37,19 @@ public:
     // never writes a record of its own.
     void applyPendingChanges();
 
-    // Deactivates the main list, then the table.
+    // Tells datasetsClosing, then deactivates the main list, then the table.
     void closeBaseDatasets();
     // The statements follow the table now open (its name comes from the
     // base number that opened it).
     void buildUpdateStatements();
 
+signals:
+    // The base's datasets are about to close: what was read from them
+    // closes first.
+    void datasetsClosing();
+
 private:
     void writePendingChanges(bool lastIsPostedModification);
+
+    int m_lastPostOperation = 0;
 };

@@ -1,24 +1,15 @@
 #pragma once
 // The record layout and the three field orders every part of the program
-// relies on: the table's column order, the 24 user slots and the card order.
+// relies on: the table's column order (laid down with the store), the 24
+// user slots and the card order.
+
+#include "platform/tablelayout.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 
 namespace fields {
-
-enum class Kind { Float, Text, Memo };
-
-struct TableField {
-    const char *name;
-    Kind kind;
-    int width;      // characters for text fields, 0 otherwise
-};
-
-// The 25 columns of a base table, in table order (index 0 to 24).
-constexpr int TableFieldCount = 25;
-extern const std::array<TableField, TableFieldCount> TableOrder;
 
 // One user field slot (1 to 24).
 struct Slot {
@@ -43,7 +34,6 @@ extern const std::array<const char *, SlotCount> CardOrder;
 
 const Slot &slot(int number);                 // 1..24
 const Slot *slotByField(const QString &field);  // case-insensitive; nullptr if none
-int tableIndexOf(const QString &field);       // -1 if none
 bool isTextField(const QString &field);
 int fieldWidth(const QString &field);         // 0 for Float/Memo
 

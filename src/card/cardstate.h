@@ -1,7 +1,6 @@
 #pragma once
 // The record card's shared state, held by the application state
-// (app().card()): the picture choice, the sort state of the main list and the
-// kind of the last posted change.
+// (app().card()): the picture choice and the sort state of the main list.
 
 #include <QString>
 #include <QtGlobal>
@@ -14,7 +13,6 @@ struct State {
     bool ShowSchema = false;
     bool SortDescendingNext = false;
     int MainListSortColumn = 2;  // table index + 1
-    int LastPostOperation = 0;   // 1 modification, 2 insertion, 3 deletion
     int PopupRowCount = 0;       // rows written into the record pop-up
 };
 

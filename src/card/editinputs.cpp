@@ -4,7 +4,6 @@
 #include "card/editrules.h"
 #include "platform/language.h"
 #include "platform/prompts.h"
-#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,11 +20,11 @@ const char *const FileFilter = "Photo|*.bmp;*.jpg;*.jpeg;*.gif|Executable|*.exe|
 
 namespace card {
 
-CollectionRecord currentOrEmpty()
+CollectionRecord currentOrEmpty(const MainList &list)
 {
-    if (!app().base().mainList.isActive() || app().base().mainList.currentRow() < 0)
+    if (!list.isActive() || list.currentRow() < 0)
         return CollectionRecord();
-    return app().base().mainList.currentRecord();
+    return list.currentRecord();
 }
 
 QString invalidQuantityMessage(const QString &text)
@@ -39,14 +38,14 @@ QString noBaseOpenMessage()
     return tr2(QStringLiteral("Aucune base n'est ouverte."), QStringLiteral("No base is open."));
 }
 
-QString askPictureFile()
+QString askPictureFile(const QString &picturesFolder)
 {
     prompts::FileDialogRequest r;
     r.title = tr2(QStringLiteral("Choix du fichier image"), QStringLiteral("Choose the picture file"));
-    r.folder = app().session().picturesFolder();
+    r.folder = picturesFolder;
     r.filter = QLatin1String(PictureFilter);
     const QString file = prompts::current().openFile(r);
-    return file.isEmpty() ? QString() : editing::relativePicturePath(app().session().picturesFolder(), file);
+    return file.isEmpty() ? QString() : editing::relativePicturePath(picturesFolder, file);
 }
 
 QString askAttachedFile()

@@ -7,18 +7,20 @@
 
 #include <QString>
 
+class MainList;
+
 namespace card {
 
 // The main list's current record, or an empty one when there is none.
-CollectionRecord currentOrEmpty();
+CollectionRecord currentOrEmpty(const MainList &list);
 
 QString invalidQuantityMessage(const QString &text);
 // What a record command says when no base could be opened.
 QString noBaseOpenMessage();
 
-// Asks for a picture file: the path as stored, relative to the base's
-// picture folder; empty when the user chose none.
-QString askPictureFile();
+// Asks for a picture file in the base's picture folder: the path as
+// stored, relative to that folder; empty when the user chose none.
+QString askPictureFile(const QString &picturesFolder);
 // Asks for a file to attach: its full path; empty when the user chose none.
 QString askAttachedFile();
 

@@ -1,6 +1,6 @@
 #include "card/pictures.h"
 #include "bases/record.h"
-#include "shell/appstate.h"
+#include "card/cardstate.h"
 
 #include <QDir>
 
@@ -100,14 +100,15 @@ QRect pictureWindowGeometry(const QSize &picture, const QRect &screen, const QPo
     return QRect(at, QSize(width, height));
 }
 
-ShownPicture shownPicture(const CollectionRecord &r, const QString &picturesFolder, bool picture1AsIcon)
+ShownPicture shownPicture(const CollectionRecord &r, const card::State &flags, const QString &picturesFolder,
+                          bool picture1AsIcon)
 {
     ShownPicture shown;
-    if (app().card().ShowPicture1)
+    if (flags.ShowPicture1)
         shown = {joinPicturePath(picturesFolder, r.text(QStringLiteral("Picture1"))), !picture1AsIcon};
-    if (app().card().ShowPicture2)
+    if (flags.ShowPicture2)
         shown = {joinPicturePath(picturesFolder, r.text(QStringLiteral("Picture2"))), true};
-    if (app().card().ShowSchema)
+    if (flags.ShowSchema)
         shown = {r.text(QStringLiteral("Schema2")), true};
     return shown;
 }

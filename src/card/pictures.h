@@ -8,6 +8,9 @@
 #include <QString>
 
 struct CollectionRecord;
+namespace card {
+struct State;
+}
 
 enum class PictureChoice { None, Picture1, Picture2, Schema };
 
@@ -19,7 +22,7 @@ PictureChoice choosePicture(const QString &picture1, const QString &picture2, co
 // "\" from Windows data.
 QString joinPicturePath(const QString &folder, const QString &stored);
 
-// The file the card shows for a record under the picture flags (of two
+// The file the card shows for a record under the card's picture flags (of two
 // flags set, the later of Picture1, Picture2, Schema2 wins; none set, no
 // file) and whether it is stretched to the card's box: the first picture
 // keeps its own size when the settings show it as an icon.
@@ -27,7 +30,8 @@ struct ShownPicture {
     QString path;
     bool stretch = false;
 };
-ShownPicture shownPicture(const CollectionRecord &record, const QString &picturesFolder, bool picture1AsIcon);
+ShownPicture shownPicture(const CollectionRecord &record, const card::State &flags, const QString &picturesFolder,
+                          bool picture1AsIcon);
 
 // How a picture file is read, by the extension of its name.
 enum class PictureFormat { None, Jpeg, Bitmap, Gif };

@@ -1,7 +1,7 @@
 #include "exchange/exchangeprompts.h"
 
 #include "platform/language.h"
-#include "shell/appstate.h"
+#include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "exchange/readerfailure.h"
 #include "platform/accessdb.h"
@@ -49,11 +49,11 @@ bool confirmBaseReplace(const QString &baseName, const QString &fileKindFr, cons
            != prompts::Answer::Abort;
 }
 
-bool activeBaseFileExists(const QString &code)
+bool activeBaseFileExists(const BaseSession &session, const QString &code)
 {
-    const int n = app().session().number();
+    const int n = session.number();
     if (!bases::BaseNumberSwitch(n, 28)
-        || !QFileInfo::exists(basestore::baseFilePath(app().session().databaseFolder(), basestore::tableName(n)))) {
+        || !QFileInfo::exists(basestore::baseFilePath(session.databaseFolder(), basestore::tableName(n)))) {
         prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur %1"), QStringLiteral("Database not found, error %1")).arg(code));
         return false;
     }

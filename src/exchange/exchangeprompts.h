@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class BaseSession;
 namespace accessdb { class AccessError; }
 namespace childreader { class ChildFailure; }
 
@@ -18,9 +19,9 @@ bool mayReplaceFile(const QString &path);
 // file"); true when the user goes on.
 bool confirmBaseReplace(const QString &baseName, const QString &fileKindFr, const QString &fileKindEn);
 
-// The data file of the active base must exist before it is replaced; when
-// it does not, says so with the error code and returns false.
-bool activeBaseFileExists(const QString &code);
+// The data file of the session's active base must exist before it is
+// replaced; when it does not, says so with the error code and returns false.
+bool activeBaseFileExists(const BaseSession &session, const QString &code);
 
 // Why an Access database or one of its tables could not be read.
 QString accessFailure(const accessdb::AccessError &e);

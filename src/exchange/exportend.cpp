@@ -1,14 +1,13 @@
 #include "exchange/exportend.h"
 #include "bases/datamodule.h"
-#include "shell/appstate.h"
 
 namespace exchange {
 
-void listByReference(qint64 row)
+void listByReference(DataModule &data, qint64 row)
 {
-    MainList &list = app().base().mainList;
+    MainList &list = data.mainList;
     if (!list.pendingChanges().isEmpty())
-        app().base().applyPendingChanges();
+        data.applyPendingChanges();
     const QString table = list.table();
     list.close();
     list.setStatement(table, QStringLiteral("Reference"));

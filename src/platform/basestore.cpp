@@ -1,6 +1,6 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
-#include "bases/fields.h"
+#include "platform/tablelayout.h"
 #include "platform/collation.h"
 
 #include <QDir>

@@ -3,7 +3,6 @@
 #include "bases/datamodule.h"
 #include "platform/language.h"
 #include "platform/prompts.h"
-#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,19 +1,19 @@
 #include "reports/resultlists.h"
 
-#include "bases/datamodule.h"
-#include "shell/appstate.h"
+#include "search/resultquery.h"
 
 namespace reports {
 
-ListReport resultListReport(ListKind kind, const QStringList &captions, bool noPictures)
+ListReport resultListReport(ListKind kind, const ResultQuery &searchResults, const QString &picturesFolder,
+                            const QStringList &captions, bool noPictures)
 {
     ListSettings settings;
     settings.kind = kind;
     settings.captions = captions;
-    settings.picturesPath = app().session().picturesFolder();
+    settings.picturesPath = picturesFolder;
     settings.noPictures = noPictures;
     settings.printedAt = QDateTime::currentDateTime();
-    const QSharedPointer<const ResultSet> results = app().base().searchResults.results();
+    const QSharedPointer<const ResultSet> results = searchResults.results();
     const int count = results ? results->size() : 0;
     return ListReport(count, [results](int i) { return results->row(i); }, settings);
 }

@@ -6,10 +6,14 @@
 
 #include <QStringList>
 
+class ResultQuery;
+
 namespace reports {
 
-// captions: the 24 master captions in slot order; noPictures leaves the
-// records' pictures out.
-ListReport resultListReport(ListKind kind, const QStringList &captions, bool noPictures);
+// picturesFolder: where relative picture names are found; captions: the 24
+// master captions in slot order; noPictures leaves the records' pictures
+// out.
+ListReport resultListReport(ListKind kind, const ResultQuery &searchResults, const QString &picturesFolder,
+                            const QStringList &captions, bool noPictures);
 
 } // namespace reports

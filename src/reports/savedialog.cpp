@@ -1,7 +1,5 @@
 #include "reports/savedialog.h"
-#include "bases/datamodule.h"
 #include "platform/prompts.h"
-#include "shell/appstate.h"
 
 #include <QFileInfo>
 
@@ -27,15 +25,6 @@ QString RunSaveDialog(SaveDialog &dialog, const QString &folder, const QString &
         chosen += QLatin1Char('.') + defaultExtension;
     dialog.fileName = QFileInfo(chosen).fileName();
     return chosen;
-}
-
-QString RunSaveDialog(const QString &folder, const QString &fileName, const QString &title,
-                      const QString &defaultExtension, const QString &filter)
-{
-    // Without the data module (a tool, a test without windows) a dialog of
-    // this process's own stands in.
-    static SaveDialog spare;
-    return RunSaveDialog(app().hasBase() ? app().base().saveDialog : spare, folder, fileName, title, defaultExtension, filter);
 }
 
 } // namespace reports

@@ -14,19 +14,16 @@ struct SaveDialog {
     QString fileName; // a bare name, without folder
 };
 
-// Shows the save dialog of the data module (tests answer it through the
-// prompter's file answers) and returns the chosen full path, or an empty
-// text when the user cancelled.
+// Shows the save dialog (tests answer it through the prompter's file
+// answers) and returns the chosen full path, or an empty text when the user
+// cancelled.
+//   dialog            what it keeps from one use to the next
 //   folder            the folder it opens in
 //   fileName          the name proposed; empty proposes the name of the
 //                     dialog's last use
 //   title             the window title, in the caller's language
 //   defaultExtension  without the dot, added to a name typed without one
 //   filter            "Description|pattern", e.g. "Texte (*.txt)|*.TXT"
-QString RunSaveDialog(const QString &folder, const QString &fileName, const QString &title,
-                      const QString &defaultExtension, const QString &filter);
-
-// The same on a dialog of the caller's.
 QString RunSaveDialog(SaveDialog &dialog, const QString &folder, const QString &fileName, const QString &title,
                       const QString &defaultExtension, const QString &filter);
 

@@ -14,9 +14,38 @@ std::unique_ptr<AppState> &holder()
 
 } // namespace
 
-AppState::AppState() = default;
+AppState::AppState()
+{
+    // Connected first, so that the pages following the replacement find the
+    // old content's results already closed.
+    connect(&m_session, &BaseSession::replaced, this, [this](int, bool newContent) {
+        if (newContent && m_work)
+            m_work->searchResults.close();
+    });
+}
 
 AppState::~AppState() = default;
+
+DataModule &AppState::makeBase()
+{
+    m_work.reset();
+    DataModule &data = m_session.makeData();
+    m_work = std::make_unique<BaseWork>();
+    connect(&data, &DataModule::datasetsClosing, this, [this] { m_work->searchResults.close(); });
+    return data;
+}
+
+void AppState::dropBase()
+{
+    m_work.reset();
+    m_session.dropData();
+}
+
+reports::SaveDialog &AppState::saveDialog()
+{
+    static reports::SaveDialog spare;
+    return m_work ? m_work->saveDialog : spare;
+}
 
 void AppState::setLanguage(const QString &setting)
 {

@@ -8,6 +8,9 @@
 #include "bases/basesession.h"
 #include "card/cardstate.h"
 #include "platform/language.h"
+#include "reports/cardrange.h"
+#include "reports/savedialog.h"
+#include "search/resultquery.h"
 #include "shell/shellstate.h"
 
 #include <QObject>
@@ -30,8 +33,26 @@ public:
     // Its data module (see BaseSession::data).
     DataModule &base() { return m_session.data(); }
     bool hasBase() const { return m_session.hasData(); }
-    DataModule &makeBase() { return m_session.makeData(); }
-    void dropBase() { m_session.dropData(); }
+    // Makes and drops the data module, and with it what the pages keep
+    // of the open base (below).
+    DataModule &makeBase();
+    void dropBase();
+
+    // What the search, query and print pages keep of the open base; they
+    // live as long as the data module.
+    // The search results, closed with the base's datasets and when a
+    // replacement puts new content in the base.
+    ResultQuery &searchResults() { return m_work->searchResults; }
+    // The query page's results: the rows of its last "Lancer SQL" or free
+    // statement (the spreadsheet export of the query results walks them).
+    ResultQuery &queryResults() { return m_work->queryResults; }
+    // The print dialog's range of cards, kept until the next range.
+    reports::CardRange &cardRange() { return m_work->cardRange; }
+    // The save dialog shared by the commands that write a file of the
+    // user's choice; it keeps the name of its last use. Without the data
+    // module (a tool, a test without windows) a dialog of this process's
+    // own stands in.
+    reports::SaveDialog &saveDialog();
 
     // What the windows follow. Each setter stores the value, then tells.
     enum class EditMode { None, Modification, Creation };
@@ -58,14 +79,13 @@ public:
     void setLabelColor(int slot, quint32 color) { m_shell.LabelColors[size_t(slot)] = color; }
     void setQuitAtStart(bool quit) { m_shell.QuitAtStart = quit; }
 
-    // The card's picture choice, the main list's sort and the last posted
-    // change, shared by the card, the search page and the start.
+    // The card's picture choice and the main list's sort, shared by the
+    // card, the search page and the start.
     // The card shows the file of the flag set (of two, the later of
     // Picture1, Picture2, Schema2).
     void setPictureFlags(bool picture1, bool picture2, bool schema);
     void setSortDescendingNext(bool descending) { m_card.SortDescendingNext = descending; }
     void setMainListSortColumn(int column) { m_card.MainListSortColumn = column; }
-    void setLastPostOperation(int operation) { m_card.LastPostOperation = operation; }
     void setPopupRowCount(int rows) { m_card.PopupRowCount = rows; }
 
 signals:
@@ -74,9 +94,18 @@ signals:
     void recordCountChanged(const QString &text);
 
 private:
+    struct BaseWork {
+        ResultQuery searchResults;
+        reports::CardRange cardRange;
+        ResultQuery queryResults;
+        reports::SaveDialog saveDialog;
+    };
+
     ::shell::State m_shell;
     ::card::State m_card;
     BaseSession m_session;
+    // Dropped before the session: the results go before the data module.
+    std::unique_ptr<BaseWork> m_work;
     EditMode m_editMode = EditMode::None;
 };
 

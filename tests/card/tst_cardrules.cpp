@@ -163,7 +163,7 @@ void CardRulesTest::shownPictureFollowsTheFlags()
     r.setValue(QStringLiteral("Picture2"), QStringLiteral("b.bmp"));
     r.setValue(QStringLiteral("Schema2"), QStringLiteral("/plans/c.gif"));
     app().setPictureFlags(picture1, picture2, schema);
-    const ShownPicture shown = shownPicture(r, QStringLiteral("/photos/"), icon);
+    const ShownPicture shown = shownPicture(r, app().card(), QStringLiteral("/photos/"), icon);
     app().setPictureFlags(false, false, false);
     QCOMPARE(shown.path, path);
     if (!path.isEmpty())

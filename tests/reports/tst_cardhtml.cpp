@@ -232,7 +232,7 @@ private slots:
         const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         QByteArray expected;
         for (int i = 0; i < 3; ++i)
-            expected += fill(SmallTemplate, app().base().cardRange.record(i));
+            expected += fill(SmallTemplate, app().cardRange().record(i));
         QCOMPARE(readFile(path), expected);
         QVERIFY(expected.contains("alpha.jpg"));
         QVERIFY(expected.contains("C &lt;b&gt;&amp;&lt;/b&gt;"));

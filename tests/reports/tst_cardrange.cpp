@@ -105,7 +105,7 @@ private slots:
             lastBox()->setEditText(last);
         runningApp().form6->PrepareCardQuery();
         QVERIFY(!runningApp().form6->isVisible());
-        QCOMPARE(references(app().base().cardRange), expected);
+        QCOMPARE(references(app().cardRange()), expected);
     }
 
     void dialogOpensOnTheCurrentCard()
@@ -181,7 +181,7 @@ private slots:
         runningApp().form6->setWindowTitle(QStringLiteral("Zulu"));
         QVERIFY(execOnFile(s.install.baseFile(1), "UPDATE COLLECT1 SET Reference = 'Cz' WHERE IndexUn = 2"));
         runningApp().form6->PrepareCardQuery();
-        QCOMPARE(references(app().base().cardRange), QStringList{"Cz"});
+        QCOMPARE(references(app().cardRange()), QStringList{"Cz"});
     }
 
     // A re-sort while the dialog is open: the range uses the new sort field
@@ -195,7 +195,7 @@ private slots:
         firstBox()->setText(QStringLiteral("A"));
         lastBox()->setEditText(QStringLiteral("D"));
         runningApp().form6->PrepareCardQuery();
-        QCOMPARE(references(app().base().cardRange), (QStringList{"Bravo", "Charlie"}));
+        QCOMPARE(references(app().cardRange()), (QStringList{"Bravo", "Charlie"}));
     }
 
     // Texts left null by a caller are the empty texts they stand for: the

@@ -200,7 +200,7 @@ void PictureCheckTest::savedListLines()
     c.env.prompter.files << path;
     // The shared dialog last saved the HTML table: the list proposes its
     // own name, never the table's.
-    app().base().saveDialog.fileName = reports::htmlTableFileName(1);
+    app().saveDialog().fileName = reports::htmlTableFileName(1);
     runningApp().form10->saveButton->click();
     const prompts::FileDialogRequest request = c.env.prompter.fileRequests.last();
     QCOMPARE(request.fileName, QStringLiteral("MissingPhotoListFile.txt"));

@@ -82,7 +82,8 @@ private slots:
         f.write("old");
         f.close();
         prompter.files << existing;
-        QCOMPARE(reports::RunSaveDialog(install.databaseFolder(), QStringLiteral("old.htm"), QString(),
+        reports::SaveDialog dialog;
+        QCOMPARE(reports::RunSaveDialog(dialog, install.databaseFolder(), QStringLiteral("old.htm"), QString(),
                                         QStringLiteral("htm"), QString()),
                  existing);
         QVERIFY(prompter.questions.isEmpty());

@@ -705,7 +705,7 @@ void QueryPageTest::statisticsKeepTheResults()
                          + " :\n\n\nSomme totale = 12\nValeur moyenne = 4\nValeur minimum = 2\nValeur maximum = 7"});
     // The query results are still the ones the export reads.
     QCOMPARE(count(f), QStringLiteral("2"));
-    QCOMPARE(app().base().queryResults.recordCount(), 2);
+    QCOMPARE(app().queryResults().recordCount(), 2);
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "Ampli"}));
 
     // An empty base: nothing after the equals signs.
@@ -739,12 +739,12 @@ void QueryPageTest::clearingAndBaseSwitch()
     // A base switch detaches the grid and keeps the results and the rows.
     f.switchToBase(2);
     QCOMPARE(grid(f)->model()->rowCount(), 0);
-    QCOMPARE(app().base().queryResults.recordCount(), 2);
+    QCOMPARE(app().queryResults().recordCount(), 2);
     QCOMPARE(value(f, 3)->text(), QStringLiteral("france"));
     QCOMPARE(count(f), QStringLiteral("2"));
     // Emptying the base drops them.
     f.queryPage()->clearQueryResults();
-    QVERIFY(!app().base().queryResults.isActive());
+    QVERIFY(!app().queryResults().isActive());
     QCOMPARE(count(f), QStringLiteral("0"));
 }
 

@@ -148,7 +148,7 @@ void SearchPageTest::perFieldAndGlobalRuns()
     QCOMPARE(env.prompter.beeps, 0);
     QCOMPARE(column(f, 1), QStringList{"Dupontel"});
     QCOMPARE(f.searchPage()->savedSearch().texts[2], QStringLiteral("France"));
-    QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
 
     // The grid shows every row of a large result, and its count is the true count.
     QList<Record> many;
@@ -172,30 +172,30 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel", "Zenith"}));
 
     rightClickTitle(f, 2); // Country
-    QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(column(f, 3), (QStringList{"Allemagne", "Belgique", "France", "USA"}));
     QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
     QVERIFY(!titleColor(f, 0).isValid());
     // No quantity clause in the search, so none in the re-sort.
-    QVERIFY(app().base().searchResults.statement().params.isEmpty());
+    QVERIFY(app().searchResults().statement().params.isEmpty());
     rightClickTitle(f, 2);
-    QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(column(f, 3), (QStringList{"USA", "France", "Belgique", "Allemagne"}));
     rightClickTitle(f, 0);
-    QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
     // The toggle is the main list's too.
     QVERIFY(app().card().SortDescendingNext);
     app().setSortDescendingNext(false);
     rightClickTitle(f, 0);
-    QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
     // A global search's rows keep their WHERE text and only its parameter.
     QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
     box(f, "Edit1")->setText("d%");
     run(f);
     rightClickTitle(f, 2); // the toggle was left set: descending
-    QCOMPARE(app().base().searchResults.statement().lines.value(1), f.searchPage()->savedSearch().where);
-    QCOMPARE(app().base().searchResults.statement().params, (search::Parameters{{":param0", "D%"}}));
+    QCOMPARE(app().searchResults().statement().lines.value(1), f.searchPage()->savedSearch().where);
+    QCOMPARE(app().searchResults().statement().params, (search::Parameters{{":param0", "D%"}}));
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel"}));
     QVERIFY(env.prompter.all().isEmpty());
 }
@@ -211,10 +211,10 @@ void SearchPageTest::equalCaptionsKeepTheirOwnFields()
     grid(f)->horizontalHeader()->moveSection(2, 0);
     box(f, "Edit9")->setText("-1");
     run(f);
-    QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
     rightClickTitle(f, 1);
-    QCOMPARE(app().base().searchResults.statement().lines.value(2), QStringLiteral("order by \"Alias\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Alias\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
     QCOMPARE(titleColor(f, 1), QColor(0, 255, 0));
     QVERIFY(env.prompter.all().isEmpty());
 }
@@ -374,7 +374,7 @@ void SearchPageTest::clearEmptiesThePage()
     QCOMPARE(f.ctl<QLabel>("Label19")->text(), QString());
     QVERIFY(!f.control("BitBtn5")->isEnabled());
     QVERIFY(!app().card().SortDescendingNext);
-    QVERIFY(app().base().searchResults.isActive());
+    QVERIFY(app().searchResults().isActive());
     QCOMPARE(f.searchPage()->savedSearch().where, where);
     // The emptied grid answers no click.
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
@@ -398,7 +398,7 @@ void SearchPageTest::clearEmptiesThePage()
     f.ctl<QPushButton>("BitBtn34")->click();
     QCOMPARE(grid(f)->model()->rowCount(), 0);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
-    QVERIFY(!app().base().searchResults.isActive());
+    QVERIFY(!app().searchResults().isActive());
     QVERIFY(env.prompter.all().isEmpty());
 }
 
@@ -417,7 +417,7 @@ void SearchPageTest::failedSearchLeavesAnEmptyResult()
     QCOMPARE(env.prompter.errors.size(), 1);
     QCOMPARE(grid(f)->model()->rowCount(), 0);
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
-    QVERIFY(!app().base().searchResults.isActive());
+    QVERIFY(!app().searchResults().isActive());
     // Clicks on the grid do not run the failed statement again.
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     rightClickTitle(f, 2);

@@ -175,17 +175,17 @@ void CardPage::followCurrentRecord()
     if (!m_session.data().cardFollowsList)
         return;
     showCurrentRecord();
-    emit recordRefreshed(card::currentOrEmpty());
+    emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList));
 }
 
 void CardPage::RefreshRecordView()
 {
     for (QPushButton *open : m_openFileButtons)
         open->setVisible(false);
-    card::openShownList();
+    card::openShownList(m_session);
 
     showCurrentRecord();
-    const CollectionRecord r = card::currentOrEmpty();
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
     const QString picture1 = r.text(QStringLiteral("Picture1"));
     const QString picture2 = r.text(QStringLiteral("Picture2"));
     const QString schema = r.text(QStringLiteral("Schema2"));
@@ -217,7 +217,7 @@ void CardPage::RefreshRecordView()
 
 void CardPage::ChooseShownPicture()
 {
-    const CollectionRecord r = card::currentOrEmpty();
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
     setPictureFlags(choosePicture(r.text(QStringLiteral("Picture1")), r.text(QStringLiteral("Picture2")),
                                   r.text(QStringLiteral("Schema2"))));
     RefreshRecordView();
@@ -232,7 +232,7 @@ void CardPage::onShown()
 
 void CardPage::showPictureField(const char *field, PictureChoice choice)
 {
-    if (card::currentOrEmpty().text(QLatin1String(field)).isEmpty())
+    if (card::currentOrEmpty(m_session.data().mainList).text(QLatin1String(field)).isEmpty())
         return;
     setPictureFlags(choice);
     RefreshRecordView();
@@ -255,7 +255,7 @@ void CardPage::onShowSchema()
 
 void CardPage::showChosenPicture(const CollectionRecord &r)
 {
-    const ShownPicture chosen = shownPicture(r, app().session().picturesFolder(), m_picture1AsIcon);
+    const ShownPicture chosen = shownPicture(r, app().card(), m_session.picturesFolder(), m_picture1AsIcon);
     m_currentPicturePath = chosen.path;
 
     m_picture->clear();
@@ -296,7 +296,7 @@ void CardPage::onPictureDoubleClick()
 // changed.
 void CardPage::openRecordFile(const QString &field)
 {
-    const QString stored = card::currentOrEmpty().text(field);
+    const QString stored = card::currentOrEmpty(m_session.data().mainList).text(field);
     if (stored.isEmpty()) {
         prompts::beep();
         prompts::beep();
@@ -326,14 +326,14 @@ void CardPage::onOpenSchema()
 void CardPage::onPrint()
 {
     const QString field = reports::sortFieldOf(app().card().MainListSortColumn);
-    const CollectionRecord current = card::currentOrEmpty();
+    const CollectionRecord current = card::currentOrEmpty(m_session.data().mainList);
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
                           m_session.data().mainList.title(fields::tableIndexOf(field)), current.text(field));
 }
 
 void CardPage::setFieldTooltip(const QString &field)
 {
-    setFieldTooltip(field, card::currentOrEmpty().text(field));
+    setFieldTooltip(field, card::currentOrEmpty(m_session.data().mainList).text(field));
 }
 
 void CardPage::setFieldTooltip(const QString &field, const QString &value)

@@ -120,7 +120,7 @@ void CreationPage::onClear()
 
 void CreationPage::onDuplicate()
 {
-    const CollectionRecord r = card::currentOrEmpty();
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString field = QLatin1String(s.field);
         // The quantity is copied with every digit it has, so a copy stores
@@ -177,7 +177,7 @@ void CreationPage::onStore()
         const QString text = inputText(s.number);
         record.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
     }
-    app().setLastPostOperation(2);
+    data.setLastPostOperation(2);
     try {
         m_newIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
     } catch (const editing::IndexRangeError &e) {

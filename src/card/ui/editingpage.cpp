@@ -240,7 +240,7 @@ void EditingPage::chooseFile(int slot)
 {
     // The last file slot holds an attached file, the others pictures.
     const bool attached = slot == card::FirstFileSlot + card::FileSlotCount - 1;
-    const QString chosen = attached ? card::askAttachedFile() : card::askPictureFile();
+    const QString chosen = attached ? card::askAttachedFile() : card::askPictureFile(m_session.picturesFolder());
     if (!chosen.isEmpty())
         lineInput(slot)->setText(chosen);
 }

@@ -147,7 +147,7 @@ void ModificationPage::reloadKeepingTypedValues()
             typed.insert(slot, inputText(slot));
     m_session.data().mainList.cancelUpdates();
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty());
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
         card::setInputText(input(it.key()), it.value());
 }
@@ -211,8 +211,8 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 
 void ModificationPage::onShown()
 {
-    app().setLastPostOperation(1);
-    loadModificationEditors(card::currentOrEmpty());
+    m_session.data().setLastPostOperation(1);
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
     setBrowseButtons(false);
     showCaptionedInputs();
     // A base that could not be opened (a damaged file) is not an empty one.
@@ -270,7 +270,7 @@ void ModificationPage::onStore()
         }
         list.setFieldValue(field, value);
     }
-    app().setLastPostOperation(1);
+    m_session.data().setLastPostOperation(1);
     try {
         list.post();
     } catch (const RecordChangedError &) {
@@ -289,9 +289,9 @@ void ModificationPage::onCancel()
 {
     m_session.data().mainList.cancelUpdates();
     leaveEditMode();
-    app().setLastPostOperation(1);
+    m_session.data().setLastPostOperation(1);
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty());
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
     for (int i = 0; i < 3; ++i)
         prompts::beep();
@@ -313,7 +313,7 @@ void ModificationPage::onDelete()
         return;
     const qint64 deletedRow = data.mainList.rowIdAt(data.mainList.currentRow());
     data.mainList.deleteCurrent();
-    app().setLastPostOperation(3);
+    data.setLastPostOperation(3);
     try {
         data.applyPendingChanges();
     } catch (const VitroError &) {
@@ -325,7 +325,7 @@ void ModificationPage::onDelete()
     }
     m_frame.updateRecordCountLine();
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty());
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
     setBrowseButtons(false);
 }
 
@@ -342,6 +342,6 @@ bool ModificationPage::confirmLeave()
     m_session.data().mainList.cancelUpdates();
     leaveEditMode();
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty());
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
     return true;
 }

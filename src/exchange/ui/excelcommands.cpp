@@ -108,7 +108,7 @@ void ExchangePage::onExportWorkbook()
                                     exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
     // The main list follows the order of the workbook; after an abort it
     // stands on the record after the last one written.
-    exchange::listByReference(end == ExportEnd::Aborted ? r.records
+    exchange::listByReference(m_session.data(), end == ExportEnd::Aborted ? r.records
                               : end == ExportEnd::Written ? r.records - 1
                                                           : std::numeric_limits<qint64>::max());
     if (end == ExportEnd::Aborted)
@@ -139,7 +139,7 @@ void ExchangePage::onImportWorkbook()
                              .arg(path));
         return;
     }
-    if (!exchange::activeBaseFileExists(QStringLiteral("33")))
+    if (!exchange::activeBaseFileExists(m_session, QStringLiteral("33")))
         return;
 
     exchange::SheetImport imported;
@@ -172,7 +172,7 @@ void ExchangePage::onImportWorkbook()
                                   ? QString()
                                   : tr2(QStringLiteral("\n- %1 ligne(s) vide(s), sautée(s)"), QStringLiteral("\n- %1 empty row(s), skipped"))
                                         .arg(imported.emptyRows);
-    exchange::reportImport(QStringLiteral("EXCEL"), path, n, r,
+    exchange::reportImport(QStringLiteral("EXCEL"), path, m_session.databaseFolder(), n, r,
                            emptyRows
                                + cutNote(imported.cutValues,
                                          QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés."),

@@ -49,7 +49,7 @@ void ExchangePage::onExportHtml()
 {
     const int n = app().session().number();
     const QString name = bases::BaseNumberSwitch(n, 32) ? reports::htmlTableFileName(n) : QString();
-    const QString path = reports::RunSaveDialog(app().session().databaseFolder(), name,
+    const QString path = reports::RunSaveDialog(app().saveDialog(), app().session().databaseFolder(), name,
                                                 language::tr2(QStringLiteral("Nom du fichier Html à créer"), QStringLiteral("Html file to create")),
                                                 QStringLiteral("htm"), QStringLiteral("Html (*.htm)|*.HTM"));
     if (path.isEmpty() || !reports::mayReplaceHtmlFile(path))

@@ -106,7 +106,7 @@ void ExchangePage::onExportText()
     }
     // The main list follows the order of the file; after an abort it
     // stands on the record after the last one written, else on the last.
-    exchange::listByReference(result.aborted ? result.records : result.records - 1);
+    exchange::listByReference(m_session.data(), result.aborted ? result.records : result.records - 1);
     if (result.aborted)
         return;
     QString text = language::tr2(QStringLiteral("Fichier  %1 créè\n\nIl contient %2 entrées"),
@@ -157,7 +157,7 @@ void ExchangePage::onImportText()
     case ascii::Kind::Text:
         break;
     }
-    if (!exchange::activeBaseFileExists(QStringLiteral("33b")))
+    if (!exchange::activeBaseFileExists(m_session, QStringLiteral("33b")))
         return;
 
     exchange::AsciiImport read;
@@ -177,7 +177,8 @@ void ExchangePage::onImportText()
         notes = language::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
                            QStringLiteral("\n- %1 lines of more than 24 values: the values beyond were left out"))
                     .arg(read.overlongLines);
-    exchange::reportImport(QStringLiteral("Ascii"), path, app().session().number(), result, notes);
+    exchange::reportImport(QStringLiteral("Ascii"), path, m_session.databaseFolder(), m_session.number(), result,
+                           notes);
 }
 
 void ExchangePage::onListAccessTables()
@@ -267,7 +268,7 @@ void ExchangePage::onAccessTableClicked(int row)
                                  .arg(exchange::columnList(source->columns()));
     if (prompts::current().ask(question, prompts::Icon::Warning, prompts::Answer::Yes, prompts::Answer::Cancel) != prompts::Answer::Yes)
         return;
-    if (!exchange::activeBaseFileExists(QStringLiteral("33c")))
+    if (!exchange::activeBaseFileExists(m_session, QStringLiteral("33c")))
         return;
 
     exchange::AccessImport read;
@@ -298,5 +299,6 @@ void ExchangePage::onAccessTableClicked(int row)
         notes = language::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
                            QStringLiteral("\n- %1 values without a text form (OLE object, binary data), left empty"))
                     .arg(read.valuesWithoutText);
-    exchange::reportImport(QStringLiteral("Access"), m_accessFile, app().session().number(), result, notes);
+    exchange::reportImport(QStringLiteral("Access"), m_accessFile, m_session.databaseFolder(), m_session.number(),
+                           result, notes);
 }

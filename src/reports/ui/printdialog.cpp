@@ -214,8 +214,8 @@ void PrintDialog::onLastValueDropDown()
 void PrintDialog::PrepareCardQuery()
 {
     hide();
-    m_session.data().cardRange = reports::CardRange();
-    m_session.data().cardRange = reports::selectCardRange(rangeRequest());
+    app().cardRange() = reports::CardRange();
+    app().cardRange() = reports::selectCardRange(rangeRequest());
     m_cardSetup = reports::cardSetup(m_session.captions(), app().session().privateFields(), m_noteWanted);
 }
 
@@ -227,7 +227,7 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 reports::CardReport PrintDialog::cardReport() const
 {
-    return reports::CardReport(m_session.data().cardRange, m_cardSetup, m_photos, app().session().picturesFolder());
+    return reports::CardReport(app().cardRange(), m_cardSetup, m_photos, app().session().picturesFolder());
 }
 
 void PrintDialog::onPreview()
@@ -272,7 +272,7 @@ void PrintDialog::onWriteHtml()
     setup.photo1 = m_picture1Box->isChecked();
     setup.photo2 = m_picture2Box->isChecked();
     setup.note = m_noteBox->isChecked();
-    const reports::CardRange range = m_session.data().cardRange;
+    const reports::CardRange range = app().cardRange();
     int written = 0;
     try {
         written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),

@@ -67,7 +67,7 @@ public:
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                          [&session](const QModelIndex &current) {
                              if (session.hasData() && current.isValid())
-                                 session.data().queryResults.setCurrentRow(current.row());
+                                 app().queryResults().setCurrentRow(current.row());
                          });
         // The keys move the current column too.
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -375,8 +375,8 @@ void QueryPage::setFormRows(const query::FormRows &rows)
 // Shows the query results in the grid and their number on the count.
 void QueryPage::attachQueryResults()
 {
-    m_results->show(m_session.data().queryResults.results());
-    m_foundCount->setText(QString::number(m_session.data().queryResults.recordCount()));
+    m_results->show(app().queryResults().results());
+    m_foundCount->setText(QString::number(app().queryResults().recordCount()));
 }
 
 // The editor is shown by the command box's word, whatever page is in front.
@@ -488,7 +488,7 @@ void QueryPage::onRunQuery()
     run.lines << st.runText;
     results.setStatement(run);
     results.open();
-    m_session.data().queryResults = results;
+    app().queryResults() = results;
     attachQueryResults();
 }
 
@@ -567,7 +567,7 @@ void QueryPage::onLoadForm()
 
 void QueryPage::onExportResults()
 {
-    exchange::exportResults(m_frame, m_frame.resultExportBar(), m_session.data().queryResults,
+    exchange::exportResults(m_frame, m_frame.resultExportBar(), app().queryResults(),
                             QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
 }
 
@@ -590,7 +590,7 @@ void QueryPage::onRunFreeText()
     ResultQuery::FreeRun run;
     {
         FreeTextProgress progress(window());
-        run = m_session.data().queryResults.runFree(m_freeTextEditor->toPlainText(), mayChange,
+        run = app().queryResults().runFree(m_freeTextEditor->toPlainText(), mayChange,
                                           [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
     }
     // Rows the grid asked for while the text ran were left empty.
@@ -611,7 +611,7 @@ void QueryPage::onRunFreeText()
             prompts::current().message(tr2(QStringLiteral("Le résultat dépasse %1 Mo de texte : seules ses %2 premières lignes sont montrées."),
                                            QStringLiteral("The result holds more than %1 MB of text: only its first %2 rows are shown."))
                                            .arg(ResultQuery::FreeTextLimit >> 20)
-                                           .arg(m_session.data().queryResults.recordCount()),
+                                           .arg(app().queryResults().recordCount()),
                                        prompts::Icon::Information);
         return;
     case Outcome::Declined:
@@ -654,7 +654,7 @@ void QueryPage::onStatistics()
 
 void QueryPage::onResultColumnEntered()
 {
-    const ResultQuery &results = m_session.data().queryResults;
+    const ResultQuery &results = app().queryResults();
     const int row = results.currentRow();
     if (!m_results->isAttached() || row < 0)
         return;
@@ -693,7 +693,7 @@ void QueryPage::onCommandBoxKeyUp()
 
 void QueryPage::clearQueryResults()
 {
-    m_session.data().queryResults.close();
+    app().queryResults().close();
     m_results->clear();
     m_foundCount->setText(QStringLiteral("0"));
 }

@@ -280,7 +280,7 @@ void SearchPage::connectControls()
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_resultGrid,
             [this](const QModelIndex &current) {
                 if (m_session.hasData() && current.isValid())
-                    m_session.data().searchResults.setCurrentRow(current.row());
+                    app().searchResults().setCurrentRow(current.row());
             });
     connect(m_resultGrid, &QTableView::clicked, this, [this] { m_frame.runCommand([this] { onResultClicked(); }); });
     const std::pair<QPushButton *, void (SearchPage::*)()> commands[] = {
@@ -327,7 +327,7 @@ void SearchPage::markTitle(int column, const QColor &color)
 // Shows the results in the grid with the first row current.
 void SearchPage::attachResults()
 {
-    const ResultQuery &results = m_session.data().searchResults;
+    const ResultQuery &results = app().searchResults();
     m_results->show(results.results());
     if (results.recordCount() > 0)
         m_resultGrid->setCurrentIndex(m_results->index(0, m_resultGrid->horizontalHeader()->logicalIndex(0)));
@@ -338,7 +338,7 @@ void SearchPage::attachResults()
 // later click on the grid would run again.
 void SearchPage::dropResults()
 {
-    m_session.data().searchResults.clearStatement();
+    app().searchResults().clearStatement();
     m_results->clear();
     markTitle(-1, QColor());
     m_foundCount->setText(QStringLiteral("0"));
@@ -347,9 +347,9 @@ void SearchPage::dropResults()
 // Runs the statement and shows what it finds; a failure leaves no results.
 void SearchPage::runResults(const search::Statement &st)
 {
-    m_session.data().searchResults.setStatement(st);
+    app().searchResults().setStatement(st);
     try {
-        m_session.data().searchResults.open();
+        app().searchResults().open();
     } catch (...) {
         dropResults();
         throw;
@@ -466,7 +466,7 @@ void SearchPage::onRunSearch()
         prompts::beep();
 
     runResults(st);
-    if (m_session.data().searchResults.recordCount() > 0)
+    if (app().searchResults().recordCount() > 0)
         setResultCommandsEnabled(true);
     markTitle(orderSlot > 0 ? orderSlot - 1 : -1, Lime);
 }
@@ -496,7 +496,8 @@ void SearchPage::onRestoreColumns()
 
 void SearchPage::previewResultList(reports::ListKind kind)
 {
-    reports::preview(reports::resultListReport(kind, captions(), withoutPictures()));
+    reports::preview(reports::resultListReport(kind, app().searchResults(), m_session.picturesFolder(),
+                                               captions(), withoutPictures()));
 }
 
 void SearchPage::onPreviewOneColumn()
@@ -511,7 +512,7 @@ void SearchPage::onPreviewThreeColumns()
 
 void SearchPage::onExportResults()
 {
-    exchange::exportResults(m_frame, m_exportBar, m_session.data().searchResults, QStringLiteral("Vitror_Result_"),
+    exchange::exportResults(m_frame, m_exportBar, app().searchResults(), QStringLiteral("Vitror_Result_"),
                             QStringLiteral("30b"));
 }
 
@@ -551,9 +552,10 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
     // Rows that the grid does not show are never acted on: after the page
     // was emptied or a base switched, a click on the empty grid does nothing.
     const DataModule &data = m_session.data();
-    if (!app().shell().FormReady || !m_results->isAttached() || !data.searchResults.isActive())
+    const ResultQuery &results = app().searchResults();
+    if (!app().shell().FormReady || !m_results->isAttached() || !results.isActive())
         return;
-    if (!data.table.isOpen() || data.table.recordCount() == 0 || data.searchResults.recordCount() == 0)
+    if (!data.table.isOpen() || data.table.recordCount() == 0 || results.recordCount() == 0)
         return;
     if (!onTitle) {
         showCurrentResultDetail();
@@ -577,7 +579,7 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
 
 void SearchPage::onResultClicked()
 {
-    const ResultQuery &results = m_session.data().searchResults;
+    const ResultQuery &results = app().searchResults();
     const int row = results.currentRow();
     if (row < 0 || !m_results->isAttached())
         return;
@@ -595,10 +597,11 @@ void SearchPage::onResultKeyUp(int key)
 void SearchPage::showCurrentResultDetail()
 {
     DataModule &data = m_session.data();
-    const int row = data.searchResults.currentRow();
+    const ResultQuery &results = app().searchResults();
+    const int row = results.currentRow();
     if (row < 0)
         return;
-    const ResultRow r = data.searchResults.row(row);
+    const ResultRow r = results.row(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
         ui::showValue(m_details[s - 1], r.values.value(s - 1));
     if (!r.indexUn.isEmpty())
