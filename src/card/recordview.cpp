@@ -1,5 +1,6 @@
 #include "card/recordview.h"
 
+#include "bases/basecount.h"
 #include "bases/basesession.h"
 #include "bases/datamodule.h"
 #include "platform/basestore.h"
@@ -13,7 +14,7 @@ void openShownList(BaseSession &session)
     data.table.databaseName = session.databaseFolder();
     if (!data.table.isOpen()) {
         const int n = session.number();
-        if (n >= 1 && n <= 7) {
+        if (bases::isBaseNumber(n)) {
             data.table.tableName = basestore::tableName(n);
             data.mainList.close();
             data.mainList.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
