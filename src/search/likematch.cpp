@@ -274,7 +274,7 @@ public:
 
     bool sameAs(const char *pattern, int length, bool fold) const
     {
-        return fold == m_fold && size_t(length) == m_text.size() && std::memcmp(pattern, m_text.data(), m_text.size()) == 0;
+        return fold == m_fold && size_t(length) == m_text.size() && same(pattern, m_text.data(), m_text.size());
     }
 
     bool matches(const char *value, int length) const
@@ -312,15 +312,39 @@ private:
         size_t length;
     };
 
+    static bool same(const char *a, const char *b, size_t n)
+    {
+        return n == 0 || (*a == *b && std::memcmp(a + 1, b + 1, n - 1) == 0);
+    }
+
+    // The first place of needle in [at, end): its first byte found by
+    // memchr, the rest compared there. The values are short, too short for
+    // memmem's preparation of the needle to pay.
+    static const char *find(const char *at, const char *end, const char *needle, size_t length)
+    {
+        if (size_t(end - at) < length)
+            return nullptr;
+        const char *const lastStart = end - length;
+        while (at <= lastStart) {
+            at = static_cast<const char *>(std::memchr(at, *needle, size_t(lastStart - at) + 1));
+            if (!at)
+                return nullptr;
+            if (same(at + 1, needle + 1, length - 1))
+                return at;
+            ++at;
+        }
+        return nullptr;
+    }
+
     bool piecesMatch(const char *v, size_t n) const
     {
         const char *text = m_pieceText.data();
         const Piece &first = m_pieces.front();
         if (m_pieces.size() == 1)
-            return n == first.length && std::memcmp(v, text + first.offset, n) == 0;
+            return n == first.length && same(v, text + first.offset, n);
         const Piece &last = m_pieces.back();
-        if (n < first.length + last.length || std::memcmp(v, text + first.offset, first.length) != 0
-            || std::memcmp(v + n - last.length, text + last.offset, last.length) != 0)
+        if (n < first.length + last.length || !same(v, text + first.offset, first.length)
+            || !same(v + n - last.length, text + last.offset, last.length))
             return false;
         const char *at = v + first.length;
         const char *const end = v + n - last.length;
@@ -328,10 +352,10 @@ private:
             const Piece &piece = m_pieces[i];
             if (piece.length == 0)
                 continue;
-            const void *found = memmem(at, size_t(end - at), text + piece.offset, piece.length);
+            const char *found = find(at, end, text + piece.offset, piece.length);
             if (!found)
                 return false;
-            at = static_cast<const char *>(found) + piece.length;
+            at = found + piece.length;
         }
         return true;
     }
