@@ -103,6 +103,14 @@ prepare() {
         fi
         echo "select rowid, \"IndexUn\" from \"COLLECT1\" $where order by \"Reference\";" >"$WORK/search-$name.sql"
     done
+    # The text import's reference data: the records of the text file as CSV,
+    # every field quoted where it must be (a note's line break included),
+    # and the statements that make the real table and its index.
+    if [ ! -f "$WORK/import-$LARGE.csv" ]; then
+        sqlite3 -csv "$LARGEDIR/bases/COLLECT1.DB" 'SELECT * FROM COLLECT1 ORDER BY rowid' >"$WORK/import-$LARGE.csv.part"
+        mv "$WORK/import-$LARGE.csv.part" "$WORK/import-$LARGE.csv"
+    fi
+    sqlite3 "$LARGEDIR/bases/COLLECT1.DB" .schema >"$WORK/import-schema.sql"
     # The labels file the archives hold beside the base, for the references.
     if [ ! -f "$SMALLDIR/bases/Vitrorama_AutoSave1.zip" ]; then
         "$BENCH/bench_backup" --use "$SMALLDIR" exit >>"$LOG" 2>&1
@@ -173,9 +181,11 @@ backup_commands() {
 
 round() {
     say "round $1 of $ROUNDS, load: $(cut -d' ' -f1-3 /proc/loadavg)"
-    if wanted "workbook import"; then
+    if wanted "workbook import" || wanted "workbook export"; then
         program "workbook import, $SMALL=import" "workbook export, $SMALL=export" -- "$BENCH/bench_excel" --use "$BOOKDIR"
         reference_result "workbook import, $SMALL" sheetread -- "$BENCH/bench_sheetread" "$BOOKDIR/Vitrorama_1.xlsx"
+        reference "workbook export, $SMALL" "rm -f '$SCRATCH/export.xlsx' && '$BENCH/xlsxwriter_alone' '$BOOKDIR/COLLECT1.DB' '$SCRATCH/export.xlsx'"
+        rm -f "$SCRATCH/export.xlsx"
     fi
     if wanted "exit backup"; then
         program "exit backup, 7 x $SMALL=exit" -- "$BENCH/bench_backup" --use "$SMALLDIR" exit
@@ -212,13 +222,14 @@ round() {
     done
     if wanted "text"; then
         program "text export, $LARGE=textexport" "text import, $LARGE=textimport" -- "$BENCH/bench_textexchange" --use "$LARGEDIR/bases"
-        reference "text export, $LARGE" "sqlite3 -list -separator '|' '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $TEXT_COLUMNS FROM COLLECT1 ORDER BY Reference, rowid' >'$SCRATCH/export.txt'"
-        reference "text import, $LARGE" "rm -f '$SCRATCH/import.db' && sqlite3 -separator '|' '$SCRATCH/import.db' \".import '$LARGEDIR/bases/Vitrorama_1.txt' COLLECT1\""
+        # The program sorts with two helper threads: so does the shell here.
+        reference "text export, $LARGE" "sqlite3 -cmd 'PRAGMA threads=2' -list -separator '|' '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $TEXT_COLUMNS FROM COLLECT1 ORDER BY Reference, rowid' >'$SCRATCH/export.txt'"
+        reference "text import, $LARGE" "rm -f '$SCRATCH/import.db' && sqlite3 '$SCRATCH/import.db' '.read \"$WORK/import-schema.sql\"' '.import --csv \"$WORK/import-$LARGE.csv\" COLLECT1'"
         rm -f "$SCRATCH/export.txt" "$SCRATCH/import.db"
     fi
     if wanted "html"; then
         program "HTML table, $LARGE=html" -- "$BENCH/bench_html" --use "$LARGEDIR/bases"
-        reference "HTML table, $LARGE" "sqlite3 -html '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $HTML_COLUMNS FROM COLLECT1 ORDER BY $LIST_ORDER, rowid' >'$SCRATCH/table.htm'"
+        reference "HTML table, $LARGE" "sqlite3 -cmd 'PRAGMA threads=2' -html '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $HTML_COLUMNS FROM COLLECT1 ORDER BY $LIST_ORDER, rowid' >'$SCRATCH/table.htm'"
         rm -f "$SCRATCH/table.htm"
     fi
 }
