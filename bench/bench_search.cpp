@@ -5,10 +5,11 @@
 // through, each row's two values read as a shell would print them), and
 // the program's time is given as a multiple of that.
 //
-//   bench_search [--records N] [--keep DIR | --use DIR]
+//   bench_search [--records N] [--keep DIR | --use DIR] [RUNS]
 //
 // The folder kept holds the base, COLLECT1.DB; a run that uses it fills
-// nothing.
+// nothing. Each figure is the median of RUNS runs (7; 0 only fills the
+// base).
 
 #include "benchsupport.h"
 
@@ -28,6 +29,8 @@
 #include <sys/resource.h>
 
 namespace {
+
+constexpr int DefaultRuns = 7;
 
 const char *const Words[] = {"Philips", "Radiola", "Telefunken", "Grundig", "Ducretet", "Pathé", "Zenith",
                              "Blaupunkt", "Erres", "Schneider", "Sonora", "Ariane", "lampe", "poste",
@@ -75,12 +78,12 @@ void fill(int count)
 }
 
 // The statement alone, through the library's own calls.
-benchsupport::Usage libraryAlone(const search::Statement &st, int *rows)
+benchsupport::Usage libraryAlone(const search::Statement &st, int runCount, int *rows)
 {
     sqlite3 *db = basestore::Connection::instance().handle();
     search::registerLikeFunction(db);
     QList<benchsupport::Usage> runs;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < runCount; ++run) {
         const benchsupport::Measure m;
         const QByteArray text = st.text().toUtf8();
         sqlite3_stmt *stmt = nullptr;
@@ -105,13 +108,14 @@ benchsupport::Usage libraryAlone(const search::Statement &st, int *rows)
     return benchsupport::medianOf(runs);
 }
 
-// The medians of 7 searches, named "search <name>"; a search of all fields
-// also as "library <name>", the same statement run by the library alone.
-void timeSearch(const QString &name, const QString &label, search::SavedSearch s, bool global)
+// The medians of runCount searches, named "search <name>"; a search of all
+// fields also as "library <name>", the same statement run by the library
+// alone.
+void timeSearch(const QString &name, const QString &label, search::SavedSearch s, bool global, int runCount)
 {
     QList<benchsupport::Usage> runs;
     int rows = 0;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < runCount; ++run) {
         const benchsupport::Measure m;
         ResultQuery q;
         q.setStatement(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1));
@@ -124,7 +128,7 @@ void timeSearch(const QString &name, const QString &label, search::SavedSearch s
     if (global) {
         int libraryRows = 0;
         const benchsupport::Usage alone =
-            libraryAlone(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1), &libraryRows);
+            libraryAlone(search::searchStatement(QStringLiteral("COLLECT1"), s, global, 1), runCount, &libraryRows);
         benchsupport::report(QStringLiteral("library-") + name, alone,
                              QStringLiteral("the same statement, library alone, %1 rows; program / library %2x")
                                  .arg(libraryRows)
@@ -148,23 +152,38 @@ int main(int argc, char **argv)
             return QStringLiteral("%1 records written").arg(options.records);
         });
 
+    const int runCount = options.number(0, DefaultRuns);
+    if (runCount <= 0) {
+        basestore::Connection::instance().close();
+        return 0;
+    }
+    // The program has read the base for its list before anyone searches
+    // it: one search, not timed, does the same here, so that the first one
+    // timed does not pay alone for the first reading of the file.
+    {
+        search::SavedSearch warm;
+        warm.texts[0] = QStringLiteral("%");
+        ResultQuery q;
+        q.setStatement(search::searchStatement(QStringLiteral("COLLECT1"), warm, true, 1));
+        q.open();
+    }
     search::SavedSearch s;
     s.quantityMin = 0;
     s.quantityMax = 99999999;
     s.texts[0] = QStringLiteral("%zenith 12%");
-    timeSearch(QStringLiteral("few"), QStringLiteral("global, \"%zenith 12%\""), s, true);
+    timeSearch(QStringLiteral("few"), QStringLiteral("global, \"%zenith 12%\""), s, true, runCount);
     s.texts[0] = QStringLiteral("ducretet%");
-    timeSearch(QStringLiteral("start"), QStringLiteral("global, \"ducretet%\""), s, true);
+    timeSearch(QStringLiteral("start"), QStringLiteral("global, \"ducretet%\""), s, true, runCount);
     s.texts[0] = QStringLiteral("%noyer%");
-    timeSearch(QStringLiteral("most"), QStringLiteral("global, \"%noyer%\" (most records)"), s, true);
+    timeSearch(QStringLiteral("most"), QStringLiteral("global, \"%noyer%\" (most records)"), s, true, runCount);
     s.texts[0].clear();
-    timeSearch(QStringLiteral("every"), QStringLiteral("global, empty text (every record)"), s, true);
+    timeSearch(QStringLiteral("every"), QStringLiteral("global, empty text (every record)"), s, true, runCount);
     s.texts[0] = QStringLiteral("nothing like it");
-    timeSearch(QStringLiteral("none"), QStringLiteral("global, no match"), s, true);
+    timeSearch(QStringLiteral("none"), QStringLiteral("global, no match"), s, true, runCount);
     s.texts = {};
     s.texts[2] = QStringLiteral("grundig");
     s.texts[16] = QStringLiteral("lampe");
-    timeSearch(QStringLiteral("fields"), QStringLiteral("fields: country, note word, quantity"), s, false);
+    timeSearch(QStringLiteral("fields"), QStringLiteral("fields: country, note word, quantity"), s, false, runCount);
     basestore::Connection::instance().close();
     return 0;
 }

@@ -9,7 +9,8 @@
 #
 # BUILD_DIR defaults to ./build, WORK_DIR to /tmp/vitrorama-compare. The
 # bases are made once in WORK_DIR (7 bases of 100,000 records, 2 bases of
-# 1,000,000, a workbook of 100,000 rows) and kept there for the next run;
+# 1,000,000, a workbook of 100,000 rows, a base of 100,000 and one of
+# 1,000,000 records of words to search) and kept there for the next run;
 # remove the folder to make them anew (ROUNDS=0 only makes them).
 # Environment: ROUNDS (3), ONLY (a regular expression of the operations to
 # run, e.g. "switch|html"), SMALL and LARGE (the record counts, 100000 and
@@ -41,6 +42,7 @@ WORK=$(cd "$WORK" && pwd)
 SMALLDIR=$WORK/install-$SMALL    # 7 bases: backups, restore, switch
 LARGEDIR=$WORK/install-$LARGE    # bases 1 and 2: switch, text, HTML
 BOOKDIR=$WORK/workbook-$SMALL    # COLLECT1.DB and Vitrorama_1.xlsx
+SEARCHDIR=$WORK/search           # search-N/COLLECT1.DB, for each record count
 SCRATCH=$WORK/scratch
 RESULTS=$WORK/results
 LOG=$WORK/log.txt
@@ -55,6 +57,11 @@ LIST_ORDER='Reference, Country'
 SLOTS='Reference, Alias, Country, Year2, NumSerie, Tubes, Descriptio, Type, Frequency, Mode, Builder, Supply, Use, Power, Range, Weight, Doc, QteCollect, Etat, Quantity, Picture1, Picture2, Schema2'
 TEXT_COLUMNS="$SLOTS, Note"
 HTML_COLUMNS="IndexUn, $SLOTS"
+# The searches of all fields bench_search times (its result search-NAME),
+# each by the pattern the program binds, capitalised; the fields it tests,
+# in its order.
+SEARCHES=('few:%ZENITH 12%' 'start:DUCRETET%' 'most:%NOYER%' 'every:' 'none:NOTHING LIKE IT')
+SEARCH_FIELDS='Reference Alias Builder Country Descriptio Doc Etat Frequency Mode Note NumSerie Picture1 Picture2 Power QteCollect Range Schema2 Supply Tubes Type Use Weight Year2'
 
 say() { echo "$*" | tee -a "$LOG" >&2; }
 
@@ -75,6 +82,35 @@ prepare() {
         rm -rf "$BOOKDIR"
         "$BENCH/bench_excel" --keep "$BOOKDIR" --records "$SMALL" >>"$LOG" 2>&1
     fi
+    local records
+    for records in "$SMALL" "$LARGE"; do
+        if [ ! -f "$SEARCHDIR/search-$records/COLLECT1.DB" ]; then
+            say "making a base of $records records to search in $SEARCHDIR/search-$records"
+            rm -rf "$SEARCHDIR/search-$records"
+            "$BENCH/bench_search" --keep "$SEARCHDIR/search-$records" --records "$records" 0 >>"$LOG" 2>&1
+        fi
+    done
+    # The searches' statements for the shell: the engine's LIKE in place of
+    # the program's function, the same clauses in the same order.
+    local search
+    for search in "${SEARCHES[@]}"; do
+        local name=${search%%:*} pattern=${search#*:} where="" field
+        if [ -n "$pattern" ]; then
+            for field in $SEARCH_FIELDS; do
+                where+="${where:+ or }\"$field\" LIKE '$pattern'"
+            done
+            where="where $where"
+        fi
+        echo "select rowid, \"IndexUn\" from \"COLLECT1\" $where order by \"Reference\";" >"$WORK/search-$name.sql"
+    done
+    # The text import's reference data: the records of the text file as CSV,
+    # every field quoted where it must be (a note's line break included),
+    # and the statements that make the real table and its index.
+    if [ ! -f "$WORK/import-$LARGE.csv" ]; then
+        sqlite3 -csv "$LARGEDIR/bases/COLLECT1.DB" 'SELECT * FROM COLLECT1 ORDER BY rowid' >"$WORK/import-$LARGE.csv.part"
+        mv "$WORK/import-$LARGE.csv.part" "$WORK/import-$LARGE.csv"
+    fi
+    sqlite3 "$LARGEDIR/bases/COLLECT1.DB" .schema >"$WORK/import-schema.sql"
     # The labels file the archives hold beside the base, for the references.
     if [ ! -f "$SMALLDIR/bases/Vitrorama_AutoSave1.zip" ]; then
         "$BENCH/bench_backup" --use "$SMALLDIR" exit >>"$LOG" 2>&1
@@ -145,9 +181,11 @@ backup_commands() {
 
 round() {
     say "round $1 of $ROUNDS, load: $(cut -d' ' -f1-3 /proc/loadavg)"
-    if wanted "workbook import"; then
+    if wanted "workbook import" || wanted "workbook export"; then
         program "workbook import, $SMALL=import" "workbook export, $SMALL=export" -- "$BENCH/bench_excel" --use "$BOOKDIR"
         reference_result "workbook import, $SMALL" sheetread -- "$BENCH/bench_sheetread" "$BOOKDIR/Vitrorama_1.xlsx"
+        reference "workbook export, $SMALL" "rm -f '$SCRATCH/export.xlsx' && '$BENCH/xlsxwriter_alone' '$BOOKDIR/COLLECT1.DB' '$SCRATCH/export.xlsx'"
+        rm -f "$SCRATCH/export.xlsx"
     fi
     if wanted "exit backup"; then
         program "exit backup, 7 x $SMALL=exit" -- "$BENCH/bench_backup" --use "$SMALLDIR" exit
@@ -179,15 +217,26 @@ round() {
             reference "base switch, $records" "sqlite3 '$dir/bases/COLLECT2.DB' 'SELECT $LIST_COLUMNS FROM COLLECT2 ORDER BY $LIST_ORDER' >/dev/null"
         fi
     done
+    for records in "$SMALL" "$LARGE"; do
+        if wanted "search $records"; then
+            local pairs=() search
+            for search in "${SEARCHES[@]}"; do pairs+=("search ${search%%:*}, $records=search-${search%%:*}"); done
+            program "${pairs[@]}" -- "$BENCH/bench_search" --use "$SEARCHDIR/search-$records" 1
+            for search in "${SEARCHES[@]}"; do
+                reference "search ${search%%:*}, $records" "sqlite3 '$SEARCHDIR/search-$records/COLLECT1.DB' <'$WORK/search-${search%%:*}.sql' >/dev/null"
+            done
+        fi
+    done
     if wanted "text"; then
         program "text export, $LARGE=textexport" "text import, $LARGE=textimport" -- "$BENCH/bench_textexchange" --use "$LARGEDIR/bases"
-        reference "text export, $LARGE" "sqlite3 -list -separator '|' '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $TEXT_COLUMNS FROM COLLECT1 ORDER BY Reference, rowid' >'$SCRATCH/export.txt'"
-        reference "text import, $LARGE" "rm -f '$SCRATCH/import.db' && sqlite3 -separator '|' '$SCRATCH/import.db' \".import '$LARGEDIR/bases/Vitrorama_1.txt' COLLECT1\""
+        # The program sorts with two helper threads: so does the shell here.
+        reference "text export, $LARGE" "sqlite3 -cmd 'PRAGMA threads=2' -list -separator '|' '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $TEXT_COLUMNS FROM COLLECT1 ORDER BY Reference, rowid' >'$SCRATCH/export.txt'"
+        reference "text import, $LARGE" "rm -f '$SCRATCH/import.db' && sqlite3 '$SCRATCH/import.db' '.read \"$WORK/import-schema.sql\"' '.import --csv \"$WORK/import-$LARGE.csv\" COLLECT1'"
         rm -f "$SCRATCH/export.txt" "$SCRATCH/import.db"
     fi
     if wanted "html"; then
         program "HTML table, $LARGE=html" -- "$BENCH/bench_html" --use "$LARGEDIR/bases"
-        reference "HTML table, $LARGE" "sqlite3 -html '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $HTML_COLUMNS FROM COLLECT1 ORDER BY $LIST_ORDER, rowid' >'$SCRATCH/table.htm'"
+        reference "HTML table, $LARGE" "sqlite3 -cmd 'PRAGMA threads=2' -html '$LARGEDIR/bases/COLLECT1.DB' 'SELECT $HTML_COLUMNS FROM COLLECT1 ORDER BY $LIST_ORDER, rowid' >'$SCRATCH/table.htm'"
         rm -f "$SCRATCH/table.htm"
     fi
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstring>
 
 namespace collation {
 
@@ -210,7 +211,27 @@ int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
     const auto *eb = pb + lengthB;
     // Most texts are plain ASCII for most of their length: compare that
     // part folded to small letters in one tight loop. It carries no accent,
-    // so both passes can start after it.
+    // so both passes can start after it. A sorted list compares many texts
+    // with a long start in common ("Philips 1234", "Philips 1236"): first
+    // eight bytes at a time while they are alike but for case, a byte from
+    // A to Z being the one that reaches 0x80 when 0x3F is added and not
+    // when 0x25 is.
+    constexpr quint64 High = 0x8080808080808080ull;
+    while (ea - pa >= 8 && eb - pb >= 8) {
+        quint64 wa, wb;
+        std::memcpy(&wa, pa, 8);
+        std::memcpy(&wb, pb, 8);
+        if ((wa | wb) & High)
+            break;
+        if (wa != wb) {
+            wa += ((wa + 0x3F3F3F3F3F3F3F3Full) & ~(wa + 0x2525252525252525ull) & High) >> 2;
+            wb += ((wb + 0x3F3F3F3F3F3F3F3Full) & ~(wb + 0x2525252525252525ull) & High) >> 2;
+            if (wa != wb)
+                break;
+        }
+        pa += 8;
+        pb += 8;
+    }
     while (pa < ea && pb < eb && *pa < 0x80 && *pb < 0x80) {
         const unsigned char ca = (*pa >= 'A' && *pa <= 'Z') ? *pa + 32 : *pa;
         const unsigned char cb = (*pb >= 'A' && *pb <= 'Z') ? *pb + 32 : *pb;

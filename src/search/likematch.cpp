@@ -3,6 +3,13 @@
 #include <QChar>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace search {
 
 namespace {
@@ -38,34 +45,137 @@ char32_t decode(const unsigned char *s, const unsigned char *end, const unsigned
     return c;
 }
 
+inline bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// Capitals of the letters below this point come from a table made once:
+// the accented letters of the European alphabets are all there, and a
+// lookup costs far less than asking Qt for every character of every row.
+constexpr char32_t UpperTableSize = 0x3000;
+
+char32_t upperOf(char32_t c)
+{
+    static const std::array<char16_t, UpperTableSize> table = [] {
+        std::array<char16_t, UpperTableSize> t{};
+        for (char32_t k = 0; k < UpperTableSize; ++k)
+            t[k] = char16_t(QChar::toUpper(k));
+        return t;
+    }();
+    return c < UpperTableSize ? table[c] : QChar::toUpper(c);
+}
+
 // The same letter whatever its case, for every alphabet.
 bool sameLetterAnyCase(char32_t a, char32_t b)
 {
-    return a == b || QChar::toUpper(a) == QChar::toUpper(b);
+    return a == b || upperOf(a) == upperOf(b);
 }
 
-void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
+char *appendUtf8(char *out, char32_t c)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
-    const char *value = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int valueLength = sqlite3_value_bytes(argv[0]);
-    const char *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    const int patternLength = sqlite3_value_bytes(argv[1]);
-    const bool fold = sqlite3_value_int(argv[2]) != 0;
-    sqlite3_result_int(ctx, likeMatch(value, valueLength, pattern, patternLength, fold) ? 1 : 0);
+    return out;
 }
 
-} // namespace
-
-bool likeMatch(const char *value, int valueLength, const char *pattern, int patternLength, bool fold)
+// The character of well-formed UTF-8 at s (the shortest form of a scalar
+// value, as every editor writes it), its length in *length; 0 for anything
+// else, where only the character-by-character walk knows what to do.
+char32_t wellFormed(const unsigned char *s, const unsigned char *end, int *length)
 {
-    auto s = reinterpret_cast<const unsigned char *>(value);
-    const unsigned char *const se = s + valueLength;
-    auto p = reinterpret_cast<const unsigned char *>(pattern);
-    const unsigned char *const pe = p + patternLength;
+    const unsigned char lead = *s;
+    const ptrdiff_t left = end - s;
+    if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && isContinuation(s[1])) {
+        *length = 2;
+        return char32_t(lead & 0x1F) << 6 | (s[1] & 0x3F);
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && isContinuation(s[1]) && isContinuation(s[2])) {
+        const char32_t c = char32_t(lead & 0x0F) << 12 | char32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+        if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+            return 0;
+        *length = 3;
+        return c;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && isContinuation(s[1]) && isContinuation(s[2])
+        && isContinuation(s[3])) {
+        const char32_t c = char32_t(lead & 0x07) << 18 | char32_t(s[1] & 0x3F) << 12 | char32_t(s[2] & 0x3F) << 6
+                           | (s[3] & 0x3F);
+        if (c < 0x10000 || c > 0x10FFFF)
+            return 0;
+        *length = 4;
+        return c;
+    }
+    return 0;
+}
+
+// The room foldInto may need for a text of n bytes: a capital's UTF-8 can
+// be longer than its small letter's (ɐ, two bytes, has Ɐ, three).
+inline size_t foldRoom(size_t n)
+{
+    return n + n / 2 + 4;
+}
+
+inline unsigned char upperAZ(unsigned char c)
+{
+    return unsigned(c - 'a') < 26u ? c - ('a' - 'A') : c;
+}
+
+// Writes the text with every letter in capitals (a to z as A to Z, any
+// other letter as QChar::toUpper gives it) at out, which has foldRoom of
+// its length; returns the length written, or -1 when the text is not
+// well-formed UTF-8.
+ptrdiff_t foldInto(char *out, const unsigned char *s, const unsigned char *end)
+{
+    constexpr quint64 High = 0x8080808080808080ull;
+    char *d = out;
+    while (s < end) {
+        // Eight ASCII bytes at a time, most texts holding nothing else: a
+        // byte from a to z is the one that reaches 0x80 when 0x1F is added
+        // and not when 5 is, and loses 0x20.
+        while (end - s >= 8) {
+            quint64 w;
+            std::memcpy(&w, s, 8);
+            if (w & High)
+                break;
+            const quint64 small = (w + 0x1F1F1F1F1F1F1F1Full) & ~(w + 0x0505050505050505ull) & High;
+            w -= small >> 2;
+            std::memcpy(d, &w, 8);
+            s += 8;
+            d += 8;
+        }
+        if (s == end)
+            break;
+        if (*s < 0x80) {
+            *d++ = char(upperAZ(*s++));
+            continue;
+        }
+        int length = 0;
+        const char32_t c = wellFormed(s, end, &length);
+        if (c == 0)
+            return -1;
+        d = appendUtf8(d, upperOf(c));
+        s += length;
+    }
+    return d - out;
+}
+
+bool walkMatch(const unsigned char *s, const unsigned char *const se, const unsigned char *p,
+               const unsigned char *const pe, bool fold)
+{
     // The classic single-backtrack walk: on a mismatch, the last "%" takes
     // one more character of the value.
     const unsigned char *starP = nullptr;
@@ -108,6 +218,215 @@ bool likeMatch(const char *value, int valueLength, const char *pattern, int patt
     while (p < pe && *p == '%')
         ++p;
     return p == pe;
+}
+
+// A pattern made ready once for the many values it is tested against.
+//
+// Most patterns are plain text between "%" signs. Then the pattern
+// matches when its first piece starts the value, its last piece ends it
+// and the pieces between are found in order, each as early as it can be
+// (an earlier place never leaves less room for the rest): byte searches,
+// no backtracking. With folding, the value's letters are put in capitals
+// first, once, and compared with the pattern's in capitals, which is the
+// walk's rule as long as both are well-formed UTF-8 and the pattern has no
+// small a to z (the walk never lets those match a small a to z of the
+// value, yet lets them match ı or ſ). Anything else, "_" among it, goes
+// through the walk.
+class LikePattern
+{
+public:
+    LikePattern(const char *pattern, int length, bool fold)
+        : m_text(pattern, size_t(length))
+        , m_fold(fold)
+    {
+        m_quick = m_text.find('_') == std::string::npos;
+        const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
+        const auto *pe = p + m_text.size();
+        if (m_quick && fold) {
+            for (const unsigned char *q = p; q < pe; ++q)
+                if (*q >= 'a' && *q <= 'z')
+                    m_quick = false;
+            if (m_quick) {
+                m_pieceText.resize(foldRoom(m_text.size()));
+                const ptrdiff_t folded = foldInto(m_pieceText.data(), p, pe);
+                m_quick = folded >= 0;
+                m_pieceText.resize(size_t(std::max<ptrdiff_t>(folded, 0)));
+            }
+        } else {
+            m_pieceText = m_text;
+        }
+        if (!m_quick)
+            return;
+        size_t start = 0;
+        for (;;) {
+            const size_t percent = m_pieceText.find('%', start);
+            const size_t end = percent == std::string::npos ? m_pieceText.size() : percent;
+            m_pieces.push_back({start, end - start});
+            // Without folding the bytes are compared as they are, and the
+            // walk tries a piece only where a character starts.
+            if (!fold && end > start && isContinuation(static_cast<unsigned char>(m_pieceText[start])))
+                m_quick = false;
+            if (percent == std::string::npos)
+                break;
+            start = percent + 1;
+        }
+    }
+
+    bool sameAs(const char *pattern, int length, bool fold) const
+    {
+        return fold == m_fold && size_t(length) == m_text.size() && same(pattern, m_text.data(), m_text.size());
+    }
+
+    bool matches(const char *value, int length) const
+    {
+        const auto *s = reinterpret_cast<const unsigned char *>(value);
+        const auto *se = s + length;
+        if (!m_quick) {
+            const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
+            return walkMatch(s, se, p, p + m_text.size(), m_fold);
+        }
+        // Most values differ from a pattern's first piece at once.
+        const Piece &first = m_pieces.front();
+        if (first.length > 0 && length > 0 && *s < 0x80
+            && (m_fold ? upperAZ(*s) : *s) != static_cast<unsigned char>(m_pieceText[first.offset]))
+            return false;
+        if (m_fold) {
+            // One buffer a thread, grown as needed: no row costs an
+            // allocation.
+            thread_local std::vector<char> folded;
+            if (folded.size() < foldRoom(size_t(length)))
+                folded.resize(foldRoom(size_t(length)));
+            const ptrdiff_t n = foldInto(folded.data(), s, se);
+            if (n < 0) {
+                const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
+                return walkMatch(s, se, p, p + m_text.size(), m_fold);
+            }
+            return piecesMatch(folded.data(), size_t(n));
+        }
+        return piecesMatch(value, size_t(length));
+    }
+
+private:
+    struct Piece {
+        size_t offset;
+        size_t length;
+    };
+
+    static bool same(const char *a, const char *b, size_t n)
+    {
+        return n == 0 || (*a == *b && std::memcmp(a + 1, b + 1, n - 1) == 0);
+    }
+
+    // The first place of needle in [at, end): its first byte found by
+    // memchr, the rest compared there. The values are short, too short for
+    // memmem's preparation of the needle to pay.
+    static const char *find(const char *at, const char *end, const char *needle, size_t length)
+    {
+        if (size_t(end - at) < length)
+            return nullptr;
+        const char *const lastStart = end - length;
+        while (at <= lastStart) {
+            at = static_cast<const char *>(std::memchr(at, *needle, size_t(lastStart - at) + 1));
+            if (!at)
+                return nullptr;
+            if (same(at + 1, needle + 1, length - 1))
+                return at;
+            ++at;
+        }
+        return nullptr;
+    }
+
+    bool piecesMatch(const char *v, size_t n) const
+    {
+        const char *text = m_pieceText.data();
+        const Piece &first = m_pieces.front();
+        if (m_pieces.size() == 1)
+            return n == first.length && same(v, text + first.offset, n);
+        const Piece &last = m_pieces.back();
+        if (n < first.length + last.length || !same(v, text + first.offset, first.length)
+            || !same(v + n - last.length, text + last.offset, last.length))
+            return false;
+        const char *at = v + first.length;
+        const char *const end = v + n - last.length;
+        for (size_t i = 1; i + 1 < m_pieces.size(); ++i) {
+            const Piece &piece = m_pieces[i];
+            if (piece.length == 0)
+                continue;
+            const char *found = find(at, end, text + piece.offset, piece.length);
+            if (!found)
+                return false;
+            at = found + piece.length;
+        }
+        return true;
+    }
+
+    std::string m_text;
+    std::string m_pieceText;
+    std::vector<Piece> m_pieces;
+    bool m_fold;
+    bool m_quick;
+};
+
+// The patterns the function was last given, made ready, in this thread.
+// Every row of a search tests the same few (one a typed text, and folding
+// or not), so a short list found by content does: nothing is made again
+// per row, and no setting of the engine's is needed to keep them.
+constexpr size_t PreparedKept = 32;
+
+const LikePattern &preparedPattern(const char *pattern, int length, bool fold)
+{
+    thread_local std::vector<std::unique_ptr<LikePattern>> kept;
+    thread_local size_t nextReplaced = 0;
+    for (const auto &p : kept)
+        if (p->sameAs(pattern, length, fold))
+            return *p;
+    auto made = std::make_unique<LikePattern>(pattern, length, fold);
+    if (kept.size() < PreparedKept) {
+        kept.push_back(std::move(made));
+        return *kept.back();
+    }
+    std::unique_ptr<LikePattern> &slot = kept[nextReplaced];
+    nextReplaced = (nextReplaced + 1) % PreparedKept;
+    slot = std::move(made);
+    return *slot;
+}
+
+// The text of an argument; an empty text for a value that has none but is
+// not null (an empty blob), null for a null.
+const char *argumentText(sqlite3_value *v)
+{
+    if (const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v)))
+        return text;
+    return sqlite3_value_type(v) == SQLITE_NULL ? nullptr : "";
+}
+
+void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const char *value = argumentText(argv[0]);
+    const char *pattern = argumentText(argv[1]);
+    if (!value || !pattern) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int valueLength = sqlite3_value_bytes(argv[0]);
+    const int patternLength = sqlite3_value_bytes(argv[1]);
+    const bool fold = sqlite3_value_int(argv[2]) != 0;
+    const LikePattern &prepared = preparedPattern(pattern, patternLength, fold);
+    sqlite3_result_int(ctx, prepared.matches(value, valueLength) ? 1 : 0);
+}
+
+} // namespace
+
+bool likeMatch(const char *value, int valueLength, const char *pattern, int patternLength, bool fold)
+{
+    return LikePattern(pattern, patternLength, fold).matches(value, valueLength);
+}
+
+bool likeMatchByWalk(const char *value, int valueLength, const char *pattern, int patternLength, bool fold)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(value);
+    const auto *p = reinterpret_cast<const unsigned char *>(pattern);
+    return walkMatch(s, s + valueLength, p, p + patternLength, fold);
 }
 
 bool registerLikeFunction(sqlite3 *db)

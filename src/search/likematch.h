@@ -16,6 +16,11 @@ namespace search {
 // UTF-8 value and pattern; fold ignores the case of every letter.
 bool likeMatch(const char *value, int valueLength, const char *pattern, int patternLength, bool fold);
 
+// The same test taken character by character, the plain form of the rule
+// that likeMatch's quicker ways of finding the pattern must agree with;
+// likeMatch uses it for what they do not cover ("_", malformed UTF-8).
+bool likeMatchByWalk(const char *value, int valueLength, const char *pattern, int patternLength, bool fold);
+
 // Makes vitro_like available on a connection (again, harmlessly, when it
 // already is). Returns false when the engine refuses it.
 bool registerLikeFunction(sqlite3 *db);

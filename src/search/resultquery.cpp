@@ -32,6 +32,13 @@ struct Finalize {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+QString realText(double d)
+{
+    if (d == double(qint64(d)))
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
 QString columnText(sqlite3_stmt *stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -39,16 +46,35 @@ QString columnText(sqlite3_stmt *stmt, int i)
         return QString();
     case SQLITE_INTEGER:
         return QString::number(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(stmt, i);
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
+    case SQLITE_FLOAT:
+        return realText(sqlite3_column_double(stmt, i));
     default:
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
                                  sqlite3_column_bytes(stmt, i));
     }
+}
+
+ResultSet::Key keyOf(sqlite3_stmt *stmt)
+{
+    ResultSet::Key key;
+    key.rowid = sqlite3_column_int64(stmt, 0);
+    switch (sqlite3_column_type(stmt, 1)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        key.kind = ResultSet::Key::Integer;
+        key.integer = sqlite3_column_int64(stmt, 1);
+        break;
+    case SQLITE_FLOAT:
+        key.kind = ResultSet::Key::Real;
+        key.real = sqlite3_column_double(stmt, 1);
+        break;
+    default:
+        key.kind = ResultSet::Key::Text;
+        key.text = columnText(stmt, 1);
+        break;
+    }
+    return key;
 }
 
 Statement prepare(sqlite3 *db, const QString &sql)
@@ -61,6 +87,21 @@ Statement prepare(sqlite3 *db, const QString &sql)
 }
 
 } // namespace
+
+QString ResultSet::Key::indexUn() const
+{
+    switch (kind) {
+    case Integer:
+        return QString::number(integer);
+    case Real:
+        return realText(real);
+    case Text:
+        return text;
+    case Null:
+        break;
+    }
+    return QString();
+}
 
 ResultSet::ResultSet(const QString &table, QVector<Key> keys)
     : m_table(table), m_keys(std::move(keys))
@@ -96,7 +137,7 @@ QString ResultSet::indexText(int row) const
 {
     if (m_held)
         return row >= 0 && row < m_heldRows ? heldText(row, 0) : QString();
-    return row >= 0 && row < m_keys.size() ? m_keys[row].indexUn : QString();
+    return row >= 0 && row < m_keys.size() ? m_keys[row].indexUn() : QString();
 }
 
 ResultRow ResultSet::row(int row) const
@@ -127,7 +168,7 @@ ResultRows ResultSet::readBlock(int block) const
     ResultRows rows(last - first);
     for (int i = first; i < last; ++i) {
         rows[i - first].values.resize(fields::SlotCount);
-        rows[i - first].indexUn = m_keys[i].indexUn;
+        rows[i - first].indexUn = m_keys[i].indexUn();
     }
     // Shown empty for now, and read once the free text is over.
     if (g_freeTextRunning)
@@ -201,7 +242,7 @@ void ResultQuery::open()
     QVector<ResultSet::Key> keys;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
-        keys.append({sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1)});
+        keys.append(keyOf(stmt.get()));
     if (rc != SQLITE_DONE)
         throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
     m_set = QSharedPointer<const ResultSet>::create(m_statement.table, std::move(keys));

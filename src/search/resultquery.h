@@ -15,9 +15,17 @@
 class ResultSet
 {
 public:
+    // A found row: its row id and its IndexUn as the engine gave it. A
+    // number is kept as a number and written out when it is shown: a
+    // result as large as the base then makes no text per row.
     struct Key {
-        qint64 rowid;
-        QString indexUn;
+        enum Kind : quint8 { Null, Integer, Real, Text };
+        qint64 rowid = 0;
+        qint64 integer = 0;
+        double real = 0;
+        QString text;
+        Kind kind = Null;
+        QString indexUn() const;
     };
     ResultSet(const QString &table, QVector<Key> keys);
     // Rows read whole when the statement ran (a free statement's result,
@@ -122,3 +130,5 @@ private:
     QSharedPointer<const ResultSet> m_set;
     int m_current = -1;
 };
+
+Q_DECLARE_TYPEINFO(ResultSet::Key, Q_RELOCATABLE_TYPE);

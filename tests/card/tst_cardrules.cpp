@@ -33,6 +33,8 @@ private slots:
     void sortsTextLikeACollector();
     void collationIgnoresCaseOnly();
     void sortKeysKeepTheCollationsOrder();
+    void comparesLongTextsAlikeAtTheStart_data();
+    void comparesLongTextsAlikeAtTheStart();
 };
 
 void CardRulesTest::fitsPictureInBox_data()
@@ -301,6 +303,40 @@ void CardRulesTest::sortKeysKeepTheCollationsOrder()
             if (ka != kb && kb.size() > ka.size())
                 QVERIFY(kb.compare(0, ka.size(), ka) != 0);
         }
+}
+
+void CardRulesTest::comparesLongTextsAlikeAtTheStart_data()
+{
+    // Texts of more than eight bytes, compared in runs of eight while they
+    // are alike: the case of a to z alone is left out, and the signs on
+    // either side of the capitals and of the small letters are not.
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("case within the first eight") << QByteArray("Philips 1234") << QByteArray("PHILIPS 1234") << 0;
+    QTest::newRow("digit after the first eight") << QByteArray("Philips 1234") << QByteArray("philips 1236") << -1;
+    QTest::newRow("differs in the second eight") << QByteArray("Telefunken Opus 7") << QByteArray("TELEFUNKEN OPUS 6") << 1;
+    QTest::newRow("one starts the other") << QByteArray("Telefunken") << QByteArray("telefunken opus") << -1;
+    QTest::newRow("at sign is no capital") << QByteArray("ABCDEFG@") << QByteArray("abcdefg`") << -1;
+    QTest::newRow("bracket is no capital") << QByteArray("abcdefg[x") << QByteArray("ABCDEFG{x") << -1;
+    QTest::newRow("brace is no small letter") << QByteArray("ABCDEFG{") << QByteArray("abcdefg[") << 1;
+    QTest::newRow("accent after the first eight") << QByteArray("Radiolas \xc3\xa9") << QByteArray("RADIOLAS e") << 1;
+    QTest::newRow("accent within the first eight") << QByteArray("\xc3\x89lectricit\xc3\xa9") << QByteArray("electricite") << 1;
+    QTest::newRow("letter after an accent") << QByteArray("Sch\xc3\xa9ma radio A") << QByteArray("schema radio b") << -1;
+}
+
+void CardRulesTest::comparesLongTextsAlikeAtTheStart()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(int, order);
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    QCOMPARE(sign(collation::compareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size()))), order);
+    QCOMPARE(sign(collation::compareUtf8(b.constData(), int(b.size()), a.constData(), int(a.size()))), -order);
+    std::string ka, kb;
+    collation::appendSortKey(ka, a.constData(), int(a.size()));
+    collation::appendSortKey(kb, b.constData(), int(b.size()));
+    QCOMPARE(sign(ka.compare(kb)), order);
 }
 
 QTEST_GUILESS_MAIN(CardRulesTest)

@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace search;
 using namespace testenv;
@@ -48,6 +49,9 @@ private slots:
     void popupRowsSkipHiddenFields();
     void patternTest_data();
     void patternTest();
+    void patternFoundByPieces_data();
+    void patternFoundByPieces();
+    void sqlFunctionFollowsEachRowsPattern();
     void matching_data();
     void matching();
 };
@@ -202,6 +206,102 @@ void SearchSqlTest::patternTest()
     QFETCH(bool, matches);
     const QByteArray v = value.toUtf8(), p = pattern.toUtf8();
     QCOMPARE(likeMatch(v.constData(), int(v.size()), p.constData(), int(p.size()), fold), matches);
+}
+
+void SearchSqlTest::patternFoundByPieces_data()
+{
+    // Bytes, as the engine may hold texts that are not UTF-8.
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<bool>("fold");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("piece in a long value") << QByteArray("Philips BX 462 A, poste secteur") << QByteArray("%BX 462%") << true << true;
+    QTest::newRow("first piece starts the value") << QByteArray("Ducretet C5") << QByteArray("DUCRETET%") << true << true;
+    QTest::newRow("first piece elsewhere") << QByteArray("Le Ducretet") << QByteArray("DUCRETET%") << true << false;
+    QTest::newRow("last piece ends the value") << QByteArray("Radiola 12") << QByteArray("%12") << true << true;
+    QTest::newRow("last piece before the end") << QByteArray("Radiola 123") << QByteArray("%12") << true << false;
+    QTest::newRow("pieces in their order") << QByteArray("ondes courtes") << QByteArray("%ONDES%COURTES%") << true << true;
+    QTest::newRow("pieces out of order") << QByteArray("ondes courtes") << QByteArray("%COURTES%ONDES%") << true << false;
+    QTest::newRow("first and last pieces do not overlap") << QByteArray("ABA") << QByteArray("AB%BA") << true << false;
+    QTest::newRow("middle piece between first and last") << QByteArray("ABXBA") << QByteArray("AB%X%BA") << true << true;
+    QTest::newRow("middle piece only inside the last") << QByteArray("ABXBA") << QByteArray("AB%BA%BA") << true << false;
+    QTest::newRow("a and z capitalised in a long value") << QByteArray("azertyuiop") << QByteArray("AZ%") << true << true;
+    QTest::newRow("signs beside the letters in a long value") << QByteArray("@[`{abcz radio") << QByteArray("@[`{%") << true << true;
+    QTest::newRow("signs beside the letters are not letters") << QByteArray("@[`{abcz radio") << QByteArray("`{@[%") << true << false;
+    QTest::newRow("empty pattern, empty value") << QByteArray("") << QByteArray("") << true << true;
+    QTest::newRow("empty pattern, some value") << QByteArray("x") << QByteArray("") << true << false;
+    QTest::newRow("percent signs alone") << QByteArray("x") << QByteArray("%%") << true << true;
+    QTest::newRow("whole value without percent") << QByteArray("nothing like it") << QByteArray("NOTHING LIKE IT") << true << true;
+    QTest::newRow("small a to z of a pattern find no small letter") << QByteArray("noyer") << QByteArray("noyer") << true << false;
+    QTest::newRow("small s of a pattern finds the long s") << QByteArray("\xc5\xbf") << QByteArray("s") << true << true;
+    QTest::newRow("dotless i found as I") << QByteArray("\xc4\xb1" "dem") << QByteArray("IDEM") << true << true;
+    QTest::newRow("accented piece in a long value") << QByteArray("poste en bak\xc3\xa9lite et noyer") << QByteArray("%BAK\xc3\x89LITE%") << true << true;
+    QTest::newRow("accent still counts") << QByteArray("poste en bakelite et noyer") << QByteArray("%BAK\xc3\x89LITE%") << true << false;
+    QTest::newRow("accented pattern, value without accents") << QByteArray("bakelite") << QByteArray("BAK\xc3\x89%") << true << false;
+    QTest::newRow("small accented letter of a pattern") << QByteArray("\xc3\x89" "COLE") << QByteArray("\xc3\xa9" "COLE") << true << true;
+    QTest::newRow("capital longer than its small letter") << QByteArray("x\xc9\x90y") << QByteArray("%\xe2\xb1\xafY") << true << true;
+    QTest::newRow("letter outside the capitals' table") << QByteArray("\xf0\x90\x90\xa8") << QByteArray("\xf0\x90\x90\x80") << true << true;
+    QTest::newRow("underscore, accented letter") << QByteArray("\xc3\xa9" "1") << QByteArray("_1") << true << true;
+    QTest::newRow("underscore among pieces") << QByteArray("Ducretet C5") << QByteArray("%C_") << true << true;
+    QTest::newRow("underscore past the end") << QByteArray("Ducretet C") << QByteArray("%C_") << true << false;
+    QTest::newRow("Latin-1 byte is its letter") << QByteArray("\xe9t\xe9") << QByteArray("%\xc3\x89T%") << true << true;
+    QTest::newRow("Latin-1 byte beside plain text") << QByteArray("caf\xe9 noyer") << QByteArray("%NOYER") << true << true;
+    QTest::newRow("overlong form is read as its letter") << QByteArray("\xc1\x81") << QByteArray("A") << true << true;
+    QTest::newRow("note: bytes as stored") << QByteArray("Lampe rouge") << QByteArray("%rouge%") << false << true;
+    QTest::newRow("note: case kept") << QByteArray("Lampe rouge") << QByteArray("%ROUGE%") << false << false;
+    QTest::newRow("note: accented piece") << QByteArray("\xc3\xa9lectricit\xc3\xa9") << QByteArray("%tricit\xc3\xa9") << false << true;
+    QTest::newRow("note: capital accent is another letter") << QByteArray("\xc3\xa9lectricit\xc3\xa9") << QByteArray("%TRICIT\xc3\x89") << false << false;
+    QTest::newRow("note: piece from inside a character") << QByteArray("\xc3\xa9") << QByteArray("%\xa9") << false << false;
+}
+
+void SearchSqlTest::patternFoundByPieces()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, pattern);
+    QFETCH(bool, fold);
+    QFETCH(bool, matches);
+    QCOMPARE(likeMatch(value.constData(), int(value.size()), pattern.constData(), int(pattern.size()), fold), matches);
+    QCOMPARE(likeMatchByWalk(value.constData(), int(value.size()), pattern.constData(), int(pattern.size()), fold), matches);
+}
+
+void SearchSqlTest::sqlFunctionFollowsEachRowsPattern()
+{
+    // Patterns that change from row to row, more of them than the function
+    // keeps ready, and one text with and without folding.
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    QVERIFY(registerLikeFunction(db));
+    QCOMPARE(sqlite3_exec(db, "create table t (v, p, f)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *insert = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "insert into t values (?1, ?2, ?3)", -1, &insert, nullptr), SQLITE_OK);
+    QList<bool> expected;
+    auto add = [&](const QByteArray &v, const QByteArray &p, int f, bool matches) {
+        sqlite3_bind_text(insert, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 3, f);
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+        expected << matches;
+    };
+    constexpr int Patterns = 80;
+    for (int i = 0; i < Patterns; ++i) {
+        add("poste " + QByteArray::number(i), "%POSTE " + QByteArray::number(i), 1, true);
+        add("poste " + QByteArray::number(i), "%POSTE " + QByteArray::number(i + 1), 1, false);
+        add("poste " + QByteArray::number(i), "%POSTE " + QByteArray::number(i), 0, false);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt *select = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "select vitro_like(v, p, f), vitro_like(null, p, f) is null from t order by rowid", -1,
+                                &select, nullptr),
+             SQLITE_OK);
+    QList<bool> found;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        found << (sqlite3_column_int(select, 0) != 0);
+        QCOMPARE(sqlite3_column_int(select, 1), 1);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    QCOMPARE(found, expected);
 }
 
 void SearchSqlTest::matching_data()
