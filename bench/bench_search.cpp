@@ -5,11 +5,12 @@
 // through, each row's two values read as a shell would print them), and
 // the program's time is given as a multiple of that.
 //
-//   bench_search [--records N] [--keep DIR | --use DIR] [RUNS]
+//   bench_search [--records N] [--keep DIR | --use DIR] [RUNS [NAME...]]
 //
 // The folder kept holds the base, COLLECT1.DB; a run that uses it fills
 // nothing. Each figure is the median of RUNS runs (7; 0 only fills the
-// base).
+// base). Names (few, start, most, every, none, fields) time those searches
+// alone, as a profiler wants them.
 
 #include "benchsupport.h"
 
@@ -31,6 +32,9 @@
 namespace {
 
 constexpr int DefaultRuns = 7;
+
+// The searches named on the command line; empty for all of them.
+QStringList g_only;
 
 const char *const Words[] = {"Philips", "Radiola", "Telefunken", "Grundig", "Ducretet", "Pathé", "Zenith",
                              "Blaupunkt", "Erres", "Schneider", "Sonora", "Ariane", "lampe", "poste",
@@ -113,6 +117,8 @@ benchsupport::Usage libraryAlone(const search::Statement &st, int runCount, int 
 // alone.
 void timeSearch(const QString &name, const QString &label, search::SavedSearch s, bool global, int runCount)
 {
+    if (!g_only.isEmpty() && !g_only.contains(name))
+        return;
     QList<benchsupport::Usage> runs;
     int rows = 0;
     for (int run = 0; run < runCount; ++run) {
@@ -153,6 +159,7 @@ int main(int argc, char **argv)
         });
 
     const int runCount = options.number(0, DefaultRuns);
+    g_only = options.args.mid(1);
     if (runCount <= 0) {
         basestore::Connection::instance().close();
         return 0;

@@ -39,16 +39,37 @@ QString baseFilePath(const QString &folder, const QString &table)
     return dir.filePath(wanted);
 }
 
-QString orderTerm(const QString &field, bool descending)
+namespace {
+
+// The table's name for a field, and whether it holds text; throws
+// DatabaseError for a name that is not a field of the table.
+const fields::TableField &tableField(const QString &field)
 {
     const int i = fields::tableIndexOf(field);
     if (i < 0)
         throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(field));
-    QString term = quoteIdentifier(QLatin1String(fields::TableOrder[i].name));
-    if (fields::TableOrder[i].kind != fields::Kind::Float)
-        term += QStringLiteral(" COLLATE %1").arg(QLatin1String(collation::Name));
+    return fields::TableOrder[size_t(i)];
+}
+
+} // namespace
+
+QString orderTerm(const QString &field, bool descending)
+{
+    const fields::TableField &f = tableField(field);
+    QString term = quoteIdentifier(QLatin1String(f.name));
+    if (f.kind != fields::Kind::Float)
+        term = QStringLiteral("%1(%2)").arg(QLatin1String(collation::SortKeyFunction), term);
     if (descending)
         term += QStringLiteral(" DESC");
+    return term;
+}
+
+QString comparedTerm(const QString &field)
+{
+    const fields::TableField &f = tableField(field);
+    QString term = quoteIdentifier(QLatin1String(f.name));
+    if (f.kind != fields::Kind::Float)
+        term += QStringLiteral(" COLLATE %1").arg(QLatin1String(collation::Name));
     return term;
 }
 

@@ -126,9 +126,13 @@ void exec(QSqlDatabase db, const QString &sql);
 void commit(QSqlDatabase db);
 
 // One term of an ORDER BY on a table field: text fields sort in the
-// collector's order (see platform/collation.h), numbers as numbers. Throws
-// DatabaseError for a name that is not a field of the table.
+// collector's order (see platform/collation.h) by their keys, numbers as
+// numbers. Throws DatabaseError for a name that is not a field of the table.
 QString orderTerm(const QString &field, bool descending = false);
+
+// A table field in a comparison (=, <, BETWEEN): text fields compared in
+// the collector's order, numbers as numbers. Throws as orderTerm does.
+QString comparedTerm(const QString &field);
 
 // Quotes an identifier for SQL.
 QString quoteIdentifier(const QString &name);

@@ -10,6 +10,7 @@
 namespace collation {
 
 const char *const Name = "VITRO_FR";
+const char *const SortKeyFunction = "vitro_sortkey";
 
 namespace {
 
@@ -335,12 +336,34 @@ int sqliteCompare(void *, int lengthA, const void *a, int lengthB, const void *b
 {
     return compareUtf8(static_cast<const char *>(a), lengthA, static_cast<const char *>(b), lengthB);
 }
+
+// The engine's side of sortKeyFunction: a text gives its key, anything else
+// itself. The engine puts NULL before numbers, numbers before texts and
+// texts before blobs, and so does the collation, which orders texts only.
+void sqliteSortKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int length = sqlite3_value_bytes(argv[0]);
+    thread_local std::string key;
+    key.clear();
+    appendSortKey(key, text ? text : "", text ? length : 0);
+    // The last zero byte ends every key alike and orders nothing.
+    key.pop_back();
+    sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+}
 } // namespace
 
 bool registerOn(sqlite3 *db)
 {
     weightTable(); // built once, before the first sort needs it
-    return sqlite3_create_collation(db, Name, SQLITE_UTF8, nullptr, &sqliteCompare) == SQLITE_OK;
+    return sqlite3_create_collation(db, Name, SQLITE_UTF8, nullptr, &sqliteCompare) == SQLITE_OK
+           && sqlite3_create_function_v2(db, SortKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         &sqliteSortKey, nullptr, nullptr, nullptr)
+                  == SQLITE_OK;
 }
 
 } // namespace collation

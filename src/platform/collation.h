@@ -16,6 +16,15 @@ namespace collation {
 // The name under which the order is registered on a database connection.
 extern const char *const Name;
 
+// The SQL function that gives a text's key (appendSortKey's, as a text
+// compared byte by byte) and any other value as it is. Sorting by it puts
+// rows in the collation's order, equal rows included, and the engine makes
+// each row's key once instead of comparing the texts in every step of a
+// sort. The key is given as UTF-8 text, the bases' encoding (the engine's
+// default, which the program never changes), so the sort gets its bytes as
+// they are.
+extern const char *const SortKeyFunction;
+
 // Compares two UTF-8 texts; < 0, 0 or > 0. Bytes that are not valid UTF-8
 // are taken as single Latin-1 characters.
 int compareUtf8(const char *a, int lengthA, const char *b, int lengthB);
@@ -29,7 +38,8 @@ int compare(const QString &a, const QString &b);
 // accents), so keys of several fields can follow one another.
 void appendSortKey(std::string &key, const char *utf8, int length);
 
-// Registers the order on a connection; false when SQLite refuses.
+// Registers the collation and the key function on a connection; false when
+// SQLite refuses.
 bool registerOn(sqlite3 *db);
 
 } // namespace collation

@@ -23,7 +23,7 @@ bool isNumeric(const QString &field)
 // A field in a comparison: text in the collector's order, numbers as numbers.
 QString compared(const QString &field)
 {
-    return basestore::orderTerm(field);
+    return basestore::comparedTerm(field);
 }
 
 // A text as it is bound: a null text would reach the engine as NULL, which

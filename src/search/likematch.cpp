@@ -134,25 +134,113 @@ inline unsigned char upperAZ(unsigned char c)
     return unsigned(c - 'a') < 26u ? c - ('a' - 'A') : c;
 }
 
+constexpr quint64 HighBits = 0x8080808080808080ull;
+constexpr quint64 LowBits = 0x0101010101010101ull;
+
+// Eight bytes with a to z as A to Z: a byte from a to z is the one below
+// 0x80 that reaches 0x80 when 0x1F is added and not when 5 is (added to
+// its low seven bits, so that no sum reaches the next byte), and loses
+// 0x20.
+inline quint64 upperWord(quint64 w)
+{
+    const quint64 low = w & ~HighBits;
+    const quint64 small = (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & ~w & HighBits;
+    return w - (small >> 2);
+}
+
+// The texts compared here are short, a field's value, a pattern or a
+// piece of one, and every row of a search has a score of them: they are
+// taken eight bytes at a time, the last few bytes too, which costs less
+// than a byte loop or a call to the C library.
+
+inline quint64 load8(const void *p)
+{
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline quint64 load4(const void *p)
+{
+    quint32 w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// The n bytes at p, 0 < n <= 8, in the places a load of eight puts them,
+// the places past them zero (on a little-endian machine, where the C
+// library's order and this one agree; elsewhere both sides of a comparison
+// are loaded alike, which is all that counts there).
+inline quint64 loadShort(const char *p, size_t n)
+{
+    if (n >= 8)
+        return load8(p);
+    if (n >= 4)
+        return load4(p) | load4(p + n - 4) << (8 * (n - 4));
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint64(u[0]) | quint64(u[n / 2]) << (8 * (n / 2)) | quint64(u[n - 1]) << (8 * (n - 1));
+}
+
+// Whether n bytes are alike.
+inline bool sameBytes(const char *a, const char *b, size_t n)
+{
+    for (; n > 8; a += 8, b += 8, n -= 8)
+        if (load8(a) != load8(b))
+            return false;
+    return n == 0 || loadShort(a, n) == loadShort(b, n);
+}
+
+// Whether the text is plain ASCII.
+inline bool isAscii(const unsigned char *s, size_t n)
+{
+    const char *p = reinterpret_cast<const char *>(s);
+    quint64 seen = 0;
+    for (; n > 8; p += 8, n -= 8)
+        seen |= load8(p);
+    if (n > 0)
+        seen |= loadShort(p, n);
+    return (seen & HighBits) == 0;
+}
+
+// Whether the walk reads the text as its bytes as far as plain ASCII goes:
+// no character but a byte below 0x80 is, or has for capital, a character
+// below 0x80. Only ı and ſ have such capitals (I and S), and only forms
+// that are not proper UTF-8 (overlong, or past F7) can read as a character
+// below 0x80; the text holds none of them. Then a pattern of plain ASCII
+// matches the text exactly where it matches its bytes with a to z taken
+// as A to Z.
+bool readsAsItsBytes(const unsigned char *s, size_t n)
+{
+    if (isAscii(s, n))
+        return true;
+    const unsigned char *const end = s + n;
+    for (; s < end; ++s) {
+        const unsigned char b = *s;
+        if (b < 0xC0)
+            continue;
+        const unsigned char next = s + 1 < end ? s[1] : 0;
+        if (b <= 0xC1 || b >= 0xF8 || (b == 0xC4 && next == 0xB1) || (b == 0xC5 && next == 0xBF)
+            || (b == 0xE0 && next >= 0x80 && next < 0xA0) || (b == 0xF0 && next >= 0x80 && next < 0x90))
+            return false;
+    }
+    return true;
+}
+
 // Writes the text with every letter in capitals (a to z as A to Z, any
 // other letter as QChar::toUpper gives it) at out, which has foldRoom of
 // its length; returns the length written, or -1 when the text is not
 // well-formed UTF-8.
 ptrdiff_t foldInto(char *out, const unsigned char *s, const unsigned char *end)
 {
-    constexpr quint64 High = 0x8080808080808080ull;
     char *d = out;
     while (s < end) {
-        // Eight ASCII bytes at a time, most texts holding nothing else: a
-        // byte from a to z is the one that reaches 0x80 when 0x1F is added
-        // and not when 5 is, and loses 0x20.
+        // Eight ASCII bytes at a time, most texts holding nothing else.
         while (end - s >= 8) {
             quint64 w;
             std::memcpy(&w, s, 8);
-            if (w & High)
+            if (w & HighBits)
                 break;
-            const quint64 small = (w + 0x1F1F1F1F1F1F1F1Full) & ~(w + 0x0505050505050505ull) & High;
-            w -= small >> 2;
+            w = upperWord(w);
             std::memcpy(d, &w, 8);
             s += 8;
             d += 8;
@@ -220,6 +308,62 @@ bool walkMatch(const unsigned char *s, const unsigned char *const se, const unsi
     return p == pe;
 }
 
+// The first place in [at, lastStart] where a byte is needle or, needle
+// being a capital A to Z, its small letter; the value ends at end.
+const char *findFirstByteCaseBlind(const char *at, const char *lastStart, const char *end, unsigned char needle)
+{
+    if (unsigned(needle - 'A') >= 26u)
+        return static_cast<const char *>(std::memchr(at, needle, size_t(lastStart - at) + 1));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // With 0x20 set, both cases of the letter are its small letter, and no
+    // other byte is: the first zero byte of the difference, eight places at
+    // a time, is the first place.
+    const quint64 small = LowBits * (needle | 0x20u);
+    for (; at <= lastStart; at += 8) {
+        const size_t places = size_t(lastStart - at) + 1;
+        const quint64 w = loadShort(at, std::min<size_t>(size_t(end - at), 8));
+        const quint64 diff = (w | (LowBits * 0x20u)) ^ small;
+        quint64 zero = (diff - LowBits) & ~diff & HighBits;
+        if (places < 8)
+            zero &= (quint64(1) << (8 * places)) - 1;
+        if (zero)
+            return at + __builtin_ctzll(zero) / 8;
+    }
+    return nullptr;
+#else
+    for (; at <= lastStart; ++at)
+        if ((static_cast<unsigned char>(*at) | 0x20u) == (needle | 0x20u))
+            return at;
+    return nullptr;
+#endif
+}
+
+// How a pattern's pieces are compared with a value: byte for byte, or
+// (the value read as its bytes, the pieces plain ASCII in capitals) with a
+// to z taken as A to Z where they lie, which spares copying the value in
+// capitals.
+struct ExactBytes {
+    static bool same(const char *a, const char *b, size_t n) { return sameBytes(a, b, n); }
+    static const char *firstByte(const char *at, const char *lastStart, const char *, unsigned char needle)
+    {
+        return static_cast<const char *>(std::memchr(at, needle, size_t(lastStart - at) + 1));
+    }
+};
+
+struct CaseBlindBytes {
+    static bool same(const char *value, const char *capitals, size_t n)
+    {
+        for (; n > 8; value += 8, capitals += 8, n -= 8)
+            if (upperWord(load8(value)) != load8(capitals))
+                return false;
+        return n == 0 || upperWord(loadShort(value, n)) == loadShort(capitals, n);
+    }
+    static const char *firstByte(const char *at, const char *lastStart, const char *end, unsigned char needle)
+    {
+        return findFirstByteCaseBlind(at, lastStart, end, needle);
+    }
+};
+
 // A pattern made ready once for the many values it is tested against.
 //
 // Most patterns are plain text between "%" signs. Then the pattern
@@ -230,8 +374,10 @@ bool walkMatch(const unsigned char *s, const unsigned char *const se, const unsi
 // first, once, and compared with the pattern's in capitals, which is the
 // walk's rule as long as both are well-formed UTF-8 and the pattern has no
 // small a to z (the walk never lets those match a small a to z of the
-// value, yet lets them match ı or ſ). Anything else, "_" among it, goes
-// through the walk.
+// value, yet lets them match ı or ſ). With pieces of plain ASCII, most
+// values need no copy: where the walk reads a value as its bytes (see
+// readsAsItsBytes), its a to z are taken as capitals where they lie.
+// Anything else, "_" among it, goes through the walk.
 class LikePattern
 {
 public:
@@ -257,6 +403,7 @@ public:
         }
         if (!m_quick)
             return;
+        m_caseBlind = fold && isAscii(reinterpret_cast<const unsigned char *>(m_pieceText.data()), m_pieceText.size());
         size_t start = 0;
         for (;;) {
             const size_t percent = m_pieceText.find('%', start);
@@ -274,7 +421,7 @@ public:
 
     bool sameAs(const char *pattern, int length, bool fold) const
     {
-        return fold == m_fold && size_t(length) == m_text.size() && same(pattern, m_text.data(), m_text.size());
+        return fold == m_fold && size_t(length) == m_text.size() && sameBytes(pattern, m_text.data(), m_text.size());
     }
 
     bool matches(const char *value, int length) const
@@ -290,20 +437,20 @@ public:
         if (first.length > 0 && length > 0 && *s < 0x80
             && (m_fold ? upperAZ(*s) : *s) != static_cast<unsigned char>(m_pieceText[first.offset]))
             return false;
-        if (m_fold) {
-            // One buffer a thread, grown as needed: no row costs an
-            // allocation.
-            thread_local std::vector<char> folded;
-            if (folded.size() < foldRoom(size_t(length)))
-                folded.resize(foldRoom(size_t(length)));
-            const ptrdiff_t n = foldInto(folded.data(), s, se);
-            if (n < 0) {
-                const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
-                return walkMatch(s, se, p, p + m_text.size(), m_fold);
-            }
-            return piecesMatch(folded.data(), size_t(n));
+        if (!m_fold)
+            return piecesMatch<ExactBytes>(value, size_t(length));
+        if (m_caseBlind && readsAsItsBytes(s, size_t(length)))
+            return piecesMatch<CaseBlindBytes>(value, size_t(length));
+        // One buffer a thread, grown as needed: no row costs an allocation.
+        thread_local std::vector<char> folded;
+        if (folded.size() < foldRoom(size_t(length)))
+            folded.resize(foldRoom(size_t(length)));
+        const ptrdiff_t n = foldInto(folded.data(), s, se);
+        if (n < 0) {
+            const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
+            return walkMatch(s, se, p, p + m_text.size(), m_fold);
         }
-        return piecesMatch(value, size_t(length));
+        return piecesMatch<ExactBytes>(folded.data(), size_t(n));
     }
 
 private:
@@ -312,39 +459,36 @@ private:
         size_t length;
     };
 
-    static bool same(const char *a, const char *b, size_t n)
-    {
-        return n == 0 || (*a == *b && std::memcmp(a + 1, b + 1, n - 1) == 0);
-    }
-
-    // The first place of needle in [at, end): its first byte found by
-    // memchr, the rest compared there. The values are short, too short for
-    // memmem's preparation of the needle to pay.
+    // The first place of needle in [at, end): its first byte found, the
+    // rest compared there. The values are short, too short for memmem's
+    // preparation of the needle to pay.
+    template <typename Compare>
     static const char *find(const char *at, const char *end, const char *needle, size_t length)
     {
         if (size_t(end - at) < length)
             return nullptr;
         const char *const lastStart = end - length;
         while (at <= lastStart) {
-            at = static_cast<const char *>(std::memchr(at, *needle, size_t(lastStart - at) + 1));
+            at = Compare::firstByte(at, lastStart, end, static_cast<unsigned char>(*needle));
             if (!at)
                 return nullptr;
-            if (same(at + 1, needle + 1, length - 1))
+            if (Compare::same(at + 1, needle + 1, length - 1))
                 return at;
             ++at;
         }
         return nullptr;
     }
 
+    template <typename Compare>
     bool piecesMatch(const char *v, size_t n) const
     {
         const char *text = m_pieceText.data();
         const Piece &first = m_pieces.front();
         if (m_pieces.size() == 1)
-            return n == first.length && same(v, text + first.offset, n);
+            return n == first.length && Compare::same(v, text + first.offset, n);
         const Piece &last = m_pieces.back();
-        if (n < first.length + last.length || !same(v, text + first.offset, first.length)
-            || !same(v + n - last.length, text + last.offset, last.length))
+        if (n < first.length + last.length || !Compare::same(v, text + first.offset, first.length)
+            || !Compare::same(v + n - last.length, text + last.offset, last.length))
             return false;
         const char *at = v + first.length;
         const char *const end = v + n - last.length;
@@ -352,7 +496,7 @@ private:
             const Piece &piece = m_pieces[i];
             if (piece.length == 0)
                 continue;
-            const char *found = find(at, end, text + piece.offset, piece.length);
+            const char *found = find<Compare>(at, end, text + piece.offset, piece.length);
             if (!found)
                 return false;
             at = found + piece.length;
@@ -365,31 +509,8 @@ private:
     std::vector<Piece> m_pieces;
     bool m_fold;
     bool m_quick;
+    bool m_caseBlind = false;
 };
-
-// The patterns the function was last given, made ready, in this thread.
-// Every row of a search tests the same few (one a typed text, and folding
-// or not), so a short list found by content does: nothing is made again
-// per row, and no setting of the engine's is needed to keep them.
-constexpr size_t PreparedKept = 32;
-
-const LikePattern &preparedPattern(const char *pattern, int length, bool fold)
-{
-    thread_local std::vector<std::unique_ptr<LikePattern>> kept;
-    thread_local size_t nextReplaced = 0;
-    for (const auto &p : kept)
-        if (p->sameAs(pattern, length, fold))
-            return *p;
-    auto made = std::make_unique<LikePattern>(pattern, length, fold);
-    if (kept.size() < PreparedKept) {
-        kept.push_back(std::move(made));
-        return *kept.back();
-    }
-    std::unique_ptr<LikePattern> &slot = kept[nextReplaced];
-    nextReplaced = (nextReplaced + 1) % PreparedKept;
-    slot = std::move(made);
-    return *slot;
-}
 
 // The text of an argument; an empty text for a value that has none but is
 // not null (an empty blob), null for a null.
@@ -398,6 +519,42 @@ const char *argumentText(sqlite3_value *v)
     if (const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v)))
         return text;
     return sqlite3_value_type(v) == SQLITE_NULL ? nullptr : "";
+}
+
+// The patterns a connection's function was last given, made ready, the
+// last one used first. Every row of a search tests the same few (a typed
+// text, folded for most fields and not for the note), so the one wanted is
+// nearly always first or second, found by its text: nothing is made again
+// per row. The engine calls a connection's functions from one thread at a
+// time, so the connection's own store needs no lock. (The engine's store
+// beside each place of the statement is searched place by place, which
+// costs more than this.)
+class PreparedPatterns
+{
+public:
+    const LikePattern &find(const char *pattern, int length, bool fold)
+    {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (m_kept[i]->sameAs(pattern, length, fold)) {
+                if (i > 0)
+                    std::rotate(m_kept.begin(), m_kept.begin() + ptrdiff_t(i), m_kept.begin() + ptrdiff_t(i) + 1);
+                return *m_kept.front();
+            }
+        }
+        if (m_kept.size() == Kept)
+            m_kept.pop_back();
+        m_kept.insert(m_kept.begin(), std::make_unique<LikePattern>(pattern, length, fold));
+        return *m_kept.front();
+    }
+
+private:
+    static constexpr size_t Kept = 32;
+    std::vector<std::unique_ptr<LikePattern>> m_kept;
+};
+
+void deletePreparedPatterns(void *patterns)
+{
+    delete static_cast<PreparedPatterns *>(patterns);
 }
 
 void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -411,7 +568,8 @@ void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int valueLength = sqlite3_value_bytes(argv[0]);
     const int patternLength = sqlite3_value_bytes(argv[1]);
     const bool fold = sqlite3_value_int(argv[2]) != 0;
-    const LikePattern &prepared = preparedPattern(pattern, patternLength, fold);
+    auto *patterns = static_cast<PreparedPatterns *>(sqlite3_user_data(ctx));
+    const LikePattern &prepared = patterns->find(pattern, patternLength, fold);
     sqlite3_result_int(ctx, prepared.matches(value, valueLength) ? 1 : 0);
 }
 
@@ -431,8 +589,10 @@ bool likeMatchByWalk(const char *value, int valueLength, const char *pattern, in
 
 bool registerLikeFunction(sqlite3 *db)
 {
-    const int rc = sqlite3_create_function_v2(db, "vitro_like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                              vitroLike, nullptr, nullptr, nullptr);
+    // The engine frees the store with the function, or at once when it
+    // refuses the function.
+    const int rc = sqlite3_create_function_v2(db, "vitro_like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                              new PreparedPatterns, vitroLike, nullptr, nullptr, deletePreparedPatterns);
     // Busy means statements are running that use the function already.
     return rc == SQLITE_OK || rc == SQLITE_BUSY;
 }

@@ -11,6 +11,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <sqlite3.h>
 
 class CardRulesTest : public QObject
 {
@@ -33,6 +34,7 @@ private slots:
     void sortsTextLikeACollector();
     void collationIgnoresCaseOnly();
     void sortKeysKeepTheCollationsOrder();
+    void sortingByTheKeyFunctionIsTheCollationsOrder();
     void comparesLongTextsAlikeAtTheStart_data();
     void comparesLongTextsAlikeAtTheStart();
 };
@@ -262,19 +264,30 @@ void CardRulesTest::collationIgnoresCaseOnly()
     QCOMPARE(collation::compareUtf8(plain, 7, latin1, int(sizeof latin1 - 1)), -c);
 }
 
-void CardRulesTest::sortKeysKeepTheCollationsOrder()
+namespace {
+
+// Texts that try the collector's order: case, accents, ligatures, digits,
+// signs, bytes that are not UTF-8 and the bytes below 2.
+QList<QByteArray> collatedTexts()
 {
-    // Every pair of these texts: the keys' byte order is the collation's
-    // order, and equal keys belong to texts the collation holds equal.
-    const QList<QByteArray> texts = {
-        "", "a", "A", "ab", "Ab", "\xc3\xa0", "\xc3\x80b", "b", "ecole", "Ecole", "\xc3\xa9cole", "\xc3\x89COLE",
-        "\xc3\xa8cole", "\xc3\xaacole", "ecoles", "\xc3\xa9lan", "Emerson", "\xc5\x93uvre", "\xc5\x92UVRE", "oeuvre",
+    return {
+        "", "a", "A", "ab", "Ab", "\xc3\xa0", "\xc3\x80" "b", "b", "ecole", "Ecole", "\xc3\xa9" "cole", "\xc3\x89" "COLE",
+        "\xc3\xa8" "cole", "\xc3\xaa" "cole", "ecoles", "\xc3\xa9" "lan", "Emerson", "\xc5\x93uvre", "\xc5\x92UVRE", "oeuvre",
         "oeuvres", "\xc3\xa6on", "aeon", "Stra\xc3\x9f" "e", "strasse", "\xc3\xb8ra", "ora", "Zenith 10", "Z\xc3\xa9nith 2",
-        "zenith 2", "10", "9", "1950", "\xc3\xa7a", "ca", "Ca", "\xc3\xa7\xc3\xa0", "c\xc3\xa0", "\xef\xbc\xa1", // fullwidth A
+        "zenith 2", "10", "9", "1950", "\xc3\xa7" "a", "ca", "Ca", "\xc3\xa7\xc3\xa0", "c\xc3\xa0", "\xef\xbc\xa1", // fullwidth A
         "\xf0\x9f\x93\xbb radio", // outside the table of letters
         "\xe9l\xe9ment", "element", "\xe9", "\xff\xfe", // not UTF-8: Latin-1 bytes
         QByteArray("a\0b", 3), QByteArray("a\x01", 2), QByteArray("a\x02", 2), QByteArray("\0", 1), "a b", "a-b",
     };
+}
+
+} // namespace
+
+void CardRulesTest::sortKeysKeepTheCollationsOrder()
+{
+    // Every pair of these texts: the keys' byte order is the collation's
+    // order, and equal keys belong to texts the collation holds equal.
+    const QList<QByteArray> texts = collatedTexts();
     auto keyOf = [](const QByteArray &t) {
         std::string key;
         collation::appendSortKey(key, t.constData(), int(t.size()));
@@ -303,6 +316,54 @@ void CardRulesTest::sortKeysKeepTheCollationsOrder()
             if (ka != kb && kb.size() > ka.size())
                 QVERIFY(kb.compare(0, ka.size(), ka) != 0);
         }
+}
+
+void CardRulesTest::sortingByTheKeyFunctionIsTheCollationsOrder()
+{
+    // The engine's order by the key function is its order by the
+    // collation, values of every kind together, both ways, equal texts
+    // included (rowid breaks their ties alike only if their keys are
+    // equal).
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    QVERIFY(collation::registerOn(db));
+    QCOMPARE(sqlite3_exec(db, "create table t (v)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *insert = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "insert into t values (?1)", -1, &insert, nullptr), SQLITE_OK);
+    auto add = [&](auto bind) {
+        bind(insert);
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    };
+    for (const QByteArray &text : collatedTexts()) {
+        // Twice, so that every text has an equal one to tie with.
+        for (int copy = 0; copy < 2; ++copy)
+            add([&](sqlite3_stmt *s) { sqlite3_bind_text(s, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT); });
+    }
+    add([](sqlite3_stmt *s) { sqlite3_bind_null(s, 1); });
+    add([](sqlite3_stmt *s) { sqlite3_bind_int(s, 1, 12); });
+    add([](sqlite3_stmt *s) { sqlite3_bind_double(s, 1, 3.5); });
+    add([](sqlite3_stmt *s) { sqlite3_bind_blob(s, 1, "\0\xff", 2, SQLITE_STATIC); });
+    add([](sqlite3_stmt *s) { sqlite3_bind_blob(s, 1, "a", 1, SQLITE_STATIC); });
+    sqlite3_finalize(insert);
+    auto rowids = [db](const QByteArray &order) {
+        QList<qint64> out;
+        sqlite3_stmt *select = nullptr;
+        const QByteArray sql = "select rowid from t order by " + order + ", rowid";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr) != SQLITE_OK)
+            return out;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            out << sqlite3_column_int64(select, 0);
+        sqlite3_finalize(select);
+        return out;
+    };
+    const QByteArray byKey = QByteArray(collation::SortKeyFunction) + "(v)";
+    const QByteArray byCollation = QByteArray("v COLLATE ") + collation::Name;
+    const QList<qint64> ascending = rowids(byCollation);
+    QCOMPARE(ascending.size(), collatedTexts().size() * 2 + 5);
+    QCOMPARE(rowids(byKey), ascending);
+    QCOMPARE(rowids(byKey + " DESC"), rowids(byCollation + " DESC"));
+    sqlite3_close(db);
 }
 
 void CardRulesTest::comparesLongTextsAlikeAtTheStart_data()

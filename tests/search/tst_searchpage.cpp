@@ -148,7 +148,7 @@ void SearchPageTest::perFieldAndGlobalRuns()
     QCOMPARE(env.prompter.beeps, 0);
     QCOMPARE(column(f, 1), QStringList{"Dupontel"});
     QCOMPARE(f.searchPage()->savedSearch().texts[2], QStringLiteral("France"));
-    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by vitro_sortkey(\"Reference\")"));
 
     // The grid shows every row of a large result, and its count is the true count.
     QList<Record> many;
@@ -172,23 +172,23 @@ void SearchPageTest::resortAlternatesAndSharesTheToggle()
     QCOMPARE(column(f, 1), (QStringList{"Dupont", "DUPONT", "Dupontel", "Zenith"}));
 
     rightClickTitle(f, 2); // Country
-    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by vitro_sortkey(\"Country\"), vitro_sortkey(\"Reference\")"));
     QCOMPARE(column(f, 3), (QStringList{"Allemagne", "Belgique", "France", "USA"}));
     QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
     QVERIFY(!titleColor(f, 0).isValid());
     // No quantity clause in the search, so none in the re-sort.
     QVERIFY(app().searchResults().statement().params.isEmpty());
     rightClickTitle(f, 2);
-    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by vitro_sortkey(\"Country\") DESC, vitro_sortkey(\"Reference\")"));
     QCOMPARE(column(f, 3), (QStringList{"USA", "France", "Belgique", "Allemagne"}));
     rightClickTitle(f, 0);
-    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by vitro_sortkey(\"Reference\")"));
     QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("4"));
     // The toggle is the main list's too.
     QVERIFY(app().card().SortDescendingNext);
     app().setSortDescendingNext(false);
     rightClickTitle(f, 0);
-    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by vitro_sortkey(\"Reference\")"));
     // A global search's rows keep their WHERE text and only its parameter.
     QTest::mouseClick(f.ctl<QCheckBox>("CheckBox6"), Qt::LeftButton);
     box(f, "Edit1")->setText("d%");
@@ -211,10 +211,10 @@ void SearchPageTest::equalCaptionsKeepTheirOwnFields()
     grid(f)->horizontalHeader()->moveSection(2, 0);
     box(f, "Edit9")->setText("-1");
     run(f);
-    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by vitro_sortkey(\"Country\"), vitro_sortkey(\"Reference\")"));
     QCOMPARE(titleColor(f, 2), QColor(0, 255, 0));
     rightClickTitle(f, 1);
-    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by \"Alias\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(app().searchResults().statement().lines.value(2), QStringLiteral("order by vitro_sortkey(\"Alias\"), vitro_sortkey(\"Reference\")"));
     QCOMPARE(titleColor(f, 1), QColor(0, 255, 0));
     QVERIFY(env.prompter.all().isEmpty());
 }

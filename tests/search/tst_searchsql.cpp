@@ -9,6 +9,7 @@
 #include "search/searchsql.h"
 
 #include <QSqlQuery>
+#include <QRandomGenerator>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -51,6 +52,8 @@ private slots:
     void patternTest();
     void patternFoundByPieces_data();
     void patternFoundByPieces();
+    void quickWaysAgreeWithTheWalk();
+    void nothingIsFoundPastTheValue();
     void sqlFunctionFollowsEachRowsPattern();
     void matching_data();
     void matching();
@@ -65,10 +68,10 @@ void SearchSqlTest::statement_data()
     QTest::addColumn<Parameters>("params");
 
     QTest::newRow("defaults") << criteria({}) << false << 1
-                              << QStringList{Select, "where " + NullRange + " ", "order by \"Reference\" COLLATE VITRO_FR"}
+                              << QStringList{Select, "where " + NullRange + " ", "order by vitro_sortkey(\"Reference\")"}
                               << Parameters{{":param8", 0}, {":param9", 99999999}};
     QTest::newRow("negative minimum: no clause") << criteria({}, -1, 99999999) << false << 3
-                                                 << QStringList{Select, "", "order by \"Country\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"}
+                                                 << QStringList{Select, "", "order by vitro_sortkey(\"Country\"), vitro_sortkey(\"Reference\")"}
                                                  << Parameters{};
     QTest::newRow("minimum above zero") << criteria({}, 5, 10) << false << 0
                                         << QStringList{Select, "where " + Range + " "}
@@ -84,7 +87,7 @@ void SearchSqlTest::statement_data()
         << QStringList{Select,
                        "where vitro_like(\"Reference\", :param0, 1) and vitro_like(\"Descriptio\", :param1, 1) and " + Range
                            + " and vitro_like(\"Note\", :param16, 0) and vitro_like(\"Schema2\", :param29, 1) ",
-                       "order by \"Descriptio\" COLLATE VITRO_FR, \"Reference\" COLLATE VITRO_FR"}
+                       "order by vitro_sortkey(\"Descriptio\"), vitro_sortkey(\"Reference\")"}
         << Parameters{{":param0", "AB"}, {":param1", "POSTE"}, {":param8", 2}, {":param9", 9},
                       {":param16", "%lampe%"}, {":param29", "S%"}};
     QTest::newRow("first clause of a later box takes the where form")
@@ -99,10 +102,10 @@ void SearchSqlTest::statement_data()
         tests << QStringLiteral("vitro_like(\"%1\", :param0, 1)").arg(QLatin1String(f));
     // The global search ignores every other box and the first column.
     QTest::newRow("global") << criteria({{0, "radio%"}, {2, "France"}}, 3, 4) << true << 5
-                            << QStringList{Select, "where " + tests.join(" or "), "order by \"Reference\" COLLATE VITRO_FR"}
+                            << QStringList{Select, "where " + tests.join(" or "), "order by vitro_sortkey(\"Reference\")"}
                             << Parameters{{":param0", "RADIO%"}};
     QTest::newRow("global, empty text: every record")
-        << criteria({{2, "France"}}) << true << 0 << QStringList{Select, "", "order by \"Reference\" COLLATE VITRO_FR"} << Parameters{};
+        << criteria({{2, "France"}}) << true << 0 << QStringList{Select, "", "order by vitro_sortkey(\"Reference\")"} << Parameters{};
 }
 
 void SearchSqlTest::statement()
@@ -119,7 +122,7 @@ void SearchSqlTest::statement()
     // The re-sort gives the same parameters again, whatever the order.
     const Statement again = resortStatement(QStringLiteral("COLLECT1"), saved, 9, true);
     QCOMPARE(again.lines.value(1), lines.value(1));
-    QCOMPARE(again.lines.value(2), QStringLiteral("order by \"Frequency\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(again.lines.value(2), QStringLiteral("order by vitro_sortkey(\"Frequency\") DESC, vitro_sortkey(\"Reference\")"));
     QCOMPARE(again.params, params);
 }
 
@@ -151,10 +154,10 @@ void SearchSqlTest::upperCasesOnlyAtoZ()
 
 void SearchSqlTest::orderLines()
 {
-    QCOMPARE(orderLine(1, false), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR"));
-    QCOMPARE(orderLine(1, true), QStringLiteral("order by \"Reference\" COLLATE VITRO_FR DESC"));
-    QCOMPARE(orderLine(3, true), QStringLiteral("order by \"Country\" COLLATE VITRO_FR DESC, \"Reference\" COLLATE VITRO_FR"));
-    QCOMPARE(orderLine(20, false), QStringLiteral("order by \"Quantity\", \"Reference\" COLLATE VITRO_FR"));
+    QCOMPARE(orderLine(1, false), QStringLiteral("order by vitro_sortkey(\"Reference\")"));
+    QCOMPARE(orderLine(1, true), QStringLiteral("order by vitro_sortkey(\"Reference\") DESC"));
+    QCOMPARE(orderLine(3, true), QStringLiteral("order by vitro_sortkey(\"Country\") DESC, vitro_sortkey(\"Reference\")"));
+    QCOMPARE(orderLine(20, false), QStringLiteral("order by \"Quantity\", vitro_sortkey(\"Reference\")"));
     QCOMPARE(orderLine(24, false), QString());
     QCOMPARE(orderLine(0, false), QString());
 }
@@ -247,6 +250,14 @@ void SearchSqlTest::patternFoundByPieces_data()
     QTest::newRow("Latin-1 byte is its letter") << QByteArray("\xe9t\xe9") << QByteArray("%\xc3\x89T%") << true << true;
     QTest::newRow("Latin-1 byte beside plain text") << QByteArray("caf\xe9 noyer") << QByteArray("%NOYER") << true << true;
     QTest::newRow("overlong form is read as its letter") << QByteArray("\xc1\x81") << QByteArray("A") << true << true;
+    QTest::newRow("accented value, plain piece where it lies") << QByteArray("c\xc5\x93ur de noyer") << QByteArray("%NOYER") << true << true;
+    QTest::newRow("accented letter is not its plain letter") << QByteArray("caf\xc3\xa9") << QByteArray("%CAFE") << true << false;
+    QTest::newRow("ligature is not its two letters") << QByteArray("c\xc5\x93ur") << QByteArray("%OEUR") << true << false;
+    QTest::newRow("dotless i among accents") << QByteArray("\xc3\xa9" "d\xc4\xb1t") << QByteArray("%DIT") << true << true;
+    QTest::newRow("long s among accents") << QByteArray("\xc3\xa9\xc5\xbf" "el") << QByteArray("%SEL") << true << true;
+    QTest::newRow("overlong dotless i") << QByteArray("\xe0\x84\xb1" "dem") << QByteArray("IDEM") << true << true;
+    QTest::newRow("overlong A in four bytes") << QByteArray("\xf0\x80\x81\x81") << QByteArray("A") << true << true;
+    QTest::newRow("A from a byte past F7") << QByteArray("x\xf8\x80\x81\x81") << QByteArray("%A") << true << true;
     QTest::newRow("note: bytes as stored") << QByteArray("Lampe rouge") << QByteArray("%rouge%") << false << true;
     QTest::newRow("note: case kept") << QByteArray("Lampe rouge") << QByteArray("%ROUGE%") << false << false;
     QTest::newRow("note: accented piece") << QByteArray("\xc3\xa9lectricit\xc3\xa9") << QByteArray("%tricit\xc3\xa9") << false << true;
@@ -262,6 +273,53 @@ void SearchSqlTest::patternFoundByPieces()
     QFETCH(bool, matches);
     QCOMPARE(likeMatch(value.constData(), int(value.size()), pattern.constData(), int(pattern.size()), fold), matches);
     QCOMPARE(likeMatchByWalk(value.constData(), int(value.size()), pattern.constData(), int(pattern.size()), fold), matches);
+}
+
+void SearchSqlTest::quickWaysAgreeWithTheWalk()
+{
+    // Values and patterns made at random from pieces that try every way
+    // likeMatch finds a pattern: plain and accented letters in both cases,
+    // ı and ſ (read as I and S), a ligature, bytes that are not UTF-8 and
+    // forms that read as plain letters, "%" and "_", short and long.
+    const QList<QByteArray> valuePieces = {
+        "a", "z", "Z", "n", "N", "oy", "ER", " ", "1", "\xc3\xa9", "\xc3\x89", "\xc4\xb1", "\xc5\xbf", "\xc5\x93",
+        "\xe9", "\xc3", "\x80", "\xc1\x81", "\xe0\x84\xb1", "\xf0\x80\x81\x81", "\xf8\x80\x81\x81",
+        "zenith 12 ", "noyer et bak\xc3\xa9lite "};
+    const QList<QByteArray> patternPieces = {"%", "%", "_", "A", "Z", "N", "OY", "ER", "I", "S", " ", "1", "a", "s",
+                                             "\xc3\x89", "\xc3\xa9", "\xc5\x92", "\xc4\xb1", "ZENITH 12", "NOYER"};
+    QRandomGenerator random(36);
+    auto make = [&random](const QList<QByteArray> &pieces, int most) {
+        QByteArray out;
+        for (int n = int(random.bounded(most + 1)); n > 0; --n)
+            out += pieces[int(random.bounded(qsizetype(pieces.size())))];
+        return out;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QByteArray value = make(valuePieces, 8);
+        const QByteArray pattern = make(patternPieces, 5);
+        for (const bool fold : {true, false}) {
+            const bool walked = likeMatchByWalk(value.constData(), int(value.size()), pattern.constData(),
+                                                int(pattern.size()), fold);
+            if (likeMatch(value.constData(), int(value.size()), pattern.constData(), int(pattern.size()), fold) != walked)
+                QFAIL(qPrintable(QStringLiteral("value %1, pattern %2, fold %3: the walk says %4")
+                                     .arg(QString::fromLatin1(value.toHex(' ')), QString::fromLatin1(pattern.toHex(' ')))
+                                     .arg(fold)
+                                     .arg(walked)));
+        }
+    }
+}
+
+void SearchSqlTest::nothingIsFoundPastTheValue()
+{
+    // The engine's texts lie among other bytes: what follows a value, here
+    // the rest of the buffer, is never part of a match.
+    const QByteArray buffer("aaaaaaaZZ and more aaaaaaaZZ");
+    for (const bool fold : {true, false}) {
+        QVERIFY(!likeMatch(buffer.constData(), 8, "%ZZ%", 4, fold));
+        QVERIFY(!likeMatch(buffer.constData(), 8, "%Z%Z%", 5, fold));
+        QVERIFY(!likeMatch(buffer.constData(), 8, "aaaaaaaZZ", 9, fold));
+        QVERIFY(likeMatch(buffer.constData(), 9, "%ZZ%", 4, fold));
+    }
 }
 
 void SearchSqlTest::sqlFunctionFollowsEachRowsPattern()
