@@ -3,7 +3,8 @@
 # work on the same files, interleaved (the program, then its reference, then
 # the next operation; all of it ROUNDS times), and prints the medians:
 # wall time, processor time (user + system, all threads) and peak resident
-# memory of each, and the ratios program / reference.
+# memory of each, the ratios program / reference, and the median of each
+# round's own wall ratio, which a machine whose speed drifts moves least.
 #
 #   bench/compare.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -219,11 +220,13 @@ round() {
     done
     for records in "$SMALL" "$LARGE"; do
         if wanted "search $records"; then
-            local pairs=() search
-            for search in "${SEARCHES[@]}"; do pairs+=("search ${search%%:*}, $records=search-${search%%:*}"); done
-            program "${pairs[@]}" -- "$BENCH/bench_search" --use "$SEARCHDIR/search-$records" 1
+            # Each search just before its reference, so that the two meet
+            # the machine alike.
+            local search
             for search in "${SEARCHES[@]}"; do
-                reference "search ${search%%:*}, $records" "sqlite3 '$SEARCHDIR/search-$records/COLLECT1.DB' <'$WORK/search-${search%%:*}.sql' >/dev/null"
+                local name=${search%%:*}
+                program "search $name, $records=search-$name" -- "$BENCH/bench_search" --use "$SEARCHDIR/search-$records" 1 "$name"
+                reference "search $name, $records" "sqlite3 '$SEARCHDIR/search-$records/COLLECT1.DB' <'$WORK/search-$name.sql' >/dev/null"
             done
         fi
     done
@@ -244,11 +247,16 @@ round() {
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
 column() { awk -v c="$2" '{ print $c }' "$1" | median; }
 
+# The median of the rounds' own ratios of wall times, program / reference:
+# a round runs the two one after the other, so a machine that slows down
+# or speeds up between rounds moves both.
+round_ratio() { paste -d' ' "$1" "$2" | awk '$4 > 0 { print $1 / $4 }' | median; }
+
 summary() {
     [ -f "$RESULTS/order" ] || return 0
     printf '\n%s, medians of %s; load at the end: %s\n' "$(date -u '+%F %H:%M UTC')" "$ROUNDS" "$(cut -d' ' -f1-3 /proc/loadavg)"
-    printf '| operation | program wall | processor | peak | reference wall | processor | peak | wall ratio | processor ratio |\n'
-    printf '|---|---|---|---|---|---|---|---|---|\n'
+    printf '| operation | program wall | processor | peak | reference wall | processor | peak | wall ratio | processor ratio | wall ratio by round |\n'
+    printf '|---|---|---|---|---|---|---|---|---|---|\n'
     local op
     while IFS= read -r op; do
         local f=$RESULTS/$op.prog
@@ -256,12 +264,14 @@ summary() {
         pw=$(column "$f" 1); pc=$(column "$f" 2); pm=$(column "$f" 3)
         if [ -f "$RESULTS/$op.ref" ]; then
             rw=$(column "$RESULTS/$op.ref" 1); rc=$(column "$RESULTS/$op.ref" 2); rm=$(column "$RESULTS/$op.ref" 3)
-            awk -v op="$op" -v pw="$pw" -v pc="$pc" -v pm="$pm" -v rw="$rw" -v rc="$rc" -v rm="$rm" 'BEGIN {
-                printf "| %s | %.0f ms | %.0f ms | %.0f MiB | %.0f ms | %.0f ms | %.0f MiB | %.2fx | %.2fx |\n",
-                       op, pw, pc, pm, rw, rc, rm, (rw > 0 ? pw / rw : 0), (rc > 0 ? pc / rc : 0) }'
+            local rr
+            rr=$(round_ratio "$f" "$RESULTS/$op.ref")
+            awk -v op="$op" -v pw="$pw" -v pc="$pc" -v pm="$pm" -v rw="$rw" -v rc="$rc" -v rm="$rm" -v rr="$rr" 'BEGIN {
+                printf "| %s | %.0f ms | %.0f ms | %.0f MiB | %.0f ms | %.0f ms | %.0f MiB | %.2fx | %.2fx | %.2fx |\n",
+                       op, pw, pc, pm, rw, rc, rm, (rw > 0 ? pw / rw : 0), (rc > 0 ? pc / rc : 0), rr }'
         else
             awk -v op="$op" -v pw="$pw" -v pc="$pc" -v pm="$pm" 'BEGIN {
-                printf "| %s | %.0f ms | %.0f ms | %.0f MiB | | | | | |\n", op, pw, pc, pm }'
+                printf "| %s | %.0f ms | %.0f ms | %.0f MiB | | | | | | |\n", op, pw, pc, pm }'
         fi
     done <"$RESULTS/order"
 }

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace search {
 
 namespace {
@@ -194,12 +198,34 @@ inline bool sameBytes(const char *a, const char *b, size_t n)
 inline bool isAscii(const unsigned char *s, size_t n)
 {
     const char *p = reinterpret_cast<const char *>(s);
+#ifdef __SSE2__
+    // Sixteen bytes at a time where there are sixteen, the last sixteen
+    // again for the rest.
+    if (n >= 16) {
+        __m128i seen = _mm_setzero_si128();
+        for (; n > 16; p += 16, n -= 16)
+            seen = _mm_or_si128(seen, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+        seen = _mm_or_si128(seen, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16)));
+        return _mm_movemask_epi8(seen) == 0;
+    }
+#endif
     quint64 seen = 0;
     for (; n > 8; p += 8, n -= 8)
         seen |= load8(p);
     if (n > 0)
         seen |= loadShort(p, n);
     return (seen & HighBits) == 0;
+}
+
+// False when a character that readsAsItsBytes rules out starts at s.
+inline bool readsAsItsByte(const unsigned char *s, const unsigned char *end)
+{
+    const unsigned char b = *s;
+    if (b < 0xC0)
+        return true;
+    const unsigned char next = s + 1 < end ? s[1] : 0;
+    return !(b <= 0xC1 || b >= 0xF8 || (b == 0xC4 && next == 0xB1) || (b == 0xC5 && next == 0xBF)
+             || (b == 0xE0 && next >= 0x80 && next < 0xA0) || (b == 0xF0 && next >= 0x80 && next < 0x90));
 }
 
 // Whether the walk reads the text as its bytes as far as plain ASCII goes:
@@ -214,15 +240,19 @@ bool readsAsItsBytes(const unsigned char *s, size_t n)
     if (isAscii(s, n))
         return true;
     const unsigned char *const end = s + n;
-    for (; s < end; ++s) {
-        const unsigned char b = *s;
-        if (b < 0xC0)
+    // Only a byte from C0 up starts a character to look at: eight bytes
+    // without one (bits 7 and 6 both set) are passed at once.
+    for (; end - s >= 8; s += 8) {
+        const quint64 w = load8(s);
+        if ((w & (w << 1) & HighBits) == 0)
             continue;
-        const unsigned char next = s + 1 < end ? s[1] : 0;
-        if (b <= 0xC1 || b >= 0xF8 || (b == 0xC4 && next == 0xB1) || (b == 0xC5 && next == 0xBF)
-            || (b == 0xE0 && next >= 0x80 && next < 0xA0) || (b == 0xF0 && next >= 0x80 && next < 0x90))
-            return false;
+        for (int k = 0; k < 8; ++k)
+            if (!readsAsItsByte(s + k, end))
+                return false;
     }
+    for (; s < end; ++s)
+        if (!readsAsItsByte(s, end))
+            return false;
     return true;
 }
 
@@ -318,6 +348,20 @@ const char *findFirstByteCaseBlind(const char *at, const char *lastStart, const 
     // With 0x20 set, both cases of the letter are its small letter, and no
     // other byte is: the first zero byte of the difference, eight places at
     // a time, is the first place.
+#ifdef __SSE2__
+    // Sixteen places at a time while sixteen bytes are there to load.
+    const __m128i smalls = _mm_set1_epi8(char(needle | 0x20u));
+    const __m128i bit = _mm_set1_epi8(0x20);
+    for (; at <= lastStart && end - at >= 16; at += 16) {
+        const __m128i w = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), bit);
+        unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(w, smalls)));
+        const size_t places = size_t(lastStart - at) + 1;
+        if (places < 16)
+            found &= (1u << places) - 1;
+        if (found)
+            return at + __builtin_ctz(found);
+    }
+#endif
     const quint64 small = LowBits * (needle | 0x20u);
     for (; at <= lastStart; at += 8) {
         const size_t places = size_t(lastStart - at) + 1;
@@ -419,9 +463,9 @@ public:
         }
     }
 
-    bool sameAs(const char *pattern, int length, bool fold) const
+    bool sameText(const char *pattern, int length) const
     {
-        return fold == m_fold && size_t(length) == m_text.size() && sameBytes(pattern, m_text.data(), m_text.size());
+        return size_t(length) == m_text.size() && sameBytes(pattern, m_text.data(), m_text.size());
     }
 
     bool matches(const char *value, int length) const
@@ -522,34 +566,35 @@ const char *argumentText(sqlite3_value *v)
 }
 
 // The patterns a connection's function was last given, made ready, the
-// last one used first. Every row of a search tests the same few (a typed
-// text, folded for most fields and not for the note), so the one wanted is
-// nearly always first or second, found by its text: nothing is made again
-// per row. The engine calls a connection's functions from one thread at a
-// time, so the connection's own store needs no lock. (The engine's store
-// beside each place of the statement is searched place by place, which
-// costs more than this.)
+// last one used first, those that fold apart from those that do not.
+// Every row of a search tests the same two (the typed text folded for most
+// fields, and not for the note), so the one wanted is first in its list,
+// found by its text: nothing is made again per row. The engine calls a
+// connection's functions from one thread at a time, so the connection's
+// own store needs no lock. (The engine's store beside each place of the
+// statement is searched place by place, which costs more than this.)
 class PreparedPatterns
 {
 public:
     const LikePattern &find(const char *pattern, int length, bool fold)
     {
-        for (size_t i = 0; i < m_kept.size(); ++i) {
-            if (m_kept[i]->sameAs(pattern, length, fold)) {
+        auto &kept = m_kept[fold ? 1 : 0];
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i]->sameText(pattern, length)) {
                 if (i > 0)
-                    std::rotate(m_kept.begin(), m_kept.begin() + ptrdiff_t(i), m_kept.begin() + ptrdiff_t(i) + 1);
-                return *m_kept.front();
+                    std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
+                return *kept.front();
             }
         }
-        if (m_kept.size() == Kept)
-            m_kept.pop_back();
-        m_kept.insert(m_kept.begin(), std::make_unique<LikePattern>(pattern, length, fold));
-        return *m_kept.front();
+        if (kept.size() == Kept)
+            kept.pop_back();
+        kept.insert(kept.begin(), std::make_unique<LikePattern>(pattern, length, fold));
+        return *kept.front();
     }
 
 private:
-    static constexpr size_t Kept = 32;
-    std::vector<std::unique_ptr<LikePattern>> m_kept;
+    static constexpr size_t Kept = 16;
+    std::array<std::vector<std::unique_ptr<LikePattern>>, 2> m_kept;
 };
 
 void deletePreparedPatterns(void *patterns)
