@@ -235,9 +235,9 @@ inline bool readsAsItsByte(const unsigned char *s, const unsigned char *end)
 // below 0x80; the text holds none of them. Then a pattern of plain ASCII
 // matches the text exactly where it matches its bytes with a to z taken
 // as A to Z.
-bool readsAsItsBytes(const unsigned char *s, size_t n)
+bool readsAsItsBytes(const unsigned char *s, size_t n, bool knownNotAscii = false)
 {
-    if (isAscii(s, n))
+    if (!knownNotAscii && isAscii(s, n))
         return true;
     const unsigned char *const end = s + n;
     // Only a byte from C0 up starts a character to look at: eight bytes
@@ -408,6 +408,72 @@ struct CaseBlindBytes {
     }
 };
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define VITRO_CONTAINS_IN_ONE_PASS 1
+
+// Whether the capitals needle (plain ASCII, length > 0) are in the value,
+// its a to z taken as A to Z: one pass over the value, which also tells in
+// *high, when they are not, whether it holds a byte from 0x80 up. That is
+// the most common search, a text anywhere in a field ("%text%"), and most
+// values are plain ASCII, so one pass answers for most of them.
+bool containsCaseBlind(const char *v, size_t n, const char *needle, size_t length, bool *high)
+{
+    *high = false;
+    if (n < length) {
+        *high = !isAscii(reinterpret_cast<const unsigned char *>(v), n);
+        return false;
+    }
+    const size_t lastStart = n - length;
+    const auto first = static_cast<unsigned char>(needle[0]);
+    // With 0x20 set, both cases of a letter are its small letter, and no
+    // other byte is; any other first byte is looked for as it is.
+    const unsigned char caseBit = unsigned(first - 'A') < 26u ? 0x20 : 0;
+    const unsigned char wanted = first | caseBit;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i wantedBytes = _mm_set1_epi8(char(wanted));
+    const __m128i caseBits = _mm_set1_epi8(char(caseBit));
+    int highBits = 0;
+    for (; n - i >= 16; i += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
+        highBits |= _mm_movemask_epi8(w);
+        for (unsigned places = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(w, caseBits), wantedBytes)));
+             places != 0; places &= places - 1) {
+            const size_t at = i + size_t(__builtin_ctz(places));
+            if (at > lastStart)
+                break;
+            if (CaseBlindBytes::same(v + at + 1, needle + 1, length - 1))
+                return true;
+        }
+    }
+    *high = highBits != 0;
+#endif
+    const quint64 caseWord = LowBits * caseBit;
+    const quint64 wantedWord = LowBits * wanted;
+    quint64 seen = 0;
+    for (; i < n; i += 8) {
+        const size_t avail = std::min<size_t>(n - i, 8);
+        const quint64 w = loadShort(v + i, avail);
+        seen |= w;
+        const quint64 diff = (w | caseWord) ^ wantedWord;
+        quint64 zero = (diff - LowBits) & ~diff & HighBits;
+        if (avail < 8)
+            zero &= (quint64(1) << (8 * avail)) - 1;
+        // Past the first, a marked byte may be a false one: each place is
+        // checked whole.
+        for (; zero != 0; zero &= zero - 1) {
+            const size_t at = i + size_t(__builtin_ctzll(zero)) / 8;
+            if (at > lastStart)
+                break;
+            if (CaseBlindBytes::same(v + at, needle, length))
+                return true;
+        }
+    }
+    *high = *high || (seen & HighBits) != 0;
+    return false;
+}
+#endif
+
 // A pattern made ready once for the many values it is tested against.
 //
 // Most patterns are plain text between "%" signs. Then the pattern
@@ -461,6 +527,7 @@ public:
                 break;
             start = percent + 1;
         }
+        m_contains = m_pieces.size() == 3 && m_pieces[0].length == 0 && m_pieces[1].length > 0 && m_pieces[2].length == 0;
     }
 
     bool sameText(const char *pattern, int length) const
@@ -483,6 +550,16 @@ public:
             return false;
         if (!m_fold)
             return piecesMatch<ExactBytes>(value, size_t(length));
+#ifdef VITRO_CONTAINS_IN_ONE_PASS
+        if (m_caseBlind && m_contains) {
+            const Piece &piece = m_pieces[1];
+            bool high = false;
+            if (containsCaseBlind(value, size_t(length), m_pieceText.data() + piece.offset, piece.length, &high))
+                return true;
+            if (!high || readsAsItsBytes(s, size_t(length), true))
+                return false;
+        } else
+#endif
         if (m_caseBlind && readsAsItsBytes(s, size_t(length)))
             return piecesMatch<CaseBlindBytes>(value, size_t(length));
         // One buffer a thread, grown as needed: no row costs an allocation.
@@ -554,6 +631,7 @@ private:
     bool m_fold;
     bool m_quick;
     bool m_caseBlind = false;
+    bool m_contains = false; // "%text%"
 };
 
 // The text of an argument; an empty text for a value that has none but is
@@ -578,22 +656,38 @@ class PreparedPatterns
 public:
     const LikePattern &find(const char *pattern, int length, bool fold)
     {
+        // The first of each list, its text kept here too: found with no
+        // pointer to follow.
+        Front &front = m_front[fold ? 1 : 0];
+        if (length == front.length && sameBytes(pattern, front.text.data(), size_t(length)))
+            return *front.pattern;
         auto &kept = m_kept[fold ? 1 : 0];
-        for (size_t i = 0; i < kept.size(); ++i) {
-            if (kept[i]->sameText(pattern, length)) {
-                if (i > 0)
-                    std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
-                return *kept.front();
-            }
+        size_t i = 0;
+        while (i < kept.size() && !kept[i]->sameText(pattern, length))
+            ++i;
+        if (i < kept.size()) {
+            std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
+        } else {
+            if (kept.size() == Kept)
+                kept.pop_back();
+            kept.insert(kept.begin(), std::make_unique<LikePattern>(pattern, length, fold));
         }
-        if (kept.size() == Kept)
-            kept.pop_back();
-        kept.insert(kept.begin(), std::make_unique<LikePattern>(pattern, length, fold));
+        front.pattern = kept.front().get();
+        front.length = length <= int(FrontText) ? length : -1;
+        if (front.length >= 0)
+            std::memcpy(front.text.data(), pattern, size_t(length));
         return *kept.front();
     }
 
 private:
     static constexpr size_t Kept = 16;
+    static constexpr size_t FrontText = 64;
+    struct Front {
+        const LikePattern *pattern = nullptr;
+        int length = -1; // -1: none, or too long to keep here
+        std::array<char, FrontText> text{};
+    };
+    std::array<Front, 2> m_front;
     std::array<std::vector<std::unique_ptr<LikePattern>>, 2> m_kept;
 };
 

@@ -258,6 +258,7 @@ void SearchSqlTest::patternFoundByPieces_data()
     QTest::newRow("overlong dotless i") << QByteArray("\xe0\x84\xb1" "dem") << QByteArray("IDEM") << true << true;
     QTest::newRow("overlong A in four bytes") << QByteArray("\xf0\x80\x81\x81") << QByteArray("A") << true << true;
     QTest::newRow("A from a byte past F7") << QByteArray("x\xf8\x80\x81\x81") << QByteArray("%A") << true << true;
+    QTest::newRow("the byte after a letter's place is not its place") << QByteArray("z{ENITH 12") << QByteArray("%ZENITH 12%") << true << false;
     QTest::newRow("note: bytes as stored") << QByteArray("Lampe rouge") << QByteArray("%rouge%") << false << true;
     QTest::newRow("note: case kept") << QByteArray("Lampe rouge") << QByteArray("%ROUGE%") << false << false;
     QTest::newRow("note: accented piece") << QByteArray("\xc3\xa9lectricit\xc3\xa9") << QByteArray("%tricit\xc3\xa9") << false << true;
