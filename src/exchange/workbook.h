@@ -187,8 +187,14 @@ bool hasFilePass(const QByteArray &file);
 QString columnName(int column);
 int columnOfReference(const QString &cellReference);
 
-// A number as a workbook shows it in its shortest exact form: 12, 12.5,
-// 0.1, 1E+20.
+// A number in its shortest exact form, as the export writes the numbers of
+// a base: 12, 12.5, 0.1, 1E+20, 0.30000000000000004.
 QString numberText(double value);
+
+// A number as a sheet shows it in a cell of the General format, the one
+// rule of both readers: no more than the 15 significant digits Calc and
+// Excel show (0.1+0.2 is 0.3, 1/3 is 0.333333333333333), written as
+// numberText writes it.
+QString generalNumberText(double value);
 
 } // namespace workbook

@@ -37,6 +37,8 @@ private slots:
     void readsWorkbooksOfOtherPrograms_data();
     void readsWorkbooksOfOtherPrograms();
     void xlsWithAnEmptySharedTextIsRead();
+    void bothFormatsShowWhatTheSheetShows_data();
+    void bothFormatsShowWhatTheSheetShows();
     void cellsShowAsTheSheetShowsThem_data();
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
@@ -235,7 +237,8 @@ void ExcelTest::readsWorkbooksOfOtherPrograms_data()
     QTest::addRow("handmade: escapes") << hand << "Main & Co" << 2 << 1 << "a\r\nb _x0041_";
     QTest::addRow("handmade: boolean") << hand << "Main & Co" << 2 << 2 << "TRUE";
     QTest::addRow("handmade: error") << hand << "Main & Co" << 2 << 3 << "#DIV/0!";
-    QTest::addRow("handmade: shortest number") << hand << "Main & Co" << 2 << 4 << "0.3333333333333333";
+    // The 17 digits of the double, 15 as a sheet shows them.
+    QTest::addRow("handmade: 15 significant digits") << hand << "Main & Co" << 2 << 4 << "0.333333333333333";
     QTest::addRow("handmade: exponent") << hand << "Main & Co" << 2 << 5 << "1E+20";
     QTest::addRow("handmade: 12.000") << hand << "Main & Co" << 2 << 6 << "12";
     QTest::addRow("handmade: inline rich") << hand << "Main & Co" << 3 << 0 << "R3";
@@ -288,6 +291,39 @@ void ExcelTest::xlsWithAnEmptySharedTextIsRead()
     QCOMPARE(rows, expected);
 }
 
+void ExcelTest::bothFormatsShowWhatTheSheetShows_data()
+{
+    // LibreOffice's .xlsx and .xls of the same sheet (make_fixtures.py,
+    // calc_numbers): the .xlsx holds 15 digits of a number, the .xls its
+    // double; both show what Calc shows in the cell.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    const struct {
+        int row;
+        const char *text;
+    } cells[] = {
+        {2, "15/03/1850"},  {3, "29/12/1899"}, {4, "01/03/1900"}, {5, "15/03/1850 18:30"},
+        {6, "0.3"},         {7, "0.3"},        {8, "0.3"},        {9, "0.333333333333333"},
+        {10, "0.666666666666667"}, {11, "12345678901234600"}, {12, "1E+20"}, {13, "-0.125"},
+        {14, "1936"},
+    };
+    for (const char *f : {"calc_numbers.xlsx", "calc_numbers.xls"})
+        for (const auto &c : cells)
+            QTest::addRow("%s: row %d", f, c.row) << QString::fromLatin1(f) << c.row << QString::fromUtf8(c.text);
+}
+
+void ExcelTest::bothFormatsShowWhatTheSheetShows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QString name;
+    const QMap<int, QStringList> rows = readAll(Fixtures + file, &name);
+    QCOMPARE(name, QStringLiteral("Nombres"));
+    QCOMPARE(rows.value(row).value(1), text);
+}
+
 void ExcelTest::cellsShowAsTheSheetShowsThem_data()
 {
     QTest::addColumn<QByteArray>("cell");
@@ -323,7 +359,16 @@ void ExcelTest::cellsShowAsTheSheetShowsThem_data()
     QTest::newRow("first day of the 1900 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>1</v></c>") << 14 << "" << false << "01/01/1900";
     QTest::newRow("the day before it") << QByteArray("<c r=\"A1\" s=\"1\"><v>59</v></c>") << 14 << "" << false << "28/02/1900";
     QTest::newRow("the day after it") << QByteArray("<c r=\"A1\" s=\"1\"><v>61</v></c>") << 14 << "" << false << "01/03/1900";
-    QTest::newRow("negative: no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << "" << false << "-1";
+    // LibreOffice's dates before 1900, counted back from 30 December 1899.
+    QTest::newRow("negative: the day before LibreOffice's day 0") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << ""
+                                                                << false << "29/12/1899";
+    QTest::newRow("negative: date and time") << QByteArray("<c r=\"A1\" s=\"1\"><v>-18186.2291666667</v></c>") << 164
+                                             << "dd/mm/yyyy hh:mm" << false << "15/03/1850 18:30";
+    QTest::newRow("negative: 1904 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << "" << true << "31/12/1903";
+    QTest::newRow("negative: before year 1, no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>-693594</v></c>") << 14 << "" << false
+                                                      << "-693594";
+    QTest::newRow("negative: a time alone shows no time of day") << QByteArray("<c r=\"A1\" s=\"1\"><v>-0.25</v></c>") << 164
+                                                                 << "hh:mm" << false << "-0.25";
     QTest::newRow("past 9999: no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>2958466</v></c>") << 14 << "" << false << "2958466";
     QTest::newRow("general: a number") << year << 0 << "" << false << "12544";
     QTest::newRow("decimals: a number") << year << 2 << "" << false << "12544";
