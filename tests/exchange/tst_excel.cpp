@@ -97,18 +97,24 @@ QMap<int, QStringList> readAll(const QString &path, QString *name = nullptr)
     return rows;
 }
 
-// A workbook of one sheet named "S", built part by part: sheetData is what
-// lies inside <sheetData>; numFmtId and formatCode give the style "s=1"
-// (formatCode empty for a built-in format); shared is what lies inside
-// <sst>. Parts may be padded with blanks, which pack to almost nothing.
+// A workbook of one sheet named sheetName, built part by part: sheetData
+// is what lies inside <sheetData>; numFmtId and formatCode give the style
+// "s=1" (formatCode empty for a built-in format), numFmts more formats;
+// shared is what lies inside <sst>. Parts may be padded with blanks, which
+// pack to almost nothing.
 struct HandBook {
     QByteArray sheetData;
     int numFmtId = 0;
     QString formatCode;
+    QByteArray numFmts;
     QByteArray shared;
     bool date1904 = false;
+    QByteArray sheetName = "S";
     qint64 sheetPadding = 0;
     qint64 sharedPadding = 0;
+    qint64 bookPadding = 0;
+    qint64 relsPadding = 0;
+    qint64 stylesPadding = 0;
     QByteArray sharedHead; // attributes of <sst>
 };
 
@@ -131,19 +137,22 @@ QString makeWorkbook(const QString &path, const HandBook &b)
         return QString();
     addPart(zip, "xl/workbook.xml",
             "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                + (b.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+                + (b.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + QByteArray(b.bookPadding, ' ') + "<sheets><sheet name=\""
+                + b.sheetName + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     addPart(zip, "xl/_rels/workbook.xml.rels",
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-            "<Relationship Id=\"rId2\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
-            "<Relationship Id=\"rId3\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-    QByteArray numFmts;
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + QByteArray(b.relsPadding, ' ')
+                + "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                  "<Relationship Id=\"rId2\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
+                  "<Relationship Id=\"rId3\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    QByteArray numFmts = b.numFmts;
     if (!b.formatCode.isEmpty())
-        numFmts = "<numFmts count=\"1\"><numFmt numFmtId=\"" + QByteArray::number(b.numFmtId) + "\" formatCode=\""
-                  + b.formatCode.toHtmlEscaped().toUtf8() + "\"/></numFmts>";
+        numFmts += "<numFmt numFmtId=\"" + QByteArray::number(b.numFmtId) + "\" formatCode=\"" + b.formatCode.toHtmlEscaped().toUtf8()
+                   + "\"/>";
+    if (!numFmts.isEmpty())
+        numFmts = "<numFmts>" + numFmts + "</numFmts>";
     addPart(zip, "xl/styles.xml",
-            "<styleSheet " + ns + ">" + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
+            "<styleSheet " + ns + ">" + QByteArray(b.stylesPadding, ' ') + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
                 + QByteArray::number(b.numFmtId) + "\"/></cellXfs></styleSheet>");
     addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + b.sharedHead + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
     addPart(zip, "xl/worksheets/sheet1.xml",
@@ -1042,6 +1051,20 @@ void ExcelTest::badWorkbookChangesNothing_data()
     QTest::newRow("empty shared texts past their number") << "many empty shared" << "il a plus de 1000 textes partagés";
     QTest::newRow("shared texts said to be past their number") << "many shared said" << "il a plus de 1000 textes partagés";
     QTest::newRow("row of cells without references") << "wide row" << "la ligne 1 a plus de 16384 cellules";
+    // The parts besides the sheet, refused by their size before they are read.
+    QTest::newRow("workbook part past its size") << "big book" << "sa partie xl/workbook.xml dépasse 16 Mo une fois décompressée";
+    QTest::newRow("relationships past their size") << "big rels"
+                                                  << "sa partie xl/_rels/workbook.xml.rels dépasse 16 Mo une fois décompressée";
+    QTest::newRow("styles past their size") << "big styles" << "sa partie xl/styles.xml dépasse 64 Mo une fois décompressée";
+    // A thousand number formats of a megabyte each once took gigabytes.
+    QTest::newRow("number format past its length") << "long format" << "un de ses formats de nombre dépasse 255 caractères";
+    QTest::newRow("number formats past their number") << "many formats" << "il a plus de 4096 formats de nombre";
+    // One tag expat never sees the end of made it read the same bytes again
+    // and again: a sheet name of a gigabyte kept it busy for minutes.
+    QTest::newRow("sheet name of 2 MB") << "long sheet name" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("attribute of 2 MB in the sheet") << "long attribute" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("comment of 2 MB in the sheet") << "long comment" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("attribute of 2 MB in the shared strings") << "long shared attribute" << "un de ses textes dépasse 1 Mo";
 }
 
 void ExcelTest::badWorkbookChangesNothing()
@@ -1084,9 +1107,29 @@ void ExcelTest::badWorkbookChangesNothing()
         b.sharedHead = " count=\"1001\" uniqueCount=\"1001\"";
     } else if (kind == QLatin1String("wide row")) {
         b.sheetData = "<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row>";
+    } else if (kind == QLatin1String("big book")) {
+        b.bookPadding = (qint64(16) << 20) + 1;
+    } else if (kind == QLatin1String("big rels")) {
+        b.relsPadding = (qint64(16) << 20) + 1;
+    } else if (kind == QLatin1String("big styles")) {
+        b.stylesPadding = (qint64(64) << 20) + 1;
+    } else if (kind == QLatin1String("long format")) {
+        b.numFmts = "<numFmt numFmtId=\"164\" formatCode=\"" + QByteArray(256, '0') + "\"/>";
+    } else if (kind == QLatin1String("many formats")) {
+        for (int id = 164; id < 164 + 4097; ++id)
+            b.numFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"0.00\"/>";
+    } else if (kind == QLatin1String("long sheet name")) {
+        b.sheetName = QByteArray(2 << 20, 'n');
+    } else if (kind == QLatin1String("long attribute")) {
+        b.sheetData = "<row r=\"1\"><c t=\"s\" x=\"" + QByteArray(2 << 20, 'a') + "\"><v>0</v></c></row>";
+    } else if (kind == QLatin1String("long comment")) {
+        b.sheetData = "<!--" + QByteArray(2 << 20, 'c') + "--><row r=\"1\"><c t=\"s\"><v>0</v></c></row>";
+    } else if (kind == QLatin1String("long shared attribute")) {
+        b.shared = "<si x=\"" + QByteArray(2 << 20, 'a') + "\"><t>Ref</t></si>";
     }
+    const bool partsOfTheirOwn = b.bookPadding > 0 || b.relsPadding > 0 || b.stylesPadding > 0 || !b.numFmts.isEmpty() || b.sheetName != "S";
     LimitsForTest limitsForTest(limits);
-    if (b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>" || !b.sharedHead.isEmpty()) {
+    if (partsOfTheirOwn || b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>" || !b.sharedHead.isEmpty()) {
         QVERIFY(!makeWorkbook(file, b).isEmpty());
     } else if (kind == QLatin1String("text")) {
         QFile t(file);
