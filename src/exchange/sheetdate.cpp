@@ -19,12 +19,17 @@ namespace {
 
 // The serial number of 31 December 9999, the last date a workbook shows.
 constexpr double LastSerial = 2958465.0;
+// The serial number of 1 January of year 1 counted back from 30 December
+// 1899: no calendar a sheet shows goes further back.
+constexpr double FirstSerial = -693593.0;
 
 // A date and time as a sheet shows it. The 1900 system counts a 29
 // February 1900 that never was (serial 60) and a day 0 (0 January 1900):
 // neither is shown, since neither is a date. Day 0 is 31 December 1899
-// and day 60 is 28 February 1900, as LibreOffice writes and reads them;
-// every other serial is the date Excel shows.
+// and day 60 is 28 February 1900; every other serial from 1 on is the
+// date Excel shows. Excel has no date before 1900, LibreOffice has: it
+// writes them as negative serials counted back from 30 December 1899
+// (-1 is 29 December 1899), and so they are read.
 struct Parts {
     int year = 1900, month = 1, day = 0;
     int weekday = 0; // 1 Monday .. 7 Sunday
@@ -120,9 +125,11 @@ QList<Token> tokenize(const QString &code)
     return tokens;
 }
 
-bool partsOf(double serial, bool from1904, Parts &p, int fractionDigits)
+// A negative serial is a date only under a code that shows one: a
+// negative duration is no time of day.
+bool partsOf(double serial, bool from1904, Parts &p, int fractionDigits, bool negativeAllowed)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial >= LastSerial + 1)
+    if (!std::isfinite(serial) || serial < (negativeAllowed ? FirstSerial : 0) || serial >= LastSerial + 1)
         return false;
     double days = std::floor(serial);
     const double scale = std::pow(10.0, 3 - fractionDigits);
@@ -138,10 +145,10 @@ bool partsOf(double serial, bool from1904, Parts &p, int fractionDigits)
         p = {date.year(), date.month(), date.day(), date.dayOfWeek(), millis};
     } else {
         const qint64 day = d == 60 ? 59 : d;
-        const QDate date = QDate(1899, 12, day < 60 ? 31 : 30).addDays(day);
+        const QDate date = QDate(1899, 12, day >= 0 && day < 60 ? 31 : 30).addDays(day);
         p = {date.year(), date.month(), date.day(), date.dayOfWeek(), millis};
     }
-    return p.year <= 9999;
+    return p.year >= 1 && p.year <= 9999;
 }
 
 QString twoDigits(qint64 n)
@@ -207,14 +214,21 @@ QString serialDateText(double serial, const QString &code, bool from1904)
     const QList<Token> tokens = tokenize(code);
     int fractionDigits = 0;
     bool twelveHours = false;
+    bool showsDate = false;
     for (const Token &t : tokens) {
-        if (t.kind == Token::Part && t.text.startsWith(QLatin1Char('.')))
+        if (t.kind != Token::Part)
+            continue;
+        if (t.text.startsWith(QLatin1Char('.')))
             fractionDigits = qMin(3, int(t.text.size()) - 1);
-        if (t.kind == Token::Part && (t.text == QLatin1String("am/pm") || t.text == QLatin1String("a/p")))
+        if (t.text == QLatin1String("am/pm") || t.text == QLatin1String("a/p"))
             twelveHours = true;
+        // Minutes are "n" by now: "m" is a month.
+        const QChar first = t.text.at(0);
+        if (first == QLatin1Char('y') || first == QLatin1Char('m') || first == QLatin1Char('d'))
+            showsDate = true;
     }
     Parts p;
-    if (!partsOf(serial, from1904, p, fractionDigits))
+    if (!partsOf(serial, from1904, p, fractionDigits, showsDate))
         return QString();
     const qint64 seconds = p.millis / 1000;
     const qint64 hour = seconds / 3600;
@@ -339,14 +353,14 @@ QString shownFormat(int id, const QString &custom)
 QString shownNumberText(double value, const QString &code, bool from1904)
 {
     if (code.isEmpty() || !std::isfinite(value))
-        return numberText(value);
+        return generalNumberText(value);
     if (isDateFormat(code)) {
         const QString date = serialDateText(value, code, from1904);
-        return date.isEmpty() ? numberText(value) : date;
+        return date.isEmpty() ? generalNumberText(value) : date;
     }
     const int decimals = percentDecimals(code);
     if (decimals < 0)
-        return numberText(value);
+        return generalNumberText(value);
     // Rounded half away from zero, as a sheet shows it.
     const double scale = std::pow(10.0, decimals);
     const double shown = std::round(value * 100 * scale) / scale;

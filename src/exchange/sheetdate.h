@@ -25,9 +25,11 @@ bool isDateFormat(const QString &code);
 QString builtinDateFormat(int id);
 
 // The text a sheet shows for a serial number under a date or time format
-// code: "dd/mm/yyyy" gives "05/05/1934" for 12544. Month and day names
-// follow the interface language. Empty when the number is no date a
-// workbook can show (below 0, after 31 December 9999, not finite).
+// code: "dd/mm/yyyy" gives "05/05/1934" for 12544, "15/03/1850" for
+// -18187 (LibreOffice's dates before 1900). Month and day names follow the
+// interface language. Empty when the number is no date a workbook can
+// show (before year 1, after 31 December 9999, not finite, below 0 under a
+// code that shows only a time).
 QString serialDateText(double serial, const QString &code, bool from1904 = false);
 
 // The code of a number format by which a sheet shows a number otherwise
@@ -39,8 +41,8 @@ QString shownFormat(int id, const QString &custom);
 
 // The text a sheet shows for a number under such a code: "14:30" for
 // 0.6041666 under "hh:mm", "25:30" for 1.0625 under "[h]:mm", "12.50%"
-// for 0.125 under "0.00%". The number in its shortest form under an empty
-// code, or when it is no date a workbook can show.
+// for 0.125 under "0.00%". The number as generalNumberText shows it under
+// an empty code, or when it is no date a workbook can show.
 QString shownNumberText(double value, const QString &code, bool from1904 = false);
 
 // The serial number of a date written "yyyy-mm-dd", "yyyy-mm-ddThh:mm:ss"

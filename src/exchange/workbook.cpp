@@ -17,6 +17,9 @@ namespace workbook {
 
 namespace {
 
+// The digits a sheet shows of a number: those a double holds for certain.
+constexpr int SignificantDigits = 15;
+
 std::mutex limitsMutex;
 ReadLimits currentLimits;
 
@@ -303,6 +306,25 @@ QString numberText(double value)
         s.replace(QLatin1Char('e'), QLatin1Char('E'));
     }
     return s;
+}
+
+QString generalNumberText(double value)
+{
+    // Most numbers have few digits: their shortest form is the one shown.
+    const QString shortest = numberText(value);
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : shortest) {
+        if (c == QLatin1Char('E'))
+            break;
+        if (c.isDigit() && !(leading && c == QLatin1Char('0'))) {
+            leading = false;
+            ++digits;
+        }
+    }
+    if (digits <= SignificantDigits)
+        return shortest;
+    return numberText(QByteArray::number(value, 'g', SignificantDigits).toDouble());
 }
 
 std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)

@@ -78,12 +78,28 @@ private:
 // is refused with a
 // message before it costs the machine its memory or the user minutes.
 struct ReadLimits {
-    qint64 entryBytes = qint64(2) << 30;     // one part of an .xlsx, unpacked
+    qint64 entryBytes = qint64(2) << 30;     // one part of an .xlsx, unpacked (the sheet, the shared strings)
     qint64 entryRatio = 250;                 // unpacked / packed size of one part...
     qint64 ratioFrom = qint64(16) << 20;     // ...once this much of it is unpacked
     qint64 sharedTextBytes = qint64(256) << 20; // the shared strings held, in all
     qint64 sharedStrings = qint64(8) << 20;     // the number of shared strings, empty ones too
     qint64 cellBytes = qint64(1) << 20;      // one text (UTF-8 bytes)
+    // The list of sheets and the relationships of the parts, each unpacked:
+    // a few kilobytes, a few hundred with thousands of sheets and names.
+    qint64 bookPartBytes = qint64(16) << 20;
+    // The styles, unpacked: some ten megabytes in the most bloated
+    // workbooks (the 64000 cell styles Excel keeps at most, and as many
+    // named ones).
+    qint64 stylesBytes = qint64(64) << 20;
+    // One tag (its attributes), comment or instruction of any part. Expat
+    // reads one again from its start with every block that does not end it:
+    // past a megabyte (no tag of a workbook comes near) the reading would
+    // grow with the square of its length.
+    qint64 tagBytes = qint64(1) << 20;
+    // The number formats of the styles, and the characters of one: Excel
+    // keeps some 250 formats of at most 255 characters each.
+    int numberFormats = 4096;
+    int formatCodeChars = 255;
 };
 ReadLimits readLimits();
 void setReadLimits(const ReadLimits &limits);
@@ -187,8 +203,14 @@ bool hasFilePass(const QByteArray &file);
 QString columnName(int column);
 int columnOfReference(const QString &cellReference);
 
-// A number as a workbook shows it in its shortest exact form: 12, 12.5,
-// 0.1, 1E+20.
+// A number in its shortest exact form, as the export writes the numbers of
+// a base: 12, 12.5, 0.1, 1E+20, 0.30000000000000004.
 QString numberText(double value);
+
+// A number as a sheet shows it in a cell of the General format, the one
+// rule of both readers: no more than the 15 significant digits Calc and
+// Excel show (0.1+0.2 is 0.3, 1/3 is 0.333333333333333), written as
+// numberText writes it.
+QString generalNumberText(double value);
 
 } // namespace workbook

@@ -539,7 +539,7 @@ public:
                         text = QString::number(cell.value.int_value);
                         break;
                     case FREEXL_CELL_DOUBLE:
-                        text = numberText(cell.value.double_value);
+                        text = generalNumberText(cell.value.double_value);
                         break;
                     case FREEXL_CELL_TEXT:
                     case FREEXL_CELL_SST_TEXT:

@@ -130,15 +130,26 @@ private:
 class CellStyles : public XmlHandler
 {
 public:
+    CellStyles(const QString &path, const ReadLimits &limits) : m_path(path), m_limits(limits) {}
     QStringList shownFormats;
 
     void start(std::string_view element, const char **attributes) override
     {
         if (element == "numFmt") {
+            // Every code is held while the sheet is read.
+            if (++m_formats > m_limits.numberFormats)
+                refused(m_path, language::tr2(QStringLiteral("il a plus de %1 formats de nombre ; ce n'est pas un classeur ordinaire."),
+                                           QStringLiteral("it holds more than %1 number formats; this is no ordinary workbook."))
+                                    .arg(m_limits.numberFormats));
+            const QString code = attributeText(attributes, "formatCode");
+            if (code.size() > m_limits.formatCodeChars)
+                refused(m_path, language::tr2(QStringLiteral("un de ses formats de nombre dépasse %1 caractères ; ce n'est pas un classeur ordinaire."),
+                                           QStringLiteral("one of its number formats is longer than %1 characters; this is no ordinary workbook."))
+                                    .arg(m_limits.formatCodeChars));
             bool ok = false;
             const int id = attributeText(attributes, "numFmtId").toInt(&ok);
             if (ok)
-                m_codes.insert(id, attributeText(attributes, "formatCode"));
+                m_codes.insert(id, code);
         } else if (element == "cellXfs") {
             m_inCellXfs = true;
         } else if (element == "xf" && m_inCellXfs) {
@@ -158,6 +169,9 @@ public:
     }
 
 private:
+    QString m_path;
+    ReadLimits m_limits;
+    int m_formats = 0;
     QHash<int, QString> m_codes;
     bool m_inCellXfs = false;
 };
@@ -337,7 +351,7 @@ public:
         const zip_int64_t index = locate(sheetPath);
         if (index < 0)
             damaged(path, sheetPath);
-        m_sheet = std::make_unique<ZipXml>(m_zip, index, path, *this, m_limits, m_stop);
+        m_sheet = std::make_unique<ZipXml>(m_zip, index, path, *this, m_limits, m_limits.entryBytes, m_stop);
     }
     ~XlsxReader() override
     {
@@ -377,7 +391,7 @@ private:
             notAWorkbook(m_path);
         FirstSheet first;
         {
-            ZipXml in(m_zip, book, m_path, first, m_limits, m_stop);
+            ZipXml in(m_zip, book, m_path, first, m_limits, m_limits.bookPartBytes, m_stop);
             first.in = &in;
             in.parse();
         }
@@ -387,7 +401,7 @@ private:
         m_date1904 = first.date1904;
         Relationships rels;
         rels.sheetId = first.id;
-        readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
+        readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), rels, m_limits.bookPartBytes);
         if (rels.sheet.isEmpty())
             damaged(m_path, QStringLiteral("xl/_rels/workbook.xml.rels"));
         m_sharedStringsPath = rels.sharedStrings;
@@ -395,29 +409,31 @@ private:
         return rels.sheet;
     }
 
-    // Reads a part of the package whole; false when the package has none
-    // of that name.
-    bool readPart(const QString &name, XmlHandler &handler)
+    // Reads a part of the package whole, refused past largest bytes
+    // unpacked; false when the package has none of that name.
+    bool readPart(const QString &name, XmlHandler &handler, qint64 largest)
     {
         const zip_int64_t index = locate(name);
         if (index < 0)
             return false;
-        ZipXml in(m_zip, index, m_path, handler, m_limits, m_stop);
+        ZipXml in(m_zip, index, m_path, handler, m_limits, largest, m_stop);
         in.parse();
         return true;
     }
 
     void readStyles()
     {
-        CellStyles styles;
-        if (readPart(m_stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : m_stylesPath, styles))
+        CellStyles styles(m_path, m_limits);
+        if (readPart(m_stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : m_stylesPath, styles, m_limits.stylesBytes))
             m_shownFormats = std::move(styles.shownFormats);
     }
 
     void readSharedStrings()
     {
         SharedStrings shared(m_path, m_limits);
-        if (!readPart(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath, shared))
+        // Its size is that of the texts it may hold, with their runs.
+        if (!readPart(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath, shared,
+                      m_limits.entryBytes))
             return;
         m_sharedBytes = std::move(shared.bytes);
         m_shared = std::move(shared.strings);

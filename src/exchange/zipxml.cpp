@@ -109,8 +109,8 @@ private:
 };
 
 ZipXml::ZipXml(zip_t *zip, zip_int64_t index, const QString &path, XmlHandler &handler, const ReadLimits &limits,
-               const std::atomic<bool> *stop)
-    : m_path(path), m_handler(handler), m_limits(limits), m_stop(stop)
+               qint64 largest, const std::atomic<bool> *stop)
+    : m_path(path), m_handler(handler), m_limits(limits), m_largest(qMin(largest, limits.entryBytes)), m_stop(stop)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -122,7 +122,7 @@ ZipXml::ZipXml(zip_t *zip, zip_int64_t index, const QString &path, XmlHandler &h
         if (st.valid & ZIP_STAT_NAME)
             m_entry = QString::fromUtf8(st.name);
     }
-    if (m_total > m_limits.entryBytes)
+    if (m_total > m_largest)
         tooLarge();
     m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
     if (!m_file)
@@ -171,7 +171,7 @@ bool ZipXml::parse()
 
 void ZipXml::checkSize() const
 {
-    if (m_done > m_limits.entryBytes)
+    if (m_done > m_largest)
         tooLarge();
     if (m_done > m_limits.ratioFrom && m_done / qMax<qint64>(m_packed, 1) > m_limits.entryRatio)
         refused(m_path, language::tr2(QStringLiteral("sa partie %1 se décompresse à plus de %2 fois sa taille ; ce n'est pas une feuille ordinaire."),
@@ -184,14 +184,22 @@ void ZipXml::tooLarge() const
 {
     refused(m_path, language::tr2(QStringLiteral("sa partie %1 dépasse %2 Mo une fois décompressée."),
                                QStringLiteral("its part %1 is larger than %2 MB once unpacked."))
-                        .arg(m_entry, mebibytes(m_limits.entryBytes)));
+                        .arg(m_entry, mebibytes(m_largest)));
 }
 
 bool ZipXml::check(XML_Status status)
 {
     if (status == XML_STATUS_ERROR)
         failed();
-    return status != XML_STATUS_SUSPENDED;
+    if (status == XML_STATUS_SUSPENDED)
+        return false;
+    // What expat holds back is the tag it has not seen the end of (text
+    // goes to the handler as it comes): it reads that again with every
+    // block, so one tag of a gigabyte would take it minutes.
+    const XML_Index at = XML_GetCurrentByteIndex(m_parser);
+    if (at >= 0 && m_done - qint64(at) > m_limits.tagBytes)
+        textTooLong(m_path, m_limits.tagBytes);
+    return true;
 }
 
 void ZipXml::failed()

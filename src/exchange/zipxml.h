@@ -72,11 +72,13 @@ class EntryUnpacker;
 class ZipXml
 {
 public:
-    // The unpacked size is counted as it comes, whatever the entry claims,
-    // and the reading stops as soon as it goes past the limits, or when
-    // *stop becomes true (ReadingStopped).
+    // The entry is refused before it is read when it claims more than
+    // largest bytes unpacked; the unpacked size is counted as it comes too,
+    // whatever the entry claims, and the reading stops as soon as it goes
+    // past largest or the limits (the ratio, one tag's size), or when *stop
+    // becomes true (ReadingStopped).
     ZipXml(zip_t *zip, zip_int64_t index, const QString &path, XmlHandler &handler, const ReadLimits &limits,
-           const std::atomic<bool> *stop);
+           qint64 largest, const std::atomic<bool> *stop);
     ~ZipXml();
     ZipXml(const ZipXml &) = delete;
     ZipXml &operator=(const ZipXml &) = delete;
@@ -103,6 +105,7 @@ private:
     QString m_path;
     XmlHandler &m_handler;
     ReadLimits m_limits;
+    qint64 m_largest;
     const std::atomic<bool> *m_stop;
     QString m_entry;
     zip_file_t *m_file = nullptr;

@@ -37,6 +37,8 @@ private slots:
     void readsWorkbooksOfOtherPrograms_data();
     void readsWorkbooksOfOtherPrograms();
     void xlsWithAnEmptySharedTextIsRead();
+    void bothFormatsShowWhatTheSheetShows_data();
+    void bothFormatsShowWhatTheSheetShows();
     void cellsShowAsTheSheetShowsThem_data();
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
@@ -95,18 +97,24 @@ QMap<int, QStringList> readAll(const QString &path, QString *name = nullptr)
     return rows;
 }
 
-// A workbook of one sheet named "S", built part by part: sheetData is what
-// lies inside <sheetData>; numFmtId and formatCode give the style "s=1"
-// (formatCode empty for a built-in format); shared is what lies inside
-// <sst>. Parts may be padded with blanks, which pack to almost nothing.
+// A workbook of one sheet named sheetName, built part by part: sheetData
+// is what lies inside <sheetData>; numFmtId and formatCode give the style
+// "s=1" (formatCode empty for a built-in format), numFmts more formats;
+// shared is what lies inside <sst>. Parts may be padded with blanks, which
+// pack to almost nothing.
 struct HandBook {
     QByteArray sheetData;
     int numFmtId = 0;
     QString formatCode;
+    QByteArray numFmts;
     QByteArray shared;
     bool date1904 = false;
+    QByteArray sheetName = "S";
     qint64 sheetPadding = 0;
     qint64 sharedPadding = 0;
+    qint64 bookPadding = 0;
+    qint64 relsPadding = 0;
+    qint64 stylesPadding = 0;
     QByteArray sharedHead; // attributes of <sst>
 };
 
@@ -129,19 +137,22 @@ QString makeWorkbook(const QString &path, const HandBook &b)
         return QString();
     addPart(zip, "xl/workbook.xml",
             "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                + (b.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+                + (b.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + QByteArray(b.bookPadding, ' ') + "<sheets><sheet name=\""
+                + b.sheetName + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     addPart(zip, "xl/_rels/workbook.xml.rels",
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-            "<Relationship Id=\"rId2\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
-            "<Relationship Id=\"rId3\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-    QByteArray numFmts;
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + QByteArray(b.relsPadding, ' ')
+                + "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                  "<Relationship Id=\"rId2\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
+                  "<Relationship Id=\"rId3\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    QByteArray numFmts = b.numFmts;
     if (!b.formatCode.isEmpty())
-        numFmts = "<numFmts count=\"1\"><numFmt numFmtId=\"" + QByteArray::number(b.numFmtId) + "\" formatCode=\""
-                  + b.formatCode.toHtmlEscaped().toUtf8() + "\"/></numFmts>";
+        numFmts += "<numFmt numFmtId=\"" + QByteArray::number(b.numFmtId) + "\" formatCode=\"" + b.formatCode.toHtmlEscaped().toUtf8()
+                   + "\"/>";
+    if (!numFmts.isEmpty())
+        numFmts = "<numFmts>" + numFmts + "</numFmts>";
     addPart(zip, "xl/styles.xml",
-            "<styleSheet " + ns + ">" + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
+            "<styleSheet " + ns + ">" + QByteArray(b.stylesPadding, ' ') + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
                 + QByteArray::number(b.numFmtId) + "\"/></cellXfs></styleSheet>");
     addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + b.sharedHead + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
     addPart(zip, "xl/worksheets/sheet1.xml",
@@ -235,7 +246,8 @@ void ExcelTest::readsWorkbooksOfOtherPrograms_data()
     QTest::addRow("handmade: escapes") << hand << "Main & Co" << 2 << 1 << "a\r\nb _x0041_";
     QTest::addRow("handmade: boolean") << hand << "Main & Co" << 2 << 2 << "TRUE";
     QTest::addRow("handmade: error") << hand << "Main & Co" << 2 << 3 << "#DIV/0!";
-    QTest::addRow("handmade: shortest number") << hand << "Main & Co" << 2 << 4 << "0.3333333333333333";
+    // The 17 digits of the double, 15 as a sheet shows them.
+    QTest::addRow("handmade: 15 significant digits") << hand << "Main & Co" << 2 << 4 << "0.333333333333333";
     QTest::addRow("handmade: exponent") << hand << "Main & Co" << 2 << 5 << "1E+20";
     QTest::addRow("handmade: 12.000") << hand << "Main & Co" << 2 << 6 << "12";
     QTest::addRow("handmade: inline rich") << hand << "Main & Co" << 3 << 0 << "R3";
@@ -288,6 +300,39 @@ void ExcelTest::xlsWithAnEmptySharedTextIsRead()
     QCOMPARE(rows, expected);
 }
 
+void ExcelTest::bothFormatsShowWhatTheSheetShows_data()
+{
+    // LibreOffice's .xlsx and .xls of the same sheet (make_fixtures.py,
+    // calc_numbers): the .xlsx holds 15 digits of a number, the .xls its
+    // double; both show what Calc shows in the cell.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    const struct {
+        int row;
+        const char *text;
+    } cells[] = {
+        {2, "15/03/1850"},  {3, "29/12/1899"}, {4, "01/03/1900"}, {5, "15/03/1850 18:30"},
+        {6, "0.3"},         {7, "0.3"},        {8, "0.3"},        {9, "0.333333333333333"},
+        {10, "0.666666666666667"}, {11, "12345678901234600"}, {12, "1E+20"}, {13, "-0.125"},
+        {14, "1936"},
+    };
+    for (const char *f : {"calc_numbers.xlsx", "calc_numbers.xls"})
+        for (const auto &c : cells)
+            QTest::addRow("%s: row %d", f, c.row) << QString::fromLatin1(f) << c.row << QString::fromUtf8(c.text);
+}
+
+void ExcelTest::bothFormatsShowWhatTheSheetShows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QString name;
+    const QMap<int, QStringList> rows = readAll(Fixtures + file, &name);
+    QCOMPARE(name, QStringLiteral("Nombres"));
+    QCOMPARE(rows.value(row).value(1), text);
+}
+
 void ExcelTest::cellsShowAsTheSheetShowsThem_data()
 {
     QTest::addColumn<QByteArray>("cell");
@@ -323,7 +368,16 @@ void ExcelTest::cellsShowAsTheSheetShowsThem_data()
     QTest::newRow("first day of the 1900 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>1</v></c>") << 14 << "" << false << "01/01/1900";
     QTest::newRow("the day before it") << QByteArray("<c r=\"A1\" s=\"1\"><v>59</v></c>") << 14 << "" << false << "28/02/1900";
     QTest::newRow("the day after it") << QByteArray("<c r=\"A1\" s=\"1\"><v>61</v></c>") << 14 << "" << false << "01/03/1900";
-    QTest::newRow("negative: no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << "" << false << "-1";
+    // LibreOffice's dates before 1900, counted back from 30 December 1899.
+    QTest::newRow("negative: the day before LibreOffice's day 0") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << ""
+                                                                << false << "29/12/1899";
+    QTest::newRow("negative: date and time") << QByteArray("<c r=\"A1\" s=\"1\"><v>-18186.2291666667</v></c>") << 164
+                                             << "dd/mm/yyyy hh:mm" << false << "15/03/1850 18:30";
+    QTest::newRow("negative: 1904 system") << QByteArray("<c r=\"A1\" s=\"1\"><v>-1</v></c>") << 14 << "" << true << "31/12/1903";
+    QTest::newRow("negative: before year 1, no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>-693594</v></c>") << 14 << "" << false
+                                                      << "-693594";
+    QTest::newRow("negative: a time alone shows no time of day") << QByteArray("<c r=\"A1\" s=\"1\"><v>-0.25</v></c>") << 164
+                                                                 << "hh:mm" << false << "-0.25";
     QTest::newRow("past 9999: no date") << QByteArray("<c r=\"A1\" s=\"1\"><v>2958466</v></c>") << 14 << "" << false << "2958466";
     QTest::newRow("general: a number") << year << 0 << "" << false << "12544";
     QTest::newRow("decimals: a number") << year << 2 << "" << false << "12544";
@@ -997,6 +1051,20 @@ void ExcelTest::badWorkbookChangesNothing_data()
     QTest::newRow("empty shared texts past their number") << "many empty shared" << "il a plus de 1000 textes partagés";
     QTest::newRow("shared texts said to be past their number") << "many shared said" << "il a plus de 1000 textes partagés";
     QTest::newRow("row of cells without references") << "wide row" << "la ligne 1 a plus de 16384 cellules";
+    // The parts besides the sheet, refused by their size before they are read.
+    QTest::newRow("workbook part past its size") << "big book" << "sa partie xl/workbook.xml dépasse 16 Mo une fois décompressée";
+    QTest::newRow("relationships past their size") << "big rels"
+                                                  << "sa partie xl/_rels/workbook.xml.rels dépasse 16 Mo une fois décompressée";
+    QTest::newRow("styles past their size") << "big styles" << "sa partie xl/styles.xml dépasse 64 Mo une fois décompressée";
+    // A thousand number formats of a megabyte each once took gigabytes.
+    QTest::newRow("number format past its length") << "long format" << "un de ses formats de nombre dépasse 255 caractères";
+    QTest::newRow("number formats past their number") << "many formats" << "il a plus de 4096 formats de nombre";
+    // One tag expat never sees the end of made it read the same bytes again
+    // and again: a sheet name of a gigabyte kept it busy for minutes.
+    QTest::newRow("sheet name of 2 MB") << "long sheet name" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("attribute of 2 MB in the sheet") << "long attribute" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("comment of 2 MB in the sheet") << "long comment" << "un de ses textes dépasse 1 Mo";
+    QTest::newRow("attribute of 2 MB in the shared strings") << "long shared attribute" << "un de ses textes dépasse 1 Mo";
 }
 
 void ExcelTest::badWorkbookChangesNothing()
@@ -1039,9 +1107,29 @@ void ExcelTest::badWorkbookChangesNothing()
         b.sharedHead = " count=\"1001\" uniqueCount=\"1001\"";
     } else if (kind == QLatin1String("wide row")) {
         b.sheetData = "<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row>";
+    } else if (kind == QLatin1String("big book")) {
+        b.bookPadding = (qint64(16) << 20) + 1;
+    } else if (kind == QLatin1String("big rels")) {
+        b.relsPadding = (qint64(16) << 20) + 1;
+    } else if (kind == QLatin1String("big styles")) {
+        b.stylesPadding = (qint64(64) << 20) + 1;
+    } else if (kind == QLatin1String("long format")) {
+        b.numFmts = "<numFmt numFmtId=\"164\" formatCode=\"" + QByteArray(256, '0') + "\"/>";
+    } else if (kind == QLatin1String("many formats")) {
+        for (int id = 164; id < 164 + 4097; ++id)
+            b.numFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"0.00\"/>";
+    } else if (kind == QLatin1String("long sheet name")) {
+        b.sheetName = QByteArray(2 << 20, 'n');
+    } else if (kind == QLatin1String("long attribute")) {
+        b.sheetData = "<row r=\"1\"><c t=\"s\" x=\"" + QByteArray(2 << 20, 'a') + "\"><v>0</v></c></row>";
+    } else if (kind == QLatin1String("long comment")) {
+        b.sheetData = "<!--" + QByteArray(2 << 20, 'c') + "--><row r=\"1\"><c t=\"s\"><v>0</v></c></row>";
+    } else if (kind == QLatin1String("long shared attribute")) {
+        b.shared = "<si x=\"" + QByteArray(2 << 20, 'a') + "\"><t>Ref</t></si>";
     }
+    const bool partsOfTheirOwn = b.bookPadding > 0 || b.relsPadding > 0 || b.stylesPadding > 0 || !b.numFmts.isEmpty() || b.sheetName != "S";
     LimitsForTest limitsForTest(limits);
-    if (b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>" || !b.sharedHead.isEmpty()) {
+    if (partsOfTheirOwn || b.sheetPadding > 0 || !b.sheetData.startsWith("<row r=\"1\"><c t=\"s\">") || b.shared != "<si><t>Ref</t></si>" || !b.sharedHead.isEmpty()) {
         QVERIFY(!makeWorkbook(file, b).isEmpty());
     } else if (kind == QLatin1String("text")) {
         QFile t(file);
