@@ -442,7 +442,7 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
             parts[size_t(i)].error = reader ? QString::fromUtf8(sqlite3_errmsg(reader)) : QString::fromUtf8(sqlite3_errstr(rc));
             continue;
         }
-        sqlite3_busy_timeout(reader, 2000);
+        sqlite3_busy_timeout(reader, basestore::BusyWaitMs);
         // A reader passes over each page once: a small page cache does, and
         // the default one's fresh memory cost more than the cache saved.
         sqlite3_exec(reader, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
