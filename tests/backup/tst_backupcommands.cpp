@@ -507,8 +507,12 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
     QVERIFY2(s.prompter.errors[0].startsWith(
                  QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + failed + QLatin1Char('.')),
              qPrintable(s.prompter.errors[0]));
-    QVERIFY2(s.prompter.errors[0].contains(QLatin1String("full")) || s.prompter.errors[0].contains(FullDisk::refusal()),
-             qPrintable(s.prompter.errors[0]));
+    // The database engine's full disk is said in the user's language; the
+    // refusal that stands for the system's full disk comes in its words.
+    if (roomForTheCopy)
+        QVERIFY2(s.prompter.errors[0].contains(FullDisk::refusal()), qPrintable(s.prompter.errors[0]));
+    else
+        QVERIFY2(s.prompter.errors[0].endsWith(QStringLiteral("\n\nle disque est plein")), qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(archive), previous);
     QCOMPARE(listing(folder), listed);
     QVERIFY(app().base().table.isOpen());

@@ -118,6 +118,8 @@ class TextAccessTest : public QObject
 private slots:
     void exportWritesTheBaseAndReports();
     void exportKeepsAnExistingFileWhenTheUserDeclines();
+    void exportThatCannotBeWrittenSaysWhyInTheUsersLanguage_data();
+    void exportThatCannotBeWrittenSaysWhyInTheUsersLanguage();
     void importReplacesTheBaseByTheFile();
     void badTextFilesChangeNothing();
     void abortedImportsLeaveTheOldBase();
@@ -159,6 +161,32 @@ void TextAccessTest::exportWritesTheBaseAndReports()
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 930A"));
     QVERIFY(!f.control(QStringLiteral("BitBtn52"))->isHidden());
     QVERIFY(f.control(QStringLiteral("ProgressBar5"))->isHidden());
+}
+
+void TextAccessTest::exportThatCannotBeWrittenSaysWhyInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("target"); // under the installation's folder
+    QTest::addColumn<QString>("box");
+    QTest::newRow("name too long") << "F" << QStringLiteral("/%1.txt").arg(QString(300, QLatin1Char('n')))
+                                   << "Le fichier n'a pas été écrit.\n%1 : nom de fichier trop long";
+    QTest::newRow("folder missing") << "E" << "/no such folder/out.txt"
+                                    << "The file was not written.\n%1 : no such file or folder";
+}
+
+void TextAccessTest::exportThatCannotBeWrittenSaysWhyInTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, target);
+    QFETCH(QString, box);
+    Session s(language, threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString path = s.install.root() + target;
+    s.prompter.files.enqueue(path);
+    mouseClick(f, "BitBtn52");
+    QCOMPARE(s.prompter.errors, QStringList{box.arg(path)});
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TextAccessTest::exportKeepsAnExistingFileWhenTheUserDeclines()
