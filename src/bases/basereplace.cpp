@@ -543,12 +543,12 @@ std::unique_ptr<NewBaseFile> fillNewBase(const QString &databaseFolder, int base
         file->finish();
     } catch (const DiskFullError &e) {
         // Nothing of the base was touched yet: the user is told so first,
-        // the engine's reason after.
-        throw DiskFullError(language::tr2(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
-                                                      "La base n'a pas été modifiée.\n%1"),
-                                       QStringLiteral("The disk is full: the new database could not be written. "
-                                                      "The database has not been changed.\n%1"))
-                                .arg(e.message()));
+        // the engine's reason after, unless it only says the same.
+        const QString said = language::tr2(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
+                                                          "La base n'a pas été modifiée."),
+                                           QStringLiteral("The disk is full: the new database could not be written. "
+                                                          "The database has not been changed."));
+        throw DiskFullError(e.message() == reasons::fromErrno(ENOSPC) ? said : language::withReason(said, e.message()));
     }
     return file;
 }
