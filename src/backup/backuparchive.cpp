@@ -1,4 +1,5 @@
 #include "backup/backuparchive.h"
+#include "platform/reasons.h"
 
 #include "bases/fields.h"
 #include "platform/basestore.h"
@@ -56,7 +57,7 @@ void writeBaseArchive(const QString &baseFile, int n, const QByteArray &labels, 
     // The copy sits beside the archive and goes with the folder.
     QTemporaryDir work(QFileInfo(archive).absolutePath() + QStringLiteral("/.vitrorama-backup-XXXXXX"));
     if (!work.isValid())
-        throw VitroError(work.errorString());
+        throw VitroError(reasons::fromSystemText(work.errorString()));
     const QString copy = work.filePath(baseEntryName(n));
     copyBase(baseFile, copy);
     const QList<ziparchive::Entry> entries{{baseEntryName(n), copy, {}},
@@ -194,7 +195,7 @@ RestoreSource readRestoreArchive(const QString &archive, int n, const QString &w
     RestoreSource source;
     source.folder = std::make_unique<QTemporaryDir>(QDir(workFolder).filePath(QStringLiteral(".vitrorama-restore-XXXXXX")));
     if (!source.folder->isValid())
-        throw VitroError(source.folder->errorString());
+        throw VitroError(reasons::fromSystemText(source.folder->errorString()));
     const QString baseName = baseEntryName(n);
     const QString labelsName = QLatin1String(LabelsFileName);
     // The archive's base is taken apart under a name of its own; what is

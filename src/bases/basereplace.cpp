@@ -6,6 +6,7 @@
 #include "bases/fields.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/reasons.h"
 #include "platform/settingsstore.h"
 #include "platform/writeback.h"
 
@@ -131,7 +132,7 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
         if (!probe.open())
             throw DatabaseError(language::tr2(QStringLiteral("Impossible de créer un fichier dans %1 : %2"),
                                            QStringLiteral("Cannot create a file in %1: %2"))
-                                    .arg(nativePath(databaseFolder), probe.errorString()));
+                                    .arg(nativePath(databaseFolder), reasons::fromFile(probe)));
         m_path = probe.fileName();
     }
     // The file is thrown away on any failure, so it needs no journal on
@@ -155,10 +156,10 @@ NewBaseFile::NewBaseFile(const QString &databaseFolder, int base)
             && sqlite3_exec(m_db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
             for (const QString &statement : basestore::baseSchema(basestore::tableName(base)))
                 if (sqlite3_exec(m_db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                    return QString::fromUtf8(sqlite3_errmsg(m_db));
+                    return reasons::fromEngine(m_db);
             return QString();
         }
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("SQLite");
+        return reasons::fromEngine(m_db);
     }();
     if (!error.isEmpty()) {
         const DatabaseError failure = cannotCreate(error);
@@ -186,7 +187,7 @@ NewBaseFile::~NewBaseFile()
 
 void NewBaseFile::fail()
 {
-    const QString failure = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("SQLite");
+    const QString failure = reasons::fromEngine(m_db);
     const bool full = m_db && basestore::isDiskFull(sqlite3_extended_errcode(m_db));
     discard();
     if (full)
@@ -196,7 +197,7 @@ void NewBaseFile::fail()
 
 void NewBaseFile::failStep() const
 {
-    const QString failure = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString failure = reasons::fromEngine(m_db);
     if (basestore::isDiskFull(sqlite3_extended_errcode(m_db)))
         throw DiskFullError(failure);
     throw DatabaseError::fromEngine(failure);
@@ -370,7 +371,7 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
     if (const int error = flushToDisk(newFile))
         throw VitroError(language::tr2(QStringLiteral("La nouvelle base n'a pas pu être écrite sur le disque ; l'ancienne est restée en place.\n%1"),
                                     QStringLiteral("The new database could not be written to the disk; the old one stayed in place.\n%1"))
-                             .arg(QString::fromLocal8Bit(strerror(error))));
+                             .arg(reasons::fromErrno(error)));
 
     // The old base gets a second name first, so that the new one can then
     // take the base's name by one rename over it: whenever the program
@@ -386,7 +387,7 @@ QString renameNewFileIn(const QString &databaseFolder, int base, const QString &
         reach(atStep, ReplaceStep::OldSetAside);
     }
     if (::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        const QString reason = reasons::fromErrno(errno);
         // The old base never left its name: its second one goes.
         if (!aside.isEmpty())
             QFile::remove(aside);
@@ -542,12 +543,12 @@ std::unique_ptr<NewBaseFile> fillNewBase(const QString &databaseFolder, int base
         file->finish();
     } catch (const DiskFullError &e) {
         // Nothing of the base was touched yet: the user is told so first,
-        // the engine's reason after.
-        throw DiskFullError(language::tr2(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
-                                                      "La base n'a pas été modifiée.\n%1"),
-                                       QStringLiteral("The disk is full: the new database could not be written. "
-                                                      "The database has not been changed.\n%1"))
-                                .arg(e.message()));
+        // the engine's reason after, unless it only says the same.
+        const QString said = language::tr2(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
+                                                          "La base n'a pas été modifiée."),
+                                           QStringLiteral("The disk is full: the new database could not be written. "
+                                                          "The database has not been changed."));
+        throw DiskFullError(e.message() == reasons::fromErrno(ENOSPC) ? said : language::withReason(said, e.message()));
     }
     return file;
 }

@@ -1,6 +1,7 @@
 #include "bases/basetable.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/reasons.h"
 #include "bases/fields.h"
 #include "platform/language.h"
 
@@ -50,7 +51,7 @@ DatabaseError baseError(const QSqlError &error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     if (!ok || !damagedFile(code))
-        return DatabaseError::fromEngine(error.text());
+        return DatabaseError::fromEngine(error);
     return damagedFileError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
 
@@ -58,12 +59,14 @@ DatabaseError baseError(sqlite3 *db)
 {
     if (!db)
         return DatabaseError(QStringLiteral("Base non ouverte"));
-    return baseError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    const int code = sqlite3_extended_errcode(db);
+    return damagedFile(code) ? damagedFileError(QString::fromUtf8(sqlite3_errmsg(db))) : DatabaseError::fromEngine(db);
 }
 
 DatabaseError baseError(int extendedCode, const QString &engineText)
 {
-    return damagedFile(extendedCode) ? damagedFileError(engineText) : DatabaseError::fromEngine(engineText);
+    return damagedFile(extendedCode) ? damagedFileError(engineText)
+                                     : DatabaseError::fromEngine(reasons::fromEngine(extendedCode, 0, engineText));
 }
 
 QStringList missingFields(const QStringList &columns)

@@ -46,7 +46,7 @@ void DataModule::writePendingChanges(bool lastIsPostedModification)
                            ? int(pending.size()) - 1 : -1;
     QSqlDatabase db = basestore::Connection::instance().database();
     if (!db.transaction())
-        throw DatabaseError::fromEngine(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError());
     // All of the changes reach the table or none: a statement that fails
     // leaves the table as it was and every change still pending.
     QHash<qint64, qint64> inserted;

@@ -29,12 +29,12 @@ QString quoted(const QString &text)
 void runInTransaction(QSqlDatabase db, QSqlQuery &q)
 {
     if (!db.transaction())
-        throw DatabaseError::fromEngine(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError());
     if (!q.exec()) {
-        const QString message = q.lastError().text();
+        const QSqlError error = q.lastError();
         q.finish();
         db.rollback();
-        throw DatabaseError::fromEngine(message);
+        throw DatabaseError::fromEngine(error);
     }
     q.finish();
     basestore::commit(db);
@@ -79,7 +79,7 @@ void deleteAllRecords(QSqlDatabase db, const QString &table)
 {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table))))
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     runInTransaction(db, q);
 }
 
@@ -100,7 +100,7 @@ void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &
     const QString f = quoteIdentifier(field);
     QSqlQuery count(db);
     if (!count.exec(QStringLiteral("SELECT count(*) FROM %1").arg(t)) || !count.next())
-        throw DatabaseError::fromEngine(count.lastError().text());
+        throw DatabaseError::fromEngine(count.lastError());
     const qint64 total = count.value(0).toLongLong();
     count.finish();
 
@@ -112,13 +112,13 @@ void emptyFieldEverywhere(QSqlDatabase db, const QString &table, const QString &
     QSqlQuery update(db);
     if (!end.prepare(QStringLiteral("SELECT max(rowid), count(*) FROM (%1)").arg(nextPart))
         || !update.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid > ? AND rowid <= ? AND %2 IS NOT ?").arg(t, f)))
-        throw DatabaseError::fromEngine(end.lastError().isValid() ? end.lastError().text() : update.lastError().text());
+        throw DatabaseError::fromEngine(end.lastError().isValid() ? end.lastError() : update.lastError());
     if (!db.transaction())
-        throw DatabaseError::fromEngine(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError());
     auto fail = [&db](const QSqlQuery &q) {
-        const QString message = q.lastError().text();
+        const QSqlError error = q.lastError();
         db.rollback();
-        throw DatabaseError::fromEngine(message);
+        throw DatabaseError::fromEngine(error);
     };
     qint64 after = std::numeric_limits<qint64>::min();
     qint64 done = 0;

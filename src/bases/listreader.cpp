@@ -1,4 +1,5 @@
 #include "bases/listreader.h"
+#include "platform/reasons.h"
 
 #include "bases/basetable.h"
 #include "bases/fields.h"
@@ -290,7 +291,7 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
         Statement stmt(prepare(db, sql));
         if (!stmt) {
             part.errorCode = sqlite3_extended_errcode(db);
-            part.error = QString::fromUtf8(sqlite3_errmsg(db));
+            part.error = reasons::fromEngine(db);
             return;
         }
         sqlite3_bind_int64(stmt.get(), 1, from);
@@ -331,7 +332,7 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
         // with a shorter list.
         if (rc != SQLITE_DONE) {
             part.errorCode = sqlite3_extended_errcode(db);
-            part.error = QString::fromUtf8(sqlite3_errmsg(db));
+            part.error = reasons::fromEngine(db);
             return;
         }
     } catch (const std::bad_alloc &) {
@@ -439,10 +440,10 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
         readers.emplace_back(reader);
         if (rc != SQLITE_OK) {
             parts[size_t(i)].errorCode = reader ? sqlite3_extended_errcode(reader) : rc;
-            parts[size_t(i)].error = reader ? QString::fromUtf8(sqlite3_errmsg(reader)) : QString::fromUtf8(sqlite3_errstr(rc));
+            parts[size_t(i)].error = reader ? reasons::fromEngine(reader) : QString::fromUtf8(sqlite3_errstr(rc));
             continue;
         }
-        sqlite3_busy_timeout(reader, 2000);
+        sqlite3_busy_timeout(reader, basestore::BusyWaitMs);
         // A reader passes over each page once: a small page cache does, and
         // the default one's fresh memory cost more than the cache saved.
         sqlite3_exec(reader, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);

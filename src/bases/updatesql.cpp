@@ -83,10 +83,10 @@ void checkStoredRow(QSqlDatabase db, const QString &table, const PendingChange &
         columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[t].name));
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns.join(QStringLiteral(", ")), table)))
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     q.addBindValue(change.rowid);
     if (!q.exec())
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     if (!q.next())
         throw DatabaseError(updateFailedMessage());
     for (int i = 0; i < changed.size(); ++i)
@@ -162,7 +162,7 @@ qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const Pendi
     const QString sql = statement.join(QLatin1Char('\n'));
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     static const QRegularExpression param(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
     auto it = param.globalMatch(sql);
     while (it.hasNext()) {
@@ -184,7 +184,7 @@ qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const Pendi
         q.bindValue(QLatin1Char(':') + name, value);
     }
     if (!q.exec())
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     if (q.numRowsAffected() != 1)
         throw DatabaseError(updateFailedMessage());
     return change.kind == PendingChange::Insertion ? q.lastInsertId().toLongLong() : change.rowid;

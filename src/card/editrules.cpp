@@ -63,7 +63,7 @@ double nextIndexIn(QSqlDatabase db, const QString &table)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT max(CAST(\"IndexUn\" AS REAL)) FROM %1").arg(quoteIdentifier(table))) || !q.next())
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     const double largest = q.value(0).isNull() ? 0.0 : std::floor(q.value(0).toDouble());
     // Beyond 2^53 adding one may give the same number back: a second record
     // with the largest index.
@@ -92,14 +92,14 @@ bool referenceExists(QSqlDatabase db, const QString &table, const QString &refer
     q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE \"Reference\" = :param0").arg(quoteIdentifier(table)));
     q.bindValue(QStringLiteral(":param0"), reference);
     if (!q.exec() || !q.next())
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     return q.value(0).toInt() > 0;
 }
 
 double insertWithNextIndex(QSqlDatabase db, const QString &table, CollectionRecord record)
 {
     if (!db.transaction())
-        throw DatabaseError::fromEngine(db.lastError().text());
+        throw DatabaseError::fromEngine(db.lastError());
     double index = 0.0;
     try {
         index = nextIndexIn(db, table);
@@ -124,7 +124,7 @@ QStringList distinctValues(QSqlDatabase db, const QString &table, const QString 
     // In the program's order of text ("École" beside "ecole", not after "radio").
     if (!q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1 COLLATE %3")
                     .arg(column, quoteIdentifier(table), QLatin1String(collation::Name))))
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     QStringList values;
     while (q.next()) {
         const QString v = q.value(0).isNull() ? QString() : q.value(0).toString();

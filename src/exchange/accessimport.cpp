@@ -31,7 +31,7 @@ AccessImport readAccessTable(accessdb::TableReader &source, const AddRecord &add
     try {
         while (source.next(row)) {
             ++result.records;
-            add(recordFromSlots(row, result.records));
+            add(recordFromSlots(row, result.records, &result.cutValues));
             if (stop && stop(result.records - 1, total)) {
                 result.aborted = true;
                 break;

@@ -25,6 +25,7 @@ struct AccessImport {
     QStringList captions;
     qint64 records = 0;
     int valuesWithoutText = 0; // an OLE object, binary data: stored empty
+    int cutValues = 0;         // texts longer than their field, cut to its width
     bool aborted = false;
 };
 

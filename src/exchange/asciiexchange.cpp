@@ -104,7 +104,7 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
     return result;
 }
 
-CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index)
+CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index, int *cut)
 {
     CollectionRecord r;
     r.values[0] = double(index);
@@ -113,8 +113,12 @@ CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index)
         const fields::TableField &f = fields::TableOrder[s.tableIndex];
         if (f.kind == fields::Kind::Float)
             r.values[s.tableIndex] = ascii::importedQuantity(text);
-        else
-            r.values[s.tableIndex] = f.width > 0 && text.size() > f.width ? text.left(f.width) : text;
+        else if (f.width > 0 && text.size() > f.width) {
+            r.values[s.tableIndex] = text.left(f.width);
+            if (cut)
+                ++*cut;
+        } else
+            r.values[s.tableIndex] = text;
     }
     return r;
 }

@@ -38,8 +38,8 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
 
 // A record of the 24 texts of a line or a row, in slot order: text fields
 // cut to their width, Note whole, Quantity the number its text holds or 0,
-// IndexUn the given number.
-CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index);
+// IndexUn the given number. Each text cut adds one to *cut when given.
+CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index, int *cut = nullptr);
 
 struct AsciiImport {
     QStringList captions;   // 24, slot order

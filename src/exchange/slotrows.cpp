@@ -16,7 +16,7 @@ qint64 baseRecordCount(QSqlDatabase db, const QString &table)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(basestore::quoteIdentifier(table))) || !q.next())
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     return q.value(0).toLongLong();
 }
 
@@ -35,7 +35,7 @@ SlotRows::SlotRows(QSqlDatabase db, const QString &table)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw DatabaseError::fromEngine(m_db);
     }
     m_rows.reset(statement, &sqlite3_finalize);
 }
@@ -47,7 +47,7 @@ bool SlotRows::next()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DatabaseError::fromEngine(m_db);
 }
 
 } // namespace exchange

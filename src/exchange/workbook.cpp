@@ -1,4 +1,5 @@
 #include "exchange/workbook.h"
+#include "platform/reasons.h"
 #include "exchange/workbookinternal.h"
 #include "platform/language.h"
 #include "platform/utf8.h"
@@ -333,7 +334,7 @@ std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(language::tr2(QStringLiteral("Le fichier \"%1\" ne peut pas être ouvert : %2"),
                                        QStringLiteral("The file \"%1\" cannot be opened: %2"))
-                                .arg(native(path), file.errorString()));
+                                .arg(native(path), reasons::fromFile(file)));
     const QByteArray head = file.read(8);
     file.close();
     const ReadLimits limits = readLimits();

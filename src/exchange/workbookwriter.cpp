@@ -1,4 +1,5 @@
 #include "exchange/workbook.h"
+#include "platform/reasons.h"
 #include "exchange/workbookinternal.h"
 #include "bases/fields.h"
 #include "platform/language.h"
@@ -181,7 +182,8 @@ void SheetWriter::close()
     if (e != LXW_NO_ERROR) {
         QFile::remove(d->path);
         const bool noRoom = reason == ENOSPC || reason == EDQUOT;
-        throw notWritten(d->shownPath, noRoom ? systemReason(reason) : QString::fromUtf8(lxw_strerror(e)));
+        throw notWritten(d->shownPath, noRoom || reasons::isCommon(reason) ? systemReason(reason)
+                                                                           : QString::fromUtf8(lxw_strerror(e)));
     }
     if (!sheetCameOutWhole(d->path, d->rowsWithCells)) {
         QFile::remove(d->path);
@@ -205,7 +207,7 @@ QString systemReason(int errorCode)
 {
     if (errorCode == ENOSPC || errorCode == EDQUOT)
         return language::tr2(QStringLiteral("le disque est plein."), QStringLiteral("the disk is full."));
-    return QString::fromLocal8Bit(std::strerror(errorCode));
+    return reasons::fromErrno(errorCode);
 }
 
 } // namespace workbook

@@ -1,4 +1,5 @@
 #include "exchange/workbook.h"
+#include "platform/reasons.h"
 #include "exchange/sheetdate.h"
 #include "exchange/workbookinternal.h"
 #include "exchange/zipxml.h"
@@ -341,7 +342,7 @@ public:
         if (!m_zip) {
             zip_error_t e;
             zip_error_init_with_code(&e, error);
-            const QString detail = QString::fromUtf8(zip_error_strerror(&e));
+            const QString detail = reasons::fromZip(&e);
             zip_error_fini(&e);
             damaged(path, detail);
         }

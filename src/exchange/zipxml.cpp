@@ -1,4 +1,5 @@
 #include "exchange/zipxml.h"
+#include "platform/reasons.h"
 #include "exchange/workbookinternal.h"
 #include "platform/language.h"
 
@@ -86,7 +87,7 @@ private:
             block.bytes.resize(Block);
             block.size = zip_fread(m_file, block.bytes.data(), Block);
             if (block.size < 0)
-                block.failure = QString::fromUtf8(zip_file_strerror(m_file));
+                block.failure = reasons::fromZip(zip_file_get_error(m_file));
             const bool last = block.size <= 0;
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
@@ -126,7 +127,7 @@ ZipXml::ZipXml(zip_t *zip, zip_int64_t index, const QString &path, XmlHandler &h
         tooLarge();
     m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
     if (!m_file)
-        damaged(path, QString::fromUtf8(zip_strerror(zip)));
+        damaged(path, reasons::fromZip(zip_get_error(zip)));
     m_parser = XML_ParserCreate(nullptr);
     if (!m_parser)
         damaged(path, QStringLiteral("XML"));

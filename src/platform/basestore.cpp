@@ -1,4 +1,5 @@
 #include "platform/basestore.h"
+#include "platform/reasons.h"
 #include "platform/errors.h"
 #include "platform/tablelayout.h"
 #include "platform/collation.h"
@@ -124,10 +125,10 @@ bool createBaseFile(const QString &path, const QString &table, QString *error)
             QSqlQuery q(db);
             ok = q.exec(createTableStatement(table)) && q.exec(createIndexStatement(table));
             if (!ok && error)
-                *error = q.lastError().text();
+                *error = reasons::fromEngine(q.lastError());
             db.close();
         } else if (error) {
-            *error = db.lastError().text();
+            *error = reasons::fromEngine(db.lastError());
         }
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(conn);
@@ -150,6 +151,9 @@ public:
             throw DatabaseError(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(file)));
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             fail();
+        // A copy or a check waits for a writer, as the program's own
+        // connection does.
+        sqlite3_busy_timeout(m_db, BusyWaitMs);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
@@ -182,7 +186,7 @@ public:
 
     [[noreturn]] void fail() const
     {
-        throw DatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"));
+        throw DatabaseError(reasons::fromEngine(m_db));
     }
 
 private:
@@ -336,7 +340,7 @@ void copyBaseRows(const QString &sourceFile, int base, const QString &target)
     sqlite3_stmt *read = nullptr;
     sqlite3_stmt *write = nullptr;
     auto failWith = [&](sqlite3 *db) {
-        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const QString why = reasons::fromEngine(db);
         const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         sqlite3_finalize(read);
         sqlite3_finalize(write);
@@ -438,9 +442,9 @@ void Connection::open(const QString &path)
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyWaitMs));
     if (!db.open()) {
-        const QString message = db.lastError().text();
+        const QString message = reasons::fromEngine(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
         throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : %2").arg(QDir::toNativeSeparators(path), message));
@@ -509,15 +513,15 @@ void exec(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
 }
 
 void commit(QSqlDatabase db)
 {
     if (!db.commit()) {
-        const QString message = db.lastError().text();
+        const QSqlError error = db.lastError();
         db.rollback();
-        throw DatabaseError::fromEngine(message);
+        throw DatabaseError::fromEngine(error);
     }
 }
 

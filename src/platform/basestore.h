@@ -10,6 +10,11 @@ struct sqlite3;
 
 namespace basestore {
 
+// How long a statement waits for a base file another program is writing
+// (another copy of Vitrorama, say) before it gives up as "database is
+// locked": such a writer holds the file for a moment at a time.
+constexpr int BusyWaitMs = 2000;
+
 QString tableName(int base);     // "COLLECT<n>"
 QString baseFileName(int base);  // "COLLECT<n>.DB"
 

@@ -2,6 +2,9 @@
 #include <QString>
 #include <stdexcept>
 
+class QSqlError;
+struct sqlite3;
+
 // An error that ends the command that raised it. The main window's error box
 // shows its message; the program then goes on.
 class VitroError : public std::runtime_error
@@ -36,6 +39,11 @@ public:
         e.m_engineWords = true;
         return e;
     }
+    // The same from a failed statement or the last failure on a
+    // connection: a common cause (a full disk, a missing file) said in the
+    // interface's language (platform/reasons.h).
+    static DatabaseError fromEngine(const QSqlError &error);
+    static DatabaseError fromEngine(sqlite3 *db);
     bool engineWords() const { return m_engineWords; }
 
 private:

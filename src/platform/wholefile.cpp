@@ -1,5 +1,7 @@
 #include "platform/wholefile.h"
 
+#include "platform/reasons.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +126,7 @@ bool Writer::commit()
 
 QString Writer::errorString() const
 {
-    return m_error ? QString::fromLocal8Bit(std::strerror(m_error)) : QString();
+    return m_error ? reasons::fromErrno(m_error) : QString();
 }
 
 int removeStoppedWrites(const QString &path)

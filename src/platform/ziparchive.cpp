@@ -1,5 +1,7 @@
 #include "platform/ziparchive.h"
 
+#include "platform/reasons.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <limits>
@@ -24,7 +26,7 @@ QString openErrorText(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    const QString text = reasons::fromZip(&error);
     zip_error_fini(&error);
     return text;
 }
@@ -44,7 +46,7 @@ public:
     {
         m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (!m_file)
-            fail(path, QString::fromLocal8Bit(zip_strerror(zip)));
+            fail(path, reasons::fromZip(zip_get_error(zip)));
     }
     ~EntryFile() { zip_fclose(m_file); }
     EntryFile(const EntryFile &) = delete;
@@ -55,7 +57,7 @@ public:
     {
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(size));
         if (n < 0)
-            fail(m_path, QString::fromLocal8Bit(zip_file_strerror(m_file)));
+            fail(m_path, reasons::fromZip(zip_file_get_error(m_file)));
         return qint64(n);
     }
 
@@ -101,20 +103,20 @@ void write(const QString &path, const QList<Entry> &entries)
                                    ? zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0)
                                    : zip_source_file(zip, encoded(e.sourceFile).constData(), 0, -1);
         if (!source)
-            abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+            abandon(reasons::fromZip(zip_get_error(zip)));
         const zip_int64_t index = zip_file_add(zip, e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
-            abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+            abandon(reasons::fromZip(zip_get_error(zip)));
         }
         // zlib's default level: the strongest took three times as long for
         // archives no smaller on these bases.
         if (zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) != 0)
-            abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+            abandon(reasons::fromZip(zip_get_error(zip)));
     }
     // The sources are read, compressed and written here.
     if (zip_close(zip) != 0)
-        abandon(QString::fromLocal8Bit(zip_strerror(zip)));
+        abandon(reasons::fromZip(zip_get_error(zip)));
 }
 
 void verify(const QString &path, const QList<Entry> &entries)
@@ -182,7 +184,7 @@ qint64 Reader::size(int index) const
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        fail(m_path, QString::fromLocal8Bit(zip_strerror(m_zip)));
+        fail(m_path, reasons::fromZip(zip_get_error(m_zip)));
     return qint64(st.size);
 }
 
@@ -191,7 +193,7 @@ qint64 Reader::storedSize(int index) const
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
-        fail(m_path, QString::fromLocal8Bit(zip_strerror(m_zip)));
+        fail(m_path, reasons::fromZip(zip_get_error(m_zip)));
     return qint64(st.comp_size);
 }
 
@@ -226,13 +228,13 @@ void Reader::extract(int index, const QString &target) const
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        fail(target, out.errorString());
+        fail(target, reasons::fromFile(out));
     // Qt reports a write the disk refused for want of room as a resource
     // error; that is no fault of the archive.
     const auto writeFailed = [&]() {
         if (out.error() == QFileDevice::ResourceError)
-            throw DiskFullError(QStringLiteral("%1: %2").arg(target, out.errorString()));
-        fail(target, out.errorString());
+            throw DiskFullError(QStringLiteral("%1: %2").arg(target, reasons::fromFile(out)));
+        fail(target, reasons::fromFile(out));
     };
     try {
         readEntry(m_zip, m_path, index, size(index), [&](const char *data, qint64 n) {

@@ -38,14 +38,14 @@ QSqlQuery prepared(const QString &sql)
     QSqlQuery q(basestore::Connection::instance().database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     return q;
 }
 
 void run(QSqlQuery &q)
 {
     if (!q.exec())
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
 }
 
 } // namespace

@@ -154,7 +154,7 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
     const basestore::SortHelpers sortHelpers(db);
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(db);
     const std::unique_ptr<sqlite3_stmt, Finalize> stmt(raw);
 
     wholefile::removeStoppedWrites(path);
@@ -177,7 +177,7 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
     }
     // A damaged page met half-way is an error, not a shorter table.
     if (step != SQLITE_DONE)
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(db);
     out += htmlTableFoot(setup, records);
     if (!file.append(out) || !file.commit())
         throw VitroError(file.errorString());

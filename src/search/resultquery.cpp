@@ -1,4 +1,5 @@
 #include "search/resultquery.h"
+#include "platform/reasons.h"
 
 #include "bases/basecount.h"
 #include "platform/basestore.h"
@@ -82,7 +83,7 @@ Statement prepare(sqlite3 *db, const QString &sql)
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(db);
     return Statement(raw);
 }
 
@@ -223,7 +224,7 @@ void ResultQuery::open()
     if (!db)
         throw DatabaseError(QStringLiteral("Base non ouverte"));
     if (!search::registerLikeFunction(db))
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(db);
     Statement stmt = prepare(db, m_statement.text());
     for (const auto &p : m_statement.params) {
         const int index = sqlite3_bind_parameter_index(stmt.get(), p.first.toUtf8().constData());
@@ -237,14 +238,14 @@ void ResultQuery::open()
             rc = sqlite3_bind_text(stmt.get(), index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw DatabaseError::fromEngine(db);
     }
     QVector<ResultSet::Key> keys;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
         keys.append(keyOf(stmt.get()));
     if (rc != SQLITE_DONE)
-        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromEngine(db);
     m_set = QSharedPointer<const ResultSet>::create(m_statement.table, std::move(keys));
     m_current = m_set->size() > 0 ? 0 : -1;
     // The first rows are the ones the grid shows at once: they are read now,
@@ -436,7 +437,7 @@ bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayC
         }
         if (prepared != SQLITE_OK) {
             run.outcome = pace.stopped() ? Outcome::Stopped : Outcome::EngineError;
-            run.error = QString::fromUtf8(sqlite3_errmsg(db));
+            run.error = reasons::fromEngine(db);
             return false;
         }
         next = tail;
@@ -488,7 +489,7 @@ bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayC
         }
         if (rc != SQLITE_DONE) {
             run.outcome = pace.stopped() ? Outcome::Stopped : Outcome::EngineError;
-            run.error = QString::fromUtf8(sqlite3_errmsg(db));
+            run.error = reasons::fromEngine(db);
             return false;
         }
         if (columns > 0) {
@@ -516,7 +517,7 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTa
     const bool outermost = sqlite3_get_autocommit(db) != 0;
     if (!execQuietly(db, "SAVEPOINT vitrorama_free_text")) {
         run.outcome = FreeRun::Outcome::EngineError;
-        run.error = QString::fromUtf8(sqlite3_errmsg(db));
+        run.error = reasons::fromEngine(db);
         return run;
     }
     QSharedPointer<ResultSet> found;
@@ -533,7 +534,7 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTa
     }
     if (ok && !execQuietly(db, "RELEASE vitrorama_free_text")) {
         run.outcome = FreeRun::Outcome::EngineError;
-        run.error = QString::fromUtf8(sqlite3_errmsg(db));
+        run.error = reasons::fromEngine(db);
         ok = false;
     }
     if (!ok) {

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace testenv;
 using namespace backupfixture;
@@ -166,6 +168,8 @@ private slots:
     void smallerArchiveAsksFirst_data();
     void smallerArchiveAsksFirst();
     void failingBaseKeepsItsArchiveAndOthersGoOn();
+    void baseAnotherProgramWritesIsWaitedFor_data();
+    void baseAnotherProgramWritesIsWaitedFor();
     void manualBackupProposesNameAndMayBeCancelled_data();
     void manualBackupProposesNameAndMayBeCancelled();
     void manualBackupOverExistingArchive_data();
@@ -298,6 +302,59 @@ void BackupCommandsTest::failingBaseKeepsItsArchiveAndOthersGoOn()
              qPrintable(prompter.errors[0]));
     QCOMPARE(readFile(archivePath(install, 4)), fourBefore);
     QCOMPARE(archivedRecords(archivePath(install, 7), 7).size(), 2);
+    QCOMPARE(listing(folder), withArchives());
+}
+
+void BackupCommandsTest::baseAnotherProgramWritesIsWaitedFor_data()
+{
+    QTest::addColumn<bool>("letsGo"); // whether the writer lets go within the wait
+    QTest::newRow("lock held for a moment") << true;
+    QTest::newRow("lock held beyond the wait") << false;
+}
+
+// Another program holds the writer's lock on base 3 as the exit backup
+// begins: the backup waits for it as the program's own statements do.
+void BackupCommandsTest::baseAnotherProgramWritesIsWaitedFor()
+{
+    QFETCH(bool, letsGo);
+    TempInstall install;
+    ScriptedPrompter prompter;
+    language::setCode(QLatin1Char('F'));
+    const QString folder = install.databaseFolder();
+    insertRecords(install.baseFile(3), 3, records(5, QStringLiteral("Poste")));
+    backup::backUpAllBases(folder);
+    const QByteArray threeBefore = readFile(archivePath(install, 3));
+    insertRecords(install.baseFile(3), 3, records(2, QStringLiteral("Lampe")));
+    const QList<Record> stored = readRecords(install.baseFile(3), 3);
+
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(install.baseFile(3)).constData(), &writer), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(writer, "BEGIN EXCLUSIVE; DELETE FROM COLLECT3", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread letGo;
+    if (letsGo)
+        letGo = std::thread([writer] {
+            QThread::msleep(basestore::BusyWaitMs / 4);
+            sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+    backup::backUpAllBases(folder);
+    if (letGo.joinable())
+        letGo.join();
+    else
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+
+    if (letsGo) {
+        QCOMPARE(prompter.all(), QStringList());
+        QCOMPARE(archivedRecords(archivePath(install, 3), 3), stored);
+    } else {
+        QCOMPARE(prompter.errors.size(), 1);
+        QVERIFY2(prompter.errors[0].startsWith(QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base "
+                                                              "de données\n\n\"")
+                                               + folder + QStringLiteral("Vitrorama_AutoSave3_tmp.zip.")),
+                 qPrintable(prompter.errors[0]));
+        QCOMPARE(readFile(archivePath(install, 3)), threeBefore);
+    }
+    QCOMPARE(readRecords(install.baseFile(3), 3), stored);
     QCOMPARE(listing(folder), withArchives());
 }
 
@@ -450,8 +507,12 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
     QVERIFY2(s.prompter.errors[0].startsWith(
                  QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + failed + QLatin1Char('.')),
              qPrintable(s.prompter.errors[0]));
-    QVERIFY2(s.prompter.errors[0].contains(QLatin1String("full")) || s.prompter.errors[0].contains(FullDisk::refusal()),
-             qPrintable(s.prompter.errors[0]));
+    // The database engine's full disk is said in the user's language; the
+    // refusal that stands for the system's full disk comes in its words.
+    if (roomForTheCopy)
+        QVERIFY2(s.prompter.errors[0].contains(FullDisk::refusal()), qPrintable(s.prompter.errors[0]));
+    else
+        QVERIFY2(s.prompter.errors[0].endsWith(QStringLiteral("\n\nle disque est plein")), qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(archive), previous);
     QCOMPARE(listing(folder), listed);
     QVERIFY(app().base().table.isOpen());

@@ -230,6 +230,11 @@ void RestoreTest::badArchiveLeavesBaseOpenAndUnchanged()
     QVERIFY2(s.prompter.errors[0].startsWith(QStringLiteral("Il y a eu un problème durant la restauration de la "
                                                             "sauvegarde\n\n\"%1.\n\n").arg(s.archive)),
              qPrintable(s.prompter.errors[0]));
+    // The archive library's reason, in the user's language when it is a
+    // common one.
+    if (kind == QLatin1String("missing"))
+        QVERIFY2(s.prompter.errors[0].endsWith(s.archive + QStringLiteral(": fichier ou dossier introuvable")),
+                 qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(listing(s.install.databaseFolder()), folder);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));

@@ -401,11 +401,9 @@ void BaseReplaceTest::fullDiskLeavesTheOldBaseAndSaysSo()
             message = e.message();
         }
     }
-    // Our own sentence first, the engine's reason after.
-    QVERIFY2(message.startsWith(QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
-                                               "La base n'a pas été modifiée.\n")),
-             qPrintable(message));
-    QVERIFY2(message.contains(QLatin1String("full")), qPrintable(message));
+    // Our own sentence, the engine's full disk not said again in its words.
+    QCOMPARE(message, QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
+                                     "La base n'a pas été modifiée."));
     QCOMPARE(bytes(env.install.baseFile(1)), old);
     QVERIFY(env.app().dm->table.isOpen());
     QCOMPARE(env.app().dm->mainList.rowCount(), 2);

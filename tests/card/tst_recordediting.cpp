@@ -364,7 +364,7 @@ void RecordEditingTest::failedSaveStaysInEditMode()
     const QList<Record> before = p.stored();
     Program::typeAtEnd(p.edit("DBEdit1"), QStringLiteral("2"));
     p.click("BitBtn8");
-    QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Post Error, update Reference")});
+    QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant mise à jour reference")});
     QVERIFY(inEditMode(p));
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane2"));
@@ -392,7 +392,7 @@ void RecordEditingTest::saveIntoABaseAnotherProgramReplacedSaysSo()
     p.click("BitBtn8");
     QCOMPARE(p.prompter.messages.size(), 1);
     const QString message = p.prompter.messages.first();
-    QVERIFY2(message.startsWith(QLatin1String("Post Error, update Reference"))
+    QVERIFY2(message.startsWith(QStringLiteral("Erreur Post durant mise à jour reference"))
                  && (message.contains(QStringLiteral("remplacée par un autre programme"))
                      || message.contains(QLatin1String("replaced by another program"))),
              qPrintable(message));

@@ -155,7 +155,7 @@ void DiskFullTest::importsLeaveTheBase()
 
     QCOMPARE(s.prompter.errors.size(), 1);
     QVERIFY2(s.prompter.errors[0].startsWith(said), qPrintable(s.prompter.errors[0]));
-    QVERIFY2(s.prompter.errors[0].contains(QLatin1String("full")), qPrintable(s.prompter.errors[0]));
+    QVERIFY2(!s.prompter.errors[0].contains(QLatin1String("database or disk is full")), qPrintable(s.prompter.errors[0]));
     QCOMPARE(fileBytes(s.install.baseFile(1)), before);
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));

@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QTest>
 
-#include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
 #include <zip.h>
@@ -1284,8 +1283,9 @@ void ExcelTest::failedSaveNamesTheChosenFile_data()
     QTest::newRow("folder that does not exist") << "missing/out.xlsx" << "n'a pas pu être écrit";
     QTest::newRow("a folder of that name") << "folder.xlsx" << "Impossible de remplacer le fichier";
     // 255 bytes: a name the folder takes, but not with ".new" after it.
+    // The system's reason is said in the user's language.
     QTest::newRow("name too long for its new file") << QString(250, QLatin1Char('n')) + QStringLiteral(".xlsx")
-                                                    << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+                                                    << QStringLiteral("n'a pas pu être écrit : nom de fichier trop long");
 }
 
 void ExcelTest::failedSaveNamesTheChosenFile()

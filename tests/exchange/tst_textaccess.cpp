@@ -87,6 +87,29 @@ void abortWhenCopying(TForm1 &f, const char *button, const char *bar)
     timer->start(0);
 }
 
+// One frame of the reader helper's answer.
+template <class... Values>
+QByteArray helperFrame(char kind, const Values &...values)
+{
+    QByteArray p;
+    QDataStream out(&p, QIODevice::WriteOnly);
+    out << quint8(kind);
+    (out << ... << values);
+    return p;
+}
+
+// A file of frames as the helper writes them; the test stops when it cannot.
+void writeFrames(const QString &path, const QList<QByteArray> &frames)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    childreader::FrameWriter writer(out.handle());
+    for (const QByteArray &f : frames)
+        if (!writer.write(f))
+            qFatal("cannot write %s", qPrintable(path));
+}
+
 } // namespace
 
 class TextAccessTest : public QObject
@@ -95,6 +118,8 @@ class TextAccessTest : public QObject
 private slots:
     void exportWritesTheBaseAndReports();
     void exportKeepsAnExistingFileWhenTheUserDeclines();
+    void exportThatCannotBeWrittenSaysWhyInTheUsersLanguage_data();
+    void exportThatCannotBeWrittenSaysWhyInTheUsersLanguage();
     void importReplacesTheBaseByTheFile();
     void badTextFilesChangeNothing();
     void abortedImportsLeaveTheOldBase();
@@ -106,6 +131,8 @@ private slots:
     void accessOpeningCanBeAbandoned();
     void accessListIsForTheBaseItWasMadeFor();
     void accessImportThatBreaksOffChangesNothing();
+    void accessImportCountsTheValuesItCuts_data();
+    void accessImportCountsTheValuesItCuts();
     void everyImportSaysWhereTheOldBaseWent_data();
     void everyImportSaysWhereTheOldBaseWent();
 };
@@ -134,6 +161,32 @@ void TextAccessTest::exportWritesTheBaseAndReports()
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 930A"));
     QVERIFY(!f.control(QStringLiteral("BitBtn52"))->isHidden());
     QVERIFY(f.control(QStringLiteral("ProgressBar5"))->isHidden());
+}
+
+void TextAccessTest::exportThatCannotBeWrittenSaysWhyInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("target"); // under the installation's folder
+    QTest::addColumn<QString>("box");
+    QTest::newRow("name too long") << "F" << QStringLiteral("/%1.txt").arg(QString(300, QLatin1Char('n')))
+                                   << "Le fichier n'a pas été écrit.\n%1 : nom de fichier trop long";
+    QTest::newRow("folder missing") << "E" << "/no such folder/out.txt"
+                                    << "The file was not written.\n%1 : no such file or folder";
+}
+
+void TextAccessTest::exportThatCannotBeWrittenSaysWhyInTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, target);
+    QFETCH(QString, box);
+    Session s(language, threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString path = s.install.root() + target;
+    s.prompter.files.enqueue(path);
+    mouseClick(f, "BitBtn52");
+    QCOMPARE(s.prompter.errors, QStringList{box.arg(path)});
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TextAccessTest::exportKeepsAnExistingFileWhenTheUserDeclines()
@@ -482,6 +535,65 @@ void TextAccessTest::accessImportThatBreaksOffChangesNothing()
         QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
         QVERIFY(f.control(QStringLiteral("BitBtn53"))->isEnabled());
     }
+}
+
+void TextAccessTest::accessImportCountsTheValuesItCuts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("French") << "F" << "\n- 2 valeurs plus longues que leur champ : coupées à sa largeur";
+    QTest::newRow("English") << "E" << "\n- 2 values longer than their field: cut to its width";
+}
+
+// A table whose texts are longer than the fields they go to, as the notes
+// of an employees table are: the closing box counts the values cut. The
+// helper's answers stand in for a database, the real test files holding no
+// such value.
+void TextAccessTest::accessImportCountsTheValuesItCuts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, note);
+    Session s(language, threeRecords());
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString root = s.install.root();
+    QStringList columns;
+    for (int c = 1; c <= 24; ++c)
+        columns << QStringLiteral("C%1").arg(c);
+    // Slot 1 holds 150 characters, slot 21 (a picture) 200, slot 24 (the
+    // note) all: one past each width in the first row, exactly it in the
+    // second.
+    QStringList longRow(24), fullRow(24);
+    longRow[0] = QString(151, QLatin1Char('a'));
+    longRow[20] = QString(201, QLatin1Char('p'));
+    longRow[23] = QString(448, QLatin1Char('n'));
+    fullRow[0] = QString(150, QLatin1Char('b'));
+    fullRow[20] = QString(200, QLatin1Char('q'));
+    writeFrames(root + QStringLiteral("/tables.bin"),
+                {helperFrame('T', QStringLiteral("Employees"), qint64(2)), helperFrame('Z', qint32(0))});
+    writeFrames(root + QStringLiteral("/table.bin"), {helperFrame('C', columns, qint64(2)), helperFrame('R', longRow),
+                                                      helperFrame('R', fullRow), helperFrame('Z', qint32(0))});
+    FakeReader reader(root, "cd '" + QFile::encodeName(root)
+                                + "'\ncase \"$1\" in access-tables) exec cat tables.bin;; *) exec cat table.bin;; esac");
+    const QString database = root + QStringLiteral("/nwind.mdb");
+    writeFile(database, "stands for a database");
+
+    s.prompter.answers.enqueue(true); // the warning
+    s.prompter.files.enqueue(database);
+    mouseClick(f, "BitBtn67");
+    s.prompter.answers.enqueue(true); // the column list
+    f.exchangePage()->onAccessTableClicked(1);
+
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+    const QString box = s.prompter.messages.last();
+    QVERIFY2(box.contains(note + QLatin1Char('\n')), qPrintable(box));
+    const QList<Record> stored = readRecords(s.install.baseFile(1), 1);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].value(QStringLiteral("Reference")).toString(), longRow[0].left(150));
+    QCOMPARE(stored[0].value(QStringLiteral("Picture1")).toString(), longRow[20].left(200));
+    QCOMPARE(stored[0].value(QStringLiteral("Note")).toString(), longRow[23]);
+    QCOMPARE(stored[1].value(QStringLiteral("Reference")).toString(), fullRow[0]);
+    QCOMPARE(stored[1].value(QStringLiteral("Picture1")).toString(), fullRow[20]);
 }
 
 void TextAccessTest::everyImportSaysWhereTheOldBaseWent_data()

@@ -278,7 +278,8 @@ void ModificationPage::onStore()
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
         return;
     } catch (const VitroError &) {
-        prompts::message(postFailureText(QStringLiteral("Post Error, update Reference")));
+        prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant mise à jour reference"),
+                                             QStringLiteral("Post Error, update Reference"))));
         return;
     }
     leaveEditMode();

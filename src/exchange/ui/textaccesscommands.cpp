@@ -299,6 +299,10 @@ void ExchangePage::onAccessTableClicked(int row)
         notes = language::tr2(QStringLiteral("\n- %1 valeurs sans forme texte (objet OLE, données binaires), laissées vides"),
                            QStringLiteral("\n- %1 values without a text form (OLE object, binary data), left empty"))
                     .arg(read.valuesWithoutText);
+    if (read.cutValues > 0)
+        notes += language::tr2(QStringLiteral("\n- %1 valeurs plus longues que leur champ : coupées à sa largeur"),
+                               QStringLiteral("\n- %1 values longer than their field: cut to its width"))
+                     .arg(read.cutValues);
     exchange::reportImport(QStringLiteral("Access"), m_accessFile, m_session.databaseFolder(), m_session.number(),
                            result, notes);
 }

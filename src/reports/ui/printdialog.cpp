@@ -1,4 +1,5 @@
 #include "reports/ui/printdialog.h"
+#include "platform/reasons.h"
 #include "platform/language.h"
 #include "shell/appstate.h"
 #include "bases/basesession.h"
@@ -253,7 +254,7 @@ void PrintDialog::onWriteHtml()
     if (!templateFile.open(QIODevice::ReadOnly)) {
         prompts::error(language::tr2(QStringLiteral("Le modèle de fiche\n%1\nest introuvable ou illisible : %2\n\nAucun fichier n'a été créé."),
                            QStringLiteral("The card template\n%1\nis missing or cannot be read: %2\n\nNo file has been created."))
-                           .arg(shown(templatePath), templateFile.errorString()));
+                           .arg(shown(templatePath), reasons::fromFile(templateFile)));
         return;
     }
     const QByteArray cardTemplate = templateFile.readAll();

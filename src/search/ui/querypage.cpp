@@ -1,4 +1,5 @@
 #include "search/ui/querypage.h"
+#include "platform/reasons.h"
 
 #include "platform/language.h"
 #include "shell/appstate.h"
@@ -546,7 +547,7 @@ void QueryPage::onLoadForm()
     if (!in.open(QIODevice::ReadOnly))
         throw VitroError(tr2(QStringLiteral("Impossible de lire le fichier %1 : %2"),
                              QStringLiteral("Cannot read the file %1 : %2"))
-                             .arg(path, in.errorString()));
+                             .arg(path, reasons::fromFile(in)));
     // Whatever follows the 24th record is not part of the form.
     const QByteArray bytes = in.read(query::FileSize);
     const std::optional<query::FormRows> rows = query::decodeFile(bytes);
@@ -644,7 +645,7 @@ void QueryPage::onStatistics()
     // A query of its own: the query results stay as they are.
     QSqlQuery q(basestore::Connection::instance().database());
     if (!q.exec(query::statisticsStatement(basestore::tableName(app().session().number()))) || !q.next())
-        throw DatabaseError::fromEngine(q.lastError().text());
+        throw DatabaseError::fromEngine(q.lastError());
     const bool french = language::french();
     const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };
     prompts::current().message(query::statisticsMessage(french, m_rowCaptions[query::QuantityRow - 1]->text(), figure(0),
