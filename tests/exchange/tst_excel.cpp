@@ -985,7 +985,12 @@ void ExcelTest::badWorkbookChangesNothing_data()
     // FreeXL gives no workbook back for these either, as for an encrypted one.
     QTest::newRow("xls with one byte changed") << "spoiled xls" << "endommagé ou incomplet";
     QTest::newRow("truncated xls") << "truncated xls" << "endommagé ou incomplet";
-    QTest::newRow("xls whose reading crashes") << "crashing reader" << "ne peut pas être lu : sa lecture s'est arrêtée en route";
+    // A crash of the helper is a file that could not be read; its signal
+    // tells the user nothing.
+    const QString brokeOff = QStringLiteral("ne peut pas être lu : sa lecture s'est arrêtée en route (fichier endommagé, ou trop de "
+                                            "mémoire ou de temps demandé).\nLa base n'a pas été modifiée.");
+    QTest::newRow("xls whose reading crashes") << "crashing reader" << brokeOff;
+    QTest::newRow("xls whose reading crashes after a record") << "record, then crashing reader" << brokeOff;
     QTest::newRow("xls whose reading hangs") << "hanging reader" << "ne peut pas être lu : sa lecture n'avançait plus depuis 2 secondes";
     QTest::newRow("file that does not exist") << "missing" << "n'existe pas";
     // Bombs: each is refused with a message, without the time or memory it asks for.
@@ -1072,6 +1077,19 @@ void ExcelTest::badWorkbookChangesNothing()
         std::unique_ptr<FakeReader> reader;
         if (kind == QLatin1String("crashing reader"))
             reader = std::make_unique<FakeReader>(env.install.root(), "kill -SEGV $$");
+        if (kind == QLatin1String("record, then crashing reader")) {
+            const QString frames = env.install.root() + QStringLiteral("/frames.bin");
+            QFile out(frames);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            childreader::FrameWriter writer(out.handle());
+            QByteArray sheet, header, record;
+            QDataStream(&sheet, QIODevice::WriteOnly) << quint8('S') << QStringLiteral("Feuille") << qint64(3);
+            QDataStream(&header, QIODevice::WriteOnly) << quint8('R') << 1 << QStringList{"Réf", "Alias"} << qint64(1);
+            QDataStream(&record, QIODevice::WriteOnly) << quint8('R') << 2 << QStringList{"007", "Poste"} << qint64(2);
+            QVERIFY(writer.write(sheet) && writer.write(header) && writer.write(record));
+            out.close();
+            reader = std::make_unique<FakeReader>(env.install.root(), "cat '" + QFile::encodeName(frames) + "'\nkill -SEGV $$");
+        }
         if (kind == QLatin1String("hanging reader"))
             reader = std::make_unique<FakeReader>(env.install.root(), "exec sleep 60");
         ReaderLimits limits(2000);
