@@ -31,6 +31,11 @@ std::vector<quint32> words(const QByteArray &bytes)
 
 } // namespace
 
+bool hasSignature(const QByteArray &file)
+{
+    return file.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
 template <typename OffsetOf>
 bool CompoundFile::follow(const Table &table, quint32 start, qsizetype unit, qsizetype size, qsizetype limit,
                           const QByteArray &from, OffsetOf offsetOf, QByteArray &out)
@@ -76,7 +81,7 @@ bool CompoundFile::chain(quint32 start, qsizetype size, QByteArray &out) const
 
 bool CompoundFile::readTables()
 {
-    if (m_file.size() < HeaderBytes || !m_file.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+    if (m_file.size() < HeaderBytes || !hasSignature(m_file))
         return false;
     const char *head = m_file.constData();
     m_shift = u16(head + 0x1E);

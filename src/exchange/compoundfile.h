@@ -15,6 +15,9 @@
 
 namespace compoundfile {
 
+// Whether file begins as a compound file does.
+bool hasSignature(const QByteArray &file);
+
 class CompoundFile
 {
 public:
