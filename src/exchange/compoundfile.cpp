@@ -50,10 +50,15 @@ bool CompoundFile::follow(const Table &table, quint32 start, qsizetype unit, qsi
             return false;
         seen[n] = true;
         const qsizetype at = offsetOf(n);
-        if (at < 0 || at + unit > from.size())
+        const qsizetype here = qMin(unit, from.size() - at);
+        if (at < 0 || here <= 0)
             return false;
-        out.append(from.constData() + at, unit);
+        out.append(from.constData() + at, here);
         n = table[n];
+        // A file cut within its last sector holds that sector's start: it
+        // ends the chain.
+        if (here < unit && (size < 0 ? n != EndOfChain : out.size() < size))
+            return false;
     }
     if (size >= 0)
         out.truncate(size);
@@ -88,9 +93,12 @@ bool CompoundFile::readTables()
     if ((m_shift != 9 && m_shift != 12) || u16(head + 0x20) != 6)
         return false;
     const qsizetype sectorSize = qsizetype(1) << m_shift;
-    // The header fills the first sector; only whole sectors count.
-    m_sectors = qMax<qsizetype>(m_file.size() / sectorSize - 1, 0);
+    // The header fills the first sector; a last sector cut short counts,
+    // as not every writer fills it.
+    m_sectors = qMax<qsizetype>((m_file.size() + sectorSize - 1) / sectorSize - 1, 0);
     const auto sectorAt = [&](quint32 n) { return (qsizetype(n) + 1) << m_shift; };
+    // The tables' own sectors must be whole.
+    const auto whole = [&](quint32 n) { return qsizetype(n) < m_sectors && sectorAt(n) + sectorSize <= m_file.size(); };
 
     // The sectors of the allocation table: 109 in the header, the others
     // listed in a chain of sectors of their own, each ending with the next.
@@ -102,7 +110,7 @@ bool CompoundFile::readTables()
     }
     std::vector<bool> seen(static_cast<std::size_t>(m_sectors));
     for (quint32 more = u32(head + 0x44); more < LastSector;) {
-        if (qsizetype(more) >= m_sectors || seen[more])
+        if (!whole(more) || seen[more])
             return false;
         seen[more] = true;
         const char *at = head + sectorAt(more);
@@ -118,7 +126,7 @@ bool CompoundFile::readTables()
     QByteArray tableBytes;
     tableBytes.reserve(qsizetype(tableSectors.size()) * sectorSize);
     for (quint32 id : tableSectors) {
-        if (qsizetype(id) >= m_sectors)
+        if (!whole(id))
             return false;
         tableBytes.append(head + sectorAt(id), sectorSize);
     }
@@ -163,7 +171,8 @@ CompoundFile::Stream CompoundFile::stream(const QStringList &names, QByteArray &
             return Stream::Broken;
         if (size >= qsizetype(u32(head + 0x38)))
             return chain(start, size, out) ? Stream::Found : Stream::Broken;
-        const bool read = follow(m_smallTable, start, SmallSectorBytes, size, m_smallSectors.size() / SmallSectorBytes,
+        const qsizetype smallSectors = (m_smallSectors.size() + SmallSectorBytes - 1) / SmallSectorBytes;
+        const bool read = follow(m_smallTable, start, SmallSectorBytes, size, smallSectors,
                                  m_smallSectors, [](quint32 n) { return qsizetype(n) * SmallSectorBytes; }, out);
         return read ? Stream::Found : Stream::Broken;
     }

@@ -452,10 +452,12 @@ void ExcelTest::sharedTextsRunOnAcrossRecords()
     for (int i = 0; i < texts.size(); ++i)
         expected.insert(i + 1, {texts.at(i)});
     const QByteArray stream = biffWorkbook(sst, int(texts.size()));
-    // In small sectors, and in ordinary ones after the end's padding.
-    for (const QByteArray &content : {stream, stream.leftJustified(6000, '\0')}) {
+    // In small sectors, in ordinary ones after the end's padding, and so
+    // in a file that ends with the stream, within its last sector.
+    const QByteArray padded = compoundFile(stream.leftJustified(6000, '\0'));
+    for (const QByteArray &file : {compoundFile(stream), padded, padded.left(padded.size() - 512 + 6000 % 512)}) {
         const QString path = install.root() + QStringLiteral("/shared.xls");
-        writeFile(path, compoundFile(content));
+        writeFile(path, file);
         QString name;
         QCOMPARE(readAll(path, &name), expected);
         QCOMPARE(name, QStringLiteral("S"));
