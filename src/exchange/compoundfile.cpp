@@ -11,16 +11,6 @@ constexpr int HeaderTableSectors = 109;     // allocation-table sectors listed i
 constexpr qsizetype SmallSectorBytes = 64;
 constexpr qsizetype DirectoryEntryBytes = 128;
 
-quint16 u16(const char *p)
-{
-    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
-}
-
-quint32 u32(const char *p)
-{
-    return quint32(u16(p)) | quint32(u16(p + 2)) << 16;
-}
-
 std::vector<quint32> words(const QByteArray &bytes)
 {
     std::vector<quint32> out(std::size_t(bytes.size() / 4));

@@ -15,6 +15,17 @@
 
 namespace compoundfile {
 
+// The little-endian words the file's structures are made of.
+inline quint16 u16(const char *p)
+{
+    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
+}
+
+inline quint32 u32(const char *p)
+{
+    return quint32(u16(p)) | quint32(u16(p + 2)) << 16;
+}
+
 // Whether file begins as a compound file does.
 bool hasSignature(const QByteArray &file);
 

@@ -7,6 +7,9 @@
 
 namespace workbook {
 
+using compoundfile::u16;
+using compoundfile::u32;
+
 namespace {
 
 enum : quint16 { Bof = 0x0809, Eof = 0x000A, FilePass = 0x002F, DateMode = 0x0022, Format = 0x041E, Xf = 0x00E0,
@@ -15,16 +18,6 @@ enum : quint16 { Bof = 0x0809, Eof = 0x000A, FilePass = 0x002F, DateMode = 0x002
 constexpr quint16 Biff8 = 0x0600;
 // A formula's text result lies in a STRING record a few records after it.
 constexpr qsizetype FormulaStringReach = 4;
-
-quint16 u16(const char *p)
-{
-    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
-}
-
-quint32 u32(const char *p)
-{
-    return quint32(u16(p)) | quint32(u16(p + 2)) << 16;
-}
 
 // A BIFF8 text: its number of characters, a flags byte, then the
 // characters, one byte or two each; a text longer than its record goes
