@@ -92,8 +92,8 @@ private:
         try {
             return f();
         } catch (const childreader::ChildFailure &e) {
-            throw WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" ne peut pas être lu : %2"),
-                                           QStringLiteral("The workbook \"%1\" cannot be read: %2"))
+            throw WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" ne peut pas être lu : %2."),
+                                           QStringLiteral("The workbook \"%1\" cannot be read: %2."))
                                     .arg(native(m_path), exchange::readerFailureText(e)));
         }
     }

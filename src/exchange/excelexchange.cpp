@@ -326,8 +326,8 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
         caption.remove(QChar(0));
     if (!first || row != 1 || header.mid(0, fields::SlotCount).join(QString()).isEmpty())
         throw workbook::WorkbookError(language::tr2(
-            QStringLiteral("La première ligne de la première feuille est vide : elle doit porter les libellés des champs.\nLa base n'a pas été modifiée."),
-            QStringLiteral("The first row of the first sheet is empty: it must hold the field captions.\nThe database has not been changed.")));
+            QStringLiteral("La première ligne de la première feuille est vide : elle doit porter les libellés des champs."),
+            QStringLiteral("The first row of the first sheet is empty: it must hold the field captions.")));
     identity.captions = bases::importedCaptions(header);
     identity.name = sheet.sheetName();
     // Every row up to the last one that holds a value is read, as the

@@ -19,9 +19,11 @@ QString readerFailureText(const childreader::ChildFailure &failure)
                    QStringLiteral("its reading made no progress for %1 seconds and was stopped"))
             .arg(failure.detail());
     case childreader::ChildFailure::Stopped:
-        return tr2(QStringLiteral("sa lecture s'est arrêtée en route (fichier endommagé, ou trop de mémoire ou de temps demandé ; code %1)"),
-                   QStringLiteral("its reading broke off (a damaged file, or too much memory or time needed; code %1)"))
-            .arg(failure.detail());
+        // A crash of the reading program (its signal in the detail) or a
+        // limit reached: either way the file could not be read. The code
+        // tells the user nothing.
+        return tr2(QStringLiteral("sa lecture s'est arrêtée en route (fichier endommagé, ou trop de mémoire ou de temps demandé)"),
+                   QStringLiteral("its reading broke off (a damaged file, or too much memory or time needed)"));
     case childreader::ChildFailure::BadOutput:
         break;
     }

@@ -38,6 +38,11 @@ private slots:
     void xlsWithAnEmptySharedTextIsRead();
     void bothFormatsShowWhatTheSheetShows_data();
     void bothFormatsShowWhatTheSheetShows();
+    void xlsWhoseLongNoteRunsOverSeveralRecordsIsImportedWhole();
+    void sharedTextsRunOnAcrossRecords_data();
+    void sharedTextsRunOnAcrossRecords();
+    void brokenSectorChainIsRefusedAtOnce_data();
+    void brokenSectorChainIsRefusedAtOnce();
     void cellsShowAsTheSheetShowsThem_data();
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
@@ -161,6 +166,96 @@ QString makeWorkbook(const QString &path, const HandBook &b)
         return QString();
     }
     return path;
+}
+
+// The words of a little-endian file.
+QByteArray le16(quint32 v)
+{
+    return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
+}
+
+QByteArray le32(quint32 v)
+{
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+
+QByteArray biffRecord(quint16 type, const QByteArray &data)
+{
+    return le16(type) + le16(quint32(data.size())) + data;
+}
+
+// The workbook stream of an Excel 97 workbook of one sheet "S" whose column
+// A holds the shared texts in order, one a row. sst is the SST record's
+// texts, then each CONTINUE record's bytes.
+QByteArray biffWorkbook(const QList<QByteArray> &sst, int texts)
+{
+    const QByteArray bof = le16(0x0600) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x0206);
+    QByteArray globals = biffRecord(0x0809, bof);
+    // Visible worksheet; its name of one character, one byte each.
+    const QByteArray sheetEntry = le16(0) + char(1) + char(0) + 'S';
+    QByteArray tail = biffRecord(0x00FC, le32(quint32(texts)) + le32(quint32(texts)) + sst.value(0));
+    for (qsizetype i = 1; i < sst.size(); ++i)
+        tail += biffRecord(0x003C, sst.at(i));
+    tail += biffRecord(0x000A, {});
+    const qsizetype sheetAt = globals.size() + 4 + 4 + sheetEntry.size() + tail.size();
+    globals += biffRecord(0x0085, le32(quint32(sheetAt)) + sheetEntry) + tail;
+    QByteArray sheet = biffRecord(0x0809, le16(0x0600) + le16(0x0010) + bof.mid(4));
+    sheet += biffRecord(0x0200, le32(0) + le32(quint32(texts)) + le16(0) + le16(1) + le16(0));
+    for (int i = 0; i < texts; ++i)
+        sheet += biffRecord(0x00FD, le16(quint32(i)) + le16(0) + le16(15) + le32(quint32(i)));
+    sheet += biffRecord(0x000A, {});
+    return globals + sheet;
+}
+
+// A compound file of sectors of 512 bytes holding stream as "Workbook":
+// sector 0 the allocation table, 1 the directory, then the stream's
+// sectors, one after the other. A stream under 4096 bytes lies in small
+// sectors instead: sector 2 is their table, the sectors after it the
+// root's stream that holds them.
+QByteArray compoundFile(const QByteArray &stream)
+{
+    constexpr quint32 End = 0xFFFFFFFE, Free = 0xFFFFFFFF;
+    const bool small = stream.size() < 4096;
+    const QByteArray data = small ? stream + QByteArray((64 - stream.size() % 64) % 64, '\0') : stream;
+    const int dataSectors = int((data.size() + 511) / 512);
+    QList<quint32> fat{0xFFFFFFFD, End};
+    QByteArray smallTable;
+    if (small) {
+        fat << End;
+        for (int i = 1; i < int(data.size() / 64); ++i)
+            smallTable += le32(quint32(i));
+        smallTable += le32(End);
+    }
+    const quint32 first = quint32(fat.size());
+    for (int i = 1; i < dataSectors; ++i)
+        fat << first + quint32(i);
+    fat << End;
+    QByteArray head("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    head += QByteArray(16, '\0') + le16(0x3E) + le16(3) + le16(0xFFFE) + le16(9) + le16(6) + QByteArray(6, '\0');
+    head += le32(0) + le32(1) + le32(1) + le32(0) + le32(4096) + le32(small ? 2 : End) + le32(small ? 1 : 0) + le32(End)
+            + le32(0) + le32(0);
+    while (head.size() < 512)
+        head += le32(Free);
+    QByteArray table;
+    for (quint32 id : fat)
+        table += le32(id);
+    table = table.leftJustified(512, '\xFF');
+    const auto entry = [](const QString &name, int type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e;
+        for (QChar c : name)
+            e += le16(c.unicode());
+        e = e.leftJustified(64, '\0');
+        e += le16(quint32(2 * (name.size() + 1))) + char(type) + char(1) + le32(Free) + le32(Free) + le32(child);
+        e = e.leftJustified(0x74, '\0');
+        return e + le32(start) + le32(size) + le32(0);
+    };
+    QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, small ? first : End, small ? quint32(data.size()) : 0)
+                           + entry(QStringLiteral("Workbook"), 2, Free, small ? 0 : first, quint32(stream.size()));
+    directory = directory.leftJustified(512, '\0');
+    QByteArray file = head + table + directory;
+    if (small)
+        file += smallTable.leftJustified(512, '\xFF');
+    return file + data.leftJustified(qsizetype(dataSectors) * 512, '\0');
 }
 
 // Sets the workbook reader's limits for the length of a test.
@@ -330,6 +425,144 @@ void ExcelTest::bothFormatsShowWhatTheSheetShows()
     const QMap<int, QStringList> rows = readAll(Fixtures + file, &name);
     QCOMPARE(name, QStringLiteral("Nombres"));
     QCOMPARE(rows.value(row).value(1), text);
+void ExcelTest::xlsWhoseLongNoteRunsOverSeveralRecordsIsImportedWhole()
+{
+    // LibreOffice's .xls of a base of 200 records as the export writes it
+    // (make_fixtures.py): its shared texts run on over CONTINUE records,
+    // the note of record 195, 11016 characters, over three of them. FreeXL
+    // refuses the file; its records read whole.
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    runImport(env, Fixtures + QStringLiteral("long_note.xls"));
+    QCOMPARE(env.prompter.errors, QStringList());
+    QVERIFY2(env.prompter.messages.last().contains(QStringLiteral("- 200 références")), qPrintable(env.prompter.messages.last()));
+    QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Radios"));
+    for (int s = 1; s <= 24; ++s)
+        QCOMPARE(env.readString(QStringLiteral("1L%1").arg(fields::twoDigits(s))), QStringLiteral("Champ %1").arg(s));
+    QString longNote;
+    for (int k = 0; longNote.size() < 11016; ++k)
+        longNote += QStringLiteral("%1 é ").arg(k);
+    longNote.truncate(11016);
+    const QList<Record> rows = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(rows.size(), 200);
+    for (int i = 1; i <= 200; ++i) {
+        const Record &r = rows.at(i - 1);
+        QCOMPARE(r.value("IndexUn").toDouble(), double(i));
+        QCOMPARE(r.value(QLatin1String(fields::slot(1).field)).toString(), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
+        QCOMPARE(r.value(QLatin1String(fields::slot(2).field)).toString(),
+                 i % 7 == 0 ? QStringLiteral("Poste € %1").arg(i) : QStringLiteral("Poste %1").arg(i));
+        QCOMPARE(r.value(QLatin1String(fields::slot(3).field)).toString(), QStringLiteral("Pays %1").arg(i % 7));
+        QCOMPARE(r.value("Quantity").toDouble(), double(i % 5));
+        QCOMPARE(r.value("Note").toString(), i == 195 ? longNote : QStringLiteral("Note %1").arg(i));
+    }
+}
+
+void ExcelTest::sharedTextsRunOnAcrossRecords_data()
+{
+    // The SST record's texts, then each CONTINUE record's bytes. A text's
+    // characters go on after a flags byte of their own, which may change
+    // them from one byte each to two; its rich runs, its far-east data and
+    // the next text go on without one.
+    QTest::addColumn<QByteArrayList>("sst");
+    QTest::addColumn<QStringList>("texts");
+    const auto wide = [](const QString &text) {
+        QByteArray b;
+        for (QChar c : text)
+            b += le16(c.unicode());
+        return b;
+    };
+    const QByteArray z = le16(1) + char(0) + 'Z';
+    QTest::newRow("one byte a character, then two")
+        << QByteArrayList{le16(6) + char(0) + "abc", char(1) + wide(QStringLiteral("d€f")) + z} << QStringList{"abcd€f", "Z"};
+    QTest::newRow("two bytes a character, then one")
+        << QByteArrayList{le16(4) + char(1) + wide(QStringLiteral("é€")), char(0) + QByteArray("xy") + z} << QStringList{"é€xy", "Z"};
+    QTest::newRow("a text over three records")
+        << QByteArrayList{le16(6) + char(0) + "ab", char(0) + QByteArray("cd"), char(1) + wide(QStringLiteral("e€")) + z}
+        << QStringList{"abcde€", "Z"};
+    QTest::newRow("rich runs across the boundary")
+        << QByteArrayList{le16(3) + char(0x08) + le16(2) + "abc" + le32(0x00010000), le32(0x00020002) + z} << QStringList{"abc", "Z"};
+    QTest::newRow("far-east data across the boundary")
+        << QByteArrayList{le16(2) + char(0x04) + le32(6) + "ab" + "xx", "yyyy" + z} << QStringList{"ab", "Z"};
+    QTest::newRow("the next text starts the record") << QByteArrayList{le16(2) + char(0) + "ab", z} << QStringList{"ab", "Z"};
+}
+
+void ExcelTest::sharedTextsRunOnAcrossRecords()
+{
+    QFETCH(QByteArrayList, sst);
+    QFETCH(QStringList, texts);
+    TempInstall install;
+    QMap<int, QStringList> expected;
+    for (int i = 0; i < texts.size(); ++i)
+        expected.insert(i + 1, {texts.at(i)});
+    const QByteArray stream = biffWorkbook(sst, int(texts.size()));
+    // In small sectors, in ordinary ones after the end's padding, and so
+    // in a file that ends with the stream, within its last sector.
+    const QByteArray padded = compoundFile(stream.leftJustified(6000, '\0'));
+    for (const QByteArray &file : {compoundFile(stream), padded, padded.left(padded.size() - 512 + 6000 % 512)}) {
+        const QString path = install.root() + QStringLiteral("/shared.xls");
+        writeFile(path, file);
+        QString name;
+        QCOMPARE(readAll(path, &name), expected);
+        QCOMPARE(name, QStringLiteral("S"));
+    }
+}
+
+void ExcelTest::brokenSectorChainIsRefusedAtOnce_data()
+{
+    // A chain that comes back to a sector, or points past the file, is
+    // refused before anything follows it: neither the helper nor the
+    // library copies the same sectors again.
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("workbook chain comes back") << false << "stream loop";
+    QTest::newRow("workbook chain runs past the file") << false << "stream past";
+    QTest::newRow("directory chain comes back to itself") << false << "directory loop";
+    QTest::newRow("directory chain runs past the file") << false << "directory past";
+    QTest::newRow("allocation table's own chain comes back") << false << "table loop";
+    QTest::newRow("small-sector chain comes back") << true << "small loop";
+    QTest::newRow("small-sector table's chain comes back") << true << "small table loop";
+    QTest::newRow("root's chain comes back") << true << "root loop";
+}
+
+void ExcelTest::brokenSectorChainIsRefusedAtOnce()
+{
+    QFETCH(bool, small);
+    QFETCH(QString, kind);
+    TempInstall install;
+    const QByteArray stream = biffWorkbook({le16(2) + char(0) + "ab"}, 1);
+    QByteArray file = compoundFile(small ? stream.leftJustified(1000, '\0') : stream.leftJustified(6000, '\0'));
+    // Sector n begins at 512 * (n + 1); its entry in the allocation table
+    // (sector 0) at 512 + 4 * n.
+    const auto set = [&](qsizetype at, quint32 value) { file.replace(at, 4, le32(value)); };
+    const auto next = [&](quint32 sector, quint32 value) { set(512 + 4 * sector, value); };
+    if (kind == QLatin1String("stream loop"))
+        next(5, 3); // the stream lies in sectors 2 to 13
+    else if (kind == QLatin1String("stream past"))
+        next(5, 100000);
+    else if (kind == QLatin1String("directory loop"))
+        next(1, 1);
+    else if (kind == QLatin1String("directory past"))
+        next(1, 4000);
+    else if (kind == QLatin1String("table loop")) {
+        // The table's sectors listed on in sector 13, which lists itself
+        // as the next.
+        set(0x44, 13);
+        set(0x48, 1);
+        file.replace(512 * 14, 512, QByteArray(508, '\xFF') + le32(13));
+    } else if (kind == QLatin1String("small loop"))
+        set(512 * 3 + 4 * 1, 0); // small sector 1 goes back to 0
+    else if (kind == QLatin1String("small table loop"))
+        next(2, 2);
+    else if (kind == QLatin1String("root loop"))
+        next(3, 3); // the root's stream lies in sectors 3 and 4
+    const QString path = install.root() + QStringLiteral("/chain.xls");
+    writeFile(path, file);
+    ReaderLimits limits(20000, qint64(256) << 20);
+    try {
+        readAll(path);
+        QFAIL("the workbook was read");
+    } catch (const workbook::WorkbookError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("(sector chain)")), qPrintable(e.message()));
+    }
 }
 
 void ExcelTest::cellsShowAsTheSheetShowsThem_data()
@@ -1038,7 +1271,12 @@ void ExcelTest::badWorkbookChangesNothing_data()
     // FreeXL gives no workbook back for these either, as for an encrypted one.
     QTest::newRow("xls with one byte changed") << "spoiled xls" << "endommagé ou incomplet";
     QTest::newRow("truncated xls") << "truncated xls" << "endommagé ou incomplet";
-    QTest::newRow("xls whose reading crashes") << "crashing reader" << "ne peut pas être lu : sa lecture s'est arrêtée en route";
+    // A crash of the helper is a file that could not be read; its signal
+    // tells the user nothing.
+    const QString brokeOff = QStringLiteral("ne peut pas être lu : sa lecture s'est arrêtée en route (fichier endommagé, ou trop de "
+                                            "mémoire ou de temps demandé).\nLa base n'a pas été modifiée.");
+    QTest::newRow("xls whose reading crashes") << "crashing reader" << brokeOff;
+    QTest::newRow("xls whose reading crashes after a record") << "record, then crashing reader" << brokeOff;
     QTest::newRow("xls whose reading hangs") << "hanging reader" << "ne peut pas être lu : sa lecture n'avançait plus depuis 2 secondes";
     QTest::newRow("file that does not exist") << "missing" << "n'existe pas";
     // Bombs: each is refused with a message, without the time or memory it asks for.
@@ -1159,6 +1397,19 @@ void ExcelTest::badWorkbookChangesNothing()
         std::unique_ptr<FakeReader> reader;
         if (kind == QLatin1String("crashing reader"))
             reader = std::make_unique<FakeReader>(env.install.root(), "kill -SEGV $$");
+        if (kind == QLatin1String("record, then crashing reader")) {
+            const QString frames = env.install.root() + QStringLiteral("/frames.bin");
+            QFile out(frames);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            childreader::FrameWriter writer(out.handle());
+            QByteArray sheet, header, record;
+            QDataStream(&sheet, QIODevice::WriteOnly) << quint8('S') << QStringLiteral("Feuille") << qint64(3);
+            QDataStream(&header, QIODevice::WriteOnly) << quint8('R') << 1 << QStringList{"Réf", "Alias"} << qint64(1);
+            QDataStream(&record, QIODevice::WriteOnly) << quint8('R') << 2 << QStringList{"007", "Poste"} << qint64(2);
+            QVERIFY(writer.write(sheet) && writer.write(header) && writer.write(record));
+            out.close();
+            reader = std::make_unique<FakeReader>(env.install.root(), "cat '" + QFile::encodeName(frames) + "'\nkill -SEGV $$");
+        }
         if (kind == QLatin1String("hanging reader"))
             reader = std::make_unique<FakeReader>(env.install.root(), "exec sleep 60");
         ReaderLimits limits(2000);

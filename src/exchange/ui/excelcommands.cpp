@@ -160,7 +160,8 @@ void ExchangePage::onImportWorkbook()
             return !imported.aborted;
         });
     } catch (const workbook::WorkbookError &e) {
-        prompts::message(e.message());
+        // The new base is only put in place once the whole sheet is read.
+        prompts::message(e.message() + exchange::baseUnchanged());
         return;
     }
     if (r.outcome == bases::ReplaceOutcome::Aborted) {
