@@ -425,6 +425,8 @@ void ExcelTest::bothFormatsShowWhatTheSheetShows()
     const QMap<int, QStringList> rows = readAll(Fixtures + file, &name);
     QCOMPARE(name, QStringLiteral("Nombres"));
     QCOMPARE(rows.value(row).value(1), text);
+}
+
 void ExcelTest::xlsWhoseLongNoteRunsOverSeveralRecordsIsImportedWhole()
 {
     // LibreOffice's .xls of a base of 200 records as the export writes it
