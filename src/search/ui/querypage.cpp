@@ -17,6 +17,7 @@
 #include "shell/ui/pageframe.h"
 #include "shell/ui/questionform.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -222,6 +223,7 @@ QueryPage::QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_SQL"));
+    new BusyControls(m_session, this, [this] { return QList<QWidget *>{m_exportResults}; });
     for (const fields::Slot &slot : fields::SlotOrder)
         m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
 }
