@@ -73,6 +73,20 @@ void reportOpeningAbandoned(const QString &path)
                                prompts::Icon::Information);
 }
 
+// Replaces the open base by what produce reads, on the job thread; the run
+// puts the window back before the new base is installed.
+bases::ReplaceResult replaceOnJobThread(exchange::ExchangeRun &run, BaseSession &session,
+                                        const std::function<bool(bases::NewBaseFile &, bases::BaseIdentity &)> &produce)
+{
+    const QString folder = session.databaseFolder();
+    const int n = session.number();
+    bases::BaseIdentity identity;
+    std::unique_ptr<bases::NewBaseFile> newBase;
+    run.run([&] { newBase = bases::fillNewBase(folder, n, produce, identity); });
+    run.finish();
+    return session.installNewBase(std::move(newBase), identity);
+}
+
 // Ends a helper's reader in the thread its process lives in.
 struct EndOnJobThread {
     template<typename T>
@@ -179,24 +193,15 @@ void ExchangePage::onImportText()
         return;
 
     exchange::AsciiImport read;
-    const QString folder = m_session.databaseFolder();
-    const int n = m_session.number();
-    bases::BaseIdentity identity;
-    std::unique_ptr<bases::NewBaseFile> newBase;
-    {
-        exchange::ExchangeRun run(&m_frame, &m_session, {m_textImportBar, m_abortTextImport, nullptr, m_importText, false, false});
-        run.run([&] {
-            newBase = bases::fillNewBase(folder, n, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
-                read = exchange::readAsciiFile(
-                    file, [&out](const bases::StoredRecord &r) { out.add(r); },
-                    [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
-                id.captions = read.captions;
-                id.name = exchange::baseNameFromFile(path);
-                return !read.aborted;
-            }, identity);
-        });
-    }
-    const bases::ReplaceResult result = m_session.installNewBase(std::move(newBase), identity);
+    exchange::ExchangeRun run(&m_frame, &m_session, {m_textImportBar, m_abortTextImport, nullptr, m_importText, false, false});
+    const bases::ReplaceResult result = replaceOnJobThread(run, m_session, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+        read = exchange::readAsciiFile(
+            file, [&out](const bases::StoredRecord &r) { out.add(r); },
+            [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
+        id.captions = read.captions;
+        id.name = exchange::baseNameFromFile(path);
+        return !read.aborted;
+    });
     if (result.outcome != bases::ReplaceOutcome::Replaced)
         return;
     QString notes;
@@ -306,25 +311,16 @@ void ExchangePage::onAccessTableClicked(int row)
     exchange::AccessImport read;
     bases::ReplaceResult result;
     try {
-        const QString folder = m_session.databaseFolder();
-        const int n = m_session.number();
         const QString name = exchange::baseNameFromFile(m_accessFile);
-        bases::BaseIdentity identity;
-        std::unique_ptr<bases::NewBaseFile> newBase;
-        {
-            exchange::ExchangeRun run(&m_frame, &m_session, {m_accessImportBar, m_abortAccessImport, nullptr, nullptr, false, false});
-            run.run([&] {
-                newBase = bases::fillNewBase(folder, n, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
-                    read = exchange::readAccessTable(
-                        *source, [&out](const CollectionRecord &r) { out.add(r); },
-                        [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
-                    id.captions = read.captions;
-                    id.name = name;
-                    return !read.aborted;
-                }, identity);
-            });
-        }
-        result = m_session.installNewBase(std::move(newBase), identity);
+        exchange::ExchangeRun run(&m_frame, &m_session, {m_accessImportBar, m_abortAccessImport, nullptr, nullptr, false, false});
+        result = replaceOnJobThread(run, m_session, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+            read = exchange::readAccessTable(
+                *source, [&out](const CollectionRecord &r) { out.add(r); },
+                [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
+            id.captions = read.captions;
+            id.name = name;
+            return !read.aborted;
+        });
     } catch (const accessdb::AccessError &e) {
         prompts::error(exchange::accessFailure(e) + exchange::baseUnchanged());
         return;
