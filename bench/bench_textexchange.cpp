@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     basestore::Connection::instance().open(base);
     exchange::AsciiExport written;
     benchsupport::measure(QStringLiteral("textexport"), [&] {
-        exchange::ExchangeRun run(nullptr, exchange::AbortFlag::Export, {});
+        exchange::ExchangeRun run(nullptr, nullptr, {});
         written = exchange::writeAsciiFile(basestore::Connection::instance().database(), QStringLiteral("COLLECT1"), captions,
                                            text, [&run](qint64 d, qint64 n) { return run.ProgressAbortLoop(d, n); });
         return QStringLiteral("%1 records, %2 MB file").arg(written.records).arg(QFileInfo(text).size() / 1e6, 0, 'f', 1);
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         QFile file(text);
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot read the text file");
-        exchange::ExchangeRun run(nullptr, exchange::AbortFlag::Import, {});
+        exchange::ExchangeRun run(nullptr, nullptr, {});
         exchange::readAsciiFile(
             file, [&out](const bases::StoredRecord &r) { out.add(r); },
             [&run](qint64 d, qint64 n) { return run.ProgressAbortLoop(d, n); });

@@ -224,14 +224,37 @@ bases::ReplaceResult BaseSession::replaceContent(const std::function<bool(bases:
     if (!bases::isBaseNumber(n))
         throw VitroError(QStringLiteral("Base inconnue."));
     bases::BaseIdentity identity;
+    return installNewBase(bases::fillNewBase(m_databaseFolder, n, produce, identity), identity);
+}
+
+bases::ReplaceResult BaseSession::installNewBase(std::unique_ptr<bases::NewBaseFile> file, const bases::BaseIdentity &identity)
+{
     bases::ReplaceResult result;
-    const std::unique_ptr<bases::NewBaseFile> file = bases::fillNewBase(m_databaseFolder, n, produce, identity);
     if (!file)
         return result;
+    // The file was made for the base open when the command began; the
+    // commands that could switch bases are out of use meanwhile.
+    if (file->base() != m_number)
+        throw VitroError(QStringLiteral("Base inconnue."));
     result.records = file->count();
-    result.oldBaseWentTo = installReplacement(n, file->path(), identity);
+    result.oldBaseWentTo = installReplacement(m_number, file->path(), identity);
     result.outcome = bases::ReplaceOutcome::Replaced;
     return result;
+}
+
+void BaseSession::beginJob(Job &job)
+{
+    Q_ASSERT(!m_job);
+    m_job = &job;
+    emit busyChanged(true);
+}
+
+void BaseSession::endJob(Job &job)
+{
+    if (m_job != &job)
+        return;
+    m_job = nullptr;
+    emit busyChanged(false);
 }
 
 void BaseSession::markEmptied(bool french)

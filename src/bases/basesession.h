@@ -17,6 +17,7 @@
 #include <memory>
 
 class DataModule;
+class Job;
 
 namespace settings {
 class AppPathsKey;
@@ -116,6 +117,21 @@ public:
     // The open base's name as the user typed it and has not saved: the
     // window keeps its title until the save.
     void typeName(const QString &name);
+    // The second half of replaceContent, for a command that fills the new
+    // file on the job thread (bases::fillNewBase): installs it as
+    // installReplacement does. No file (the user aborted) leaves the base
+    // as it is and says Aborted.
+    bases::ReplaceResult installNewBase(std::unique_ptr<bases::NewBaseFile> file, const bases::BaseIdentity &identity);
+
+    // ---- Long commands
+    // While a long command walks the open base or a result set, the session
+    // is busy with its job: each page puts out of use its own commands that
+    // could move, re-query or replace what the job walks, and takes them
+    // back when it ends. One job at a time.
+    bool isBusy() const { return m_job != nullptr; }
+    Job *job() const { return m_job; }
+    void beginJob(Job &job);
+    void endJob(Job &job);
 
 signals:
     void numberChanged(int base);
@@ -135,6 +151,8 @@ signals:
     void nameChanged(const QString &name);
     // The name base n's button shows.
     void baseNameChanged(int base, const QString &name);
+    // A long command began (true) or ended (false).
+    void busyChanged(bool busy);
 
 private:
     void setName(const QString &name);
@@ -150,4 +168,5 @@ private:
     PrivateFields m_private{};
     QString m_databaseFolder;
     QString m_picturesFolder;
+    Job *m_job = nullptr;
 };

@@ -428,25 +428,26 @@ Connection &Connection::instance()
     return c;
 }
 
-void Connection::open(const QString &path)
+namespace {
+
+// Opens the base file at path on a new connection named name, as the
+// program reads its bases: mode "rw" or "ro", never creating the file, texts
+// sorted in the collector's order. Throws DatabaseError; the connection is
+// then removed.
+void openBaseConnection(const QString &path, const QString &name, const QString &mode)
 {
-    close();
     const QFileInfo info(path);
-    if (!info.isFile())
-        throw DatabaseError(QStringLiteral("Table introuvable : %1").arg(QDir::toNativeSeparators(path)));
-    // A journal a dead process left is settled before the base is read.
-    heldByAnotherProcess(path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
-    // A URI with mode=rw opens an existing file only: a missing base is
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // A URI with a mode opens an existing file only: a missing base is
     // never created behind the user's back.
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
+    url.setQuery(QStringLiteral("mode=") + mode);
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyWaitMs));
     if (!db.open()) {
         const QString message = reasons::fromEngine(db.lastError());
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        QSqlDatabase::removeDatabase(name);
         throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : %2").arg(QDir::toNativeSeparators(path), message));
     }
     // Every sort of text on this connection uses the collector's order.
@@ -460,12 +461,25 @@ void Connection::open(const QString &path)
     if (!raw || !collation::registerOn(raw)) {
         db.close();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        QSqlDatabase::removeDatabase(name);
         throw DatabaseError(QStringLiteral("Impossible d'ouvrir %1 : ordre de tri refusé").arg(QDir::toNativeSeparators(path)));
     }
     // LIKE tells upper from lower case, as the query page promises for the
     // note; its text fields are compared upper-cased on both sides.
     sqlite3_exec(raw, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+void Connection::open(const QString &path)
+{
+    close();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw DatabaseError(QStringLiteral("Table introuvable : %1").arg(QDir::toNativeSeparators(path)));
+    // A journal a dead process left is settled before the base is read.
+    heldByAnotherProcess(path);
+    openBaseConnection(path, QLatin1String(ConnectionName), QStringLiteral("rw"));
     m_path = path;
     m_identity = fileIdentity(path);
 }
@@ -523,6 +537,28 @@ void commit(QSqlDatabase db)
         db.rollback();
         throw DatabaseError::fromEngine(error);
     }
+}
+
+ReadingConnection::ReadingConnection(const QString &path)
+    : m_name(QStringLiteral("vitrorama-reading-%1").arg(quintptr(this)))
+{
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("Table introuvable : %1").arg(QDir::toNativeSeparators(path)));
+    openBaseConnection(path, m_name, QStringLiteral("ro"));
+}
+
+ReadingConnection::~ReadingConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase ReadingConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
 }
 
 } // namespace basestore

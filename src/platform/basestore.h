@@ -122,6 +122,24 @@ private:
     QByteArray m_identity; // device and inode of the file opened
 };
 
+// A connection of its own to a base file, read only, for a long command
+// that reads the base on the job thread: a connection is used in the thread
+// that opened it only, so the program's connection stays the window's.
+// Made, used and ended in one thread.
+class ReadingConnection
+{
+public:
+    // Throws DatabaseError when the file cannot be opened.
+    explicit ReadingConnection(const QString &path);
+    ~ReadingConnection();
+    ReadingConnection(const ReadingConnection &) = delete;
+    ReadingConnection &operator=(const ReadingConnection &) = delete;
+    QSqlDatabase database() const;
+
+private:
+    QString m_name;
+};
+
 // Runs a statement on the open connection; throws DatabaseError with the
 // engine's message on failure.
 void exec(QSqlDatabase db, const QString &sql);

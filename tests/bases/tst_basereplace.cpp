@@ -348,26 +348,34 @@ void BaseReplaceTest::abortButtonStopsABuildHalfWay()
 
     qint64 added = 0;
     bool abortShown = false, listDisabled = false;
-    const bases::ReplaceResult r = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &) {
+    std::unique_ptr<bases::NewBaseFile> file;
+    bases::BaseIdentity identity;
+    {
         exchange::RunControls c;
         c.bar = f.ctl<QProgressBar>(QStringLiteral("ProgressBar2"));
         c.abortButton = f.control(QStringLiteral("BitBtn23"));
         c.label = f.ctl<QLabel>(QStringLiteral("Label141"));
         c.ownButton = f.control(QStringLiteral("BitBtn22"));
         c.wholeBase = true;
-        exchange::ExchangeRun run(&f, exchange::AbortFlag::Import, c);
+        exchange::ExchangeRun run(&f, &app().session(), c);
         abortShown = !abort->isHidden() && abort->isEnabled();
         listDisabled = !f.control(QStringLiteral("DBGrid1"))->isEnabled();
         QTimer::singleShot(0, abort, &QPushButton::click);
-        const qint64 total = 1000000;
-        for (qint64 i = 0; i < total; ++i) {
-            out.add(record(QStringLiteral("R%1").arg(i)));
-            ++added;
-            if (run.ProgressAbortLoop(i + 1, total))
-                return false;
-        }
-        return true;
-    });
+        const QString folder = app().session().databaseFolder();
+        run.run([&] {
+            file = bases::fillNewBase(folder, 1, [&](bases::NewBaseFile &out, bases::BaseIdentity &) {
+                const qint64 total = 1000000;
+                for (qint64 i = 0; i < total; ++i) {
+                    out.add(record(QStringLiteral("R%1").arg(i)));
+                    ++added;
+                    if (run.ProgressAbortLoop(i + 1, total))
+                        return false;
+                }
+                return true;
+            }, identity);
+        });
+    }
+    const bases::ReplaceResult r = app().session().installNewBase(std::move(file), identity);
     QCOMPARE(r.outcome, bases::ReplaceOutcome::Aborted);
     QVERIFY(abortShown);
     QVERIFY(listDisabled);

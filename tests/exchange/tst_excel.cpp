@@ -7,7 +7,7 @@
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "exchange/excelexchange.h"
-#include "exchange/progress.h"
+#include "platform/job.h"
 #include "exchange/workbook.h"
 #include "platform/childreader.h"
 #include "shell/shellstate.h"
@@ -1581,7 +1581,7 @@ void ExcelTest::exportBarFollowsTheRecords()
             return true;
         },
         [&](qint64 done, qint64 total) {
-            positions << exchange::percentOf(done, total);
+            positions << Job::percentOf(done, total);
             return false;
         });
     QCOMPARE(r.records, 4);

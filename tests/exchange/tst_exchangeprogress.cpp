@@ -2,12 +2,17 @@
 
 #include "testenv.h"
 
-#include "shell/appstate.h"
+#include "bases/basesession.h"
 #include "exchange/ui/exchangerun.h"
+#include "platform/errors.h"
+#include "platform/job.h"
+#include "shell/appstate.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
+#include <QThread>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,7 +29,9 @@ private slots:
     void percentage();
     void runPutsTheWindowOutOfUseAndBack_data();
     void runPutsTheWindowOutOfUseAndBack();
-    void abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart();
+    void abortReachesOnlyItsOwnCommandAndANewRunStartsAfresh();
+    void runWorksAwayFromTheWindowAndBringsBackItsEnd_data();
+    void runWorksAwayFromTheWindowAndBringsBackItsEnd();
     void wholeBaseExportHidesBothExportButtons_data();
     void wholeBaseExportHidesBothExportButtons();
 };
@@ -47,7 +54,7 @@ void ExchangeProgressTest::percentage()
     QFETCH(qint64, done);
     QFETCH(qint64, total);
     QFETCH(int, percent);
-    QCOMPARE(exchange::percentOf(done, total), percent);
+    QCOMPARE(Job::percentOf(done, total), percent);
 }
 
 void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack_data()
@@ -84,7 +91,10 @@ void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack()
         c.ownButton = f.control(QStringLiteral("BitBtn17"));
         c.red = true;
         c.wholeBase = wholeBase;
-        exchange::ExchangeRun run(&f, exchange::AbortFlag::Export, c);
+        QSignalSpy busy(&app().session(), &BaseSession::busyChanged);
+        exchange::ExchangeRun run(&f, &app().session(), c);
+        QCOMPARE(busy.size(), 1);
+        QVERIFY(app().session().isBusy());
         for (const char *name : guarded)
             QVERIFY2(!f.control(QLatin1String(name))->isEnabled(), name);
         QVERIFY(f.control(QStringLiteral("BitBtn18"))->isEnabled());
@@ -97,11 +107,11 @@ void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack()
         QCOMPARE(tabs->isTabVisible(tabs->indexOf(f.control(QStringLiteral("_Fiche")))), !wholeBase);
         QCOMPARE(sub->isTabEnabled(0), !wholeBase);
         QVERIFY(sub->isTabEnabled(sub->currentIndex()));
-        // The bar follows the steps, a few times a second.
-        QTest::qWait(120);
+        // The bar follows the steps.
         QVERIFY(!run.ProgressAbortLoop(1, 2));
         QCOMPARE(bar->value(), 50);
     }
+    QVERIFY(!app().session().isBusy());
     for (const char *name : guarded)
         QVERIFY2(f.control(QLatin1String(name))->isEnabled() == enabledBefore.value(QLatin1String(name)), name);
     QVERIFY(!f.control(QStringLiteral("BitBtn33"))->isEnabled());
@@ -117,31 +127,87 @@ void ExchangeProgressTest::runPutsTheWindowOutOfUseAndBack()
     QVERIFY(!f.control(QStringLiteral("BitBtn55"))->isHidden());
 }
 
-void ExchangeProgressTest::abortReachesOnlyItsOwnKindAndIsClearedAtTheNextStart()
+void ExchangeProgressTest::abortReachesOnlyItsOwnCommandAndANewRunStartsAfresh()
 {
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
-    // Buttons of the window set the flags even while a command runs.
-    QVERIFY(f.runCommand([&] {
-        click(f, "BitBtn64");
-        click(f, "BitBtn65");
-    }));
-    QVERIFY(exchange::abortRequested(exchange::AbortFlag::Export));
-    QVERIFY(exchange::abortRequested(exchange::AbortFlag::Import));
+    // A click while no command runs is forgotten.
+    QVERIFY(f.runCommand([&] { click(f, "BitBtn18"); }));
     {
-        exchange::ExchangeRun exportRun(nullptr, exchange::AbortFlag::Export, {});
-        QVERIFY(!exchange::abortRequested(exchange::AbortFlag::Export));
-        QVERIFY(exchange::abortRequested(exchange::AbortFlag::Import));
+        exchange::RunControls c;
+        c.abortButton = f.control(QStringLiteral("BitBtn18"));
+        exchange::ExchangeRun exportRun(nullptr, nullptr, c);
         QVERIFY(!exportRun.ProgressAbortLoop(1, 2));
         click(f, "BitBtn68");
         QVERIFY(!exportRun.ProgressAbortLoop(1, 2));
         click(f, "BitBtn18");
         QVERIFY(exportRun.ProgressAbortLoop(1, 2));
     }
-    exchange::ExchangeRun importRun(nullptr, exchange::AbortFlag::Import, {});
+    exchange::RunControls c;
+    c.abortButton = f.control(QStringLiteral("BitBtn23"));
+    exchange::ExchangeRun importRun(nullptr, nullptr, c);
+    QVERIFY(!importRun.ProgressAbortLoop(0, 1));
+    click(f, "BitBtn18");
     QVERIFY(!importRun.ProgressAbortLoop(0, 1));
     click(f, "BitBtn23");
     QVERIFY(importRun.ProgressAbortLoop(0, 1));
+}
+
+void ExchangeProgressTest::runWorksAwayFromTheWindowAndBringsBackItsEnd_data()
+{
+    QTest::addColumn<bool>("abort");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("to its end") << false << false;
+    QTest::newRow("aborted") << true << false;
+    QTest::newRow("failed") << false << true;
+}
+
+// The work runs on another thread while the window handles its events: the
+// abort button is heard between records, the bar follows, and a failure
+// comes back to the command as it was thrown.
+void ExchangeProgressTest::runWorksAwayFromTheWindowAndBringsBackItsEnd()
+{
+    QFETCH(bool, abort);
+    QFETCH(bool, fails);
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
+    f.setActivePage(QStringLiteral("_Gestion"));
+    auto *bar = f.ctl<QProgressBar>(QStringLiteral("ProgressBar2"));
+    exchange::RunControls c;
+    c.bar = bar;
+    c.abortButton = f.control(QStringLiteral("BitBtn23"));
+    qint64 records = 0;
+    QThread *workThread = nullptr;
+    QString failure;
+    {
+        exchange::ExchangeRun run(&f, &app().session(), c);
+        if (abort)
+            QTimer::singleShot(0, f.ctl<QPushButton>(QStringLiteral("BitBtn23")), &QPushButton::click);
+        try {
+            run.run([&] {
+                workThread = QThread::currentThread();
+                const qint64 total = 4;
+                for (qint64 i = 0; i < total; ++i) {
+                    ++records;
+                    if (run.ProgressAbortLoop(i + 1, total))
+                        return;
+                }
+                if (fails)
+                    throw VitroError(QStringLiteral("disque absent"));
+            });
+        } catch (const VitroError &e) {
+            failure = e.message();
+        }
+        QCOMPARE(bar->value(), abort ? 25 : 100);
+        QVERIFY(app().session().isBusy());
+    }
+    QVERIFY(workThread && workThread != QThread::currentThread());
+    QCOMPARE(records, abort ? 1 : 4);
+    QCOMPARE(failure, fails ? QStringLiteral("disque absent") : QString());
+    QVERIFY(!app().session().isBusy());
+    QVERIFY(f.control(QStringLiteral("BitBtn23"))->isHidden());
+    QVERIFY(bar->isHidden());
+    QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
 }
 
 void ExchangeProgressTest::wholeBaseExportHidesBothExportButtons_data()

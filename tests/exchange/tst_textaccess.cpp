@@ -5,7 +5,7 @@
 
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
-#include "exchange/progress.h"
+#include "platform/job.h"
 #include "exchange/ui/exchangepage.h"
 #include "platform/childreader.h"
 #include "shell/mainwindow.h"

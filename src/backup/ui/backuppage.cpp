@@ -14,6 +14,7 @@
 #include "shell/ui/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QFileInfo>
 
@@ -23,6 +24,7 @@ BackupPage::BackupPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Sauvegarde"));
+    new BusyControls(m_session, this, [this] { return baseCommands(); });
 }
 
 void BackupPage::retranslate(bool french)

@@ -10,6 +10,7 @@
 #include "platform/prompts.h"
 #include "shell/ui/pageframe.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -136,6 +137,7 @@ MainListView::MainListView(BaseSession &session, PageFrame &frame, QWidget *pare
     , m_frame(frame)
 {
     build(parent);
+    new BusyControls(m_session, this, [this] { return QList<QWidget *>{m_grid}; });
 }
 
 void MainListView::build(QWidget *window)

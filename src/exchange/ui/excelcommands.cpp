@@ -23,11 +23,14 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
+#include <exception>
 #include <limits>
+#include <memory>
 
 using language::tr2;
 
@@ -52,17 +55,18 @@ enum class ExportEnd { Written, Aborted, Failed };
 
 // Runs one export. A failed write is reported, naming the file the user
 // chose, and never shown as success.
-ExportEnd runExport(PageFrame &frame, const QString &path, const exchange::RunControls &controls,
-                    const QString &baseName, const QStringList &captions, qint64 total, const exchange::RowSource &rows,
-                    exchange::SheetExport &result)
+// The writing of the workbook on the job thread, given the step it reports to.
+using SheetWriting = std::function<exchange::SheetExport(const exchange::Step &step)>;
+
+ExportEnd runExport(PageFrame &frame, BaseSession &session, const exchange::RunControls &controls,
+                    const SheetWriting &write, exchange::SheetExport &result)
 {
     try {
-        exchange::ExchangeRun run(&frame, exchange::AbortFlag::Export, controls);
+        exchange::ExchangeRun run(&frame, &session, controls);
         if (controls.label)
             controls.label->setText(tr2(QStringLiteral("Exportation vers Excel en cours..."),
                                         QStringLiteral("Exporting toward Excel...")));
-        result = exchange::writeSheetFile(path, baseName, captions, total, rows,
-                                          [&run](qint64 done, qint64 all) { return run.ProgressAbortLoop(done, all); });
+        run.run([&] { result = write([&run](qint64 done, qint64 all) { return run.ProgressAbortLoop(done, all); }); });
     } catch (const workbook::WorkbookError &e) {
         prompts::beep();
         prompts::message(e.message());
@@ -92,7 +96,7 @@ void ExchangePage::onExportWorkbook()
         return;
     if (!m_session.data().table.isOpen())
         m_frame.refreshRecordView();
-    QSqlDatabase db = basestore::Connection::instance().database();
+    const QString baseFile = basestore::Connection::instance().path();
     const QString table = m_session.data().table.sqlName();
 
     exchange::RunControls controls;
@@ -104,8 +108,14 @@ void ExchangePage::onExportWorkbook()
     controls.red = true;
     controls.wholeBase = true;
     exchange::SheetExport r;
-    const ExportEnd end = runExport(m_frame, path, controls, m_session.shownName(), m_session.captions(),
-                                    exchange::baseRecordCount(db, table), exchange::baseRows(db, table), r);
+    const QString baseName = m_session.shownName();
+    const QStringList captions = m_session.captions();
+    const ExportEnd end = runExport(m_frame, m_session, controls, [&](const exchange::Step &step) {
+        const basestore::ReadingConnection reading(baseFile);
+        const QSqlDatabase db = reading.database();
+        return exchange::writeSheetFile(path, baseName, captions, exchange::baseRecordCount(db, table),
+                                        exchange::baseRows(db, table), step);
+    }, r);
     // The main list follows the order of the workbook; after an abort it
     // stands on the record after the last one written.
     exchange::listByReference(m_session.data(), end == ExportEnd::Aborted ? r.records
@@ -145,20 +155,30 @@ void ExchangePage::onImportWorkbook()
     exchange::SheetImport imported;
     bases::ReplaceResult r;
     try {
-        std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path, fields::SlotCount);
-        r = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
-            exchange::RunControls controls;
-            controls.bar = m_workbookImportBar;
-            controls.abortButton = m_abortWorkbookImport;
-            controls.label = m_workbookImportRunning;
-            controls.ownButton = m_importWorkbook;
-            controls.wholeBase = true;
-            exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, controls);
-            imported = exchange::readSheetIntoBase(*sheet, out, identity, [&run](qint64 done, qint64 total) {
-                return run.ProgressAbortLoop(done, total);
+        exchange::RunControls controls;
+        controls.bar = m_workbookImportBar;
+        controls.abortButton = m_abortWorkbookImport;
+        controls.label = m_workbookImportRunning;
+        controls.ownButton = m_importWorkbook;
+        controls.wholeBase = true;
+        const QString folder = m_session.databaseFolder();
+        bases::BaseIdentity identity;
+        std::unique_ptr<bases::NewBaseFile> file;
+        {
+            exchange::ExchangeRun run(&m_frame, &m_session, controls);
+            // The workbook is opened where it is read: an old workbook's
+            // helper process lives in the job's thread.
+            run.run([&] {
+                std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path, fields::SlotCount);
+                file = bases::fillNewBase(folder, n, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+                    imported = exchange::readSheetIntoBase(*sheet, out, id, [&run](qint64 done, qint64 total) {
+                        return run.ProgressAbortLoop(done, total);
+                    });
+                    return !imported.aborted;
+                }, identity);
             });
-            return !imported.aborted;
-        });
+        }
+        r = m_session.installNewBase(std::move(file), identity);
     } catch (const workbook::WorkbookError &e) {
         // The new base is only put in place once the whole sheet is read.
         prompts::message(e.message() + exchange::baseUnchanged());
@@ -182,9 +202,58 @@ void ExchangePage::onImportWorkbook()
 
 namespace exchange {
 
+namespace {
+
+// A result reads its rows from the base through the window's connection as
+// they are first needed, and its grid reads them too: the rows are taken
+// in the window's thread, a block at a time, for a workbook written on the
+// job thread.
+RowSource rowsReadInWindowThread(RowSource rows)
+{
+    QObject *context = QCoreApplication::instance();
+    constexpr int BlockRows = 512;
+    struct Block {
+        QList<QStringList> rows;
+        int next = 0;
+        bool last = false;
+    };
+    auto block = std::make_shared<Block>();
+    return [context, rows = std::move(rows), block](QStringList &cells) {
+        if (block->next == block->rows.size()) {
+            if (block->last)
+                return false;
+            block->rows.clear();
+            block->next = 0;
+            std::exception_ptr failure;
+            QMetaObject::invokeMethod(context, [&] {
+                try {
+                    QStringList row;
+                    while (block->rows.size() < BlockRows) {
+                        if (!rows(row)) {
+                            block->last = true;
+                            break;
+                        }
+                        block->rows.append(row);
+                    }
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }, Qt::BlockingQueuedConnection);
+            if (failure)
+                std::rethrow_exception(failure);
+            if (block->rows.isEmpty())
+                return false;
+        }
+        cells = block->rows[block->next++];
+        return true;
+    };
+}
+
+} // namespace
+
 void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
 {
-    const BaseSession &session = app().session();
+    BaseSession &session = app().session();
     const int n = session.number();
     if (!bases::isBaseNumber(n)) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
@@ -204,9 +273,12 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
     // The rows are those of the result as it stands; a new search during
     // the export cannot change them.
     const QSharedPointer<const ResultSet> set = results.results();
+    const QString baseName = session.shownName();
+    const QStringList captions = session.captions();
     SheetExport r;
-    if (runExport(frame, path, controls, session.shownName(), session.captions(), set->size(), resultRows(*set), r)
-        == ExportEnd::Written)
+    if (runExport(frame, session, controls, [&](const Step &step) {
+            return writeSheetFile(path, baseName, captions, set->size(), rowsReadInWindowThread(resultRows(*set)), step);
+        }, r) == ExportEnd::Written)
         reportExport(path, r);
 }
 

@@ -5,11 +5,11 @@
 #include "exchange/ui/exchangepage.h"
 
 #include "bases/basereplace.h"
-#include "exchange/progress.h"
 #include "shell/ui/controltexts.h"
 #include "shell/appstate.h"
 #include "shell/ui/pageframe.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -23,6 +23,7 @@ ExchangePage::ExchangePage(BaseSession &session, PageFrame &frame, QWidget *pare
     : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Import_Export"));
+    new BusyControls(m_session, this, [this] { return baseCommands(); });
 }
 
 void ExchangePage::retranslate(bool french)
@@ -88,13 +89,9 @@ void ExchangePage::build()
     m_abortAccessImport = ui::button(this, QStringLiteral("BitBtn68"), QRect(475, 236, 100, 25), QStringLiteral("Abandonner"));
     m_abortAccessImport->setVisible(false);
 
-    // The abort buttons act while their command runs, from inside its
-    // progress step: they are not commands of their own, which would be
-    // refused while another runs.
-    for (QPushButton *abort : {m_abortWorkbookExport, m_abortTextExport})
-        connect(abort, &QPushButton::clicked, this, &ExchangePage::onAbortExport);
-    for (QPushButton *abort : {m_abortWorkbookImport, m_abortTextImport, m_abortAccessImport})
-        connect(abort, &QPushButton::clicked, this, &ExchangePage::onAbortImport);
+    // The abort buttons are not commands of their own, which would be
+    // refused while another runs: each command's run ties its own button to
+    // its job while it runs (exchangerun.h).
     ui::onClick(m_frame, m_exportWorkbook, this, &ExchangePage::onExportWorkbook);
     ui::onClick(m_frame, m_importWorkbook, this, &ExchangePage::onImportWorkbook);
     ui::onClick(m_frame, m_exportText, this, &ExchangePage::onExportText);
@@ -117,16 +114,6 @@ bool ExchangePage::eventFilter(QObject *watched, QEvent *event)
         m_frame.runCommand([this, row] { onAccessTableClicked(row); });
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ExchangePage::onAbortExport()
-{
-    exchange::abortRequested(exchange::AbortFlag::Export) = true;
-}
-
-void ExchangePage::onAbortImport()
-{
-    exchange::abortRequested(exchange::AbortFlag::Import) = true;
 }
 
 QList<QWidget *> ExchangePage::baseCommands() const

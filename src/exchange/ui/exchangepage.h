@@ -65,13 +65,8 @@ public:
     void onAccessTableClicked(int row);
     // The HTML table of the whole base.
     void onExportHtml();
-    // The abort commands: of the exports (m_abortWorkbookExport,
-    // m_abortTextExport) and of the imports (m_abortWorkbookImport,
-    // m_abortTextImport, m_abortAccessImport).
-    void onAbortExport();
-    void onAbortImport();
-
-    // The page's commands that a long command puts out of use meanwhile.
+    // The page's commands that a long command puts out of use meanwhile
+    // (the page follows the session's busyChanged).
     QList<QWidget *> baseCommands() const;
     // The transient panels back at rest, as the management page shows them.
     void showIdle();

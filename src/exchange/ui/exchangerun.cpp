@@ -1,46 +1,35 @@
 #include "exchange/ui/exchangerun.h"
+
+#include "bases/basesession.h"
 #include "shell/ui/pageframe.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace exchange {
 
-namespace {
-
-// The window is repainted and its events handled this often while a
-// command runs: enough for the bar to move and the abort button to answer
-// at once, without paying for an event pass per record.
-constexpr qint64 PumpIntervalMs = 100;
-
-} // namespace
-
-ExchangeRun::ExchangeRun(PageFrame *frame, AbortFlag flag, const RunControls &controls)
-    : m_frame(frame), m_flag(flag), m_controls(controls), m_bar(controls.bar)
+ExchangeRun::ExchangeRun(PageFrame *frame, BaseSession *session, const RunControls &controls)
+    : m_frame(frame), m_session(session), m_controls(controls), m_bar(controls.bar)
 {
-    abortRequested(m_flag) = false;
+    if (m_session)
+        m_session->beginJob(m_job);
     // The widget's own states, not those it takes from a hidden or disabled
     // page, so a control of a page not on screen comes back as it was.
-    auto remember = [this](QWidget *w) { m_saved.append({w, !w->testAttribute(Qt::WA_ForceDisabled), !w->isHidden()}); };
-
-    if (m_frame) {
-        for (QWidget *w : m_frame->baseCommands()) {
-            if (w == m_controls.abortButton)
-                continue;
-            remember(w);
-            w->setEnabled(false);
-        }
-    }
+    auto remember = [this](QWidget *w, bool enabledChanged) {
+        m_saved.append({w, !w->testAttribute(Qt::WA_ForceDisabled), !w->isHidden(), enabledChanged});
+    };
     for (QWidget *hidden : {m_controls.ownButton, m_controls.otherButton}) {
         if (hidden) {
-            remember(hidden);
+            remember(hidden, false);
             hidden->setVisible(false);
         }
     }
     if (QProgressBar *bar = m_bar) {
-        remember(bar);
+        remember(bar, false);
         bar->setRange(0, 100);
         bar->setValue(0);
         if (m_controls.red) {
@@ -49,17 +38,22 @@ ExchangeRun::ExchangeRun(PageFrame *frame, AbortFlag flag, const RunControls &co
             bar->setPalette(p);
         }
         bar->setVisible(true);
+        QObject::connect(&m_job, &Job::progress, bar, [bar](int value, int maximum) {
+            bar->setRange(0, maximum);
+            bar->setValue(value);
+        });
     }
     for (QWidget *w : {static_cast<QWidget *>(m_controls.label), m_controls.abortButton}) {
         if (w) {
-            remember(w);
+            remember(w, true);
             w->setEnabled(true);
             w->setVisible(true);
         }
     }
+    if (auto *abort = qobject_cast<QAbstractButton *>(m_controls.abortButton))
+        m_abort = QObject::connect(abort, &QAbstractButton::clicked, &m_job, &Job::requestStop);
     if (m_frame && m_controls.wholeBase)
         m_otherPages = m_frame->keepOnlyPageOf(m_bar);
-    pump();
 }
 
 ExchangeRun::~ExchangeRun()
@@ -72,6 +66,11 @@ void ExchangeRun::finish()
     if (m_finished)
         return;
     m_finished = true;
+    QObject::disconnect(m_abort);
+    // The bar keeps what it shows once the command is over.
+    m_job.disconnect();
+    if (m_session)
+        m_session->endJob(m_job);
     if (m_frame)
         m_frame->restorePages(m_otherPages);
     // Back in the reverse order, so a control remembered twice ends as it
@@ -79,7 +78,8 @@ void ExchangeRun::finish()
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
         if (!it->widget)
             continue;
-        it->widget->setEnabled(it->enabled);
+        if (it->enabledChanged)
+            it->widget->setEnabled(it->enabled);
         it->widget->setVisible(it->visible);
     }
     if (m_controls.red && m_bar)
@@ -88,23 +88,37 @@ void ExchangeRun::finish()
     m_otherPages.clear();
 }
 
-bool ExchangeRun::ProgressAbortLoop(qint64 done, qint64 total)
+void ExchangeRun::run(const std::function<void()> &work)
 {
-    m_position = percentOf(done, total);
-    // The first record hands the window its events at once: an Abort
-    // clicked as the command opened its source is seen, however short the
-    // copy that follows.
-    if (!m_sincePump.isValid() || m_sincePump.elapsed() >= PumpIntervalMs)
-        pump();
-    return abortRequested(m_flag);
-}
-
-void ExchangeRun::pump()
-{
-    if (m_bar && !m_finished)
-        m_bar->setValue(m_position);
-    QCoreApplication::processEvents();
-    m_sincePump.restart();
+    QEventLoop loop;
+    bool started = false;
+    bool done = false;
+    QObject::connect(&m_job, &Job::finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    const auto begin = [&] {
+        started = true;
+        m_job.start(work);
+    };
+    // A timer rather than a posted call: the window's own due timers and
+    // pending events come first.
+    QTimer beginning;
+    beginning.setSingleShot(true);
+    QObject::connect(&beginning, &QTimer::timeout, &loop, begin);
+    beginning.start(0);
+    while (!done) {
+        loop.exec();
+        if (done)
+            break;
+        // The application is quitting, which ends every event loop: the
+        // work is asked to stop and waited for, never left running behind
+        // the objects it uses.
+        m_job.requestStop();
+        if (!started)
+            begin();
+    }
+    m_job.rethrow();
 }
 
 } // namespace exchange

@@ -44,18 +44,22 @@ QString native(const QString &path)
 }
 
 // While the helper opens a database or a table there is no count to show:
-// the bar only says that it works, and Abort is heard.
-std::function<bool()> busyWhileOpening(exchange::ExchangeRun &run, QProgressBar *bar)
+// from the start of the work the bar only says that it works, and Abort is
+// heard. The call runs open with the stop it takes.
+template<typename Open>
+void openWhileBusy(exchange::ExchangeRun &run, const Open &open)
 {
-    bar->setRange(0, 0);
-    return [&run] { return run.ProgressAbortLoop(0, 0); };
+    run.run([&run, &open] {
+        run.working();
+        open([&run] { return run.working(); });
+    });
 }
 
 // An Abort clicked while the opening gave its last answer is still heard:
 // the opening is abandoned rather than going on to the copy.
-void stopIfAbandoned()
+void stopIfAbandoned(const exchange::ExchangeRun &run)
 {
-    if (exchange::abortRequested(exchange::AbortFlag::Import))
+    if (run.stopRequested())
         throw childreader::Stopped();
 }
 
@@ -68,6 +72,29 @@ void reportOpeningAbandoned(const QString &path)
                                    + exchange::baseUnchanged(),
                                prompts::Icon::Information);
 }
+
+// Replaces the open base by what produce reads, on the job thread; the run
+// puts the window back before the new base is installed.
+bases::ReplaceResult replaceOnJobThread(exchange::ExchangeRun &run, BaseSession &session,
+                                        const std::function<bool(bases::NewBaseFile &, bases::BaseIdentity &)> &produce)
+{
+    const QString folder = session.databaseFolder();
+    const int n = session.number();
+    bases::BaseIdentity identity;
+    std::unique_ptr<bases::NewBaseFile> newBase;
+    run.run([&] { newBase = bases::fillNewBase(folder, n, produce, identity); });
+    run.finish();
+    return session.installNewBase(std::move(newBase), identity);
+}
+
+// Ends a helper's reader in the thread its process lives in.
+struct EndOnJobThread {
+    template<typename T>
+    void operator()(T *reader) const
+    {
+        Job::onJobThread([reader] { delete reader; });
+    }
+};
 
 } // namespace
 
@@ -90,11 +117,16 @@ void ExchangePage::onExportText()
     const QStringList captions = m_session.captions();
     exchange::AsciiExport result;
     {
-        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Export, {m_textExportBar, m_abortTextExport, nullptr, m_exportText, true, true, m_exportWorkbook});
+        exchange::ExchangeRun run(&m_frame, &m_session, {m_textExportBar, m_abortTextExport, nullptr, m_exportText, true, true, m_exportWorkbook});
         try {
-            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), m_session.data().table.sqlName(),
-                                              captions, path,
-                                              [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
+            const QString baseFile = basestore::Connection::instance().path();
+            const QString table = m_session.data().table.sqlName();
+            run.run([&] {
+                const basestore::ReadingConnection reading(baseFile);
+                result = exchange::writeAsciiFile(reading.database(), table, captions, path, [&run](qint64 done, qint64 total) {
+                    return run.ProgressAbortLoop(done, total);
+                });
+            });
         } catch (const VitroError &e) {
             run.finish();
             prompts::error(language::tr2(QStringLiteral("Le fichier n'a pas été écrit.\n%1"),
@@ -161,13 +193,13 @@ void ExchangePage::onImportText()
         return;
 
     exchange::AsciiImport read;
-    const bases::ReplaceResult result = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
-        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_textImportBar, m_abortTextImport, nullptr, m_importText, false, false});
+    exchange::ExchangeRun run(&m_frame, &m_session, {m_textImportBar, m_abortTextImport, nullptr, m_importText, false, false});
+    const bases::ReplaceResult result = replaceOnJobThread(run, m_session, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
         read = exchange::readAsciiFile(
             file, [&out](const bases::StoredRecord &r) { out.add(r); },
             [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
-        identity.captions = read.captions;
-        identity.name = exchange::baseNameFromFile(path);
+        id.captions = read.captions;
+        id.name = exchange::baseNameFromFile(path);
         return !read.aborted;
     });
     if (result.outcome != bases::ReplaceOutcome::Replaced)
@@ -202,9 +234,9 @@ void ExchangePage::onListAccessTables()
                                          QStringLiteral("ERROR Cannot open the database !!\n\n"));
     const QString openErrorTitle = language::tr2(QStringLiteral("Avertissement"), QStringLiteral("Warning"));
     try {
-        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
-        tables = accessdb::listTables(path, busyWhileOpening(run, m_accessImportBar));
-        stopIfAbandoned();
+        exchange::ExchangeRun run(&m_frame, &m_session, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
+        openWhileBusy(run, [&](const std::function<bool()> &stop) { tables = accessdb::listTables(path, stop); });
+        stopIfAbandoned(run);
     } catch (const childreader::Stopped &) {
         reportOpeningAbandoned(path);
         return;
@@ -248,11 +280,16 @@ void ExchangePage::onAccessTableClicked(int row)
                                     QStringLiteral("The active database changed since the Access file was chosen.\nStart the import again.")));
         return;
     }
-    std::unique_ptr<accessdb::TableReader> source;
+    // The table's reader talks to a helper process that lives in the job
+    // thread: it is made, used and ended there.
+    std::unique_ptr<accessdb::TableReader, EndOnJobThread> source;
     try {
-        exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
-        source = accessdb::openTable(m_accessFile, table, fields::SlotCount, busyWhileOpening(run, m_accessImportBar));
-        stopIfAbandoned();
+        exchange::ExchangeRun run(&m_frame, &m_session, {m_accessImportBar, m_abortAccessImport, nullptr, m_importAccess, false, false});
+        const QString path = m_accessFile;
+        openWhileBusy(run, [&](const std::function<bool()> &stop) {
+            source.reset(accessdb::openTable(path, table, fields::SlotCount, stop).release());
+        });
+        stopIfAbandoned(run);
     } catch (const childreader::Stopped &) {
         reportOpeningAbandoned(m_accessFile);
         return;
@@ -274,13 +311,14 @@ void ExchangePage::onAccessTableClicked(int row)
     exchange::AccessImport read;
     bases::ReplaceResult result;
     try {
-        result = app().session().replaceContent([&](bases::NewBaseFile &out, bases::BaseIdentity &identity) {
-            exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Import, {m_accessImportBar, m_abortAccessImport, nullptr, nullptr, false, false});
+        const QString name = exchange::baseNameFromFile(m_accessFile);
+        exchange::ExchangeRun run(&m_frame, &m_session, {m_accessImportBar, m_abortAccessImport, nullptr, nullptr, false, false});
+        result = replaceOnJobThread(run, m_session, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
             read = exchange::readAccessTable(
                 *source, [&out](const CollectionRecord &r) { out.add(r); },
                 [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
-            identity.captions = read.captions;
-            identity.name = exchange::baseNameFromFile(m_accessFile);
+            id.captions = read.captions;
+            id.name = name;
             return !read.aborted;
         });
     } catch (const accessdb::AccessError &e) {

@@ -18,6 +18,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/pageicons.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,6 +75,7 @@ ToolsPage::ToolsPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Outils"));
+    new BusyControls(m_session, this, [this] { return baseCommands(); });
 }
 
 void ToolsPage::retranslate(bool french)

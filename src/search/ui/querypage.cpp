@@ -11,6 +11,7 @@
 #include "shell/ui/controltexts.h"
 #include "shell/ui/pageframe.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -144,6 +145,7 @@ QueryPage::QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_SQL"));
+    new BusyControls(m_session, this, [this] { return QList<QWidget *>{m_exportResults}; });
     for (const fields::Slot &slot : fields::SlotOrder)
         m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
 }

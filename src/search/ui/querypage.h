@@ -48,8 +48,6 @@ public:
     // made before the pages' controls and handed over before build().
     QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent = nullptr);
     void attachCommandBox(QLineEdit *box) { m_commandBox = box; }
-    // The command that a long command walking the base puts out of use.
-    QPushButton *baseCommand() const { return m_exportResults; }
     void build();
     // Writes the interface language's fixed texts on the page's controls.
     void retranslate(bool french);

@@ -18,6 +18,7 @@
 #include "shell/ui/pageicons.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -142,6 +143,7 @@ SearchPage::SearchPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     : FramePage(parent), m_session(session), m_frame(frame)
 {
     setObjectName(QStringLiteral("_Recherche"));
+    new BusyControls(m_session, this, [this] { return QList<QWidget *>{m_exportResults}; });
     for (const fields::Slot &slot : fields::SlotOrder)
         m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
 }

@@ -56,8 +56,6 @@ public:
     void retranslate(bool french);
     // The bar that shows a result export's progress (the query page's too).
     QProgressBar *exportBar() const { return m_exportBar; }
-    // The command that a long command walking the base puts out of use.
-    QPushButton *baseCommand() const { return m_exportResults; }
     // The Note's caption, which stands on this page rather than on the card.
     QLabel *noteCaption() const { return m_noteCaption; }
 

@@ -23,6 +23,7 @@
 #include "shell/ui/helppage.h"
 #include "shell/ui/settingspage.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -193,6 +194,7 @@ void TForm1::buildFrame()
         b->setMouseTracking(true);
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });
     }
+    new BusyControls(app().session(), this, [this] { return QList<QWidget *>(m_baseButtons.begin(), m_baseButtons.end()); });
 
     m_mainList = new MainListView(app().session(), *this, this);
 

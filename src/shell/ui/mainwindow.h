@@ -75,7 +75,6 @@ public:
     bool isCommandRunning() const override { return commandRunning(); }
     void showPage(Page page) override;
     bool isPageShown(const QWidget *page) const override;
-    QList<QWidget *> baseCommands() const override;
     ChangedTabs keepOnlyPageOf(QWidget *anchor) override;
     void restorePages(const ChangedTabs &changed) override;
     QProgressBar *resultExportBar() const override;

@@ -42,9 +42,8 @@ public:
     using ChangedTabs = QVector<std::pair<QPointer<QTabWidget>, int>>;
     virtual ChangedTabs keepOnlyPageOf(QWidget *anchor) = 0;
     virtual void restorePages(const ChangedTabs &changed) = 0;
-    // The controls such a command puts out of use: the main list, the base
-    // buttons and the pages' commands that could move, re-query or replace it.
-    virtual QList<QWidget *> baseCommands() const = 0;
+    // The controls such a command puts out of use follow the session's
+    // busyChanged: each page disables its own (shell/ui/busycontrols.h).
 
     // The bar under the search results, which shows the progress of the
     // search's and the query's result exports.

@@ -1,30 +1,10 @@
 // What the pages ask of the window while a long command walks the base.
 
-#include "backup/ui/backuppage.h"
-#include "exchange/ui/exchangepage.h"
-#include "reports/ui/toolspage.h"
-#include "card/ui/mainlistview.h"
-#include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/managementpage.h"
-#include "shell/ui/settingspage.h"
 
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
-
-QList<QWidget *> TForm1::baseCommands() const
-{
-    QList<QWidget *> controls{m_mainList->grid()};
-    for (QPushButton *button : m_baseButtons)
-        controls << button;
-    controls << exchangePage()->baseCommands() << backupPage()->baseCommands() << toolsPage()->baseCommands();
-    controls << searchPage()->baseCommand() << queryPage()->baseCommand() << settingsPage()->baseCommands();
-    // A page not built yet has no commands.
-    controls.removeAll(nullptr);
-    return controls;
-}
 
 TForm1::ChangedTabs TForm1::keepOnlyPageOf(QWidget *anchor)
 {

@@ -13,6 +13,7 @@
 #include "shell/ui/skin.h"
 #include "shell/ui/slotcontrols.h"
 #include "shell/ui/widgets.h"
+#include "shell/ui/busycontrols.h"
 
 #include <QColorDialog>
 #include <QEvent>
@@ -75,6 +76,7 @@ private:
 SettingsPage::SettingsPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     : FramePage(parent), m_session(session), m_frame(frame)
 {
+    new BusyControls(m_session, this, [this] { return baseCommands(); });
 }
 
 void SettingsPage::retranslate(bool french)
@@ -190,6 +192,8 @@ void SettingsPage::onShown()
 
 QList<QWidget *> SettingsPage::baseCommands() const
 {
+    if (!m_captionEditor)
+        return {}; // not built yet
     return m_captionEditor->baseCommands() << m_chooseOptions << m_saveOptions << m_choosePicturesFolder << m_chooseBasesFolder;
 }
 
