@@ -4,7 +4,7 @@
 #include "bases/datamodule.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
-#include "platform/basestore.h"
+#include "card/recordedits.h"
 #include "platform/errors.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
@@ -250,8 +250,7 @@ void EditingPage::FillPickList(const QString &field)
     const fields::Slot *slot = fields::slotByField(field);
     if (!slot || !qobject_cast<QComboBox *>(input(slot->number)))
         throw VitroError(QStringLiteral("Champ inconnu : %1").arg(field));
-    const QStringList values =
-        editing::distinctValues(basestore::Connection::instance().database(), m_session.data().table.sqlName(), field);
+    const QStringList values = card::fieldValues(m_session.data(), field);
     showPickList(field, values);
     emit pickListRead(field, values);
 }
