@@ -40,6 +40,13 @@ QString cellText(const QTableWidget *grid, int row, int column)
 CaptionEditor::CaptionEditor(BaseSession &session, PageFrame &frame, QWidget *page)
     : QObject(page), m_session(session), m_frame(frame), m_page(page)
 {
+    connect(&session, &BaseSession::nameChanged, this, &CaptionEditor::setBaseName);
+    // An emptied base has no captions left to edit.
+    connect(&session, &BaseSession::emptied, this, [this] {
+        setBaseName(m_session.name());
+        clearCaptions();
+        onCancel();
+    });
 }
 
 void CaptionEditor::build()

@@ -114,12 +114,26 @@ private:
     enum FileLine { Picture1File, Picture2File, SchemaFile };
 
     void build();
+    // The captions of the open base on the card's lines (the Note has none).
+    void showCaptions(const QStringList &captions);
+    // A base was opened: the card shows its first named file.
+    void onBaseOpened();
+    // Brings the card up to date with the current record, the list opened
+    // when it is closed. The picture shown is chosen anew or kept; the
+    // values are written, or only when the card does not show them yet.
+    enum PictureRule { KeepPicture, ChoosePicture };
+    enum ValuesRule { WriteValues, WriteStaleValues };
+    void refresh(PictureRule picture, ValuesRule values);
     QWidget *valueControl(int slot) const;
     void showPictureField(const char *field, PictureChoice choice);
 
     BaseSession &m_session;
     PageFrame &m_frame;
     bool m_picture1AsIcon = false;
+    // Whether the lines show the current record as the list holds it: a
+    // change the card let pass leaves them out of date.
+    bool m_valuesCurrent = false;
+    bool m_refreshing = false;
     QString m_currentPicturePath;
     QLabel *m_indexLine = nullptr;
     // By slot: the caption labels and the value lines.

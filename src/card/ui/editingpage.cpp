@@ -92,6 +92,11 @@ EditingPage::EditingPage(BaseSession &session, PageFrame &frame, QWidget *parent
     , m_kind(kind)
 {
     setObjectName(kind == Kind::Modification ? QStringLiteral("_Modification") : QStringLiteral("_Creation"));
+    // The labels follow the open base's captions; the note has none here.
+    connect(&session, &BaseSession::captionsChanged, this, [this](const QStringList &captions) {
+        for (int s = 1; s < fields::SlotCount; ++s)
+            setFieldCaption(s, captions.value(s - 1));
+    });
 }
 
 void EditingPage::retranslate(bool french)

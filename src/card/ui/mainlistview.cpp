@@ -136,6 +136,20 @@ MainListView::MainListView(BaseSession &session, PageFrame &frame, QWidget *pare
     , m_frame(frame)
 {
     build(parent);
+    connect(&session, &BaseSession::captionsChanged, this, &MainListView::showCaptions);
+}
+
+void MainListView::showCaptions(const QStringList &captions, BaseSession::CaptionChange change)
+{
+    if (!m_session.hasData())
+        return;
+    MainList &list = m_session.data().mainList;
+    // The Note's column keeps its title, but an emptied base blanks it with
+    // the other captions.
+    for (int s = 1; s < fields::SlotCount; ++s)
+        list.setTitle(fields::slot(s).tableIndex, captions.value(s - 1));
+    if (change == BaseSession::CaptionChange::Emptied)
+        list.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
 }
 
 void MainListView::build(QWidget *window)

@@ -144,6 +144,17 @@ SearchPage::SearchPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     setObjectName(QStringLiteral("_Recherche"));
     for (const fields::Slot &slot : fields::SlotOrder)
         m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
+    connect(&session, &BaseSession::captionsChanged, this, &SearchPage::showCaptions);
+    // Results found in a base being left or replaced by new content would
+    // name records that are not there: the page starts afresh.
+    connect(&session, &BaseSession::opening, this, [this] { reset(true); });
+    connect(&session, &BaseSession::replaced, this, [this](int, bool newContent) {
+        if (newContent)
+            reset(true);
+    });
+    // Results found before would name records that are gone; what the user
+    // asked for stays.
+    connect(&session, &BaseSession::emptied, this, &SearchPage::clearResults);
 }
 
 void SearchPage::retranslate(bool french)
@@ -368,6 +379,22 @@ void SearchPage::openPictureWindow(bool firstPicture)
 QLineEdit *SearchPage::criterionBox(const search::Criterion &c) const
 {
     return m_criterionBoxes[&c - search::SearchClauseOrder.data()];
+}
+
+void SearchPage::showCaptions(const QStringList &captions, BaseSession::CaptionChange change)
+{
+    // An opened base first gives the results' columns back their default
+    // widths; they keep their place and their visibility.
+    if (change == BaseSession::CaptionChange::Opened)
+        resetResultColumnWidths();
+    // Each result column is titled by its own field (column s - 1 holds
+    // slot s whatever the user did to the order). An emptied base keeps the
+    // hidden Note column's title.
+    const QString keptNote = resultTitle(fields::SlotCount);
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        setFieldCaption(s, captions.value(s - 1));
+    if (change == BaseSession::CaptionChange::Emptied)
+        setResultTitle(fields::SlotCount, keptNote);
 }
 
 void SearchPage::setFieldCaption(int slot, const QString &caption)

@@ -274,8 +274,6 @@ void TForm1::connectPages()
     // the record shown, the card follows the list, and the list's buttons
     // follow the captions.
     list->connectList();
-    if (app().hasBase())
-        connect(&app().base().mainList, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
     connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
     connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
     connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);
@@ -309,18 +307,6 @@ void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &pop
     connect(searchPage(), &SearchPage::popupHideRequested, &popup, &QWidget::hide);
     connect(queryPage(), &QueryPage::popupHideRequested, &popup, &QWidget::hide);
     connect(searchPage(), &SearchPage::pictureWindowRequested, &pictureWindow, &PictureWindow::showWindow);
-}
-
-void TForm1::resetSearchPages()
-{
-    searchPage()->reset(true);
-    queryPage()->detachResults();
-}
-
-void TForm1::ClearSearchResults()
-{
-    searchPage()->clearResults();
-    queryPage()->clearQueryResults();
 }
 
 void TForm1::RefreshRecordView()
@@ -386,7 +372,7 @@ void TForm1::onPageChanged(int index)
             prompts::error(errorBoxText(language::errorMessage(e)));
         }
     };
-    if (shown)
+    if (shown && shown != m_quietlyShown)
         guarded([shown] { shown->onShown(); });
     if (left)
         guarded([left] { left->onHidden(); });
