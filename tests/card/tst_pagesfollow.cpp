@@ -28,6 +28,7 @@ class StandInFrame : public PageFrame
 public:
     QList<Page> shownPages;
 
+    AppState &state() override { return app(); }
     bool runCommand(const std::function<void()> &command) override
     {
         command();

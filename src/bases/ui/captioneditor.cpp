@@ -105,7 +105,7 @@ void CaptionEditor::showEditor(bool open)
 
 void CaptionEditor::onOpen()
 {
-    const bool french = app().shell().LanguageSetting == QLatin1String("F");
+    const bool french = m_frame.state().shell().LanguageSetting == QLatin1String("F");
     const QStringList header = french ? QStringList{QStringLiteral("CHAMP"), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
                                       : QStringList{QStringLiteral("FIELD"), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
     for (int c = 0; c < header.size(); ++c)

@@ -34,9 +34,9 @@ void bold(QWidget *w)
     w->setFont(f);
 }
 
-void setPictureFlags(PictureChoice choice)
+void setPictureFlags(AppState &state, PictureChoice choice)
 {
-    app().setPictureFlags(choice == PictureChoice::Picture1, choice == PictureChoice::Picture2,
+    state.setPictureFlags(choice == PictureChoice::Picture1, choice == PictureChoice::Picture2,
                           choice == PictureChoice::Schema);
 }
 
@@ -88,7 +88,7 @@ void CardPage::onBaseOpened()
     const bool picture1 = !r.text(QStringLiteral("Picture1")).isEmpty();
     const bool picture2 = !picture1 && !r.text(QStringLiteral("Picture2")).isEmpty();
     const bool schema = !picture1 && !picture2 && !r.text(QStringLiteral("Schema2")).isEmpty();
-    app().setPictureFlags(picture1, picture2, schema);
+    m_frame.state().setPictureFlags(picture1, picture2, schema);
     RefreshRecordView();
 }
 
@@ -254,7 +254,7 @@ void CardPage::refresh(PictureRule picture, ValuesRule values)
     const QString picture2 = r.text(QStringLiteral("Picture2"));
     const QString schema = r.text(QStringLiteral("Schema2"));
     if (picture == ChoosePicture)
-        setPictureFlags(choosePicture(picture1, picture2, schema));
+        setPictureFlags(m_frame.state(), choosePicture(picture1, picture2, schema));
     const bool write = values == WriteValues || !m_valuesCurrent;
     if (write)
         showCurrentRecord();
@@ -289,7 +289,7 @@ void CardPage::showPictureField(const char *field, PictureChoice choice)
 {
     if (card::currentOrEmpty(m_session.data().mainList).text(QLatin1String(field)).isEmpty())
         return;
-    setPictureFlags(choice);
+    setPictureFlags(m_frame.state(), choice);
     RefreshRecordView();
 }
 
@@ -310,7 +310,7 @@ void CardPage::onShowSchema()
 
 void CardPage::showChosenPicture(const CollectionRecord &r)
 {
-    const ShownPicture chosen = shownPicture(r, app().card(), m_session.picturesFolder(), m_picture1AsIcon);
+    const ShownPicture chosen = shownPicture(r, m_frame.state().card(), m_session.picturesFolder(), m_picture1AsIcon);
     m_currentPicturePath = chosen.path;
 
     m_picture->clear();
@@ -380,7 +380,7 @@ void CardPage::onOpenSchema()
 
 void CardPage::onPrint()
 {
-    const QString field = reports::sortFieldOf(app().card().MainListSortColumn);
+    const QString field = reports::sortFieldOf(m_frame.state().card().MainListSortColumn);
     const CollectionRecord current = card::currentOrEmpty(m_session.data().mainList);
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
                           m_session.data().mainList.title(fields::tableIndexOf(field)), current.text(field));

@@ -87,12 +87,12 @@ void CreationPage::emptyInputs()
 
 bool CreationPage::creationOpen() const
 {
-    return app().editMode() == AppState::EditMode::Creation;
+    return m_frame.state().editMode() == AppState::EditMode::Creation;
 }
 
 void CreationPage::endCreation()
 {
-    app().leaveEditMode(AppState::EditMode::Creation);
+    m_frame.state().leaveEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::onShown()
@@ -100,7 +100,7 @@ void CreationPage::onShown()
     m_showing = true;
     emptyInputs();
     m_showing = false;
-    app().leaveEditMode(AppState::EditMode::Creation);
+    m_frame.state().leaveEditMode(AppState::EditMode::Creation);
     showCaptionedInputs();
 }
 
@@ -110,7 +110,7 @@ void CreationPage::onInputChanged()
         return;
     m_clear->setEnabled(true);
     m_store->setEnabled(true);
-    app().setEditMode(AppState::EditMode::Creation);
+    m_frame.state().setEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::onClear()
@@ -143,7 +143,7 @@ void CreationPage::onStore()
         prompts::error(tr2(QStringLiteral("La référence ne peut etre nulle."), QStringLiteral("The reference cannot be empty.")));
         return;
     }
-    if (!app().shell().FormReady)
+    if (!m_frame.state().shell().FormReady)
         return;
     DataModule &data = m_session.data();
     if (!data.table.isOpen()) {
@@ -224,6 +224,6 @@ bool CreationPage::confirmLeave()
     }
     m_clear->setEnabled(false);
     m_store->setEnabled(false);
-    app().leaveEditMode(AppState::EditMode::Creation);
+    m_frame.state().leaveEditMode(AppState::EditMode::Creation);
     return true;
 }

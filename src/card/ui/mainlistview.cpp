@@ -254,7 +254,7 @@ void MainListView::homeOrEnd(int key)
 void MainListView::onGridMouseUp(Qt::MouseButton button, const QPoint &pos)
 {
     DataModule &data = m_session.data();
-    if (!app().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
+    if (!m_frame.state().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
         return;
     const GridCell cell = cellAt(m_grid, pos);
     const bool titleRow = cell.row == 0;
@@ -306,8 +306,8 @@ void MainListView::mainListTitleSort(int c)
     // painted, no queued input is handled meanwhile.
     data.mainList.setTitleColor(k, Red);
     m_grid->horizontalHeader()->viewport()->repaint();
-    const bool descending = app().card().SortDescendingNext;
-    app().setSortDescendingNext(!descending);
+    const bool descending = m_frame.state().card().SortDescendingNext;
+    m_frame.state().setSortDescendingNext(!descending);
     data.mainList.setStatement(data.table.sqlName(), mainlist::titleSortOrder(c, descending));
     data.mainList.open();
     data.mainList.setTitleColor(k, Lime);
@@ -319,7 +319,7 @@ void MainListView::mainListTitleSort(int c)
     } else {
         setColumnWidth(m_grid, k, m_secondWidth);
     }
-    app().setMainListSortColumn(c);
+    m_frame.state().setMainListSortColumn(c);
     // The first record of the new order is current: the card shows it
     // whole, with its own first picture, as when a row is clicked.
     emit recordChosen();

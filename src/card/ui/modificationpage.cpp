@@ -156,19 +156,19 @@ void ModificationPage::reloadKeepingTypedValues()
 void ModificationPage::leaveEditMode()
 {
     setBrowseButtons(false);
-    app().leaveEditMode(AppState::EditMode::Modification);
+    m_frame.state().leaveEditMode(AppState::EditMode::Modification);
 }
 
 bool ModificationPage::editOpen() const
 {
-    return app().editMode() == AppState::EditMode::Modification;
+    return m_frame.state().editMode() == AppState::EditMode::Modification;
 }
 
 void ModificationPage::BeginRecordEdit()
 {
     setBrowseButtons(true);
     // The window holds the list's current record while the edit is open.
-    app().setEditMode(AppState::EditMode::Modification);
+    m_frame.state().setEditMode(AppState::EditMode::Modification);
 }
 
 void ModificationPage::onEditorTyped()
@@ -299,7 +299,7 @@ void ModificationPage::onCancel()
 void ModificationPage::onDelete()
 {
     DataModule &data = m_session.data();
-    if (!app().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
+    if (!m_frame.state().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
         return;
     const QString question =
         tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "

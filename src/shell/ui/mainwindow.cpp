@@ -138,6 +138,11 @@ void TForm1::throwWrongKind(const QString &name)
     throw VitroError(QStringLiteral("Contrôle d'un autre type : %1").arg(name));
 }
 
+AppState &TForm1::state()
+{
+    return app();
+}
+
 bool TForm1::commandRunning()
 {
     return g_commandDepth > 0;

@@ -70,6 +70,7 @@ public:
     bool hasControl(const QString &name) const;
 
     // ---- What the pages ask of the window
+    AppState &state() override;
     bool runCommand(const std::function<void()> &command) override;
     static bool commandRunning();
     bool isCommandRunning() const override { return commandRunning(); }
