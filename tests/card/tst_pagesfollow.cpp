@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using namespace testenv;
@@ -71,6 +72,7 @@ private slots:
     void oneCardRefreshPerSwitch();
     void oneCardRefreshPerImport();
     void oneCardRefreshPerSavedEdit();
+    void oneCardRefreshPerListClick();
 };
 
 void PagesFollowTest::cardAloneFollowsTheSession()
@@ -173,6 +175,20 @@ void PagesFollowTest::oneCardRefreshPerSavedEdit()
     QCOMPARE(shown.count(), 1);
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Deuxx"));
+}
+
+void PagesFollowTest::oneCardRefreshPerListClick()
+{
+    Session env(QStringLiteral("F"), two("Un", "Deux"));
+    TForm1 &f = env.start();
+    QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
+    QSignalSpy refreshed(f.cardPage(), &CardPage::recordRefreshed);
+
+    // The list orders by Reference: "Un" is its second row.
+    clickCell(f.ctl<QTableView>("DBGrid1"), 1, 1, Qt::LeftButton);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Un"));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(refreshed.count(), 1);
 }
 
 QTEST_MAIN(PagesFollowTest)

@@ -234,6 +234,16 @@ void CardPage::ChooseShownPicture()
     refresh(ChoosePicture, WriteValues);
 }
 
+void CardPage::onRecordChosen()
+{
+    refresh(ChoosePicture, WriteStaleValues);
+}
+
+void CardPage::onRecordStepped()
+{
+    refresh(KeepPicture, WriteStaleValues);
+}
+
 void CardPage::onShown()
 {
     // The first refresh opens the base, so that there is a record to choose

@@ -79,6 +79,11 @@ public:
 public slots:
     // The main list's current record changed, however it came.
     void followCurrentRecord();
+    // The user chose a record in the main list (the picture is chosen anew)
+    // or stepped to one: the card has followed the list's values already,
+    // the picture and the file buttons follow now.
+    void onRecordChosen();
+    void onRecordStepped();
     // Whether the settings ask for the first picture at its own size (an
     // icon) rather than fitted to the card.
     void setPicture1AsIcon(bool asIcon) { m_picture1AsIcon = asIcon; }

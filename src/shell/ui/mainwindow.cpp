@@ -282,8 +282,8 @@ void TForm1::connectPages()
     connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
     connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
     connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);
-    connect(list, &MainListView::recordChosen, card, &CardPage::ChooseShownPicture);
-    connect(list, &MainListView::recordStepped, card, &CardPage::RefreshRecordView);
+    connect(list, &MainListView::recordChosen, card, &CardPage::onRecordChosen);
+    connect(list, &MainListView::recordStepped, card, &CardPage::onRecordStepped);
     connect(list, &MainListView::browsing, modification, [modification] { modification->setBrowseButtons(false); });
 }
 
