@@ -40,7 +40,7 @@ public:
     bool isPageShown(const QWidget *) const override { return true; }
     ChangedTabs keepOnlyPageOf(QWidget *) override { return {}; }
     void restorePages(const ChangedTabs &) override {}
-    QList<QWidget *> baseCommands() const override { return {}; }
+    QList<QWidget *> baseCommands() const { return {}; }
     QProgressBar *resultExportBar() const override { return nullptr; }
     void switchToBase(int, bool) override {}
     void refreshRecordView() override {}
