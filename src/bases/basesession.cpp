@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace {
 
 QStringList designCaptions()
@@ -36,6 +38,15 @@ QString storedName(const settings::AppPathsKey &key, int n)
 }
 
 } // namespace
+
+// Marks a base change for its whole length, however it ends.
+struct BaseSession::Changing {
+    explicit Changing(BaseSession &s) : session(s) { ++session.m_changing; }
+    ~Changing() { --session.m_changing; }
+    Changing(const Changing &) = delete;
+    Changing &operator=(const Changing &) = delete;
+    BaseSession &session;
+};
 
 BaseSession::BaseSession()
     : m_captions(designCaptions())
@@ -141,7 +152,8 @@ void BaseSession::openTable(int n)
     DataModule &d = data();
     const QString table = basestore::tableName(n);
     d.table.tableName = table;
-    d.mainList.close();
+    if (d.mainList.isActive())
+        d.mainList.close();
     d.mainList.setStatement(table, MainListOrder);
     setNumber(n);
     d.table.open();
@@ -152,7 +164,9 @@ void BaseSession::open(int n, bool listJustRead)
 {
     if (!bases::isBaseNumber(n))
         throw VitroError(QStringLiteral("Base inconnue."));
+    emit opening(n);
     DataModule &d = data();
+    std::optional<Changing> changing(std::in_place, *this);
     // Reading the list of 100,000 records is most of a switch: a list read
     // on this very base a moment ago only goes back to its first record.
     const bool reread = !listJustRead || n != m_number || !d.table.isOpen() || !d.mainList.isActive();
@@ -182,6 +196,7 @@ void BaseSession::open(int n, bool listJustRead)
     setName(storedName(key, n));
     setPicturesFolder(withTrailingSeparator(key.readString(QStringLiteral("PathPicturesBase%1").arg(n))));
     key.writeInteger(QStringLiteral("LastUsed"), m_number);
+    changing.reset();
     emit opened(n);
 }
 
@@ -195,15 +210,17 @@ void BaseSession::reopen(int n, const bases::BaseIdentity *identity)
         setName(identity->name);
         setBaseName(n, identity->name);
     }
-    emit replaced(n, identity != nullptr);
 }
 
 QString BaseSession::installReplacement(int n, const QString &newFile, const bases::BaseIdentity &identity)
 {
+    std::optional<Changing> changing(std::in_place, *this);
     bases::Installation done = bases::installBase(data(), m_databaseFolder, n, newFile, identity);
     if (!done.failure) {
         try {
             reopen(n, &done.identity);
+            changing.reset();
+            emit replaced(n, true);
             return done.oldBaseWentTo;
         } catch (...) {
             done.failure = std::current_exception();
@@ -211,8 +228,12 @@ QString BaseSession::installReplacement(int n, const QString &newFile, const bas
     }
     // Before the rename the old base is still in place and comes back as it
     // was; after it the new content is in place and is shown.
+    if (!changing)
+        changing.emplace(*this);
     try {
         reopen(n, done.newBaseInPlace ? &done.identity : nullptr);
+        changing.reset();
+        emit replaced(n, done.newBaseInPlace);
     } catch (const VitroError &) {
     }
     std::rethrow_exception(done.failure);

@@ -43,6 +43,10 @@ public:
     // settings said (perhaps no base number at all) before.
     int number() const { return m_number; }
     bool hasBaseNumber() const { return bases::isBaseNumber(m_number); }
+    // True while a base is being opened or replaced: the main list closes
+    // and opens on the way, and what follows it waits for opened or
+    // replaced rather than showing each step.
+    bool isChangingBase() const { return m_changing > 0; }
     // The open base's name as the program names it to the user: the last
     // opening, save or emptying gave it, or the user typed it in the
     // caption editor and has not saved it yet.
@@ -135,6 +139,9 @@ public:
 
 signals:
     void numberChanged(int base);
+    // The switch to base n begins: what was found in the base being left
+    // goes (it is told even when base n then cannot be opened).
+    void opening(int base);
     // A base is open and its identity read (the switch).
     void opened(int base);
     // The open base was opened again after a replacement (an import, a
@@ -158,8 +165,10 @@ private:
     void setName(const QString &name);
     void setBaseName(int n, const QString &name);
     void reopen(int n, const bases::BaseIdentity *identity);
+    struct Changing;
 
     std::unique_ptr<DataModule> m_data;
+    int m_changing = 0;
     int m_number = 0;
     QString m_name;
     QString m_shownName;

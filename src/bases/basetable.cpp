@@ -13,6 +13,11 @@
 
 using basestore::quoteIdentifier;
 
+QSqlDatabase BaseTable::database() const
+{
+    return basestore::Connection::instance().database();
+}
+
 QString BaseTable::sqlName() const
 {
     QString name = tableName;

@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,10 @@ public:
     // The table name without any ".db" the imports add.
     QString sqlName() const;
     QString filePath() const;
+
+    // The connection the base is read and written through, for the
+    // statements of the open base's own (statistics, look-ups, emptying).
+    QSqlDatabase database() const;
 
     int recordCount() const;   // throws DatabaseError
     double maxIndex() const;   // largest IndexUn, 0 for an empty table

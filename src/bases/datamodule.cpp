@@ -1,4 +1,5 @@
 #include "bases/datamodule.h"
+#include "bases/updatesql.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/language.h"
@@ -23,7 +24,7 @@ DataModule::~DataModule()
 
 void DataModule::afterMainListPost()
 {
-    writePendingChanges(m_lastPostOperation == 1);
+    writePendingChanges(m_lastCommand == PendingChange::Modification);
 }
 
 void DataModule::applyPendingChanges()
@@ -76,6 +77,43 @@ void DataModule::writePendingChanges(bool lastIsPostedModification)
     }
     basestore::commit(db);
     mainList.clearWritten(inserted);
+    emit changesWritten();
+}
+
+DataModule::Result DataModule::storeEdit(const CollectionRecord &shown, const QVector<QPair<QString, QVariant>> &changes)
+{
+    mainList.edit(shown);
+    for (const auto &[field, value] : changes)
+        mainList.setFieldValue(field, value);
+    m_lastCommand = PendingChange::Modification;
+    Result r;
+    try {
+        mainList.post();
+        r.outcome = Outcome::Stored;
+    } catch (const RecordChangedError &) {
+        r.outcome = Outcome::ChangedElsewhere;
+    } catch (const VitroError &e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+DataModule::Result DataModule::deleteCurrent()
+{
+    const qint64 deletedRow = mainList.rowIdAt(mainList.currentRow());
+    mainList.deleteCurrent();
+    m_lastCommand = PendingChange::Deletion;
+    Result r;
+    try {
+        applyPendingChanges();
+        r.outcome = Outcome::Stored;
+    } catch (const VitroError &e) {
+        // The record is still in the table: the list shows it again, current.
+        mainList.cancelUpdates();
+        mainList.locateRowId(deletedRow);
+        r.error = e.message();
+    }
+    return r;
 }
 
 void DataModule::buildUpdateStatements()

@@ -7,6 +7,10 @@
 #include "bases/updatesql.h"
 
 #include <QObject>
+#include <QPair>
+#include <QVector>
+
+#include <optional>
 
 class DataModule : public QObject
 {
@@ -21,11 +25,30 @@ public:
     // False while the data-aware controls must not follow the main list.
     bool cardFollowsList = true;
 
-    // The kind of the record command whose change the main list posts
-    // next: 1 modification, 2 insertion, 3 deletion. Set by the editing
-    // pages before they post.
-    int lastPostOperation() const { return m_lastPostOperation; }
-    void setLastPostOperation(int operation) { m_lastPostOperation = operation; }
+    // The kind of the record command whose change the main list writes
+    // next. A list moved while an edit is open posts the edit by itself;
+    // its write then counts as the last command's.
+    // None before the first command.
+    std::optional<PendingChange::Kind> lastRecordCommand() const { return m_lastCommand; }
+    void setLastRecordCommand(PendingChange::Kind kind) { m_lastCommand = kind; }
+
+    // What became of a record command: stored (with every older pending
+    // change), refused because another program changed the record since it
+    // was shown (nothing written, the change stays pending), or failed
+    // (nothing written).
+    enum class Outcome { Stored, ChangedElsewhere, Failed };
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        // The engine's error when the command failed.
+        QString error;
+    };
+    // Stores an edit of the current record: the fields given take their
+    // new values, compared with the values shown. The edit is kept pending
+    // when it is not stored, so that a save tried again finds it.
+    Result storeEdit(const CollectionRecord &shown, const QVector<QPair<QString, QVariant>> &changes);
+    // Deletes the current record. On failure the record comes back in the
+    // list, current again.
+    Result deleteCurrent();
 
     // Runs after every post of the main list: the modification just posted
     // (when the last record command was a modification), then every other
@@ -44,6 +67,9 @@ public:
     void buildUpdateStatements();
 
 signals:
+    // Every pending change is in the table: what shows the current record
+    // shows it as stored.
+    void changesWritten();
     // The base's datasets are about to close: what was read from them
     // closes first.
     void datasetsClosing();
@@ -51,5 +77,5 @@ signals:
 private:
     void writePendingChanges(bool lastIsPostedModification);
 
-    int m_lastPostOperation = 0;
+    std::optional<PendingChange::Kind> m_lastCommand;
 };

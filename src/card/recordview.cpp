@@ -11,6 +11,9 @@ namespace card {
 void openShownList(BaseSession &session)
 {
     DataModule &data = session.data();
+    // Open already: a refresh reads nothing more.
+    if (data.mainList.isActive())
+        return;
     data.table.databaseName = session.databaseFolder();
     if (!data.table.isOpen()) {
         const int n = session.number();

@@ -107,7 +107,7 @@ void UpdateSqlTest::modificationReachesTheFile()
     app().base().mainList.edit();
     app().base().mainList.setFieldValue("Builder", "Zenith Radio Corp.");
     app().base().mainList.setFieldValue("Quantity", 7);
-    app().base().setLastPostOperation(1);
+    app().base().setLastRecordCommand(PendingChange::Modification);
     app().base().mainList.post();
     QVERIFY(app().base().mainList.pendingChanges().isEmpty());
     const QList<Record> rows = f.stored();
@@ -126,7 +126,7 @@ void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
     app().base().mainList.setFieldValue("IndexUn", app().base().table.maxIndex() + 1);
     app().base().mainList.setFieldValue("Reference", "Telefunken");
     app().base().mainList.setFieldValue("Note", "acheté en 1998");
-    app().base().setLastPostOperation(2);
+    app().base().setLastRecordCommand(PendingChange::Insertion);
     app().base().mainList.post();
     QCOMPARE(app().base().table.recordCount(), 4);
     QList<Record> rows = f.stored();
@@ -138,7 +138,7 @@ void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
     QCOMPARE(app().base().mainList.currentRecord().text("Reference"), QStringLiteral("Telefunken"));
     app().base().mainList.edit();
     app().base().mainList.setFieldValue("Country", "Allemagne");
-    app().base().setLastPostOperation(1);
+    app().base().setLastRecordCommand(PendingChange::Modification);
     app().base().mainList.post();
     rows = f.stored();
     QCOMPARE(rows.size(), 4);
@@ -158,7 +158,7 @@ void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
     app().base().mainList.insert();
     app().base().mainList.setFieldValue("IndexUn", 11.0);
     app().base().mainList.setFieldValue("Reference", "Second");
-    app().base().setLastPostOperation(2);
+    app().base().setLastRecordCommand(PendingChange::Insertion);
     app().base().mainList.post();
     QCOMPARE(f.stored().size(), 5);
     // Both are stored records of the list now: each takes a modification.
@@ -166,7 +166,7 @@ void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
         QVERIFY(app().base().mainList.locate(index));
         app().base().mainList.edit();
         app().base().mainList.setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
-        app().base().setLastPostOperation(1);
+        app().base().setLastRecordCommand(PendingChange::Modification);
         app().base().mainList.post();
     }
     const QList<Record> rows = f.stored();
@@ -179,7 +179,7 @@ void UpdateSqlTest::deletionReachesTheFile()
     Fixture f(ThreeRadios);
     app().base().mainList.setCurrentRow(1); // Philips
     app().base().mainList.deleteCurrent();
-    app().base().setLastPostOperation(3);
+    app().base().setLastRecordCommand(PendingChange::Deletion);
     app().base().applyPendingChanges();
     QCOMPARE(app().base().table.recordCount(), 2);
     const QList<Record> rows = f.stored();
@@ -194,7 +194,7 @@ void UpdateSqlTest::deletingTheLastRecordLeavesTheBaseEmpty()
 {
     Fixture f({{{"IndexUn", 1.0}, {"Reference", "Seul"}}});
     app().base().mainList.deleteCurrent();
-    app().base().setLastPostOperation(3);
+    app().base().setLastRecordCommand(PendingChange::Deletion);
     app().base().applyPendingChanges();
     QCOMPARE(app().base().mainList.recordCount(), 0);
     QCOMPARE(app().base().mainList.currentRow(), -1);
@@ -210,7 +210,7 @@ void UpdateSqlTest::valuesAreBoundNotPasted()
     app().base().mainList.edit();
     app().base().mainList.setFieldValue("Reference", hostile);
     app().base().mainList.setFieldValue("Descriptio", ":OLD_IndexUn");
-    app().base().setLastPostOperation(1);
+    app().base().setLastRecordCommand(PendingChange::Modification);
     app().base().mainList.post();
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 3);
@@ -221,18 +221,19 @@ void UpdateSqlTest::valuesAreBoundNotPasted()
 
 void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending_data()
 {
-    // 1: the modification just posted is written first and its failure goes
-    // to the posting command alone. 0: the post of a field emptying, whose
-    // failure is shown first with the statement's message.
-    QTest::addColumn<int>("lastPost");
+    // A modification: the modification just posted is written first and its
+    // failure goes to the posting command alone. Another command: the post
+    // of a field emptying, whose failure is shown first with the statement's
+    // message.
+    QTest::addColumn<bool>("modification");
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("modification") << 1 << QStringList();
-    QTest::newRow("other post") << 0 << QStringList{QStringLiteral("Echec de la mise à jour.")};
+    QTest::newRow("modification") << true << QStringList();
+    QTest::newRow("other post") << false << QStringList{QStringLiteral("Echec de la mise à jour.")};
 }
 
 void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
 {
-    QFETCH(int, lastPost);
+    QFETCH(bool, modification);
     QFETCH(QStringList, boxes);
     Fixture f(ThreeRadios);
     // Another program removed Ariane after the list was read.
@@ -240,7 +241,7 @@ void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
     app().base().mainList.setCurrentRow(0);
     app().base().mainList.edit();
     app().base().mainList.setFieldValue("Year2", "1936");
-    app().base().setLastPostOperation(lastPost);
+    app().base().setLastRecordCommand(modification ? PendingChange::Modification : PendingChange::Deletion);
     try {
         app().base().mainList.post();
         QFAIL("the post should fail");
@@ -291,12 +292,12 @@ void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex()
     app().base().mainList.setCurrentRow(row);
     if (deletion) {
         app().base().mainList.deleteCurrent();
-        app().base().setLastPostOperation(3);
+        app().base().setLastRecordCommand(PendingChange::Deletion);
         app().base().applyPendingChanges();
     } else {
         app().base().mainList.edit();
         app().base().mainList.setFieldValue("Etat", "restauré");
-        app().base().setLastPostOperation(1);
+        app().base().setLastRecordCommand(PendingChange::Modification);
         app().base().mainList.post();
     }
     QVERIFY(app().base().mainList.pendingChanges().isEmpty());
@@ -335,7 +336,7 @@ void UpdateSqlTest::failureWritesNoneOfTheChanges()
     app().base().mainList.locate(2.0); // Ariane, gone from the table
     app().base().mainList.edit();
     app().base().mainList.setFieldValue("Mode", "AM");
-    app().base().setLastPostOperation(1);
+    app().base().setLastRecordCommand(PendingChange::Modification);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList.post());
     QCOMPARE(app().base().mainList.pendingChanges().size(), 3);
     const QList<Record> rows = f.stored();
@@ -355,12 +356,12 @@ void UpdateSqlTest::retriedSaveKeepsTheNewestValues()
     app().base().mainList.setCurrentRow(0); // Ariane
     app().base().mainList.edit();
     app().base().mainList.setFieldValue("Year2", "1936");
-    app().base().setLastPostOperation(1);
+    app().base().setLastRecordCommand(PendingChange::Modification);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList.post());
     QVERIFY(execOnFile(f.install.baseFile(3), "DROP TRIGGER refuse"));
     app().base().mainList.edit();
     app().base().mainList.setFieldValue("Year2", "1937");
-    app().base().setLastPostOperation(1);
+    app().base().setLastRecordCommand(PendingChange::Modification);
     app().base().mainList.post();
     QVERIFY(app().base().mainList.pendingChanges().isEmpty());
     QCOMPARE(f.stored()[1].value("Year2").toString(), QStringLiteral("1937"));

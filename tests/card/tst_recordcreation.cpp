@@ -88,7 +88,7 @@ void RecordCreationTest::createsWithTheNextIndex()
     QCOMPARE(r.value("Quantity").toDouble(), 0.0);
     QCOMPARE(p.stored().size(), 4);
     QCOMPARE(p.form().creationPage()->newIndexUn(), qint64(8));
-    QCOMPARE(app().base().lastPostOperation(), 2);
+    QVERIFY(app().base().lastRecordCommand() == PendingChange::Insertion);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(app().base().mainList.indexAt(app().base().mainList.currentRow()), 8.0);

@@ -137,7 +137,7 @@ void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
     Record expected = before[0];
     expected["Country"] = before[0].value("Country").toString().chopped(1);
     QCOMPARE(p.stored(), QList<Record>{expected});
-    QCOMPARE(app().base().lastPostOperation(), 1);
+    QVERIFY(app().base().lastRecordCommand() == PendingChange::Modification);
 }
 
 void RecordEditingTest::everyFieldIsStoredAsTyped()
@@ -281,7 +281,7 @@ void RecordEditingTest::cancelWritesNothing()
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane"));
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QString());
-    QCOMPARE(app().base().lastPostOperation(), 1);
+    QVERIFY(app().base().lastRecordCommand() == PendingChange::Modification);
 }
 
 void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved_data()
@@ -435,7 +435,7 @@ void RecordEditingTest::delete_()
     QCOMPARE(p.edit("DBEdit1")->text(), current);
     QCOMPARE(p.combo("ComboBox3")->currentText(),
              current.isEmpty() ? QString() : app().base().mainList.currentRecord().text(QStringLiteral("Country")));
-    QCOMPARE(app().base().lastPostOperation(), 3);
+    QVERIFY(app().base().lastRecordCommand() == PendingChange::Deletion);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.prompter.messages, QStringList());

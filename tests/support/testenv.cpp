@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -124,6 +125,31 @@ void click(TForm1 &form, const char *button)
 void mouseClick(TForm1 &form, const char *button)
 {
     QTest::mouseClick(form.ctl<QPushButton>(QLatin1String(button)), Qt::LeftButton);
+}
+
+void clickBase(TForm1 &form, int n)
+{
+    QTest::mouseClick(form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + n)), Qt::LeftButton);
+}
+
+void typeInto(TForm1 &form, const char *editor, const QString &text)
+{
+    auto *e = form.ctl<QLineEdit>(QLatin1String(editor));
+    e->setFocus();
+    e->end(false);
+    QTest::keyClicks(e, text);
+}
+
+void store(TForm1 &form)
+{
+    click(form, "BitBtn8");
+}
+
+void importWorkbook(Session &env, const QString &file)
+{
+    env.prompter.answers.enqueue(true);
+    env.prompter.files.enqueue(file);
+    click(env.form(), "BitBtn22");
 }
 
 QString title(const TForm1 &form, const char *grid, int column)

@@ -102,6 +102,17 @@ private:
 // mouse's press and release to it.
 void click(TForm1 &form, const char *button);
 void mouseClick(TForm1 &form, const char *button);
+// The user's steps on the main window, by what they do.
+// Presses base n's button (1..BaseCount), as the mouse does.
+void clickBase(TForm1 &form, int n);
+// Types text at the end of one of the Modification page's editors (by its
+// object name), as the keyboard does: the edit opens.
+void typeInto(TForm1 &form, const char *editor, const QString &text);
+// The Modification page's store button.
+void store(TForm1 &form);
+// The workbook import of the exchange page, its questions answered yes and
+// the file given.
+void importWorkbook(Session &env, const QString &file);
 // The horizontal title of a table view's column.
 QString title(const TForm1 &form, const char *grid, int column);
 // A click in the middle of a column title or of a cell.

@@ -47,13 +47,13 @@ QList<QWidget *> BackupPage::baseCommands() const
 
 void BackupPage::onBackUpManually()
 {
-    const int n = app().session().number();
+    const int n = m_session.number();
     prompts::FileDialogRequest request;
     if (bases::isBaseNumber(n))
         request.fileName = backup::manualArchiveName(n);
     else
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35b"));
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     request.defaultExtension = QStringLiteral("zip");
     // Both spellings, since names differ by case here.
     request.filter = QStringLiteral("ZIP (*.zip)|*.zip;*.ZIP");
@@ -61,12 +61,12 @@ void BackupPage::onBackUpManually()
     const QString archive = prompts::current().saveFile(request);
     if (archive.isEmpty())
         return;
-    backup::backUpBase(app().session().databaseFolder(), n, archive);
+    backup::backUpBase(m_session.databaseFolder(), n, archive);
 }
 
 void BackupPage::onRestoreAutomaticBackup()
 {
-    const int n = app().session().number();
+    const int n = m_session.number();
     if (!bases::isBaseNumber(n)) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 35"));
         return;
@@ -74,7 +74,7 @@ void BackupPage::onRestoreAutomaticBackup()
     // An edit in progress is not dropped behind the user's back.
     if (!m_frame.confirmLeaveEditing())
         return;
-    const QString archive = backup::autoArchivePath(app().session().databaseFolder(), n);
+    const QString archive = backup::autoArchivePath(m_session.databaseFolder(), n);
     prompts::beep();
     const QString warning =
         tr2(QStringLiteral("ATTENTION !!! La base de données \"%1\" va être détruite\npour être remplacée par la "
@@ -85,7 +85,7 @@ void BackupPage::onRestoreAutomaticBackup()
     if (prompts::current().ask(warning, prompts::Icon::Warning, prompts::Answer::Ok, prompts::Answer::Abort)
         == prompts::Answer::Abort)
         return;
-    if (!QFileInfo::exists(basestore::baseFilePath(app().session().databaseFolder(), basestore::tableName(n)))) {
+    if (!QFileInfo::exists(basestore::baseFilePath(m_session.databaseFolder(), basestore::tableName(n)))) {
         prompts::message(tr2(QStringLiteral("Base de données non trouvée, erreur 32"),
                              QStringLiteral("Database not found, error 32")));
         return;
@@ -95,7 +95,7 @@ void BackupPage::onRestoreAutomaticBackup()
     // damaged or foreign archive leaves it open and unchanged.
     backup::RestoreSource source;
     try {
-        source = backup::readRestoreArchive(archive, n, app().session().databaseFolder());
+        source = backup::readRestoreArchive(archive, n, m_session.databaseFolder());
     } catch (const VitroError &e) {
         prompts::error(tr2(QStringLiteral("Il y a eu un problème durant la restauration de la sauvegarde\n\n"),
                            QStringLiteral("There has been a problem while trying to restore the backup\n\n"))
@@ -110,13 +110,13 @@ void BackupPage::onRestoreAutomaticBackup()
         const settings::AppPathsKey key;
         identity = {bases::readBaseCaptions(key, n), key.readString(QStringLiteral("NameBase%1").arg(n))};
     }
-    const QString oldBaseWentTo = app().session().installReplacement(n, source.baseFile, identity);
+    const QString oldBaseWentTo = m_session.installReplacement(n, source.baseFile, identity);
     prompts::current().message(tr2(QStringLiteral("Restauration de la sauvegarde\n\n"),
                                    QStringLiteral("Restoration from back-up\n\n"))
                                    + QLatin1Char('"') + archive + QLatin1Char('"')
                                    + tr2(QStringLiteral(" \n\ncorrectement effectuée."),
                                          QStringLiteral(" \n\nsuccessfully done."))
-                                   + bases::oldBaseNote(app().session().databaseFolder(), n, oldBaseWentTo),
+                                   + bases::oldBaseNote(m_session.databaseFolder(), n, oldBaseWentTo),
                                prompts::Icon::Information);
     // The base command of the restored base shows it from its first record;
     // the installation has just read its list.

@@ -40,6 +40,13 @@ QString cellText(const QTableWidget *grid, int row, int column)
 CaptionEditor::CaptionEditor(BaseSession &session, PageFrame &frame, QWidget *page)
     : QObject(page), m_session(session), m_frame(frame), m_page(page)
 {
+    connect(&session, &BaseSession::nameChanged, this, &CaptionEditor::setBaseName);
+    // An emptied base has no captions left to edit.
+    connect(&session, &BaseSession::emptied, this, [this] {
+        setBaseName(m_session.name());
+        clearCaptions();
+        onCancel();
+    });
 }
 
 void CaptionEditor::build()
@@ -98,7 +105,7 @@ void CaptionEditor::showEditor(bool open)
 
 void CaptionEditor::onOpen()
 {
-    const bool french = app().shell().LanguageSetting == QLatin1String("F");
+    const bool french = m_frame.state().shell().LanguageSetting == QLatin1String("F");
     const QStringList header = french ? QStringList{QStringLiteral("CHAMP"), QStringLiteral("LONGUEUR"), QStringLiteral("LIBELLÉ")}
                                       : QStringList{QStringLiteral("FIELD"), QStringLiteral("LENGTH"), QStringLiteral("LABEL")};
     for (int c = 0; c < header.size(); ++c)

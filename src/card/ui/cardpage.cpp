@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -33,9 +34,9 @@ void bold(QWidget *w)
     w->setFont(f);
 }
 
-void setPictureFlags(PictureChoice choice)
+void setPictureFlags(AppState &state, PictureChoice choice)
 {
-    app().setPictureFlags(choice == PictureChoice::Picture1, choice == PictureChoice::Picture2,
+    state.setPictureFlags(choice == PictureChoice::Picture1, choice == PictureChoice::Picture2,
                           choice == PictureChoice::Schema);
 }
 
@@ -52,6 +53,43 @@ CardPage::CardPage(BaseSession &session, PageFrame &frame, QWidget *parent)
 {
     setObjectName(QStringLiteral("_Fiche"));
     build();
+    connect(&session, &BaseSession::captionsChanged, this, &CardPage::showCaptions);
+    connect(&session, &BaseSession::opened, this, &CardPage::onBaseOpened);
+    connect(&session, &BaseSession::replaced, this, &CardPage::ChooseShownPicture);
+    connect(&session, &BaseSession::emptied, this, [this] {
+        if (m_frame.isPageShown(this))
+            onShown();
+        else
+            m_frame.showPage(PageFrame::Page::Card);
+    });
+    if (session.hasData()) {
+        DataModule &data = session.data();
+        connect(&data.mainList, &MainList::currentChanged, this, &CardPage::followCurrentRecord);
+        // A stored edit shows as stored, whatever page is in front.
+        connect(&data, &DataModule::changesWritten, this, &CardPage::followCurrentRecord);
+        // Values posted but not yet stored, or a list read again, are not
+        // what the card shows: its next showing writes them.
+        auto stale = [this] { m_valuesCurrent = false; };
+        connect(&data.mainList, &QAbstractItemModel::dataChanged, this, stale);
+        connect(&data.mainList, &QAbstractItemModel::modelReset, this, stale);
+    }
+}
+
+void CardPage::showCaptions(const QStringList &captions)
+{
+    for (int s = 1; s < fields::SlotCount; ++s)
+        captionLabel(s)->setText(captions.value(s - 1));
+}
+
+void CardPage::onBaseOpened()
+{
+    // The first of the three files that is named; its kind is not tested.
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
+    const bool picture1 = !r.text(QStringLiteral("Picture1")).isEmpty();
+    const bool picture2 = !picture1 && !r.text(QStringLiteral("Picture2")).isEmpty();
+    const bool schema = !picture1 && !picture2 && !r.text(QStringLiteral("Schema2")).isEmpty();
+    m_frame.state().setPictureFlags(picture1, picture2, schema);
+    RefreshRecordView();
 }
 
 void CardPage::retranslate(bool french)
@@ -151,8 +189,10 @@ QWidget *CardPage::valueControl(int slot) const
 void CardPage::showCurrentRecord()
 {
     DataModule &data = m_session.data();
-    if (!data.cardFollowsList)
+    if (!data.cardFollowsList) {
+        m_valuesCurrent = false;
         return;
+    }
     const bool has = data.mainList.isActive() && data.mainList.currentRow() >= 0;
     const CollectionRecord r = has ? data.mainList.currentRecord() : CollectionRecord();
     for (const fields::Slot &s : fields::SlotOrder) {
@@ -167,38 +207,78 @@ void CardPage::showCurrentRecord()
             setFieldTooltip(QLatin1String(s.field), value);
     }
     m_indexLine->setText(has ? r.text(QStringLiteral("IndexUn")) : QString());
+    m_valuesCurrent = true;
     emit currentRecordShown(r);
 }
 
 void CardPage::followCurrentRecord()
 {
-    if (!m_session.data().cardFollowsList)
+    // While the base is being opened or replaced, or the card being brought
+    // up to date, the list's steps are not the record to show: the end of
+    // the change shows it once.
+    if (!m_session.data().cardFollowsList || m_refreshing || m_session.isChangingBase()) {
+        m_valuesCurrent = false;
         return;
+    }
     showCurrentRecord();
     emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList));
 }
 
 void CardPage::RefreshRecordView()
 {
+    refresh(KeepPicture, WriteValues);
+}
+
+void CardPage::ChooseShownPicture()
+{
+    refresh(ChoosePicture, WriteValues);
+}
+
+void CardPage::onRecordChosen()
+{
+    refresh(ChoosePicture, WriteStaleValues);
+}
+
+void CardPage::onRecordStepped()
+{
+    refresh(KeepPicture, WriteStaleValues);
+}
+
+void CardPage::onShown()
+{
+    // The first refresh opens the base, so that there is a record to choose
+    // from; values the card already shows are not written again.
+    refresh(ChoosePicture, WriteStaleValues);
+}
+
+void CardPage::refresh(PictureRule picture, ValuesRule values)
+{
     for (QPushButton *open : m_openFileButtons)
         open->setVisible(false);
-    card::openShownList(m_session);
-
-    showCurrentRecord();
+    {
+        QScopedValueRollback<bool> refreshing(m_refreshing, true);
+        card::openShownList(m_session);
+    }
     const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
     const QString picture1 = r.text(QStringLiteral("Picture1"));
     const QString picture2 = r.text(QStringLiteral("Picture2"));
     const QString schema = r.text(QStringLiteral("Schema2"));
+    if (picture == ChoosePicture)
+        setPictureFlags(m_frame.state(), choosePicture(picture1, picture2, schema));
+    const bool write = values == WriteValues || !m_valuesCurrent;
+    if (write)
+        showCurrentRecord();
     m_showPicture1->setVisible(isDisplayable(picture1));
     m_showPicture2->setVisible(isDisplayable(picture2));
     m_showSchema->setVisible(isDisplayable(schema));
     showChosenPicture(r);
 
-    emit recordRefreshed(r);
+    if (write)
+        emit recordRefreshed(r);
     // The schema's button shows whenever it names a file; a picture's only
     // when its file is there.
-    auto isPictureFile = [](const QString &stored) {
-        return !stored.isEmpty() && QFileInfo(joinPicturePath(app().session().picturesFolder(), stored)).isFile();
+    auto isPictureFile = [this](const QString &stored) {
+        return !stored.isEmpty() && QFileInfo(joinPicturePath(m_session.picturesFolder(), stored)).isFile();
     };
     m_openFileButtons[SchemaFile]->setVisible(!schema.isEmpty());
     m_openFileButtons[Picture1File]->setVisible(isPictureFile(picture1));
@@ -215,26 +295,11 @@ void CardPage::RefreshRecordView()
     emit captionsShown(shownCaptions);
 }
 
-void CardPage::ChooseShownPicture()
-{
-    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
-    setPictureFlags(choosePicture(r.text(QStringLiteral("Picture1")), r.text(QStringLiteral("Picture2")),
-                                  r.text(QStringLiteral("Schema2"))));
-    RefreshRecordView();
-}
-
-void CardPage::onShown()
-{
-    // The first refresh opens the base, so that there is a record to choose from.
-    RefreshRecordView();
-    ChooseShownPicture();
-}
-
 void CardPage::showPictureField(const char *field, PictureChoice choice)
 {
     if (card::currentOrEmpty(m_session.data().mainList).text(QLatin1String(field)).isEmpty())
         return;
-    setPictureFlags(choice);
+    setPictureFlags(m_frame.state(), choice);
     RefreshRecordView();
 }
 
@@ -255,7 +320,7 @@ void CardPage::onShowSchema()
 
 void CardPage::showChosenPicture(const CollectionRecord &r)
 {
-    const ShownPicture chosen = shownPicture(r, app().card(), m_session.picturesFolder(), m_picture1AsIcon);
+    const ShownPicture chosen = shownPicture(r, m_frame.state().card(), m_session.picturesFolder(), m_picture1AsIcon);
     m_currentPicturePath = chosen.path;
 
     m_picture->clear();
@@ -302,7 +367,7 @@ void CardPage::openRecordFile(const QString &field)
         prompts::beep();
         return;
     }
-    const QString folder = app().session().picturesFolder().isEmpty() ? app().session().databaseFolder() : app().session().picturesFolder();
+    const QString folder = m_session.picturesFolder().isEmpty() ? m_session.databaseFolder() : m_session.picturesFolder();
     const card::OpenResult result = card::openFile(card::recordFilePath(stored, folder));
     if (result != card::Opened)
         prompts::error(card::openFailureMessage(result, stored, language::french()));
@@ -325,7 +390,7 @@ void CardPage::onOpenSchema()
 
 void CardPage::onPrint()
 {
-    const QString field = reports::sortFieldOf(app().card().MainListSortColumn);
+    const QString field = reports::sortFieldOf(m_frame.state().card().MainListSortColumn);
     const CollectionRecord current = card::currentOrEmpty(m_session.data().mainList);
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
                           m_session.data().mainList.title(fields::tableIndexOf(field)), current.text(field));

@@ -79,6 +79,11 @@ public:
 public slots:
     // The main list's current record changed, however it came.
     void followCurrentRecord();
+    // The user chose a record in the main list (the picture is chosen anew)
+    // or stepped to one: the card has followed the list's values already,
+    // the picture and the file buttons follow now.
+    void onRecordChosen();
+    void onRecordStepped();
     // Whether the settings ask for the first picture at its own size (an
     // icon) rather than fitted to the card.
     void setPicture1AsIcon(bool asIcon) { m_picture1AsIcon = asIcon; }
@@ -114,12 +119,26 @@ private:
     enum FileLine { Picture1File, Picture2File, SchemaFile };
 
     void build();
+    // The captions of the open base on the card's lines (the Note has none).
+    void showCaptions(const QStringList &captions);
+    // A base was opened: the card shows its first named file.
+    void onBaseOpened();
+    // Brings the card up to date with the current record, the list opened
+    // when it is closed. The picture shown is chosen anew or kept; the
+    // values are written, or only when the card does not show them yet.
+    enum PictureRule { KeepPicture, ChoosePicture };
+    enum ValuesRule { WriteValues, WriteStaleValues };
+    void refresh(PictureRule picture, ValuesRule values);
     QWidget *valueControl(int slot) const;
     void showPictureField(const char *field, PictureChoice choice);
 
     BaseSession &m_session;
     PageFrame &m_frame;
     bool m_picture1AsIcon = false;
+    // Whether the lines show the current record as the list holds it: a
+    // change the card let pass leaves them out of date.
+    bool m_valuesCurrent = false;
+    bool m_refreshing = false;
     QString m_currentPicturePath;
     QLabel *m_indexLine = nullptr;
     // By slot: the caption labels and the value lines.

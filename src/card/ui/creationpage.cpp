@@ -6,7 +6,7 @@
 #include "shell/appstate.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
-#include "platform/basestore.h"
+#include "card/recordedits.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/controls/noteedit.h"
@@ -87,12 +87,12 @@ void CreationPage::emptyInputs()
 
 bool CreationPage::creationOpen() const
 {
-    return app().editMode() == AppState::EditMode::Creation;
+    return m_frame.state().editMode() == AppState::EditMode::Creation;
 }
 
 void CreationPage::endCreation()
 {
-    app().leaveEditMode(AppState::EditMode::Creation);
+    m_frame.state().leaveEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::onShown()
@@ -100,7 +100,7 @@ void CreationPage::onShown()
     m_showing = true;
     emptyInputs();
     m_showing = false;
-    app().leaveEditMode(AppState::EditMode::Creation);
+    m_frame.state().leaveEditMode(AppState::EditMode::Creation);
     showCaptionedInputs();
 }
 
@@ -110,7 +110,7 @@ void CreationPage::onInputChanged()
         return;
     m_clear->setEnabled(true);
     m_store->setEnabled(true);
-    app().setEditMode(AppState::EditMode::Creation);
+    m_frame.state().setEditMode(AppState::EditMode::Creation);
 }
 
 void CreationPage::onClear()
@@ -143,7 +143,7 @@ void CreationPage::onStore()
         prompts::error(tr2(QStringLiteral("La référence ne peut etre nulle."), QStringLiteral("The reference cannot be empty.")));
         return;
     }
-    if (!app().shell().FormReady)
+    if (!m_frame.state().shell().FormReady)
         return;
     DataModule &data = m_session.data();
     if (!data.table.isOpen()) {
@@ -156,9 +156,7 @@ void CreationPage::onStore()
         prompts::error(card::invalidQuantityMessage(quantity));
         return;
     }
-    QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = data.table.sqlName();
-    if (editing::referenceExists(db, table, reference)) {
+    if (card::referenceExists(data, reference)) {
         const QString question =
             tr2(QStringLiteral("La référence \"%1\"\nexiste déja dans la base.\n\nVoulez vous créer un doublon ?").arg(reference),
                 QStringLiteral("The reference \"%1\"\nalready exist in the database.\n\nDo you want to create it twice ?").arg(reference));
@@ -177,23 +175,25 @@ void CreationPage::onStore()
         const QString text = inputText(s.number);
         record.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
     }
-    data.setLastPostOperation(2);
-    try {
-        m_newIndexUn = qint64(editing::insertWithNextIndex(db, table, record));
-    } catch (const editing::IndexRangeError &e) {
-        prompts::error(e.message());
+    const card::Creation created = card::createRecord(data, record);
+    switch (created.outcome) {
+    case card::Creation::NoIndexLeft:
+        prompts::error(created.message);
         return;
-    } catch (const VitroError &) {
+    case card::Creation::Failed:
         // Nothing was stored; the page keeps its inputs for another try.
         prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant insertion reference"),
                                              QStringLiteral("Post Error while insert reference"))));
         return;
+    case card::Creation::Stored:
+        break;
     }
+    m_newIndexUn = created.indexUn;
     // The record is in the table: the creation is over whatever follows.
     endCreation();
     MainList &list = data.mainList;
     list.close();
-    list.setStatement(table, QStringLiteral("Reference, Country"));
+    list.setStatement(data.table.sqlName(), QStringLiteral("Reference, Country"));
     list.open();
     list.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
     list.setTitleColor(3, window()->palette().color(QPalette::Button));
@@ -224,6 +224,6 @@ bool CreationPage::confirmLeave()
     }
     m_clear->setEnabled(false);
     m_store->setEnabled(false);
-    app().leaveEditMode(AppState::EditMode::Creation);
+    m_frame.state().leaveEditMode(AppState::EditMode::Creation);
     return true;
 }

@@ -4,7 +4,7 @@
 #include "bases/datamodule.h"
 #include "card/editinputs.h"
 #include "card/editrules.h"
-#include "platform/basestore.h"
+#include "card/recordedits.h"
 #include "platform/errors.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
@@ -92,6 +92,11 @@ EditingPage::EditingPage(BaseSession &session, PageFrame &frame, QWidget *parent
     , m_kind(kind)
 {
     setObjectName(kind == Kind::Modification ? QStringLiteral("_Modification") : QStringLiteral("_Creation"));
+    // The labels follow the open base's captions; the note has none here.
+    connect(&session, &BaseSession::captionsChanged, this, [this](const QStringList &captions) {
+        for (int s = 1; s < fields::SlotCount; ++s)
+            setFieldCaption(s, captions.value(s - 1));
+    });
 }
 
 void EditingPage::retranslate(bool french)
@@ -250,8 +255,7 @@ void EditingPage::FillPickList(const QString &field)
     const fields::Slot *slot = fields::slotByField(field);
     if (!slot || !qobject_cast<QComboBox *>(input(slot->number)))
         throw VitroError(QStringLiteral("Champ inconnu : %1").arg(field));
-    const QStringList values =
-        editing::distinctValues(basestore::Connection::instance().database(), m_session.data().table.sqlName(), field);
+    const QStringList values = card::fieldValues(m_session.data(), field);
     showPickList(field, values);
     emit pickListRead(field, values);
 }

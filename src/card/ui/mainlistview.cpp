@@ -138,6 +138,20 @@ MainListView::MainListView(BaseSession &session, PageFrame &frame, QWidget *pare
 {
     build(parent);
     new BusyControls(m_session, this, [this] { return QList<QWidget *>{m_grid}; });
+    connect(&session, &BaseSession::captionsChanged, this, &MainListView::showCaptions);
+}
+
+void MainListView::showCaptions(const QStringList &captions, BaseSession::CaptionChange change)
+{
+    if (!m_session.hasData())
+        return;
+    MainList &list = m_session.data().mainList;
+    // The Note's column keeps its title, but an emptied base blanks it with
+    // the other captions.
+    for (int s = 1; s < fields::SlotCount; ++s)
+        list.setTitle(fields::slot(s).tableIndex, captions.value(s - 1));
+    if (change == BaseSession::CaptionChange::Emptied)
+        list.setTitle(fields::slot(fields::SlotCount).tableIndex, QString());
 }
 
 void MainListView::build(QWidget *window)
@@ -242,7 +256,7 @@ void MainListView::homeOrEnd(int key)
 void MainListView::onGridMouseUp(Qt::MouseButton button, const QPoint &pos)
 {
     DataModule &data = m_session.data();
-    if (!app().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
+    if (!m_frame.state().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
         return;
     const GridCell cell = cellAt(m_grid, pos);
     const bool titleRow = cell.row == 0;
@@ -294,8 +308,8 @@ void MainListView::mainListTitleSort(int c)
     // painted, no queued input is handled meanwhile.
     data.mainList.setTitleColor(k, Red);
     m_grid->horizontalHeader()->viewport()->repaint();
-    const bool descending = app().card().SortDescendingNext;
-    app().setSortDescendingNext(!descending);
+    const bool descending = m_frame.state().card().SortDescendingNext;
+    m_frame.state().setSortDescendingNext(!descending);
     data.mainList.setStatement(data.table.sqlName(), mainlist::titleSortOrder(c, descending));
     data.mainList.open();
     data.mainList.setTitleColor(k, Lime);
@@ -307,7 +321,7 @@ void MainListView::mainListTitleSort(int c)
     } else {
         setColumnWidth(m_grid, k, m_secondWidth);
     }
-    app().setMainListSortColumn(c);
+    m_frame.state().setMainListSortColumn(c);
     // The first record of the new order is current: the card shows it
     // whole, with its own first picture, as when a row is clicked.
     emit recordChosen();

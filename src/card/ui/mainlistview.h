@@ -8,6 +8,7 @@
 //   DBGrid1                           -> m_grid
 //   BitBtn_02..BitBtn_24 (on _Fiche)  -> m_columnButtons, by table column
 
+#include "bases/basesession.h"
 #include "bases/fields.h"
 
 #include <QObject>
@@ -16,7 +17,6 @@
 
 #include <array>
 
-class BaseSession;
 class PageFrame;
 class QPushButton;
 class QTableView;
@@ -57,6 +57,8 @@ public slots:
     // A field's button shows where the field has a caption (24 captions in
     // slot order); the name is always the first column.
     void showColumnButtons(const QStringList &captions);
+    // The list's column titles follow the open base's captions.
+    void showCaptions(const QStringList &captions, BaseSession::CaptionChange change);
 
 signals:
     // A click on a row or a title sort made a record current: the card

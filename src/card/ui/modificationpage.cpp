@@ -156,19 +156,19 @@ void ModificationPage::reloadKeepingTypedValues()
 void ModificationPage::leaveEditMode()
 {
     setBrowseButtons(false);
-    app().leaveEditMode(AppState::EditMode::Modification);
+    m_frame.state().leaveEditMode(AppState::EditMode::Modification);
 }
 
 bool ModificationPage::editOpen() const
 {
-    return app().editMode() == AppState::EditMode::Modification;
+    return m_frame.state().editMode() == AppState::EditMode::Modification;
 }
 
 void ModificationPage::BeginRecordEdit()
 {
     setBrowseButtons(true);
     // The window holds the list's current record while the edit is open.
-    app().setEditMode(AppState::EditMode::Modification);
+    m_frame.state().setEditMode(AppState::EditMode::Modification);
 }
 
 void ModificationPage::onEditorTyped()
@@ -211,7 +211,7 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 
 void ModificationPage::onShown()
 {
-    m_session.data().setLastPostOperation(1);
+    m_session.data().setLastRecordCommand(PendingChange::Modification);
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
     setBrowseButtons(false);
     showCaptionedInputs();
@@ -255,11 +255,10 @@ void ModificationPage::onStore()
     // Only what the user changed is written: an editor left as loaded keeps
     // the stored value exactly, even one longer than the editor's width or
     // holding bytes that are not text.
-    list.edit(m_loaded.record);
+    QVector<QPair<QString, QVariant>> changes;
     for (const fields::Slot &s : fields::SlotOrder) {
         if (!editorChanged(s.number))
             continue;
-        const QString field = QLatin1String(s.field);
         const QString text = inputText(s.number);
         QVariant value;
         if (s.number == QuantitySlot) {
@@ -268,19 +267,19 @@ void ModificationPage::onStore()
         } else if (!text.isEmpty()) {
             value = text;
         }
-        list.setFieldValue(field, value);
+        changes.append({QLatin1String(s.field), value});
     }
-    m_session.data().setLastPostOperation(1);
-    try {
-        list.post();
-    } catch (const RecordChangedError &) {
+    switch (m_session.data().storeEdit(m_loaded.record, changes).outcome) {
+    case DataModule::Outcome::ChangedElsewhere:
         reloadKeepingTypedValues();
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
         return;
-    } catch (const VitroError &) {
+    case DataModule::Outcome::Failed:
         prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant mise à jour reference"),
                                              QStringLiteral("Post Error, update Reference"))));
         return;
+    case DataModule::Outcome::Stored:
+        break;
     }
     leaveEditMode();
     m_frame.showPage(PageFrame::Page::Card);
@@ -290,7 +289,7 @@ void ModificationPage::onCancel()
 {
     m_session.data().mainList.cancelUpdates();
     leaveEditMode();
-    m_session.data().setLastPostOperation(1);
+    m_session.data().setLastRecordCommand(PendingChange::Modification);
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
@@ -301,7 +300,7 @@ void ModificationPage::onCancel()
 void ModificationPage::onDelete()
 {
     DataModule &data = m_session.data();
-    if (!app().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
+    if (!m_frame.state().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
         return;
     const QString question =
         tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "
@@ -312,18 +311,9 @@ void ModificationPage::onDelete()
         return;
     if (!data.mainList.isActive() || data.mainList.currentRow() < 0)
         return;
-    const qint64 deletedRow = data.mainList.rowIdAt(data.mainList.currentRow());
-    data.mainList.deleteCurrent();
-    data.setLastPostOperation(3);
-    try {
-        data.applyPendingChanges();
-    } catch (const VitroError &) {
-        // The record is still in the table: the list shows it again, current.
-        data.mainList.cancelUpdates();
-        data.mainList.locateRowId(deletedRow);
+    if (data.deleteCurrent().outcome != DataModule::Outcome::Stored)
         prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                                              QStringLiteral("Post Error during delete reference"))));
-    }
     m_frame.updateRecordCountLine();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));

@@ -34,7 +34,7 @@ void ExchangePage::retranslate(bool french)
     for (QPushButton *button : {m_importWorkbook, m_importText, m_importAccess}) {
         QString text = ui::hint(button);
         text.replace(french ? QStringLiteral("l'ancienne va dans la corbeille.") : QStringLiteral("the old one goes to the trash."),
-                     bases::oldBaseGoesClause(app().session().databaseFolder()));
+                     bases::oldBaseGoesClause(m_session.databaseFolder()));
         ui::setHint(button, text);
     }
 }

@@ -232,7 +232,7 @@ void MissingPicturesWindow::onSaveList()
     const bool french = language::french();
     // A name of its own: the name of the dialog's last use may be another
     // command's file (the HTML table), which two Enters would replace.
-    const QString path = reports::RunSaveDialog(app().saveDialog(), app().session().databaseFolder(),
+    const QString path = reports::RunSaveDialog(m_frame.state().saveDialog(), m_session.databaseFolder(),
                                                 QStringLiteral("MissingPhotoListFile.txt"),
                                                 reports::listSaveTitle(french),
                                                 QStringLiteral("txt"), QStringLiteral("Texte (*.txt)|*.TXT"));

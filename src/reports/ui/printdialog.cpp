@@ -193,7 +193,7 @@ reports::RangeRequest PrintDialog::rangeRequest() const
 {
     reports::RangeRequest r;
     r.table = m_session.data().table.sqlName();
-    r.field = reports::sortFieldOf(app().card().MainListSortColumn);
+    r.field = reports::sortFieldOf(m_frame.state().card().MainListSortColumn);
     r.first = m_firstValue->text();
     r.last = m_lastValue->currentText();
     // The record the dialog was opened on, as the base holds it now.
@@ -204,7 +204,7 @@ reports::RangeRequest PrintDialog::rangeRequest() const
 void PrintDialog::onLastValueDropDown()
 {
     const QStringList values =
-        reports::lastValues(m_session.data().table.sqlName(), reports::sortFieldOf(app().card().MainListSortColumn), m_firstValue->text());
+        reports::lastValues(m_session.data().table.sqlName(), reports::sortFieldOf(m_frame.state().card().MainListSortColumn), m_firstValue->text());
     const QString text = m_lastValue->currentText();
     m_lastValue->clear();
     m_lastValue->addItems(values);
@@ -215,9 +215,9 @@ void PrintDialog::onLastValueDropDown()
 void PrintDialog::PrepareCardQuery()
 {
     hide();
-    app().cardRange() = reports::CardRange();
-    app().cardRange() = reports::selectCardRange(rangeRequest());
-    m_cardSetup = reports::cardSetup(m_session.captions(), app().session().privateFields(), m_noteWanted);
+    m_frame.state().cardRange() = reports::CardRange();
+    m_frame.state().cardRange() = reports::selectCardRange(rangeRequest());
+    m_cardSetup = reports::cardSetup(m_session.captions(), m_session.privateFields(), m_noteWanted);
 }
 
 namespace {
@@ -228,7 +228,7 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 reports::CardReport PrintDialog::cardReport() const
 {
-    return reports::CardReport(app().cardRange(), m_cardSetup, m_photos, app().session().picturesFolder());
+    return reports::CardReport(m_frame.state().cardRange(), m_cardSetup, m_photos, m_session.picturesFolder());
 }
 
 void PrintDialog::onPreview()
@@ -245,11 +245,11 @@ void PrintDialog::onPrint()
 
 void PrintDialog::onWriteHtml()
 {
-    const int n = app().session().number();
+    const int n = m_session.number();
     if (!bases::BaseNumberSwitch(n, 32))
         return;
     // The template first: without it nothing is asked and nothing written.
-    const QString templatePath = app().shell().InstallDir + reports::cardTemplateName();
+    const QString templatePath = m_frame.state().shell().InstallDir + reports::cardTemplateName();
     QFile templateFile(templatePath);
     if (!templateFile.open(QIODevice::ReadOnly)) {
         prompts::error(language::tr2(QStringLiteral("Le modèle de fiche\n%1\nest introuvable ou illisible : %2\n\nAucun fichier n'a été créé."),
@@ -260,7 +260,7 @@ void PrintDialog::onWriteHtml()
     const QByteArray cardTemplate = templateFile.readAll();
     templateFile.close();
 
-    const QString path = app().session().picturesFolder() + reports::cardHtmlFileName(n);
+    const QString path = m_session.picturesFolder() + reports::cardHtmlFileName(n);
     if (!reports::mayReplaceHtmlFile(path))
         return;
     PrepareCardQuery();
@@ -269,11 +269,11 @@ void PrintDialog::onWriteHtml()
     const QStringList captions = m_session.captions();
     for (int s = 1; s <= fields::SlotCount; ++s)
         setup.captions[size_t(s)] = captions[s - 1];
-    setup.privateField = app().session().privateFields();
+    setup.privateField = m_session.privateFields();
     setup.photo1 = m_picture1Box->isChecked();
     setup.photo2 = m_picture2Box->isChecked();
     setup.note = m_noteBox->isChecked();
-    const reports::CardRange range = app().cardRange();
+    const reports::CardRange range = m_frame.state().cardRange();
     int written = 0;
     try {
         written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),

@@ -58,11 +58,6 @@ QString cellText(const QTableWidget *grid, int row, int column)
     return item ? item->text() : QString();
 }
 
-QSqlDatabase baseDatabase()
-{
-    return basestore::Connection::instance().database();
-}
-
 // The wait cursor while a long statement runs.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -185,10 +180,10 @@ void ToolsPage::onShowStatistics()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(baseDatabase(), m_session.data().table.sqlName(), m_session.captions());
+        rows = reports::fieldStatistics(m_session.data().table.database(), m_session.data().table.sqlName(), m_session.captions());
     }
     m_statisticsBaseName->setText(m_session.shownName());
-    const QStringList titles = reports::statisticsTitles(app().shell().LanguageSetting == QLatin1String("F"));
+    const QStringList titles = reports::statisticsTitles(m_frame.state().shell().LanguageSetting == QLatin1String("F"));
     m_statistics->clearContents();
     m_statistics->setRowCount(int(rows.size()) + 1);
     for (int c = 0; c < 3; ++c)
@@ -220,7 +215,7 @@ void ToolsPage::onStatisticsRowClicked(int row)
     QString sum;
     {
         WaitCursor wait;
-        sum = reports::fieldSum(baseDatabase(), m_session.data().table.sqlName(), QLatin1String(fields::slot(slot).field));
+        sum = reports::fieldSum(m_session.data().table.database(), m_session.data().table.sqlName(), QLatin1String(fields::slot(slot).field));
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, language::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
@@ -250,8 +245,8 @@ void ToolsPage::onCheckPictures()
     bar->setVisible(true);
     QCoreApplication::processEvents();
     QString table;
-    if (bases::isBaseNumber(app().session().number())) {
-        table = basestore::tableName(app().session().number());
+    if (bases::isBaseNumber(m_session.number())) {
+        table = basestore::tableName(m_session.number());
     } else {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
         table = m_session.data().table.sqlName();
@@ -260,7 +255,7 @@ void ToolsPage::onCheckPictures()
     try {
         QElapsedTimer shown;
         shown.start();
-        missing = reports::missingPictures(baseDatabase(), table, app().session().picturesFolder(),
+        missing = reports::missingPictures(m_session.data().table.database(), table, m_session.picturesFolder(),
                                            [bar, &shown](qint64 last, qint64 total) {
                                                // The bar and the window are brought up to date a few
                                                // times a second, not at every record, and at the last.
@@ -292,7 +287,7 @@ void ToolsPage::onEmptyBase()
     m_session.data().mainList.close();
     try {
         m_session.data().table.open();
-        bases::deleteAllRecords(baseDatabase(), m_session.data().table.sqlName());
+        bases::deleteAllRecords(m_session.data().table.database(), m_session.data().table.sqlName());
     } catch (...) {
         try {
             m_frame.refreshRecordView();
@@ -309,7 +304,7 @@ void ToolsPage::onShowFieldList()
         m_fieldList->setVisible(false);
         return;
     }
-    const bool french = app().shell().LanguageSetting == QLatin1String("F");
+    const bool french = m_frame.state().shell().LanguageSetting == QLatin1String("F");
     setListCell(m_fieldList, 0, 0, french ? QStringLiteral("CHAMP") : QStringLiteral("FIELD"));
     setListCell(m_fieldList, 0, 1, french ? QStringLiteral("LIBELLÉ") : QStringLiteral("LABEL"));
     for (int r = 1; r <= fields::SlotCount; ++r) {
@@ -370,7 +365,7 @@ void ToolsPage::onFieldListClicked(int row)
         // The bar moves as the records are emptied, i * 100 / n after record
         // i as every long command's bar. Only the bar is drawn: no other
         // command may act on the base while its transaction is open.
-        bases::emptyFieldEverywhere(baseDatabase(), m_session.data().table.sqlName(), field, [bar](qint64 last, qint64 total) {
+        bases::emptyFieldEverywhere(m_session.data().table.database(), m_session.data().table.sqlName(), field, [bar](qint64 last, qint64 total) {
             const int position = int(last * 100 / qMax<qint64>(total, 1));
             if (position != bar->value()) {
                 bar->setValue(position);

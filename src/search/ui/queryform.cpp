@@ -155,7 +155,7 @@ void QueryPage::onLoadForm()
 void QueryPage::onStatistics()
 {
     // A query of its own: the query results stay as they are.
-    QSqlQuery q(basestore::Connection::instance().database());
+    QSqlQuery q(m_session.data().table.database());
     if (!q.exec(query::statisticsStatement(basestore::tableName(app().session().number()))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError());
     const bool french = language::french();

@@ -148,6 +148,15 @@ QueryPage::QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     new BusyControls(m_session, this, [this] { return QList<QWidget *>{m_exportResults}; });
     for (const fields::Slot &slot : fields::SlotOrder)
         m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
+    connect(&session, &BaseSession::captionsChanged, this, &QueryPage::showCaptions);
+    // The results of a base being left or replaced by new content go; those
+    // of an emptied base too, the statement stays.
+    connect(&session, &BaseSession::opening, this, &QueryPage::detachResults);
+    connect(&session, &BaseSession::replaced, this, [this](int, bool newContent) {
+        if (newContent)
+            detachResults();
+    });
+    connect(&session, &BaseSession::emptied, this, &QueryPage::clearQueryResults);
 }
 
 void QueryPage::retranslate(bool french)
@@ -277,6 +286,18 @@ void QueryPage::connectControls()
 void QueryPage::fitGridToEditor()
 {
     m_resultGrid->resize(m_resultGrid->width(), editorShown() ? GridHeightOverEditor : GridHeight);
+}
+
+void QueryPage::showCaptions(const QStringList &captions, BaseSession::CaptionChange change)
+{
+    // Each result column is titled by its own field (column s - 1 holds
+    // slot s whatever the user did to the order). An emptied base keeps the
+    // hidden Note column's title.
+    const QString keptNote = resultTitle(fields::SlotCount);
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        setFieldCaption(s, captions.value(s - 1));
+    if (change == BaseSession::CaptionChange::Emptied)
+        setResultTitle(fields::SlotCount, keptNote);
 }
 
 void QueryPage::setFieldCaption(int slot, const QString &caption)

@@ -16,6 +16,7 @@
 //   Label114, Label115 -> m_anyCharsNote, m_oneCharNote
 //   Edit18 (the window's) -> m_commandBox
 
+#include "bases/basesession.h"
 #include "bases/fields.h"
 #include "shell/ui/framepage.h"
 #include "search/querysql.h"
@@ -28,7 +29,6 @@
 
 #include <array>
 
-class BaseSession;
 class PageFrame;
 class QComboBox;
 class QLabel;
@@ -75,6 +75,8 @@ public:
     // What the window changes on the page. A field's (1..24) caption names
     // its row and titles its result column; the title alone may differ
     // (an emptied base keeps the note's).
+    // The captions of the open base on the criteria and the result columns.
+    void showCaptions(const QStringList &captions, BaseSession::CaptionChange change);
     void setFieldCaption(int slot, const QString &caption);
     void setResultTitle(int slot, const QString &title);
     QString resultTitle(int slot) const;

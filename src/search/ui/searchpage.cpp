@@ -146,6 +146,17 @@ SearchPage::SearchPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     new BusyControls(m_session, this, [this] { return QList<QWidget *>{m_exportResults}; });
     for (const fields::Slot &slot : fields::SlotOrder)
         m_captions[slot.number - 1] = QString::fromUtf8(slot.designCaption);
+    connect(&session, &BaseSession::captionsChanged, this, &SearchPage::showCaptions);
+    // Results found in a base being left or replaced by new content would
+    // name records that are not there: the page starts afresh.
+    connect(&session, &BaseSession::opening, this, [this] { reset(true); });
+    connect(&session, &BaseSession::replaced, this, [this](int, bool newContent) {
+        if (newContent)
+            reset(true);
+    });
+    // Results found before would name records that are gone; what the user
+    // asked for stays.
+    connect(&session, &BaseSession::emptied, this, &SearchPage::clearResults);
 }
 
 void SearchPage::retranslate(bool french)
@@ -282,7 +293,7 @@ void SearchPage::connectControls()
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_resultGrid,
             [this](const QModelIndex &current) {
                 if (m_session.hasData() && current.isValid())
-                    app().searchResults().setCurrentRow(current.row());
+                    m_frame.state().searchResults().setCurrentRow(current.row());
             });
     connect(m_resultGrid, &QTableView::clicked, this, [this] { m_frame.runCommand([this] { onResultClicked(); }); });
     const std::pair<QPushButton *, void (SearchPage::*)()> commands[] = {
@@ -329,7 +340,7 @@ void SearchPage::markTitle(int column, const QColor &color)
 // Shows the results in the grid with the first row current.
 void SearchPage::attachResults()
 {
-    const ResultQuery &results = app().searchResults();
+    const ResultQuery &results = m_frame.state().searchResults();
     m_results->show(results.results());
     if (results.recordCount() > 0)
         m_resultGrid->setCurrentIndex(m_results->index(0, m_resultGrid->horizontalHeader()->logicalIndex(0)));
@@ -340,7 +351,7 @@ void SearchPage::attachResults()
 // later click on the grid would run again.
 void SearchPage::dropResults()
 {
-    app().searchResults().clearStatement();
+    m_frame.state().searchResults().clearStatement();
     m_results->clear();
     markTitle(-1, QColor());
     m_foundCount->setText(QStringLiteral("0"));
@@ -349,9 +360,9 @@ void SearchPage::dropResults()
 // Runs the statement and shows what it finds; a failure leaves no results.
 void SearchPage::runResults(const search::Statement &st)
 {
-    app().searchResults().setStatement(st);
+    m_frame.state().searchResults().setStatement(st);
     try {
-        app().searchResults().open();
+        m_frame.state().searchResults().open();
     } catch (...) {
         dropResults();
         throw;
@@ -362,7 +373,7 @@ void SearchPage::runResults(const search::Statement &st)
 // The picture window on the first or the second picture of the record.
 void SearchPage::openPictureWindow(bool firstPicture)
 {
-    app().setPictureFlags(firstPicture, !firstPicture, false);
+    m_frame.state().setPictureFlags(firstPicture, !firstPicture, false);
     m_frame.refreshRecordView();
     emit pictureWindowRequested();
 }
@@ -370,6 +381,22 @@ void SearchPage::openPictureWindow(bool firstPicture)
 QLineEdit *SearchPage::criterionBox(const search::Criterion &c) const
 {
     return m_criterionBoxes[&c - search::SearchClauseOrder.data()];
+}
+
+void SearchPage::showCaptions(const QStringList &captions, BaseSession::CaptionChange change)
+{
+    // An opened base first gives the results' columns back their default
+    // widths; they keep their place and their visibility.
+    if (change == BaseSession::CaptionChange::Opened)
+        resetResultColumnWidths();
+    // Each result column is titled by its own field (column s - 1 holds
+    // slot s whatever the user did to the order). An emptied base keeps the
+    // hidden Note column's title.
+    const QString keptNote = resultTitle(fields::SlotCount);
+    for (int s = 1; s <= fields::SlotCount; ++s)
+        setFieldCaption(s, captions.value(s - 1));
+    if (change == BaseSession::CaptionChange::Emptied)
+        setResultTitle(fields::SlotCount, keptNote);
 }
 
 void SearchPage::setFieldCaption(int slot, const QString &caption)
@@ -430,7 +457,7 @@ void SearchPage::reset(bool fromBaseChange)
             criterionBox(c)->clear();
     m_quantityMin->setText(QuantityFrom);
     m_quantityMax->setText(QuantityTo);
-    app().setSortDescendingNext(false);
+    m_frame.state().setSortDescendingNext(false);
     m_results->clear();
     setResultCommandsEnabled(false);
     clearDetail();
@@ -468,7 +495,7 @@ void SearchPage::onRunSearch()
         prompts::beep();
 
     runResults(st);
-    if (app().searchResults().recordCount() > 0)
+    if (m_frame.state().searchResults().recordCount() > 0)
         setResultCommandsEnabled(true);
     markTitle(orderSlot > 0 ? orderSlot - 1 : -1, Lime);
 }
@@ -498,7 +525,7 @@ void SearchPage::onRestoreColumns()
 
 void SearchPage::previewResultList(reports::ListKind kind)
 {
-    reports::preview(reports::resultListReport(kind, app().searchResults(), m_session.picturesFolder(),
+    reports::preview(reports::resultListReport(kind, m_frame.state().searchResults(), m_session.picturesFolder(),
                                                captions(), withoutPictures()));
 }
 
@@ -514,7 +541,7 @@ void SearchPage::onPreviewThreeColumns()
 
 void SearchPage::onExportResults()
 {
-    exchange::exportResults(m_frame, m_exportBar, app().searchResults(), QStringLiteral("Vitror_Result_"),
+    exchange::exportResults(m_frame, m_exportBar, m_frame.state().searchResults(), QStringLiteral("Vitror_Result_"),
                             QStringLiteral("30b"));
 }
 
@@ -554,8 +581,8 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
     // Rows that the grid does not show are never acted on: after the page
     // was emptied or a base switched, a click on the empty grid does nothing.
     const DataModule &data = m_session.data();
-    const ResultQuery &results = app().searchResults();
-    if (!app().shell().FormReady || !m_results->isAttached() || !results.isActive())
+    const ResultQuery &results = m_frame.state().searchResults();
+    if (!m_frame.state().shell().FormReady || !m_results->isAttached() || !results.isActive())
         return;
     if (!data.table.isOpen() || data.table.recordCount() == 0 || results.recordCount() == 0)
         return;
@@ -573,21 +600,21 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
     }
     markTitle(column, Red);
     m_resultGrid->horizontalHeader()->viewport()->repaint();
-    const bool descending = app().card().SortDescendingNext;
-    app().setSortDescendingNext(!descending);
+    const bool descending = m_frame.state().card().SortDescendingNext;
+    m_frame.state().setSortDescendingNext(!descending);
     runResults(search::resortStatement(m_session.data().table.sqlName(), m_saved, column + 1, descending));
     markTitle(column, Lime);
 }
 
 void SearchPage::onResultClicked()
 {
-    const ResultQuery &results = app().searchResults();
+    const ResultQuery &results = m_frame.state().searchResults();
     const int row = results.currentRow();
     if (row < 0 || !m_results->isAttached())
         return;
     const QVector<search::PopupRow> rows = search::popupRowsOf(captions(), results.row(row));
-    app().setPopupRowCount(int(rows.size()));
-    emit recordPopupRequested(rows, search::popupHeight(app().card().PopupRowCount), Aqua);
+    m_frame.state().setPopupRowCount(int(rows.size()));
+    emit recordPopupRequested(rows, search::popupHeight(m_frame.state().card().PopupRowCount), Aqua);
 }
 
 void SearchPage::onResultKeyUp(int key)
@@ -599,7 +626,7 @@ void SearchPage::onResultKeyUp(int key)
 void SearchPage::showCurrentResultDetail()
 {
     DataModule &data = m_session.data();
-    const ResultQuery &results = app().searchResults();
+    const ResultQuery &results = m_frame.state().searchResults();
     const int row = results.currentRow();
     if (row < 0)
         return;
@@ -610,8 +637,8 @@ void SearchPage::showCurrentResultDetail()
         search::locateResultRecord(m_session.data().mainList, r.indexUn);
     m_frame.refreshRecordView();
     const CollectionRecord current = data.mainList.currentRow() >= 0 ? data.mainList.currentRecord() : CollectionRecord();
-    showSmallPicture(m_picture1, joinPicturePath(app().session().picturesFolder(), current.text(QStringLiteral("Picture1"))), true);
-    showSmallPicture(m_picture2, joinPicturePath(app().session().picturesFolder(), current.text(QStringLiteral("Picture2"))), false);
+    showSmallPicture(m_picture1, joinPicturePath(m_session.picturesFolder(), current.text(QStringLiteral("Picture1"))), true);
+    showSmallPicture(m_picture2, joinPicturePath(m_session.picturesFolder(), current.text(QStringLiteral("Picture2"))), false);
 }
 
 void SearchPage::onPicture1DoubleClicked()

@@ -18,6 +18,7 @@
 //   per field slot: the criteria labels -> m_captionLabels, the first
 //   criteria boxes -> m_boxes, Label19..Label138 -> m_details
 
+#include "bases/basesession.h"
 #include "shell/ui/framepage.h"
 #include "bases/fields.h"
 #include "search/searchsql.h"
@@ -31,7 +32,6 @@
 
 #include <array>
 
-class BaseSession;
 class PageFrame;
 class QCheckBox;
 class QLabel;
@@ -90,6 +90,8 @@ public:
     // What the window changes on the page. A field's (1..24) caption titles
     // its criteria label (the Note's caption for the Note) and its result
     // column.
+    // The captions of the open base on the criteria and the result columns.
+    void showCaptions(const QStringList &captions, BaseSession::CaptionChange change);
     void setFieldCaption(int slot, const QString &caption);
     void setCaptionColor(int slot, const QColor &color);
     void setResultTitle(int slot, const QString &title);

@@ -110,7 +110,7 @@ void LanguageDialog::onSave()
         settings::AppPathsKey key;
         const bool french = itemIndex() == 1;
         key.writeString(QStringLiteral("Language"), french ? QStringLiteral("F") : QStringLiteral("E"));
-        app().setLanguage(french ? QStringLiteral("F") : QStringLiteral("E"));
+        m_frame.state().setLanguage(french ? QStringLiteral("F") : QStringLiteral("E"));
     }
     emit languageSaved();
     hide();

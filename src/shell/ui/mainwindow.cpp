@@ -139,6 +139,11 @@ void TForm1::throwWrongKind(const QString &name)
     throw VitroError(QStringLiteral("Contrôle d'un autre type : %1").arg(name));
 }
 
+AppState &TForm1::state()
+{
+    return app();
+}
+
 bool TForm1::commandRunning()
 {
     return g_commandDepth > 0;
@@ -276,13 +281,11 @@ void TForm1::connectPages()
     // the record shown, the card follows the list, and the list's buttons
     // follow the captions.
     list->connectList();
-    if (app().hasBase())
-        connect(&app().base().mainList, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
     connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
     connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
     connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);
-    connect(list, &MainListView::recordChosen, card, &CardPage::ChooseShownPicture);
-    connect(list, &MainListView::recordStepped, card, &CardPage::RefreshRecordView);
+    connect(list, &MainListView::recordChosen, card, &CardPage::onRecordChosen);
+    connect(list, &MainListView::recordStepped, card, &CardPage::onRecordStepped);
     connect(list, &MainListView::browsing, modification, [modification] { modification->setBrowseButtons(false); });
 }
 
@@ -311,18 +314,6 @@ void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &pop
     connect(searchPage(), &SearchPage::popupHideRequested, &popup, &QWidget::hide);
     connect(queryPage(), &QueryPage::popupHideRequested, &popup, &QWidget::hide);
     connect(searchPage(), &SearchPage::pictureWindowRequested, &pictureWindow, &PictureWindow::showWindow);
-}
-
-void TForm1::resetSearchPages()
-{
-    searchPage()->reset(true);
-    queryPage()->detachResults();
-}
-
-void TForm1::ClearSearchResults()
-{
-    searchPage()->clearResults();
-    queryPage()->clearQueryResults();
 }
 
 void TForm1::RefreshRecordView()
@@ -388,7 +379,7 @@ void TForm1::onPageChanged(int index)
             prompts::error(errorBoxText(language::errorMessage(e)));
         }
     };
-    if (shown)
+    if (shown && shown != m_quietlyShown)
         guarded([shown] { shown->onShown(); });
     if (left)
         guarded([left] { left->onHidden(); });

@@ -70,6 +70,7 @@ public:
     bool hasControl(const QString &name) const;
 
     // ---- What the pages ask of the window
+    AppState &state() override;
     bool runCommand(const std::function<void()> &command) override;
     static bool commandRunning();
     bool isCommandRunning() const override { return commandRunning(); }
@@ -111,11 +112,6 @@ public:
 
     // Ties the pages' requests to the record pop-up and the picture window.
     void connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &popup);
-    // A base change empties the search page and the query page's grid.
-    void resetSearchPages();
-    // Empties the search page's and the query page's results, keeping
-    // their criteria.
-    void ClearSearchResults();
 
     // ---- Application shell
     void FormCreate();
@@ -136,8 +132,6 @@ public:
     void switchToBase(int n, bool listJustRead = false) override;
     // The hint of base n's button: the base's name.
     void setBaseButtonHint(int n, const QString &name);
-    // Puts the open base's captions on every page.
-    void showBaseCaptions(const QStringList &captions, BaseSession::CaptionChange change);
 
     // ---- Record card
     // Brings the card up to date with the current record (pages and base
@@ -162,7 +156,7 @@ protected:
 private:
     [[noreturn]] static void throwWrongKind(const QString &name);
     void buildFrame();
-    // The frame and the pages follow the open base's changes.
+    // The frame follows the open base's changes.
     void followSession();
     // Makes the pages of the page list and puts each on its tab.
     void buildPages();
@@ -186,6 +180,8 @@ private:
     // The builds of the pages that build once every page exists.
     QVector<std::function<void()>> m_laterBuilds;
     bool m_shown = false;
+    // A page brought to the front without its show handler.
+    QWidget *m_quietlyShown = nullptr;
     int m_lastPage = -1;
     QString m_currentHint;
 };

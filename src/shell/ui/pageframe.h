@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+class AppState;
 class QProgressBar;
 class QTabWidget;
 class QWidget;
@@ -21,6 +22,10 @@ public:
     enum class Page { Card, Modification, Creation, Search, Query, Management, Help };
 
     virtual ~PageFrame() = default;
+
+    // The program's state the pages share: the edit mode, the settings read
+    // at start, the card's picture choice, the search and query results.
+    virtual AppState &state() = 0;
 
     // Runs a command: an error that escapes it is shown in the error box and
     // the program goes on. A command started while another runs (from a

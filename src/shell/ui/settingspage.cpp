@@ -24,17 +24,17 @@ namespace {
 
 // The colour an edit of the colour panel stands for: the window's (55) or a
 // label slot's (56..79).
-quint32 workingColor(int edit)
+quint32 workingColor(const AppState &state, int edit)
 {
-    return edit == 55 ? app().shell().WindowColor : app().shell().LabelColors[size_t(edit - 55)];
+    return edit == 55 ? state.shell().WindowColor : state.shell().LabelColors[size_t(edit - 55)];
 }
 
-void setWorkingColor(int edit, quint32 color)
+void setWorkingColor(AppState &state, int edit, quint32 color)
 {
     if (edit == 55)
-        app().setWindowColor(color);
+        state.setWindowColor(color);
     else
-        app().setLabelColor(edit - 55, color);
+        state.setLabelColor(edit - 55, color);
 }
 
 // The colour dialog's five preset custom colours.
@@ -232,7 +232,7 @@ void SettingsPage::onChooseOptions()
         return;
     }
     m_language->setVisible(true);
-    m_language->setEditText(app().shell().LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
+    m_language->setEditText(m_frame.state().shell().LanguageSetting == QLatin1String("F") ? QStringLiteral("Français")
                                                                          : QStringLiteral("English"));
     setOptionsPanelVisible(true);
 }
@@ -242,13 +242,13 @@ void SettingsPage::onSaveOptions()
     using namespace shell;
     using namespace language;
     const QString language = languageFromBoxText(m_language->currentText());
-    app().setLanguage(language);
+    m_frame.state().setLanguage(language);
     settings::AppPathsKey key;
     Options o;
     o.backup = m_backupOnClose->isChecked();
     o.picture1AsIcon = m_picture1AsIcon->isChecked();
     o.skin = m_skin->isChecked();
-    o.language = app().shell().LanguageSetting;
+    o.language = m_frame.state().shell().LanguageSetting;
     writeOptions(key, o);
     emit languageSaved();
     setOptionsPanelVisible(false);
@@ -258,15 +258,15 @@ void SettingsPage::onSkinToggled()
 {
     const bool on = m_skin->isChecked();
     shell::setSkinActive(on);
-    app().setSkinEnabled(on ? 1 : 0);
+    m_frame.state().setSkinEnabled(on ? 1 : 0);
 }
 
 void SettingsPage::onChooseColors()
 {
     setColorPanelVisible(true);
-    paintSwatch(swatch(55), app().shell().WindowColor);
+    paintSwatch(swatch(55), m_frame.state().shell().WindowColor);
     for (int s = 1; s <= fields::SlotCount; ++s) {
-        paintSwatch(m_swatches[s], app().shell().LabelColors[s]);
+        paintSwatch(m_swatches[s], m_frame.state().shell().LabelColors[s]);
         ui::setHint(m_swatches[s], m_session.caption(s));
     }
 }
@@ -276,10 +276,10 @@ void SettingsPage::onSwatchDoubleClick(int edit)
     if (edit < 55 || edit > 79)
         return;
     presetCustomColors();
-    const QColor chosen = prompts::current().chooseColor(ui::fromBgr(workingColor(edit)));
+    const QColor chosen = prompts::current().chooseColor(ui::fromBgr(workingColor(m_frame.state(), edit)));
     if (chosen.isValid())
-        setWorkingColor(edit, ui::toBgr(chosen));
-    paintSwatch(swatch(edit), workingColor(edit));
+        setWorkingColor(m_frame.state(), edit, ui::toBgr(chosen));
+    paintSwatch(swatch(edit), workingColor(m_frame.state(), edit));
 }
 
 void SettingsPage::onSaveColors()
@@ -302,15 +302,15 @@ void SettingsPage::onChoosePicturesFolder()
     using namespace shell;
     using namespace language;
     m_picturesFolder->setVisible(true);
-    m_picturesFolder->setText(app().session().picturesFolder());
-    const QString chosen = prompts::current().chooseFolder(m_choosePicturesFolder->text().trimmed(), app().session().picturesFolder());
+    m_picturesFolder->setText(m_session.picturesFolder());
+    const QString chosen = prompts::current().chooseFolder(m_choosePicturesFolder->text().trimmed(), m_session.picturesFolder());
     if (!chosen.isEmpty()) {
-        app().session().setPicturesFolder(withTrailingSeparator(chosen));
-        m_picturesFolder->setText(app().session().picturesFolder());
+        m_session.setPicturesFolder(withTrailingSeparator(chosen));
+        m_picturesFolder->setText(m_session.picturesFolder());
         settings::AppPathsKey key;
-        const int n = app().session().number();
+        const int n = m_session.number();
         if (bases::isBaseNumber(n))
-            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), app().session().picturesFolder());
+            key.writeString(QStringLiteral("PathPicturesBase%1").arg(n), m_session.picturesFolder());
         else
             prompts::message(QStringLiteral("Base inconnue.  Erreur 31"));
     }
@@ -322,7 +322,7 @@ void SettingsPage::onChooseBasesFolder()
     using namespace shell;
     using namespace language;
     m_basesFolder->setVisible(true);
-    m_basesFolder->setText(app().session().databaseFolder());
+    m_basesFolder->setText(m_session.databaseFolder());
     const QString chosen = prompts::current().chooseFolder(m_chooseBasesFolder->text().trimmed(), QString());
     if (!chosen.isEmpty()) {
         const QString folder = withTrailingSeparator(chosen);

@@ -1,0 +1,195 @@
+// The pages follow the open base by themselves: the card page alone over a
+// session and a stand-in frame, then the whole window, where each change
+// reaches the card once.
+
+#include "testenv.h"
+
+#include "bases/basesession.h"
+#include "bases/datamodule.h"
+#include "bases/record.h"
+#include "card/ui/cardpage.h"
+#include "platform/basestore.h"
+#include "shell/appstate.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/pageframe.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace testenv;
+
+namespace {
+
+// What a page asks of the window, answered without one: commands run at
+// once, and the pages asked for are noted.
+class StandInFrame : public PageFrame
+{
+public:
+    QList<Page> shownPages;
+
+    AppState &state() override { return app(); }
+    bool runCommand(const std::function<void()> &command) override
+    {
+        command();
+        return true;
+    }
+    bool isCommandRunning() const override { return false; }
+    void showPage(Page page) override { shownPages << page; }
+    bool isPageShown(const QWidget *) const override { return true; }
+    ChangedTabs keepOnlyPageOf(QWidget *) override { return {}; }
+    void restorePages(const ChangedTabs &) override {}
+    QList<QWidget *> baseCommands() const { return {}; }
+    QProgressBar *resultExportBar() const override { return nullptr; }
+    void switchToBase(int, bool) override {}
+    void refreshRecordView() override {}
+    void updateRecordCountLine() override {}
+    bool confirmLeaveEditing() override { return true; }
+};
+
+QList<Record> two(const char *first, const char *second)
+{
+    return {{{"IndexUn", 1.0}, {"Reference", first}}, {{"IndexUn", 2.0}, {"Reference", second}}};
+}
+
+QString text(const QWidget &page, const char *label)
+{
+    return page.findChild<QLabel *>(QLatin1String(label))->text();
+}
+
+const QString Fixtures = QStringLiteral(VITRO_SOURCE_DIR "/tests/exchange/fixtures/");
+
+} // namespace
+
+class PagesFollowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<CollectionRecord>(); }
+    void cardAloneFollowsTheSession();
+    void oneCardRefreshPerSwitch_data();
+    void oneCardRefreshPerSwitch();
+    void oneCardRefreshPerImport();
+    void oneCardRefreshPerSavedEdit();
+    void oneCardRefreshPerListClick();
+};
+
+void PagesFollowTest::cardAloneFollowsTheSession()
+{
+    TempInstall install;
+    RecordingPrompter prompter;
+    insertRecords(install.baseFile(1), 1, two("Un", "Deux"));
+    // Base 2's list starts with "Quatre" (the list orders by Reference).
+    insertRecords(install.baseFile(2), 2, two("Trois", "Quatre"));
+    setString(install.settingsFile(), QStringLiteral("2L01"), QStringLiteral("Modèle"));
+    BaseSession &session = app().session();
+    session.setDatabaseFolder(install.databaseFolder());
+    app().makeBase();
+    {
+        session.open(1);
+        StandInFrame frame;
+        CardPage card(session, frame);
+        QSignalSpy shown(&card, &CardPage::currentRecordShown);
+
+        session.open(2);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(text(card, "DBText1"), QStringLiteral("Quatre"));
+        QCOMPARE(text(card, "Label1"), QStringLiteral("Modèle"));
+
+        // A caption change reaches the caption lines, not the values.
+        QStringList captions = session.captions();
+        captions[0] = QStringLiteral("Type");
+        session.saveCaptions(captions, QStringLiteral("Lampes"));
+        QCOMPARE(text(card, "Label1"), QStringLiteral("Type"));
+        QCOMPARE(shown.count(), 1);
+
+        // A stored edit shows at once, through the data module alone.
+        DataModule &data = session.data();
+        const DataModule::Result stored =
+            data.storeEdit(data.mainList.currentRecord(), {{QStringLiteral("Reference"), QStringLiteral("Cinq")}});
+        QCOMPARE(stored.outcome, DataModule::Outcome::Stored);
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(text(card, "DBText1"), QStringLiteral("Cinq"));
+        QCOMPARE(prompter.all(), QStringList());
+        QVERIFY(frame.shownPages.isEmpty());
+    }
+    app().dropBase();
+    basestore::Connection::instance().close();
+}
+
+void PagesFollowTest::oneCardRefreshPerSwitch_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("card page") << QStringLiteral("_Fiche");
+    QTest::newRow("search page") << QStringLiteral("_Recherche");
+    QTest::newRow("query page") << QStringLiteral("_SQL");
+}
+
+void PagesFollowTest::oneCardRefreshPerSwitch()
+{
+    QFETCH(QString, from);
+    Session env;
+    env.insert(1, two("Un", "Deux"));
+    env.insert(2, two("Trois", "Quatre"));
+    TForm1 &f = env.start();
+    f.setActivePage(from);
+    QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
+    QSignalSpy refreshed(f.cardPage(), &CardPage::recordRefreshed);
+
+    clickBase(f, 2);
+    QCOMPARE(app().session().number(), 2);
+    QCOMPARE(shown.count(), 1);
+    // The Modification page's editors follow each refresh.
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Quatre"));
+    QCOMPARE(env.prompter.all(), QStringList());
+}
+
+void PagesFollowTest::oneCardRefreshPerImport()
+{
+    Session env(QStringLiteral("F"), two("Ancien", "Autre"));
+    QSignalSpy shown(env.form().cardPage(), &CardPage::currentRecordShown);
+    QSignalSpy refreshed(env.form().cardPage(), &CardPage::recordRefreshed);
+    QSignalSpy replaced(&app().session(), &BaseSession::replaced);
+
+    importWorkbook(env, Fixtures + QStringLiteral("calc.xlsx"));
+    QCOMPARE(env.prompter.errors, QStringList());
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), app().base().mainList.currentRecord().text(QStringLiteral("Reference")));
+}
+
+void PagesFollowTest::oneCardRefreshPerSavedEdit()
+{
+    Session env(QStringLiteral("F"), two("Un", "Deux"));
+    TForm1 &f = env.start();
+    f.setActivePage(QStringLiteral("_Modification"));
+    QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
+
+    typeInto(f, "DBEdit1", QStringLiteral("x"));
+    store(f);
+    QCOMPARE(env.prompter.all(), QStringList());
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Deuxx"));
+}
+
+void PagesFollowTest::oneCardRefreshPerListClick()
+{
+    Session env(QStringLiteral("F"), two("Un", "Deux"));
+    TForm1 &f = env.start();
+    QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
+    QSignalSpy refreshed(f.cardPage(), &CardPage::recordRefreshed);
+
+    // The list orders by Reference: "Un" is its second row.
+    clickCell(f.ctl<QTableView>("DBGrid1"), 1, 1, Qt::LeftButton);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Un"));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(refreshed.count(), 1);
+}
+
+QTEST_MAIN(PagesFollowTest)
+#include "tst_pagesfollow.moc"
