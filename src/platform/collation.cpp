@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace collation {
 
@@ -401,10 +402,13 @@ void sqliteSortKey(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int length = sqlite3_value_bytes(argv[0]);
     thread_local std::string key;
     key.clear();
-    enginestop::Pace pace(ctx);
-    if (pace.watched() && size_t(length) > enginestop::CheckEvery) {
+    // Most texts are short: their keys are made without asking for the watch.
+    std::optional<enginestop::Pace> pace;
+    if (size_t(length) > enginestop::CheckEvery)
+        pace.emplace(ctx);
+    if (pace && pace->watched()) {
         try {
-            appendSortKeyWith(key, text, length, pace);
+            appendSortKeyWith(key, text, length, *pace);
         } catch (const enginestop::Stopped &) {
             enginestop::resultStopped(ctx);
             return;

@@ -15,14 +15,18 @@ thread_local std::size_t t_outsideSpent = 0;
 
 } // namespace
 
+std::atomic<int> detail::watches{0};
+
 Watch::Watch(sqlite3 *db, std::function<bool()> stop)
     : m_db(db), m_stop(std::move(stop)), m_outer(t_current)
 {
     t_current = this;
+    detail::watches.fetch_add(1, std::memory_order_relaxed);
 }
 
 Watch::~Watch()
 {
+    detail::watches.fetch_sub(1, std::memory_order_relaxed);
     t_current = m_outer;
 }
 
@@ -54,7 +58,7 @@ void Pace::look()
         throw Stopped();
 }
 
-bool spendOutsideCall(std::size_t n)
+bool detail::spendOutsideCall(std::size_t n)
 {
     Watch *watch = t_current;
     if (!watch)

@@ -6,6 +6,7 @@
 // keep the user waiting however soon the stop was asked. The functions
 // count their work and look at the request every CheckEvery of it.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -15,7 +16,8 @@ struct sqlite3_context;
 namespace enginestop {
 
 // Bytes of a value looked through, or steps of a pattern, between two
-// looks at the request. A look reads a clock at most; 64 Ki steps take well
+// looks at the request. A look costs a clock reading (the free text's
+// window is asked a few times a second at most); 64 Ki steps take well
 // under a millisecond, and a search through values of ordinary length
 // never reaches one.
 constexpr std::size_t CheckEvery = std::size_t(64) << 10;
@@ -83,10 +85,20 @@ struct NoPace {
     void spend(std::size_t) {}
 };
 
-// Counts work done where no call context is given (a collation compares
-// two texts); true once a stop was asked, the running statement being
-// interrupted then.
+namespace detail {
+// Whether a watch lives on some thread: while none does, work done outside
+// a call counts nothing, at the cost of one load.
+extern std::atomic<int> watches;
 bool spendOutsideCall(std::size_t n);
+} // namespace detail
+
+// Counts work done where no call context is given (a collation compares
+// two texts); true once a stop was asked. The statement then ends at its
+// next step, its progress handler asking the same watch.
+inline bool spendOutsideCall(std::size_t n)
+{
+    return detail::watches.load(std::memory_order_relaxed) != 0 && detail::spendOutsideCall(n);
+}
 
 // Ends the call with the engine's interrupt error.
 void resultStopped(sqlite3_context *ctx);

@@ -505,6 +505,7 @@ public:
     LikePattern(const char *pattern, int length, bool fold)
         : m_text(pattern, size_t(length))
         , m_fold(fold)
+        , m_longValue(int(enginestop::CheckEvery / (size_t(length) + 1)))
     {
         m_quick = m_text.find('_') == std::string::npos;
         const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
@@ -549,10 +550,7 @@ public:
     // Whether testing a value of that many bytes may take more work than
     // enginestop::CheckEvery: a pattern piece or a walk can be tried at
     // every place of the value, each try as long as the pattern.
-    bool mayWorkLong(int length) const
-    {
-        return size_t(length) * (m_text.size() + 1) > enginestop::CheckEvery;
-    }
+    bool mayWorkLong(int length) const { return length > m_longValue; }
 
     bool matches(const char *value, int length) const
     {
@@ -659,6 +657,7 @@ private:
     std::string m_pieceText;
     std::vector<Piece> m_pieces;
     bool m_fold;
+    int m_longValue; // a value longer than this may work long
     bool m_quick;
     bool m_caseBlind = false;
     bool m_contains = false; // "%text%"
@@ -684,7 +683,7 @@ const char *argumentText(sqlite3_value *v)
 class PreparedPatterns
 {
 public:
-    const LikePattern &find(const char *pattern, int length, bool fold)
+    Q_ALWAYS_INLINE const LikePattern &find(const char *pattern, int length, bool fold)
     {
         // The first of each list, its text kept here too: found with no
         // pointer to follow.
@@ -727,18 +726,28 @@ void deletePreparedPatterns(void *patterns)
 }
 
 // Sets the result of testing a value with a pattern, or the engine's
-// interrupt error when a stop was asked meanwhile.
-void resultOfTest(sqlite3_context *ctx, const LikePattern &pattern, const char *value, int valueLength)
+// interrupt error when a stop was asked meanwhile. A search tests a score
+// of short values a row: they go the quickest way, without even asking
+// for the watch, and all of it inline.
+Q_NEVER_INLINE void resultOfLongTest(sqlite3_context *ctx, const LikePattern &pattern, const char *value,
+                                     int valueLength)
 {
     enginestop::Pace pace(ctx);
     try {
         const bool matched =
-            pace.watched() && pattern.mayWorkLong(valueLength) ? pattern.matches(value, valueLength, pace)
-                                                               : pattern.matches(value, valueLength);
+            pace.watched() ? pattern.matches(value, valueLength, pace) : pattern.matches(value, valueLength);
         sqlite3_result_int(ctx, matched ? 1 : 0);
     } catch (const enginestop::Stopped &) {
         enginestop::resultStopped(ctx);
     }
+}
+
+inline void resultOfTest(sqlite3_context *ctx, const LikePattern &pattern, const char *value, int valueLength)
+{
+    if (pattern.mayWorkLong(valueLength))
+        resultOfLongTest(ctx, pattern, value, valueLength);
+    else
+        sqlite3_result_int(ctx, pattern.matches(value, valueLength) ? 1 : 0);
 }
 
 void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
