@@ -1,11 +1,14 @@
 #include "platform/collation.h"
 
+#include "platform/enginestop.h"
+
 #include <QChar>
 #include <QByteArray>
 #include <sqlite3.h>
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace collation {
 
@@ -173,11 +176,14 @@ struct PrimaryStream {
     }
 };
 
-int comparePrimary(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be)
+template <typename Pace>
+int comparePrimary(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be,
+                   Pace &pace)
 {
     PrimaryStream sa{{a, ae}};
     PrimaryStream sb{{b, be}};
     for (;;) {
+        pace.spend(1);
         char32_t ua = 0, ub = 0;
         const bool ha = sa.next(&ua);
         const bool hb = sb.next(&ub);
@@ -189,11 +195,14 @@ int comparePrimary(const unsigned char *a, const unsigned char *ae, const unsign
 }
 
 // Accents, character by character, once the plain letters are alike.
-int compareAccents(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be)
+template <typename Pace>
+int compareAccents(const unsigned char *a, const unsigned char *ae, const unsigned char *b, const unsigned char *be,
+                   Pace &pace)
 {
     Reader ra{a, ae};
     Reader rb{b, be};
     while (!ra.atEnd() && !rb.atEnd()) {
+        pace.spend(1);
         const quint8 va = weightOf(ra.next()).accent;
         const quint8 vb = weightOf(rb.next()).accent;
         if (va != vb)
@@ -202,9 +211,9 @@ int compareAccents(const unsigned char *a, const unsigned char *ae, const unsign
     return 0;
 }
 
-} // namespace
-
-int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
+// compareUtf8, its work counted with pace.
+template <typename Pace>
+int compareUtf8With(const char *a, int lengthA, const char *b, int lengthB, Pace &pace)
 {
     const auto *pa = reinterpret_cast<const unsigned char *>(a);
     const auto *pb = reinterpret_cast<const unsigned char *>(b);
@@ -232,6 +241,7 @@ int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
         }
         pa += 8;
         pb += 8;
+        pace.spend(8);
     }
     while (pa < ea && pb < eb && *pa < 0x80 && *pb < 0x80) {
         const unsigned char ca = (*pa >= 'A' && *pa <= 'Z') ? *pa + 32 : *pa;
@@ -241,9 +251,17 @@ int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
         ++pa;
         ++pb;
     }
-    if (int c = comparePrimary(pa, ea, pb, eb))
+    if (int c = comparePrimary(pa, ea, pb, eb, pace))
         return c;
-    return compareAccents(pa, ea, pb, eb);
+    return compareAccents(pa, ea, pb, eb, pace);
+}
+
+} // namespace
+
+int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
+{
+    enginestop::NoPace none;
+    return compareUtf8With(a, lengthA, b, lengthB, none);
 }
 
 int compare(const QString &a, const QString &b)
@@ -283,7 +301,11 @@ inline void appendUnit(std::string &key, char32_t u)
 
 } // namespace
 
-void appendSortKey(std::string &key, const char *utf8, int length)
+namespace {
+
+// appendSortKey, its work counted with pace.
+template <typename Pace>
+void appendSortKeyWith(std::string &key, const char *utf8, int length, Pace &pace)
 {
     const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
     const auto *end = begin + length;
@@ -297,6 +319,7 @@ void appendSortKey(std::string &key, const char *utf8, int length)
         while (p < end && *p < 0x80 && *p >= 2)
             ++p;
         if (p > run) {
+            pace.spend(size_t(p - run));
             const size_t at = key.size();
             key.append(reinterpret_cast<const char *>(run), size_t(p - run));
             for (char *d = &key[at], *e = d + (p - run); d < e; ++d)
@@ -309,6 +332,7 @@ void appendSortKey(std::string &key, const char *utf8, int length)
             continue;
         }
         plain = false;
+        pace.spend(1);
         Reader r{p, end};
         const Weight w = weightOf(r.next());
         p = r.p;
@@ -323,17 +347,45 @@ void appendSortKey(std::string &key, const char *utf8, int length)
     if (!plain) {
         const size_t first = key.size();
         Reader r{begin, end};
-        while (!r.atEnd())
+        while (!r.atEnd()) {
+            pace.spend(1);
             key.push_back(char(weightOf(r.next()).accent + 1));
+        }
         while (key.size() > first && key.back() == '\x01')
             key.pop_back();
     }
     key.push_back('\0');
 }
 
+} // namespace
+
+void appendSortKey(std::string &key, const char *utf8, int length)
+{
+    enginestop::NoPace none;
+    appendSortKeyWith(key, utf8, length, none);
+}
+
 namespace {
 int sqliteCompare(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
+    // A sort calls this many times inside one step of its statement: the
+    // texts compared count towards a look at the stop request, and once a
+    // stop is asked the rest of the sort compares nothing (the statement
+    // ends at its next step).
+    const size_t bytes = size_t(lengthA) + size_t(lengthB);
+    if (enginestop::spendOutsideCall(bytes))
+        return 0;
+    if (bytes > enginestop::CheckEvery) {
+        enginestop::Pace pace;
+        if (pace.watched()) {
+            try {
+                return compareUtf8With(static_cast<const char *>(a), lengthA, static_cast<const char *>(b), lengthB,
+                                       pace);
+            } catch (const enginestop::Stopped &) {
+                return 0;
+            }
+        }
+    }
     return compareUtf8(static_cast<const char *>(a), lengthA, static_cast<const char *>(b), lengthB);
 }
 
@@ -350,7 +402,20 @@ void sqliteSortKey(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int length = sqlite3_value_bytes(argv[0]);
     thread_local std::string key;
     key.clear();
-    appendSortKey(key, text ? text : "", text ? length : 0);
+    // Most texts are short: their keys are made without asking for the watch.
+    std::optional<enginestop::Pace> pace;
+    if (size_t(length) > enginestop::CheckEvery)
+        pace.emplace(ctx);
+    if (pace && pace->watched()) {
+        try {
+            appendSortKeyWith(key, text, length, *pace);
+        } catch (const enginestop::Stopped &) {
+            enginestop::resultStopped(ctx);
+            return;
+        }
+    } else {
+        appendSortKey(key, text ? text : "", text ? length : 0);
+    }
     // The last zero byte ends every key alike and orders nothing.
     key.pop_back();
     sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);

@@ -1,5 +1,7 @@
 #include "search/likematch.h"
 
+#include "platform/enginestop.h"
+
 #include <QChar>
 #include <sqlite3.h>
 
@@ -291,8 +293,11 @@ ptrdiff_t foldInto(char *out, const unsigned char *s, const unsigned char *end)
     return d - out;
 }
 
+using enginestop::NoPace;
+
+template <typename Pace>
 bool walkMatch(const unsigned char *s, const unsigned char *const se, const unsigned char *p,
-               const unsigned char *const pe, bool fold)
+               const unsigned char *const pe, bool fold, Pace &pace)
 {
     // The classic single-backtrack walk: on a mismatch, the last "%" takes
     // one more character of the value.
@@ -329,6 +334,9 @@ bool walkMatch(const unsigned char *s, const unsigned char *const se, const unsi
         }
         if (!starP)
             return false;
+        // The work since the last "%" took its place, done again from the
+        // next place: a long value and a long pattern make it add up.
+        pace.spend(size_t(s - starS) + 1);
         p = starP;
         starS = nextChar(starS, se);
         s = starS;
@@ -416,7 +424,8 @@ struct CaseBlindBytes {
 // *high, when they are not, whether it holds a byte from 0x80 up. That is
 // the most common search, a text anywhere in a field ("%text%"), and most
 // values are plain ASCII, so one pass answers for most of them.
-bool containsCaseBlind(const char *v, size_t n, const char *needle, size_t length, bool *high)
+template <typename Pace>
+bool containsCaseBlind(const char *v, size_t n, const char *needle, size_t length, bool *high, Pace &pace)
 {
     *high = false;
     if (n < length) {
@@ -444,6 +453,7 @@ bool containsCaseBlind(const char *v, size_t n, const char *needle, size_t lengt
                 break;
             if (CaseBlindBytes::same(v + at + 1, needle + 1, length - 1))
                 return true;
+            pace.spend(length);
         }
     }
     *high = highBits != 0;
@@ -467,6 +477,7 @@ bool containsCaseBlind(const char *v, size_t n, const char *needle, size_t lengt
                 break;
             if (CaseBlindBytes::same(v + at, needle, length))
                 return true;
+            pace.spend(length);
         }
     }
     *high = *high || (seen & HighBits) != 0;
@@ -494,6 +505,7 @@ public:
     LikePattern(const char *pattern, int length, bool fold)
         : m_text(pattern, size_t(length))
         , m_fold(fold)
+        , m_longValue(int(enginestop::CheckEvery / (size_t(length) + 1)))
     {
         m_quick = m_text.find('_') == std::string::npos;
         const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
@@ -535,13 +547,28 @@ public:
         return size_t(length) == m_text.size() && sameBytes(pattern, m_text.data(), m_text.size());
     }
 
+    // Whether testing a value of that many bytes may take more work than
+    // enginestop::CheckEvery: a pattern piece or a walk can be tried at
+    // every place of the value, each try as long as the pattern.
+    bool mayWorkLong(int length) const { return length > m_longValue; }
+
     bool matches(const char *value, int length) const
     {
+        NoPace pace;
+        return matches(value, length, pace);
+    }
+
+    // Counts its work with pace; the passes over the value, as long as
+    // it, are counted once at the start.
+    template <typename Pace>
+    bool matches(const char *value, int length, Pace &pace) const
+    {
+        pace.spend(size_t(length));
         const auto *s = reinterpret_cast<const unsigned char *>(value);
         const auto *se = s + length;
         if (!m_quick) {
             const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
-            return walkMatch(s, se, p, p + m_text.size(), m_fold);
+            return walkMatch(s, se, p, p + m_text.size(), m_fold, pace);
         }
         // Most values differ from a pattern's first piece at once.
         const Piece &first = m_pieces.front();
@@ -549,19 +576,19 @@ public:
             && (m_fold ? upperAZ(*s) : *s) != static_cast<unsigned char>(m_pieceText[first.offset]))
             return false;
         if (!m_fold)
-            return piecesMatch<ExactBytes>(value, size_t(length));
+            return piecesMatch<ExactBytes>(value, size_t(length), pace);
 #ifdef VITRO_CONTAINS_IN_ONE_PASS
         if (m_caseBlind && m_contains) {
             const Piece &piece = m_pieces[1];
             bool high = false;
-            if (containsCaseBlind(value, size_t(length), m_pieceText.data() + piece.offset, piece.length, &high))
+            if (containsCaseBlind(value, size_t(length), m_pieceText.data() + piece.offset, piece.length, &high, pace))
                 return true;
             if (!high || readsAsItsBytes(s, size_t(length), true))
                 return false;
         } else
 #endif
         if (m_caseBlind && readsAsItsBytes(s, size_t(length)))
-            return piecesMatch<CaseBlindBytes>(value, size_t(length));
+            return piecesMatch<CaseBlindBytes>(value, size_t(length), pace);
         // One buffer a thread, grown as needed: no row costs an allocation.
         thread_local std::vector<char> folded;
         if (folded.size() < foldRoom(size_t(length)))
@@ -569,9 +596,9 @@ public:
         const ptrdiff_t n = foldInto(folded.data(), s, se);
         if (n < 0) {
             const auto *p = reinterpret_cast<const unsigned char *>(m_text.data());
-            return walkMatch(s, se, p, p + m_text.size(), m_fold);
+            return walkMatch(s, se, p, p + m_text.size(), m_fold, pace);
         }
-        return piecesMatch<ExactBytes>(folded.data(), size_t(n));
+        return piecesMatch<ExactBytes>(folded.data(), size_t(n), pace);
     }
 
 private:
@@ -583,8 +610,8 @@ private:
     // The first place of needle in [at, end): its first byte found, the
     // rest compared there. The values are short, too short for memmem's
     // preparation of the needle to pay.
-    template <typename Compare>
-    static const char *find(const char *at, const char *end, const char *needle, size_t length)
+    template <typename Compare, typename Pace>
+    static const char *find(const char *at, const char *end, const char *needle, size_t length, Pace &pace)
     {
         if (size_t(end - at) < length)
             return nullptr;
@@ -595,13 +622,14 @@ private:
                 return nullptr;
             if (Compare::same(at + 1, needle + 1, length - 1))
                 return at;
+            pace.spend(length);
             ++at;
         }
         return nullptr;
     }
 
-    template <typename Compare>
-    bool piecesMatch(const char *v, size_t n) const
+    template <typename Compare, typename Pace>
+    bool piecesMatch(const char *v, size_t n, Pace &pace) const
     {
         const char *text = m_pieceText.data();
         const Piece &first = m_pieces.front();
@@ -617,7 +645,7 @@ private:
             const Piece &piece = m_pieces[i];
             if (piece.length == 0)
                 continue;
-            const char *found = find<Compare>(at, end, text + piece.offset, piece.length);
+            const char *found = find<Compare>(at, end, text + piece.offset, piece.length, pace);
             if (!found)
                 return false;
             at = found + piece.length;
@@ -629,6 +657,7 @@ private:
     std::string m_pieceText;
     std::vector<Piece> m_pieces;
     bool m_fold;
+    int m_longValue; // a value longer than this may work long
     bool m_quick;
     bool m_caseBlind = false;
     bool m_contains = false; // "%text%"
@@ -654,7 +683,7 @@ const char *argumentText(sqlite3_value *v)
 class PreparedPatterns
 {
 public:
-    const LikePattern &find(const char *pattern, int length, bool fold)
+    Q_ALWAYS_INLINE const LikePattern &find(const char *pattern, int length, bool fold)
     {
         // The first of each list, its text kept here too: found with no
         // pointer to follow.
@@ -696,6 +725,31 @@ void deletePreparedPatterns(void *patterns)
     delete static_cast<PreparedPatterns *>(patterns);
 }
 
+// Sets the result of testing a value with a pattern, or the engine's
+// interrupt error when a stop was asked meanwhile. A search tests a score
+// of short values a row: they go the quickest way, without even asking
+// for the watch, and all of it inline.
+Q_NEVER_INLINE void resultOfLongTest(sqlite3_context *ctx, const LikePattern &pattern, const char *value,
+                                     int valueLength)
+{
+    enginestop::Pace pace(ctx);
+    try {
+        const bool matched =
+            pace.watched() ? pattern.matches(value, valueLength, pace) : pattern.matches(value, valueLength);
+        sqlite3_result_int(ctx, matched ? 1 : 0);
+    } catch (const enginestop::Stopped &) {
+        enginestop::resultStopped(ctx);
+    }
+}
+
+inline void resultOfTest(sqlite3_context *ctx, const LikePattern &pattern, const char *value, int valueLength)
+{
+    if (pattern.mayWorkLong(valueLength))
+        resultOfLongTest(ctx, pattern, value, valueLength);
+    else
+        sqlite3_result_int(ctx, pattern.matches(value, valueLength) ? 1 : 0);
+}
+
 void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const char *value = argumentText(argv[0]);
@@ -708,8 +762,122 @@ void vitroLike(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int patternLength = sqlite3_value_bytes(argv[1]);
     const bool fold = sqlite3_value_int(argv[2]) != 0;
     auto *patterns = static_cast<PreparedPatterns *>(sqlite3_user_data(ctx));
-    const LikePattern &prepared = patterns->find(pattern, patternLength, fold);
-    sqlite3_result_int(ctx, prepared.matches(value, valueLength) ? 1 : 0);
+    resultOfTest(ctx, patterns->find(pattern, patternLength, fold), value, valueLength);
+}
+
+// A pattern of the engine's LIKE with an ESCAPE character, in pieces: the
+// escaped "%" and "_" stand for themselves.
+struct EscapedPiece {
+    enum Kind : unsigned char { AnyRun, AnyOne, Text };
+    Kind kind;
+    const unsigned char *text; // Text: the character's bytes
+    size_t length;
+};
+
+// The pieces of pattern, or false when it ends with the escape character
+// alone, which matches nothing.
+bool escapedPieces(const unsigned char *p, const unsigned char *pe, const unsigned char *escape, size_t escapeLength,
+                   std::vector<EscapedPiece> &pieces)
+{
+    while (p < pe) {
+        const unsigned char *next = nextChar(p, pe);
+        if (size_t(next - p) == escapeLength && std::memcmp(p, escape, escapeLength) == 0) {
+            if (next == pe)
+                return false;
+            p = next;
+            next = nextChar(p, pe);
+            pieces.push_back({EscapedPiece::Text, p, size_t(next - p)});
+        } else if (*p == '%') {
+            pieces.push_back({EscapedPiece::AnyRun, p, 1});
+        } else if (*p == '_') {
+            pieces.push_back({EscapedPiece::AnyOne, p, 1});
+        } else {
+            pieces.push_back({EscapedPiece::Text, p, size_t(next - p)});
+        }
+        p = next;
+    }
+    return true;
+}
+
+// The walk of walkMatch over those pieces, letters compared as they are.
+bool escapedMatch(const unsigned char *s, const unsigned char *const se, const std::vector<EscapedPiece> &pieces,
+                  enginestop::Pace &pace)
+{
+    size_t p = 0;
+    const size_t pe = pieces.size();
+    size_t starP = 0;
+    const unsigned char *starS = nullptr;
+    bool star = false;
+    while (s < se) {
+        if (p < pe && pieces[p].kind == EscapedPiece::AnyRun) {
+            star = true;
+            starP = ++p;
+            starS = s;
+            continue;
+        }
+        if (p < pe && pieces[p].kind == EscapedPiece::AnyOne) {
+            s = nextChar(s, se);
+            ++p;
+            continue;
+        }
+        if (p < pe && size_t(se - s) >= pieces[p].length && std::memcmp(s, pieces[p].text, pieces[p].length) == 0) {
+            s += pieces[p].length;
+            ++p;
+            continue;
+        }
+        if (!star)
+            return false;
+        pace.spend(size_t(s - starS) + 1);
+        p = starP;
+        starS = nextChar(starS, se);
+        s = starS;
+    }
+    while (p < pe && pieces[p].kind == EscapedPiece::AnyRun)
+        ++p;
+    return p == pe;
+}
+
+// The engine's own LIKE, taken over on the connection so that a long test
+// can be stopped: like(pattern, value[, escape]), null for a null, upper
+// and lower case told apart as the program's connection has always had
+// the engine's own do (case_sensitive_like).
+void engineLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const char *pattern = argumentText(argv[0]);
+    const char *value = argumentText(argv[1]);
+    const int patternLength = sqlite3_value_bytes(argv[0]);
+    if (patternLength > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    if (!pattern || !value)
+        return;
+    const int valueLength = sqlite3_value_bytes(argv[1]);
+    if (argc == 2) {
+        auto *patterns = static_cast<PreparedPatterns *>(sqlite3_user_data(ctx));
+        resultOfTest(ctx, patterns->find(pattern, patternLength, false), value, valueLength);
+        return;
+    }
+    const auto *escape = reinterpret_cast<const unsigned char *>(sqlite3_value_text(argv[2]));
+    if (!escape)
+        return;
+    const auto escapeLength = size_t(sqlite3_value_bytes(argv[2]));
+    if (escapeLength == 0 || nextChar(escape, escape + escapeLength) != escape + escapeLength) {
+        sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        return;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(pattern);
+    const auto *s = reinterpret_cast<const unsigned char *>(value);
+    std::vector<EscapedPiece> pieces;
+    enginestop::Pace pace(ctx);
+    try {
+        pace.spend(size_t(valueLength) + size_t(patternLength));
+        const bool matched = escapedPieces(p, p + patternLength, escape, escapeLength, pieces)
+                             && escapedMatch(s, s + valueLength, pieces, pace);
+        sqlite3_result_int(ctx, matched ? 1 : 0);
+    } catch (const enginestop::Stopped &) {
+        enginestop::resultStopped(ctx);
+    }
 }
 
 } // namespace
@@ -723,17 +891,24 @@ bool likeMatchByWalk(const char *value, int valueLength, const char *pattern, in
 {
     const auto *s = reinterpret_cast<const unsigned char *>(value);
     const auto *p = reinterpret_cast<const unsigned char *>(pattern);
-    return walkMatch(s, s + valueLength, p, p + patternLength, fold);
+    NoPace pace;
+    return walkMatch(s, s + valueLength, p, p + patternLength, fold, pace);
 }
 
 bool registerLikeFunction(sqlite3 *db)
 {
     // The engine frees the store with the function, or at once when it
     // refuses the function.
-    const int rc = sqlite3_create_function_v2(db, "vitro_like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                              new PreparedPatterns, vitroLike, nullptr, nullptr, deletePreparedPatterns);
-    // Busy means statements are running that use the function already.
-    return rc == SQLITE_OK || rc == SQLITE_BUSY;
+    const auto made = [](int rc) {
+        // Busy means statements are running that use the function already.
+        return rc == SQLITE_OK || rc == SQLITE_BUSY;
+    };
+    return made(sqlite3_create_function_v2(db, "vitro_like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                           new PreparedPatterns, vitroLike, nullptr, nullptr, deletePreparedPatterns))
+           && made(sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new PreparedPatterns,
+                                              engineLike, nullptr, nullptr, deletePreparedPatterns))
+           && made(sqlite3_create_function_v2(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, engineLike,
+                                              nullptr, nullptr, nullptr));
 }
 
 } // namespace search

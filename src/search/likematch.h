@@ -22,7 +22,9 @@ bool likeMatch(const char *value, int valueLength, const char *pattern, int patt
 bool likeMatchByWalk(const char *value, int valueLength, const char *pattern, int patternLength, bool fold);
 
 // Makes vitro_like available on a connection (again, harmlessly, when it
-// already is). Returns false when the engine refuses it.
+// already is), and the engine's LIKE by the same walk: both look at the
+// stop request of an enginestop::Watch while they work through a long
+// value. Returns false when the engine refuses them.
 bool registerLikeFunction(sqlite3 *db);
 
 } // namespace search

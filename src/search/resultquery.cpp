@@ -3,12 +3,12 @@
 
 #include "bases/basecount.h"
 #include "platform/basestore.h"
+#include "platform/enginestop.h"
 #include "platform/errors.h"
 #include "search/likematch.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QSet>
 #include <QSqlDriver>
 #include <memory>
 #include <sqlite3.h>
@@ -255,14 +255,6 @@ void ResultQuery::open()
 
 namespace {
 
-// What the engine showed of one statement of a free text while it was
-// prepared: statements that would end or split the text's transaction, and
-// the program's tables it drops or alters.
-struct FreeTextWatch {
-    bool transactionStatement = false;
-    QList<QPair<QString, ResultQuery::TableChange>> changes;
-};
-
 bool isProgramTable(const char *name)
 {
     if (!name)
@@ -274,39 +266,106 @@ bool isProgramTable(const char *name)
     return false;
 }
 
-int watchFreeText(void *data, int action, const char *arg1, const char *arg2, const char *, const char *)
+bool isMainSchema(const char *database)
 {
-    auto *watch = static_cast<FreeTextWatch *>(data);
-    switch (action) {
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-        watch->transactionStatement = true;
-        return SQLITE_DENY;
-    case SQLITE_DROP_TABLE:
-        if (isProgramTable(arg1))
-            watch->changes.append({QString::fromUtf8(arg1), ResultQuery::TableChange::Drop});
-        break;
-    case SQLITE_ALTER_TABLE:
-        if (isProgramTable(arg2))
-            watch->changes.append({QString::fromUtf8(arg2), ResultQuery::TableChange::Alter});
-        break;
-    default:
-        break;
-    }
-    return SQLITE_OK;
+    return database && qstricmp(database, "main") == 0;
 }
 
-// Watches the statements prepared while it lives.
-class WatchedPreparing
+bool isSchemaTable(const char *name)
+{
+    return name && (qstricmp(name, "sqlite_master") == 0 || qstricmp(name, "sqlite_schema") == 0);
+}
+
+// The engine's functions that give rows, read as tables.
+bool isTableFunction(const char *name)
+{
+    return name && (qstricmp(name, "json_each") == 0 || qstricmp(name, "json_tree") == 0);
+}
+
+// What a free text may do, told to the engine as each of its statements
+// is prepared: read, add, change and remove the rows of the base's table,
+// with the engine's functions and recursive queries. Anything else would
+// outlast the text and its transaction, or reach past the base: another
+// file attached or made, the schema (a table, an index, a trigger that
+// would run on every later edit, the schema table written by hand, which
+// leaves a base no start can open), the connection's settings (pragmas),
+// an extension loaded. Such a statement is refused as it is prepared, so
+// nothing of the text has run. The text's own transaction statements are
+// refused too, and told apart: the text runs whole or not at all inside
+// the program's savepoint, which an inner COMMIT or ROLLBACK would end.
+struct FreeTextGuard {
+    bool transactionStatement = false;
+};
+
+int guardFreeText(void *data, int action, const char *arg1, const char *arg2, const char *arg3, const char *)
+{
+    auto *guard = static_cast<FreeTextGuard *>(data);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        return arg2 && qstricmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_READ:
+        // A statement that reads no column of a table or of a WITH query
+        // (a count of its rows) is told with no column, and no schema
+        // unless the text names one: it reads no value. The schema table
+        // is read by the engine itself as it prepares a table function;
+        // reading it shows the user nothing but the base's own statements.
+        if (arg2 && !*arg2)
+            return SQLITE_OK;
+        return isMainSchema(arg3) && (isProgramTable(arg1) || isSchemaTable(arg1) || isTableFunction(arg1))
+                   ? SQLITE_OK
+                   : SQLITE_DENY;
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+        return isMainSchema(arg3) && isProgramTable(arg1) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_UPDATE:
+        // Preparing a table function asks for the schema table's columns
+        // too, without writing them. A statement that would write them is
+        // refused by the engine itself, the schema being writable only
+        // through a pragma, which is refused here.
+        return isMainSchema(arg3) && (isProgramTable(arg1) || isSchemaTable(arg1)) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        guard->transactionStatement = true;
+        return SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+// Guards the statements prepared while it lives.
+class GuardedPreparing
 {
 public:
-    WatchedPreparing(sqlite3 *db, FreeTextWatch &watch) : m_db(db) { sqlite3_set_authorizer(db, watchFreeText, &watch); }
-    ~WatchedPreparing() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
-    WatchedPreparing(const WatchedPreparing &) = delete;
-    WatchedPreparing &operator=(const WatchedPreparing &) = delete;
+    GuardedPreparing(sqlite3 *db, FreeTextGuard &guard) : m_db(db) { sqlite3_set_authorizer(db, guardFreeText, &guard); }
+    ~GuardedPreparing() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+    GuardedPreparing(const GuardedPreparing &) = delete;
+    GuardedPreparing &operator=(const GuardedPreparing &) = delete;
 
 private:
     sqlite3 *m_db;
+};
+
+// While it lives, no value longer than the text a result may keep can be
+// made on the connection: a value the result could not hold anyway would
+// only take the machine's memory (a blob of a gigabyte asked for in one
+// call).
+class FreeValueLength
+{
+public:
+    explicit FreeValueLength(sqlite3 *db)
+        : m_db(db), m_before(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(ResultQuery::FreeTextLimit)))
+    {
+    }
+    ~FreeValueLength() { sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_before); }
+    FreeValueLength(const FreeValueLength &) = delete;
+    FreeValueLength &operator=(const FreeValueLength &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_before;
 };
 
 bool execQuietly(sqlite3 *db, const char *sql)
@@ -315,9 +374,10 @@ bool execQuietly(sqlite3 *db, const char *sql)
 }
 
 // Asks the caller's progress of a free text a few times a second: between
-// the rows, and from inside a statement that works a long time without
-// giving one (a recursion without end behind a count). While it lives the
-// grids read no rows from the base.
+// the rows, from inside a statement that works a long time without giving
+// one (a recursion without end behind a count), and from inside one call
+// of the program's functions that works through a long value (a LIKE over
+// megabytes). While it lives the grids read no rows from the base.
 class FreeTextPace
 {
 public:
@@ -325,11 +385,14 @@ public:
     {
         g_freeTextRunning = true;
         m_clock.start();
-        if (m_progress)
+        if (m_progress) {
             sqlite3_progress_handler(m_db, StepsBetweenChecks, &FreeTextPace::onProgress, this);
+            m_watch = std::make_unique<enginestop::Watch>(m_db, [this] { return ask(); });
+        }
     }
     ~FreeTextPace()
     {
+        m_watch.reset();
         if (m_progress)
             sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         g_freeTextRunning = false;
@@ -364,6 +427,7 @@ private:
 
     sqlite3 *m_db;
     const ResultQuery::FreeProgress &m_progress;
+    std::unique_ptr<enginestop::Watch> m_watch;
     QElapsedTimer m_clock;
     qint64 m_asked = 0;
     qint64 m_rows = 0;
@@ -414,23 +478,20 @@ Cut holdRow(sqlite3_stmt *stmt, const QVector<int> &cellOfColumn, RowTexts &text
 // transaction the caller opened. Returns false as soon as one fails, is
 // refused or is stopped (run tells why); found then holds the rows of the
 // last statement that returned columns, and run.cut where they were cut.
-bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayChangeTable &mayChange,
-                       FreeTextPace &pace, ResultQuery::FreeRun &run, QSharedPointer<ResultSet> &found,
-                       bool &hasStatement, bool &changedData)
+bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, ResultQuery::FreeRun &run,
+                       QSharedPointer<ResultSet> &found, bool &hasStatement, bool &changedData)
 {
     using Outcome = ResultQuery::FreeRun::Outcome;
-    FreeTextWatch watch;
-    WatchedPreparing watching(db, watch);
-    QSet<QString> allowed;
+    FreeTextGuard guard;
+    GuardedPreparing guarding(db, guard);
     const QByteArray utf8 = text.toUtf8();
     const char *next = utf8.constData();
     const char *end = next + utf8.size();
     while (next < end) {
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
-        watch.changes.clear();
         const int prepared = sqlite3_prepare_v2(db, next, int(end - next), &raw, &tail);
-        if (watch.transactionStatement) {
+        if (guard.transactionStatement) {
             sqlite3_finalize(raw);
             run.outcome = Outcome::TransactionStatement;
             return false;
@@ -445,16 +506,6 @@ bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayC
             continue;
         Statement stmt(raw);
         hasStatement = true;
-        for (const auto &change : std::as_const(watch.changes)) {
-            const QString key = change.first.toUpper();
-            if (allowed.contains(key))
-                continue;
-            if (!mayChange || !mayChange(change.first, change.second)) {
-                run.outcome = Outcome::Declined;
-                return false;
-            }
-            allowed.insert(key);
-        }
         const bool query = sqlite3_stmt_readonly(raw) != 0;
         if (!query)
             changedData = true;
@@ -502,14 +553,19 @@ bool runFreeStatements(sqlite3 *db, const QString &text, const ResultQuery::MayC
 
 } // namespace
 
-ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTable &mayChange,
-                                          const FreeProgress &progress)
+ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const FreeProgress &progress)
 {
     FreeRun run;
     sqlite3 *db = connectionHandle();
     if (!db) {
         run.outcome = FreeRun::Outcome::EngineError;
         run.error = QStringLiteral("Base non ouverte");
+        return run;
+    }
+    // The engine's LIKE, taken over by one a stop can end.
+    if (!search::registerLikeFunction(db)) {
+        run.outcome = FreeRun::Outcome::EngineError;
+        run.error = QString::fromUtf8(sqlite3_errmsg(db));
         return run;
     }
     // A savepoint is a transaction of its own when none is open, and nests
@@ -525,8 +581,9 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const MayChangeTa
     bool changedData = false;
     bool ok;
     {
+        FreeValueLength bounded(db);
         FreeTextPace pace(db, progress);
-        ok = runFreeStatements(db, text, mayChange, pace, run, found, hasStatement, changedData);
+        ok = runFreeStatements(db, text, pace, run, found, hasStatement, changedData);
     }
     if (ok && !hasStatement) {
         run.outcome = FreeRun::Outcome::NoStatement;

@@ -93,10 +93,12 @@ public:
     // after a field fills that field; no rows when none returns columns).
     // Otherwise everything is rolled back and the previous results stay.
     //
-    // The text may not hold statements of its own that end or split the
-    // transaction (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE). Before a
-    // statement that drops or alters one of the program's tables runs,
-    // mayChange is asked with the table's name; false rolls everything back.
+    // The text may read, add, change and remove the rows of the base's
+    // table, and nothing else: a statement that would change the schema,
+    // the connection's settings or another file, or that would end or
+    // split the transaction (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE),
+    // is refused before anything of the text runs. No value longer than
+    // FreeTextLimit can be made while it runs.
     //
     // A text can ask for rows without end: the rows kept stop at
     // FreeRowLimit rows or FreeTextLimit bytes of text, whichever comes
@@ -105,25 +107,24 @@ public:
     // to its end, its rows beyond the bound read and dropped.
     //
     // progress, when given, is asked a few times a second while the text
-    // runs, also inside a statement that returns no row for a long time,
-    // with the rows read so far of the statement running; true stops the
-    // run and rolls everything back. It may handle the window's events, but
+    // runs, also inside a statement that returns no row for a long time
+    // and inside a long call of the program's functions (enginestop), with
+    // the rows read so far of the statement running; true stops the run
+    // and rolls everything back. It may handle the window's events, but
     // must not use the connection itself: the results of the grids are read
     // empty until the run ends.
-    enum class TableChange { Drop, Alter };
-    using MayChangeTable = std::function<bool(const QString &table, TableChange change)>;
     using FreeProgress = std::function<bool(qint64 rowsRead)>;
     static constexpr int FreeRowLimit = 100000;
     static constexpr qint64 FreeTextLimit = qint64(128) << 20;
     struct FreeRun {
-        enum class Outcome { Done, NoStatement, EngineError, TransactionStatement, Declined, Stopped };
+        enum class Outcome { Done, NoStatement, EngineError, TransactionStatement, Stopped };
         enum class Cut { None, Rows, Text };
         Outcome outcome = Outcome::Done;
         bool changedData = false;  // a statement other than a query ran and was kept
         QString error;             // the engine's message for EngineError
         Cut cut = Cut::None;       // the results hold only the rows up to that bound
     };
-    FreeRun runFree(const QString &text, const MayChangeTable &mayChange, const FreeProgress &progress = {});
+    FreeRun runFree(const QString &text, const FreeProgress &progress = {});
 
 private:
     search::Statement m_statement;

@@ -539,43 +539,32 @@ void QueryPageTest::refusedStatementsSayWhyInTheInterfaceLanguage()
 void QueryPageTest::freeTextRunsWholeOrNotAtAll_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<bool>>("answers");
-    QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("failed");   // an error box
     QTest::addColumn<int>("records");   // left in the base afterwards
 
     // A later statement that cannot be prepared, or fails while it runs,
     // takes back the ones before it.
     QTest::newRow("syntax error after a delete")
-        << "DELETE FROM COLLECT1 WHERE IndexUn = 1; SELEC oops" << QList<bool>() << 0 << true << 4;
+        << "DELETE FROM COLLECT1 WHERE IndexUn = 1; SELEC oops" << true << 4;
     QTest::newRow("error while running after a delete")
-        << "delete from COLLECT1 where IndexUn = 1;\nselect abs(-9223372036854775807 - 1) from COLLECT1"
-        << QList<bool>() << 0 << true << 4;
+        << "delete from COLLECT1 where IndexUn = 1;\nselect abs(-9223372036854775807 - 1) from COLLECT1" << true
+        << 4;
     // The user's own transaction statements would split the text.
-    QTest::newRow("commit inside the text")
-        << "delete from COLLECT1 where IndexUn = 1; commit; select oops" << QList<bool>() << 0 << true << 4;
-    QTest::newRow("savepoint inside the text")
-        << "savepoint a; delete from COLLECT1; release a" << QList<bool>() << 0 << true << 4;
-    // Dropping or altering a table of the program asks, once per table.
-    QTest::newRow("drop declined") << "delete from COLLECT1 where IndexUn = 1; drop table collect1"
-                                   << QList<bool>{false} << 1 << false << 4;
-    QTest::newRow("alter declined") << "alter table COLLECT1 add column Extra text" << QList<bool>{false} << 1
-                                    << false << 4;
-    QTest::newRow("alter accepted")
-        << "alter table COLLECT1 add column Extra text; alter table COLLECT1 add column More text;"
-           "delete from COLLECT1 where IndexUn = 1"
-        << QList<bool>{true} << 1 << false << 3;
-    // A table of the user's own is the user's business.
-    QTest::newRow("own table") << "create table Mine (a); alter table Mine add column b; drop table Mine"
-                               << QList<bool>() << 0 << false << 4;
-    QTest::newRow("plain change") << "delete from COLLECT1 where IndexUn = 1" << QList<bool>() << 0 << false << 3;
+    QTest::newRow("commit inside the text") << "delete from COLLECT1 where IndexUn = 1; commit; select oops" << true
+                                            << 4;
+    QTest::newRow("savepoint inside the text") << "savepoint a; delete from COLLECT1; release a" << true << 4;
+    // Only rows change: a table dropped, altered or made is refused, and
+    // what ran before it is taken back.
+    QTest::newRow("drop refused") << "delete from COLLECT1 where IndexUn = 1; drop table collect1" << true << 4;
+    QTest::newRow("alter refused") << "alter table COLLECT1 add column Extra text" << true << 4;
+    QTest::newRow("own table refused") << "delete from COLLECT1 where IndexUn = 1; create table Mine (a)" << true
+                                       << 4;
+    QTest::newRow("plain change") << "delete from COLLECT1 where IndexUn = 1" << false << 3;
 }
 
 void QueryPageTest::freeTextRunsWholeOrNotAtAll()
 {
     QFETCH(QString, text);
-    QFETCH(QList<bool>, answers);
-    QFETCH(int, questions);
     QFETCH(bool, failed);
     QFETCH(int, records);
     Session env("F", sampleRecords());
@@ -591,17 +580,15 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll()
     click(f, "BitBtn61");
     QCOMPARE(count(f), QStringLiteral("2"));
 
-    for (bool answer : answers)
-        env.prompter.answers << answer;
     f.ctl<QTextEdit>("RichEdit1")->setPlainText(text);
     click(f, "BitBtn61");
-    QCOMPARE(env.prompter.questions.size(), questions);
+    QVERIFY(env.prompter.questions.isEmpty());
     QCOMPARE(env.prompter.errors.size(), failed ? 1 : 0);
     if (failed)
         QVERIFY2(env.prompter.errors.first().contains(QStringLiteral("Rien n'a été exécuté")), qPrintable(env.prompter.errors.first()));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
     QCOMPARE(app().base().mainList.recordCount(), records);
-    if (failed || answers.contains(false)) // nothing ran: the results are the earlier ones
+    if (failed) // nothing ran: the results are the earlier ones
         QCOMPARE(count(f), QStringLiteral("2"));
 
     nextTextCommits(env, records);
@@ -615,36 +602,42 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped_data()
     QTest::addColumn<QString>("said");   // the start of the box that follows
     QTest::addColumn<int>("shown");      // the rows shown afterwards
     QTest::addColumn<int>("records");    // left in the base
-    QTest::addColumn<int>("made");       // rows the text left in a table of its own, -1: none
     const QString counting = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) ");
     const QString limit = QString::number(ResultQuery::FreeRowLimit);
     // Rows without end: the first ones, up to the bound the page says.
     QTest::newRow("rows without end")
         << "F" << counting + "select x as Reference from c" << false
         << "Le résultat compte plus de " + limit + " lignes : seules les " + limit + " premières sont montrées."
-        << ResultQuery::FreeRowLimit << 4 << -1;
+        << ResultQuery::FreeRowLimit << 4;
     QTest::newRow("rows without end, English")
         << "E" << counting + "select x as Reference from c" << false
         << "The result has more than " + limit + " rows: only the first " + limit + " are shown."
-        << ResultQuery::FreeRowLimit << 4 << -1;
+        << ResultQuery::FreeRowLimit << 4;
     QTest::newRow("long texts without end")
         << "E" << counting + "select x as Reference, printf('%.*c', 100000, 'a') as Note from c" << false
-        << "The result holds more than 128 MB of text: only its first 1342 rows are shown." << 1342 << 4 << -1;
+        << "The result holds more than 128 MB of text: only its first 1342 rows are shown." << 1342 << 4;
     // A change whose returned rows go beyond the bound is made whole.
     QTest::newRow("change returning more rows than the bound")
         << "F"
-        << "create table Mine (x);\ninsert into Mine with recursive c(x) as (select 1 union all select x + 1 from c "
-           "where x <= " + limit + ") select x from c returning x as Reference"
-        << false << "Le résultat compte plus de " + limit << ResultQuery::FreeRowLimit << 4
-        << ResultQuery::FreeRowLimit + 1;
+        << "insert into COLLECT1 (IndexUn) with recursive c(x) as (select 1 union all select x + 1 from c "
+           "where x <= " + limit + ") select x + 10 from c returning IndexUn - 10 as Reference"
+        << false << "Le résultat compte plus de " + limit << ResultQuery::FreeRowLimit
+        << 4 + ResultQuery::FreeRowLimit + 1;
     // Work without end and without a row: only the user can end it, and
     // nothing of the text stays.
     QTest::newRow("count without end")
         << "F" << "delete from COLLECT1;\n" + counting + "select count(*) as Reference from c" << true
-        << "L'exécution du texte SQL a été arrêtée.\n\nRien n'a été exécuté" << 2 << 4 << -1;
+        << "L'exécution du texte SQL a été arrêtée.\n\nRien n'a été exécuté" << 2 << 4;
     QTest::newRow("insert without end")
         << "E" << "insert into COLLECT1 (IndexUn, Reference) " + counting + "select x + 10, 'n' from c" << true
-        << "The SQL text was stopped.\n\nNothing has been run" << 2 << 4 << -1;
+        << "The SQL text was stopped.\n\nNothing has been run" << 2 << 4;
+    // Days of work inside one call of LIKE: the window shows and stops it
+    // all the same.
+    QTest::newRow("one long LIKE")
+        << "E"
+        << "delete from COLLECT1;\nselect printf('%.*c', 20000000, 'a') like ('%' || printf('%.*c', 40000, 'a') || "
+           "'_b') as Reference"
+        << true << "The SQL text was stopped.\n\nNothing has been run" << 2 << 4;
 }
 
 void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
@@ -655,7 +648,6 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     QFETCH(QString, said);
     QFETCH(int, shown);
     QFETCH(int, records);
-    QFETCH(int, made);
     Session env(language, sampleRecords());
     TForm1 &f = env.form();
     f.setActivePage("_SQL");
@@ -683,11 +675,6 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
     QCOMPARE(app().base().mainList.recordCount(), records);
     QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress")));
-    if (made >= 0) {
-        f.ctl<QTextEdit>("RichEdit1")->setPlainText("select count(*) as Reference from Mine");
-        click(f, "BitBtn61");
-        QCOMPARE(column(f, 1), QStringList{QString::number(made)});
-    }
 
     nextTextCommits(env, records);
 }

@@ -122,23 +122,10 @@ void QueryPage::reloadMainList()
 void QueryPage::onRunFreeText()
 {
     using Outcome = ResultQuery::FreeRun::Outcome;
-    // Dropping or reshaping a base's table takes every record, or the
-    // program's hold on them, with it: the user says so first.
-    const auto mayChange = [](const QString &table, ResultQuery::TableChange change) {
-        const QString text =
-            change == ResultQuery::TableChange::Drop
-                ? tr2(QStringLiteral("Le texte SQL supprime la table %1 et toutes ses fiches.\n\nContinuer ?"),
-                      QStringLiteral("The SQL text drops the table %1 and all its records.\n\nDo you want to go on ?"))
-                : tr2(QStringLiteral("Le texte SQL modifie la structure de la table %1.\n\nContinuer ?"),
-                      QStringLiteral("The SQL text alters the structure of the table %1.\n\nDo you want to go on ?"));
-        return prompts::current().ask(text.arg(table), prompts::Icon::Warning, prompts::Answer::Ok,
-                                      prompts::Answer::Abort)
-               == prompts::Answer::Ok;
-    };
     ResultQuery::FreeRun run;
     {
         FreeTextProgress progress(window());
-        run = app().queryResults().runFree(m_freeTextEditor->toPlainText(), mayChange,
+        run = app().queryResults().runFree(m_freeTextEditor->toPlainText(),
                                           [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
     }
     // Rows the grid asked for while the text ran were left empty.
@@ -161,8 +148,6 @@ void QueryPage::onRunFreeText()
                                            .arg(ResultQuery::FreeTextLimit >> 20)
                                            .arg(app().queryResults().recordCount()),
                                        prompts::Icon::Information);
-        return;
-    case Outcome::Declined:
         return;
     case Outcome::Stopped:
         prompts::current().message(tr2(QStringLiteral("L'exécution du texte SQL a été arrêtée."),
