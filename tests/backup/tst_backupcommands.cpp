@@ -356,9 +356,9 @@ void BackupCommandsTest::manualBackupOverExistingArchive()
     click(s.form(), "BitBtn66");
     QCOMPARE(s.prompter.dialogs, exists ? QStringList{QStringLiteral("Form9")} : QStringList());
     if (exists) {
-        QCOMPARE(s.app().form9->findChild<QLabel *>("Label02")->text(), archive);
-        QCOMPARE(s.app().form9->findChild<QLabel *>("Label01")->text(), QStringLiteral("Le fichier Zip :"));
-        QCOMPARE(s.app().form9->findChild<QPushButton *>("BitBtn01")->text(), QStringLiteral("Ecraser ce fichier"));
+        QCOMPARE(s.app().questionForm->findChild<QLabel *>("Label02")->text(), archive);
+        QCOMPARE(s.app().questionForm->findChild<QLabel *>("Label01")->text(), QStringLiteral("Le fichier Zip :"));
+        QCOMPARE(s.app().questionForm->findChild<QPushButton *>("BitBtn01")->text(), QStringLiteral("Ecraser ce fichier"));
     }
     if (replaced) {
         QCOMPARE(s.prompter.messages, QStringList{QStringLiteral("La base actuellement ouverte\nà été correctement sauvegardée")});

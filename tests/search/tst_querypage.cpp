@@ -289,30 +289,30 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
 
     // A left press in another column shows the pressed row while it is held.
     press(f, 1, 2, Qt::LeftButton);
-    QVERIFY(env.app().form5->isVisible());
-    QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 0)->background().color(), QColor(Qt::yellow));
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->background().color(), QColor(Qt::yellow));
+    QVERIFY(env.app().recordPopup->isVisible());
+    QCOMPARE(env.app().recordPopup->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->background().color(), QColor(Qt::yellow));
     QCOMPARE(app().base().mainList.currentRecord().indexUn(), 1.0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
     release(f, 1, 2, Qt::LeftButton);
-    QVERIFY(!env.app().form5->isVisible());
+    QVERIFY(!env.app().recordPopup->isVisible());
 
     // A press in the current column opens nothing.
     press(f, 2, 2, Qt::LeftButton);
     release(f, 2, 2, Qt::LeftButton);
-    QVERIFY(!env.app().form5->isVisible());
+    QVERIFY(!env.app().recordPopup->isVisible());
 
     // A right press leaves it open until a later release over the grid; a
     // quantity-less record shows an empty quantity.
     press(f, 3, 0, Qt::RightButton);
     release(f, 3, 0, Qt::RightButton);
-    QVERIFY(env.app().form5->isVisible());
+    QVERIFY(env.app().recordPopup->isVisible());
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
-    QCOMPARE(env.app().form5->rowGrid()->item(19, 1)->text(), QString());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(19, 1)->text(), QString());
     release(f, 3, 0, Qt::LeftButton);
-    QVERIFY(!env.app().form5->isVisible());
+    QVERIFY(!env.app().recordPopup->isVisible());
 
     // A record deleted since the run: a warning, and the card stays.
     QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where IndexUn = 3"));
@@ -331,9 +331,9 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     click(f, "BitBtn61");
     QCOMPARE(count(f), QStringLiteral("1"));
     press(f, 0, 0, Qt::LeftButton);
-    QVERIFY(env.app().form5->isVisible());
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QString());
-    QCOMPARE(env.app().form5->rowGrid()->item(1, 1)->text(), QStringLiteral("abc"));
+    QVERIFY(env.app().recordPopup->isVisible());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->text(), QString());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(1, 1)->text(), QStringLiteral("abc"));
     release(f, 0, 0, Qt::LeftButton);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
     QVERIFY(env.prompter.all().isEmpty());
@@ -773,7 +773,7 @@ void QueryPageTest::windowTakenApartAfterGridInput()
         QTest::mouseClick(f->ctl<QLineEdit>("Edit18"), Qt::LeftButton);
         QTest::keyClick(f->ctl<QLineEdit>("Edit18"), Qt::Key_A);
         press(*f, 0, 5, Qt::LeftButton);
-        QVERIFY(env.app().form5->isVisible());
+        QVERIFY(env.app().recordPopup->isVisible());
         QVERIFY(env.prompter.all().isEmpty());
         f = &env.restart();
     }

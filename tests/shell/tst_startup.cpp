@@ -97,7 +97,7 @@ void StartupTest::languageSetting()
     Session env(stored);
     QCOMPARE(app().shell().LanguageSetting, stored);
     QCOMPARE(QString(language::code()), code);
-    QCOMPARE(env.app().form8->isVisible(), dialogShown);
+    QCOMPARE(env.app().languageDialog->isVisible(), dialogShown);
     QCOMPARE(env.form().ctl<QLabel>("Label103")->text(), countLine);
 }
 
