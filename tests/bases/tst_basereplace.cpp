@@ -9,7 +9,7 @@
 #include "exchange/ui/exchangerun.h"
 #include "platform/errors.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QDir>
 #include <QFile>

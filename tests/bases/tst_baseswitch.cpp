@@ -9,7 +9,7 @@
 #include "card/cardstate.h"
 #include "platform/settingsstore.h"
 #include "shell/shellstate.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 
 #include <QFile>
 #include <QHeaderView>

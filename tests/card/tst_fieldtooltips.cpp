@@ -7,7 +7,7 @@
 #include "card/fieldtooltips.h"
 #include "shell/ui/hints.h"
 #include "shell/appstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QLabel>
 #include <QTest>

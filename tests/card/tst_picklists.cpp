@@ -3,7 +3,7 @@
 #include "editingfixture.h"
 #include "card/ui/creationpage.h"
 #include "shell/controls/dropdowncombo.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 #include "shell/appstate.h"
 
 using namespace testenv;

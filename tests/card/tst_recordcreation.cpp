@@ -5,7 +5,7 @@
 
 #include "bases/fields.h"
 #include "shell/shellstate.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 #include "shell/appstate.h"
 #include "card/ui/creationpage.h"
 

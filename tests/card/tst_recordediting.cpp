@@ -6,7 +6,7 @@
 #include "bases/fields.h"
 #include "card/ui/modificationpage.h"
 #include "shell/shellstate.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 #include "shell/appstate.h"
 
 #include <QAbstractItemView>

@@ -8,7 +8,7 @@
 #include "card/ui/cardpage.h"
 #include "card/ui/mainlistview.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "platform/childreader.h"
 #include "shell/mainwindow.h"
 
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

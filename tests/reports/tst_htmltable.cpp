@@ -10,7 +10,7 @@
 #include "platform/basestore.h"
 #include "reports/htmltable.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "testenv.h"
 
 #include "platform/settingsstore.h"
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 #include "shell/appstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

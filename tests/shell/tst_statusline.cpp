@@ -8,7 +8,7 @@
 #include "shell/closingpicture.h"
 #include "shell/ui/hints.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QComboBox>
 #include <QDialog>

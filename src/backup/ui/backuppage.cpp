@@ -11,9 +11,9 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QFileInfo>
 

@@ -11,11 +11,11 @@
 #include "card/recordview.h"
 #include "platform/prompts.h"
 #include "reports/cardrange.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/ui/pageicons.h"
-#include "shell/ui/slotcontrols.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/slotcontrols.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QEvent>
 #include <QFileInfo>

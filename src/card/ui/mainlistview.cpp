@@ -8,8 +8,8 @@
 #include "card/mainlistrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

@@ -20,8 +20,8 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/ui/mainwindow.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -6,10 +6,10 @@
 
 #include "bases/basereplace.h"
 #include "exchange/progress.h"
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 #include "shell/appstate.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "exchange/ui/exchangerun.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/pageframe.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "reports/htmlfiles.h"
 #include "reports/htmltable.h"
 #include "reports/savedialog.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/pageframe.h"
 
 #include <QCoreApplication>
 #include <QLabel>

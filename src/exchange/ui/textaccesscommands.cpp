@@ -25,7 +25,7 @@
 #include "platform/basestore.h"
 #include "platform/childreader.h"
 #include "platform/prompts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/pageframe.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,9 +13,9 @@
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
 #include "shell/controls/dropdowncombo.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

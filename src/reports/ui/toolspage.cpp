@@ -14,10 +14,10 @@
 #include "reports/gridprintout.h"
 #include "reports/picturecheck.h"
 #include "reports/ui/printing.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/ui/pageicons.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,10 +13,10 @@
 #include "search/recordjump.h"
 #include "search/resultmodel.h"
 #include "search/ui/resultgrid.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/ui/questionform.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -17,7 +17,7 @@
 //   Edit18 (the window's) -> m_commandBox
 
 #include "bases/fields.h"
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "search/querysql.h"
 #include "search/searchsql.h"
 

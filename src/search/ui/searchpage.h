@@ -18,7 +18,7 @@
 //   per field slot: the criteria labels -> m_captionLabels, the first
 //   criteria boxes -> m_boxes, Label19..Label138 -> m_details
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "bases/fields.h"
 #include "search/searchsql.h"
 #include "search/ui/resultgrid.h"

@@ -22,7 +22,7 @@
 #include "search/ui/searchpage.h"
 #include "shell/ui/helppage.h"
 #include "shell/ui/settingspage.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>

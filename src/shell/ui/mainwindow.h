@@ -24,8 +24,8 @@
 
 #include "bases/basesession.h"
 #include "bases/basecount.h"
-#include "shell/ui/framepage.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/framepage.h"
+#include "shell/pagekit/pageframe.h"
 
 class QLabel;
 class QProgressBar;

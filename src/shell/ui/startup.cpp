@@ -28,7 +28,7 @@
 #include "shell/settingspage.h"
 #include "shell/ui/skin.h"
 #include "shell/ui/settingspage.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
