@@ -14,7 +14,7 @@ using basestore::quoteIdentifier;
 
 QString BaseTable::sqlName() const
 {
-    QString name = tableName;
+    QString name = m_tableName;
     if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
         name.chop(3);
     return name;
@@ -22,7 +22,7 @@ QString BaseTable::sqlName() const
 
 QString BaseTable::filePath() const
 {
-    return basestore::baseFilePath(databaseName, sqlName());
+    return basestore::baseFilePath(m_databaseName, sqlName());
 }
 
 namespace {

@@ -10,15 +10,15 @@ DataModule::DataModule(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
-    mainList.setObjectName(QStringLiteral("Query2"));
-    mainList.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
-    mainList.afterPost = [this] { afterMainListPost(); };
+    m_mainList.setObjectName(QStringLiteral("Query2"));
+    m_mainList.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
+    m_mainList.afterPost = [this] { afterMainListPost(); };
 }
 
 DataModule::~DataModule()
 {
-    mainList.close();
-    table.close();
+    m_mainList.close();
+    m_table.close();
 }
 
 void DataModule::afterMainListPost()
@@ -33,7 +33,7 @@ void DataModule::applyPendingChanges()
 
 void DataModule::writePendingChanges(bool lastIsPostedModification)
 {
-    const QVector<PendingChange> pending = mainList.pendingChanges();
+    const QVector<PendingChange> pending = m_mainList.pendingChanges();
     if (pending.isEmpty())
         return;
     // The modification just posted is the last change of the list. Its
@@ -55,13 +55,13 @@ void DataModule::writePendingChanges(bool lastIsPostedModification)
         try {
             switch (p.kind) {
             case PendingChange::Modification:
-                runUpdateStatement(db, updates.ModifySQL, p);
+                runUpdateStatement(db, m_updates.ModifySQL, p);
                 break;
             case PendingChange::Insertion:
-                inserted.insert(p.rowid, runUpdateStatement(db, updates.InsertSQL, p));
+                inserted.insert(p.rowid, runUpdateStatement(db, m_updates.InsertSQL, p));
                 break;
             case PendingChange::Deletion:
-                runUpdateStatement(db, updates.DeleteSQL, p);
+                runUpdateStatement(db, m_updates.DeleteSQL, p);
                 break;
             }
         } catch (const VitroError &e) {
@@ -75,17 +75,17 @@ void DataModule::writePendingChanges(bool lastIsPostedModification)
         }
     }
     basestore::commit(db);
-    mainList.clearWritten(inserted);
+    m_mainList.clearWritten(inserted);
 }
 
 void DataModule::buildUpdateStatements()
 {
-    updates = ::buildUpdateStatements(table.sqlName());
+    m_updates = ::buildUpdateStatements(m_table.sqlName());
 }
 
 void DataModule::closeBaseDatasets()
 {
     emit datasetsClosing();
-    mainList.close();
-    table.close();
+    m_mainList.close();
+    m_table.close();
 }

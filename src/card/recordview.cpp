@@ -11,19 +11,19 @@ namespace card {
 void openShownList(BaseSession &session)
 {
     DataModule &data = session.data();
-    data.table.databaseName = session.databaseFolder();
-    if (!data.table.isOpen()) {
+    data.table().setDatabaseName(session.databaseFolder());
+    if (!data.table().isOpen()) {
         const int n = session.number();
         if (bases::isBaseNumber(n)) {
-            data.table.tableName = basestore::tableName(n);
-            data.mainList.close();
-            data.mainList.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
+            data.table().setTableName(basestore::tableName(n));
+            data.mainList().close();
+            data.mainList().setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
         } else {
             prompts::message(QStringLiteral("Base inconnue.  Erreur 26"));
         }
     }
-    data.table.open();
-    data.mainList.open();
+    data.table().open();
+    data.mainList().open();
 }
 
 } // namespace card

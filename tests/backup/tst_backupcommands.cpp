@@ -225,7 +225,7 @@ void BackupCommandsTest::closingWithOptionOffChangesNothing()
     for (int n = 1; n <= 7; ++n)
         QCOMPARE(readFile(s.install.baseFile(n)), before[n - 1]);
     QCOMPARE(s.form().windowTitle(), title);
-    QVERIFY(!app().base().table.isOpen());
+    QVERIFY(!app().base().table().isOpen());
 }
 
 void BackupCommandsTest::smallerArchiveAsksFirst_data()
@@ -370,8 +370,8 @@ void BackupCommandsTest::manualBackupOverExistingArchive()
     }
     QCOMPARE(listing(elsewhere.path()), QStringList{QStringLiteral("mes postes.zip")});
     QCOMPARE(listing(s.install.databaseFolder()), before);
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.rowCount(), 6);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().rowCount(), 6);
 }
 
 void BackupCommandsTest::manualBackupFailureIsReported()
@@ -385,7 +385,7 @@ void BackupCommandsTest::manualBackupFailureIsReported()
     QVERIFY(s.prompter.errors[0].startsWith(
         QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + archive + QLatin1Char('.')));
     QVERIFY(!QFileInfo::exists(QFileInfo(archive).absolutePath()));
-    QVERIFY(app().base().table.isOpen());
+    QVERIFY(app().base().table().isOpen());
 }
 
 void BackupCommandsTest::fullDiskKeepsThePreviousArchive_data()
@@ -454,8 +454,8 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
              qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(archive), previous);
     QCOMPARE(listing(folder), listed);
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.rowCount(), 2000);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().rowCount(), 2000);
 }
 
 void BackupCommandsTest::everyArchiveHoldsItsBaseByteForByte()
@@ -523,9 +523,9 @@ void BackupCommandsTest::onlyChangedBasesGetFreshArchives()
         click(s.form(), "BitBtn35");
         break;
     case Change::RecordEdited:
-        app().base().mainList.edit();
-        app().base().mainList.setFieldValue(QStringLiteral("Country"), QStringLiteral("France"));
-        app().base().mainList.post();
+        app().base().mainList().edit();
+        app().base().mainList().setFieldValue(QStringLiteral("Country"), QStringLiteral("France"));
+        app().base().mainList().post();
         break;
     case Change::CaptionSaved: {
         QStringList captions = app().session().captions();

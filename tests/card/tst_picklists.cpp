@@ -138,7 +138,7 @@ void PickListsTest::everyBoxHasItsField()
         if (!box)
             continue;
         emit box->dropDown();
-        QCOMPARE(entries(box), QStringList{app().base().mainList.currentRecord().text(QLatin1String(s.field))});
+        QCOMPARE(entries(box), QStringList{app().base().mainList().currentRecord().text(QLatin1String(s.field))});
     }
 }
 

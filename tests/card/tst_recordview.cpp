@@ -50,7 +50,7 @@ QSize shownSize(TForm1 &f)
 // a click on its row does.
 void select(TForm1 &f, double indexUn)
 {
-    QVERIFY(app().base().mainList.locate(indexUn));
+    QVERIFY(app().base().mainList().locate(indexUn));
     f.cardPage()->ChooseShownPicture();
 }
 
@@ -196,7 +196,7 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     // With the keys the same field of the next record shows: C's Picture1 is
     // empty, the folder itself is no file.
-    QVERIFY(app().base().mainList.locate(3.0));
+    QVERIFY(app().base().mainList().locate(3.0));
     f.mainList()->onGridKeyUp(Qt::Key_Down);
     QVERIFY(app().card().ShowPicture1);
     QCOMPARE(f.cardPage()->currentPicturePath(), app().session().picturesFolder());

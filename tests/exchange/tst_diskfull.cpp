@@ -160,8 +160,8 @@ void DiskFullTest::importsLeaveTheBase()
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));
     QCOMPARE(s.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.recordCount(), 2);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().recordCount(), 2);
     QCOMPARE(f.windowTitle(), QStringLiteral("Ma base"));
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
     // The import buttons back, ready for another try.
@@ -228,8 +228,8 @@ void DiskFullTest::exportsLeaveTheOlderFile()
              qPrintable(boxes[0]));
     QCOMPARE(fileBytes(target), QByteArray("older file"));
     QCOMPARE(listing(folder), listed);
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.recordCount(), Many);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().recordCount(), Many);
     QVERIFY(!f.control(button)->isHidden());
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
 }

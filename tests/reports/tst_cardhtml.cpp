@@ -66,7 +66,7 @@ QList<Record> radios()
 // reference, for the range Alpha..last.
 void openRange(TForm1 &f, const QString &last)
 {
-    QVERIFY(app().base().mainList.locate(1.0));
+    QVERIFY(app().base().mainList().locate(1.0));
     click(f, "BitBtn46");
     qobject_cast<QLineEdit *>(runningApp().printDialog->control(QStringLiteral("Edit_1")))->setText(QStringLiteral("Alpha"));
     qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))->setEditText(last);
@@ -248,14 +248,14 @@ private slots:
     void listStaysOnTheChosenCard()
     {
         Session s(radios());
-        QVERIFY(app().base().mainList.locate(2.0));
+        QVERIFY(app().base().mainList().locate(2.0));
         click(s.form(), "BitBtn46");
         qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))
             ->setEditText(QStringLiteral("Charlie"));
         pressHtml();
         QCOMPARE(s.prompter.messages.size(), 1);
         QVERIFY(s.prompter.messages.first().endsWith(QStringLiteral("Il contient 2 fiches.")));
-        QCOMPARE(app().base().mainList.currentRecord().indexUn(), 2.0);
+        QCOMPARE(app().base().mainList().currentRecord().indexUn(), 2.0);
         QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Bravo"));
         click(s.form(), "BitBtn46");
         QCOMPARE(runningApp().printDialog->windowTitle(), QStringLiteral("Bravo"));

@@ -51,7 +51,7 @@ void openDialog(TForm1 &f, int k, bool descending, double indexUn)
     f.mainList()->mainListTitleSort(k);
     if (descending)
         f.mainList()->mainListTitleSort(k);
-    QVERIFY(app().base().mainList.locate(indexUn));
+    QVERIFY(app().base().mainList().locate(indexUn));
     click(f, "BitBtn46");
 }
 
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(runningApp().printDialog->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(runningApp().printDialog->windowTitle(), QStringLiteral("Bravo"));
         QCOMPARE(qobject_cast<QLabel *>(runningApp().printDialog->control(QStringLiteral("Label4")))->text(),
-                 app().base().mainList.title(3));
+                 app().base().mainList().title(3));
         QCOMPARE(firstBox()->text(), QStringLiteral("France"));
         QCOMPARE(lastBox()->currentText(), QStringLiteral("France"));
         // The marks stay as the user left them from one opening to the next.

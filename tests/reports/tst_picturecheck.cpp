@@ -105,8 +105,8 @@ private slots:
 void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
 {
     Check c;
-    QVERIFY(app().base().mainList.locate(5.0));
-    const int current = app().base().mainList.currentRow();
+    QVERIFY(app().base().mainList().locate(5.0));
+    const int current = app().base().mainList().currentRow();
     mouseClick(*c.f, "BitBtn63");
     QVERIFY(runningApp().missingPicturesWindow->isVisible());
     QCOMPARE(runningApp().missingPicturesWindow->windowTitle(), QStringLiteral("Photos référencées dans la base de données, mais inexistantes"));
@@ -122,7 +122,7 @@ void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
     QVERIFY(runningApp().missingPicturesWindow->saveButton->isVisible());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // The main list has not moved.
-    QCOMPARE(app().base().mainList.currentRow(), current);
+    QCOMPARE(app().base().mainList().currentRow(), current);
 }
 
 // After record i of n (from 0) the bar stands at i * 100 / n: it ends at

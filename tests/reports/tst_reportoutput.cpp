@@ -97,7 +97,7 @@ private slots:
 
         app().setSortDescendingNext(false);
         s.form().mainList()->mainListTitleSort(4);
-        QVERIFY(app().base().mainList.locate(1.0));
+        QVERIFY(app().base().mainList().locate(1.0));
         click(s.form(), "BitBtn46");
         qobject_cast<QCheckBox *>(runningApp().printDialog->control(QStringLiteral("CheckBox4")))->click();
         qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();

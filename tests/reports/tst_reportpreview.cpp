@@ -473,7 +473,7 @@ private slots:
             paint(d);
             seen << d.windowTitle() << preview->findChild<QLabel *>(QStringLiteral("PageCount"))->text().trimmed();
         }));
-        QVERIFY(app().base().mainList.locate(1.0));
+        QVERIFY(app().base().mainList().locate(1.0));
         click(s.form(), "BitBtn46");
         qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))
             ->setEditText(QStringLiteral("Radiola RA 20"));

@@ -294,7 +294,7 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
     QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 0)->background().color(), QColor(Qt::yellow));
     QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->background().color(), QColor(Qt::yellow));
-    QCOMPARE(app().base().mainList.currentRecord().indexUn(), 1.0);
+    QCOMPARE(app().base().mainList().currentRecord().indexUn(), 1.0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
     release(f, 1, 2, Qt::LeftButton);
     QVERIFY(!env.app().recordPopup->isVisible());
@@ -316,9 +316,9 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
 
     // A record deleted since the run: a warning, and the card stays.
     QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where IndexUn = 3"));
-    app().base().mainList.close();
-    app().base().mainList.open();
-    app().base().mainList.locate(4);
+    app().base().mainList().close();
+    app().base().mainList().open();
+    app().base().mainList().locate(4);
     press(f, 0, 3, Qt::LeftButton);
     release(f, 0, 3, Qt::LeftButton);
     QCOMPARE(env.prompter.messages, QStringList{"Card  3 not found anymore in the database"});
@@ -475,7 +475,7 @@ void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
     click(f, "BitBtn61");
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Italie"));
-    QCOMPARE(app().base().mainList.recordCount(), 5);
+    QCOMPARE(app().base().mainList().recordCount(), 5);
     QVERIFY(f.ctl<QLabel>("Label103")->text().startsWith(QLatin1String("5 ")));
     QCOMPARE(count(f), QStringLiteral("0"));
 
@@ -600,7 +600,7 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll()
     if (failed)
         QVERIFY2(env.prompter.errors.first().contains(QStringLiteral("Rien n'a été exécuté")), qPrintable(env.prompter.errors.first()));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
-    QCOMPARE(app().base().mainList.recordCount(), records);
+    QCOMPARE(app().base().mainList().recordCount(), records);
     if (failed || answers.contains(false)) // nothing ran: the results are the earlier ones
         QCOMPARE(count(f), QStringLiteral("2"));
 
@@ -681,7 +681,7 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     if (!stop)
         QCOMPARE(column(f, 1).constLast(), QString::number(shown));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
-    QCOMPARE(app().base().mainList.recordCount(), records);
+    QCOMPARE(app().base().mainList().recordCount(), records);
     QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress")));
     if (made >= 0) {
         f.ctl<QTextEdit>("RichEdit1")->setPlainText("select count(*) as Reference from Mine");

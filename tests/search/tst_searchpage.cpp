@@ -242,7 +242,7 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QCOMPARE(f.ctl<QLabel>("Label21")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label138")->text(), QStringLiteral("4"));
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
-    QCOMPARE(app().base().mainList.currentRecord().indexUn(), 1.0);
+    QCOMPARE(app().base().mainList().currentRecord().indexUn(), 1.0);
     QVERIFY(!f.ctl<QLabel>("Image4")->pixmap().isNull());
     QVERIFY(f.ctl<QLabel>("Image5")->pixmap().isNull()); // ".jpeg" is not shown here
     QCOMPARE(popup.shown, 1);
@@ -306,8 +306,8 @@ void SearchPageTest::recordGoneSinceTheSearchWarns()
         QSqlQuery q(basestore::Connection::instance().database());
         QVERIFY(q.exec("DELETE FROM COLLECT1 WHERE IndexUn = 4"));
     }
-    app().base().mainList.close();
-    app().base().mainList.open();
+    app().base().mainList().close();
+    app().base().mainList().open();
     const QString before = f.ctl<QLabel>("DBText1")->text();
     clickRow(f, 0, Qt::RightButton);
     QCOMPARE(env.prompter.messages, QStringList{"Card  4 not found anymore in the database"});

@@ -67,7 +67,7 @@ void BoxParentsTest::questionOfThePrintDialogOpensAboveIt()
     Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     actIn(&f);
-    QVERIFY(app().base().mainList.locate(1.0));
+    QVERIFY(app().base().mainList().locate(1.0));
     click(f, "BitBtn46");
     actIn(runningApp().printDialog);
     pressHtml(); // writes the file; the dialog hides before it does
@@ -165,7 +165,7 @@ void BoxParentsTest::leaveQuestionFloatsAboveAFloatingWindow()
     QCOMPARE(s.prompter.floating[0], !open.isEmpty());
     // Declined: the edit and the base stay.
     QCOMPARE(etat->currentText(), QStringLiteral("use"));
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT1"));
 }
 
 QTEST_MAIN(BoxParentsTest)

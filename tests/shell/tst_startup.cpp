@@ -62,8 +62,8 @@ void StartupTest::opensLastUsedBaseWithItsFirstRecord()
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label3")->text(), QStringLiteral("Origine"));
     QCOMPARE(app().session().picturesFolder(), env.install.picturesFolder(3));
-    QCOMPARE(app().base().mainList.recordCount(), 2);
-    QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
+    QCOMPARE(app().base().mainList().recordCount(), 2);
+    QCOMPARE(app().base().updates().DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
     QCOMPARE(f.size(), QSize(989, 701));
 }
 

@@ -42,8 +42,8 @@ void TForm1::followSession()
         UpdateRecordCountLine();
         // The first of the three files that is named; its kind is not tested.
         bool picture1 = false, picture2 = false, schema = false;
-        if (app().base().mainList.currentRow() >= 0) {
-            const CollectionRecord r = app().base().mainList.currentRecord();
+        if (app().base().mainList().currentRow() >= 0) {
+            const CollectionRecord r = app().base().mainList().currentRecord();
             if (!r.text(QStringLiteral("Picture1")).isEmpty())
                 picture1 = true;
             else if (!r.text(QStringLiteral("Picture2")).isEmpty())
@@ -106,12 +106,12 @@ void TForm1::showBaseCaptions(const QStringList &captions, BaseSession::CaptionC
             continue;
         modificationPage()->setFieldCaption(s, c);
         creationPage()->setFieldCaption(s, c);
-        app().base().mainList.setTitle(slot.tableIndex, c);
+        app().base().mainList().setTitle(slot.tableIndex, c);
     }
     if (change == Change::Emptied) {
         searchPage()->setResultTitle(note, keptResults);
         queryPage()->setResultTitle(note, keptQuery);
-        app().base().mainList.setTitle(fields::slot(note).tableIndex, QString());
+        app().base().mainList().setTitle(fields::slot(note).tableIndex, QString());
     }
 }
 

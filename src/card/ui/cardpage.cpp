@@ -151,10 +151,10 @@ QWidget *CardPage::valueControl(int slot) const
 void CardPage::showCurrentRecord()
 {
     DataModule &data = m_session.data();
-    if (!data.cardFollowsList)
+    if (!data.cardFollowsList())
         return;
-    const bool has = data.mainList.isActive() && data.mainList.currentRow() >= 0;
-    const CollectionRecord r = has ? data.mainList.currentRecord() : CollectionRecord();
+    const bool has = data.mainList().isActive() && data.mainList().currentRow() >= 0;
+    const CollectionRecord r = has ? data.mainList().currentRecord() : CollectionRecord();
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString value = r.text(QLatin1String(s.field));
         if (s.number == fields::SlotCount)
@@ -172,10 +172,10 @@ void CardPage::showCurrentRecord()
 
 void CardPage::followCurrentRecord()
 {
-    if (!m_session.data().cardFollowsList)
+    if (!m_session.data().cardFollowsList())
         return;
     showCurrentRecord();
-    emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList));
+    emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList()));
 }
 
 void CardPage::RefreshRecordView()
@@ -185,7 +185,7 @@ void CardPage::RefreshRecordView()
     card::openShownList(m_session);
 
     showCurrentRecord();
-    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList());
     const QString picture1 = r.text(QStringLiteral("Picture1"));
     const QString picture2 = r.text(QStringLiteral("Picture2"));
     const QString schema = r.text(QStringLiteral("Schema2"));
@@ -217,7 +217,7 @@ void CardPage::RefreshRecordView()
 
 void CardPage::ChooseShownPicture()
 {
-    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList());
     setPictureFlags(choosePicture(r.text(QStringLiteral("Picture1")), r.text(QStringLiteral("Picture2")),
                                   r.text(QStringLiteral("Schema2"))));
     RefreshRecordView();
@@ -232,7 +232,7 @@ void CardPage::onShown()
 
 void CardPage::showPictureField(const char *field, PictureChoice choice)
 {
-    if (card::currentOrEmpty(m_session.data().mainList).text(QLatin1String(field)).isEmpty())
+    if (card::currentOrEmpty(m_session.data().mainList()).text(QLatin1String(field)).isEmpty())
         return;
     setPictureFlags(choice);
     RefreshRecordView();
@@ -296,7 +296,7 @@ void CardPage::onPictureDoubleClick()
 // changed.
 void CardPage::openRecordFile(const QString &field)
 {
-    const QString stored = card::currentOrEmpty(m_session.data().mainList).text(field);
+    const QString stored = card::currentOrEmpty(m_session.data().mainList()).text(field);
     if (stored.isEmpty()) {
         prompts::beep();
         prompts::beep();
@@ -326,14 +326,14 @@ void CardPage::onOpenSchema()
 void CardPage::onPrint()
 {
     const QString field = reports::sortFieldOf(app().card().MainListSortColumn);
-    const CollectionRecord current = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord current = card::currentOrEmpty(m_session.data().mainList());
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
-                          m_session.data().mainList.title(fields::tableIndexOf(field)), current.text(field));
+                          m_session.data().mainList().title(fields::tableIndexOf(field)), current.text(field));
 }
 
 void CardPage::setFieldTooltip(const QString &field)
 {
-    setFieldTooltip(field, card::currentOrEmpty(m_session.data().mainList).text(field));
+    setFieldTooltip(field, card::currentOrEmpty(m_session.data().mainList()).text(field));
 }
 
 void CardPage::setFieldTooltip(const QString &field, const QString &value)

@@ -120,7 +120,7 @@ void CreationPage::onClear()
 
 void CreationPage::onDuplicate()
 {
-    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList());
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString field = QLatin1String(s.field);
         // The quantity is copied with every digit it has, so a copy stores
@@ -146,7 +146,7 @@ void CreationPage::onStore()
     if (!app().shell().FormReady)
         return;
     DataModule &data = m_session.data();
-    if (!data.table.isOpen()) {
+    if (!data.table().isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
@@ -157,7 +157,7 @@ void CreationPage::onStore()
         return;
     }
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = data.table.sqlName();
+    const QString table = data.table().sqlName();
     if (editing::referenceExists(db, table, reference)) {
         const QString question =
             tr2(QStringLiteral("La référence \"%1\"\nexiste déja dans la base.\n\nVoulez vous créer un doublon ?").arg(reference),
@@ -191,7 +191,7 @@ void CreationPage::onStore()
     }
     // The record is in the table: the creation is over whatever follows.
     endCreation();
-    MainList &list = data.mainList;
+    MainList &list = data.mainList();
     list.close();
     list.setStatement(table, QStringLiteral("Reference, Country"));
     list.open();

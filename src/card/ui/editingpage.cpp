@@ -251,7 +251,7 @@ void EditingPage::FillPickList(const QString &field)
     if (!slot || !qobject_cast<QComboBox *>(input(slot->number)))
         throw VitroError(QStringLiteral("Champ inconnu : %1").arg(field));
     const QStringList values =
-        editing::distinctValues(basestore::Connection::instance().database(), m_session.data().table.sqlName(), field);
+        editing::distinctValues(basestore::Connection::instance().database(), m_session.data().table().sqlName(), field);
     showPickList(field, values);
     emit pickListRead(field, values);
 }

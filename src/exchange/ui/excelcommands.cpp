@@ -90,10 +90,10 @@ void ExchangePage::onExportWorkbook()
     const QString path = prompts::current().saveFile(request);
     if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
-    if (!m_session.data().table.isOpen())
+    if (!m_session.data().table().isOpen())
         m_frame.refreshRecordView();
     QSqlDatabase db = basestore::Connection::instance().database();
-    const QString table = m_session.data().table.sqlName();
+    const QString table = m_session.data().table().sqlName();
 
     exchange::RunControls controls;
     controls.bar = m_workbookExportBar;

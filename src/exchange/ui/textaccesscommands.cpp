@@ -92,7 +92,7 @@ void ExchangePage::onExportText()
     {
         exchange::ExchangeRun run(&m_frame, exchange::AbortFlag::Export, {m_textExportBar, m_abortTextExport, nullptr, m_exportText, true, true, m_exportWorkbook});
         try {
-            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), m_session.data().table.sqlName(),
+            result = exchange::writeAsciiFile(basestore::Connection::instance().database(), m_session.data().table().sqlName(),
                                               captions, path,
                                               [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
         } catch (const VitroError &e) {

@@ -191,7 +191,7 @@ void PrintDialog::openFor(double indexUn, const QString &reference, const QStrin
 reports::RangeRequest PrintDialog::rangeRequest() const
 {
     reports::RangeRequest r;
-    r.table = m_session.data().table.sqlName();
+    r.table = m_session.data().table().sqlName();
     r.field = reports::sortFieldOf(app().card().MainListSortColumn);
     r.first = m_firstValue->text();
     r.last = m_lastValue->currentText();
@@ -203,7 +203,7 @@ reports::RangeRequest PrintDialog::rangeRequest() const
 void PrintDialog::onLastValueDropDown()
 {
     const QStringList values =
-        reports::lastValues(m_session.data().table.sqlName(), reports::sortFieldOf(app().card().MainListSortColumn), m_firstValue->text());
+        reports::lastValues(m_session.data().table().sqlName(), reports::sortFieldOf(app().card().MainListSortColumn), m_firstValue->text());
     const QString text = m_lastValue->currentText();
     m_lastValue->clear();
     m_lastValue->addItems(values);

@@ -183,7 +183,7 @@ void ToolsPage::onShowStatistics()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(baseDatabase(), m_session.data().table.sqlName(), m_session.captions());
+        rows = reports::fieldStatistics(baseDatabase(), m_session.data().table().sqlName(), m_session.captions());
     }
     m_statisticsBaseName->setText(m_session.shownName());
     const QStringList titles = reports::statisticsTitles(app().shell().LanguageSetting == QLatin1String("F"));
@@ -218,13 +218,13 @@ void ToolsPage::onStatisticsRowClicked(int row)
     QString sum;
     {
         WaitCursor wait;
-        sum = reports::fieldSum(baseDatabase(), m_session.data().table.sqlName(), QLatin1String(fields::slot(slot).field));
+        sum = reports::fieldSum(baseDatabase(), m_session.data().table().sqlName(), QLatin1String(fields::slot(slot).field));
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, language::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
     // come back to its first one.
-    if (m_session.data().mainList.recordCount() > 0)
-        m_session.data().mainList.setCurrentRow(0);
+    if (m_session.data().mainList().recordCount() > 0)
+        m_session.data().mainList().setCurrentRow(0);
 }
 
 void ToolsPage::onPrintStatistics()
@@ -252,7 +252,7 @@ void ToolsPage::onCheckPictures()
         table = basestore::tableName(app().session().number());
     } else {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
-        table = m_session.data().table.sqlName();
+        table = m_session.data().table().sqlName();
     }
     QVector<reports::MissingPicture> missing;
     try {
@@ -287,10 +287,10 @@ void ToolsPage::onEmptyBase()
     // The records go in one transaction; the base file, its table and its
     // place stay. When they cannot go, nothing else changes and the base
     // is open again as it was.
-    m_session.data().mainList.close();
+    m_session.data().mainList().close();
     try {
-        m_session.data().table.open();
-        bases::deleteAllRecords(baseDatabase(), m_session.data().table.sqlName());
+        m_session.data().table().open();
+        bases::deleteAllRecords(baseDatabase(), m_session.data().table().sqlName());
     } catch (...) {
         try {
             m_frame.refreshRecordView();
@@ -337,38 +337,38 @@ void ToolsPage::onFieldListClicked(int row)
         return;
     // Changes the list still holds reach the table first, so that the
     // reload below cannot drop them.
-    if (!m_session.data().mainList.pendingChanges().isEmpty())
+    if (!m_session.data().mainList().pendingChanges().isEmpty())
         m_session.data().applyPendingChanges();
 
     QProgressBar *bar = m_emptyFieldBar;
-    m_session.data().cardFollowsList = false;
+    m_session.data().setCardFollowsList(false);
     bar->setValue(0);
     bar->setVisible(true);
     bar->repaint();
     // The list and the card follow the main list again and show its first
     // record, however the command ends.
     auto followAgain = [this, field] {
-        m_session.data().cardFollowsList = true;
+        m_session.data().setCardFollowsList(true);
         // The list is read again only when the field is one of its columns
         // or of its order; otherwise its rows stand as they are.
         const int column = fields::tableIndexOf(field);
-        bool listed = m_session.data().mainList.loadedColumns().contains(column);
-        for (const MainList::SortKey &k : m_session.data().mainList.order())
+        bool listed = m_session.data().mainList().loadedColumns().contains(column);
+        for (const MainList::SortKey &k : m_session.data().mainList().order())
             listed = listed || k.tableIndex == column;
         if (listed) {
-            m_session.data().mainList.close();
+            m_session.data().mainList().close();
         } else {
-            m_session.data().mainList.forgetCurrentRecord();
-            m_session.data().mainList.setCurrentRow(m_session.data().mainList.recordCount() > 0 ? 0 : -1);
+            m_session.data().mainList().forgetCurrentRecord();
+            m_session.data().mainList().setCurrentRow(m_session.data().mainList().recordCount() > 0 ? 0 : -1);
         }
         m_frame.refreshRecordView();
     };
     try {
-        m_session.data().table.open();
+        m_session.data().table().open();
         // The bar moves as the records are emptied, i * 100 / n after record
         // i as every long command's bar. Only the bar is drawn: no other
         // command may act on the base while its transaction is open.
-        bases::emptyFieldEverywhere(baseDatabase(), m_session.data().table.sqlName(), field, [bar](qint64 last, qint64 total) {
+        bases::emptyFieldEverywhere(baseDatabase(), m_session.data().table().sqlName(), field, [bar](qint64 last, qint64 total) {
             const int position = int(last * 100 / qMax<qint64>(total, 1));
             if (position != bar->value()) {
                 bar->setValue(position);
@@ -377,7 +377,7 @@ void ToolsPage::onFieldListClicked(int row)
         });
         followAgain();
     } catch (...) {
-        if (!m_session.data().cardFollowsList) {
+        if (!m_session.data().cardFollowsList()) {
             try {
                 followAgain();
             } catch (const VitroError &) {

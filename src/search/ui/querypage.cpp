@@ -403,14 +403,14 @@ void QueryPage::fitGridToEditor()
 void QueryPage::reloadMainList()
 {
     DataModule &data = m_session.data();
-    const int row = data.mainList.currentRow();
-    const double index = row >= 0 ? data.mainList.indexAt(row) : 0;
-    const QList<MainList::SortKey> order = data.mainList.order();
-    data.mainList.close();
-    data.mainList.setStatement(data.table.sqlName(), order);
-    data.mainList.open();
+    const int row = data.mainList().currentRow();
+    const double index = row >= 0 ? data.mainList().indexAt(row) : 0;
+    const QList<MainList::SortKey> order = data.mainList().order();
+    data.mainList().close();
+    data.mainList().setStatement(data.table().sqlName(), order);
+    data.mainList().open();
     if (row >= 0)
-        data.mainList.locate(index);
+        data.mainList().locate(index);
     m_frame.refreshRecordView();
     m_frame.updateRecordCountLine();
 }
@@ -467,7 +467,7 @@ void QueryPage::onPriority(int row)
 
 void QueryPage::onRunQuery()
 {
-    const query::Statement st = query::buildStatement(m_session.data().table.sqlName(), formRows());
+    const query::Statement st = query::buildStatement(m_session.data().table().sqlName(), formRows());
     if (st.refusedRow) {
         const QString caption = m_rowCaptions[st.refusedRow - 1]->text();
         const QString value = m_rowValues[st.refusedRow - 1]->text();
@@ -484,7 +484,7 @@ void QueryPage::onRunQuery()
     // A statement the engine refuses leaves the previous results in place.
     ResultQuery results;
     search::Statement run;
-    run.table = m_session.data().table.sqlName();
+    run.table = m_session.data().table().sqlName();
     run.lines << st.runText;
     results.setStatement(run);
     results.open();
@@ -502,7 +502,7 @@ void QueryPage::onSaveForm()
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
     request.folder = app().session().databaseFolder();
-    request.fileName = m_session.data().table.tableName + QStringLiteral("_1");
+    request.fileName = m_session.data().table().tableName() + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
     const QString path = prompts::current().saveFile(request);
@@ -664,7 +664,7 @@ void QueryPage::onResultColumnEntered()
     emit queryPopupRequested(search::popupRowsOf(captions(), current), Yellow);
     if (current.indexUn.isEmpty())
         return;
-    search::locateResultRecord(m_session.data().mainList, current.indexUn);
+    search::locateResultRecord(m_session.data().mainList(), current.indexUn);
     m_frame.refreshRecordView();
 }
 

@@ -275,7 +275,7 @@ void TForm1::connectPages()
     // follow the captions.
     list->connectList();
     if (app().hasBase())
-        connect(&app().base().mainList, &MainList::currentChanged, card, &CardPage::followCurrentRecord);
+        connect(&app().base().mainList(), &MainList::currentChanged, card, &CardPage::followCurrentRecord);
     connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
     connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
     connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);
