@@ -60,6 +60,12 @@ DataModule &BaseSession::makeData()
 void BaseSession::dropData()
 {
     m_data.reset();
+    m_basesLock.release();
+}
+
+bases::FolderClaim BaseSession::claimDatabaseFolder()
+{
+    return m_basesLock.claim(m_databaseFolder);
 }
 
 QString BaseSession::baseName(int n) const

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -206,6 +207,9 @@ void DiskFullTest::exportsLeaveTheOlderFile()
             QSKIP("no right to mount a small file system here");
         writeFile(folder + QStringLiteral("filler"), QByteArray(int(disk->bytesFree() - Room), 'x'));
     }
+    // The program lets the folder of the bases go before the small disk
+    // under it does, as a program ends before its disk is taken away.
+    const auto programEndsFirst = qScopeGuard([&s] { s.stop(); });
     TForm1 &f = s.start();
     showImportExport(f);
     const QStringList listed = listing(folder);

@@ -88,6 +88,9 @@ public:
     // Closes the program and starts it again over the same installation,
     // every shared state afresh, as the next run of the program.
     TForm1 &restart();
+    // Closes the program, the installation kept: its windows go, and with
+    // them its hold on the folder of the bases.
+    void stop() { m_app.reset(); }
     App &app() { return *m_app; }
     TForm1 &form() { return *m_app->form; }
     QString readString(const QString &name) const { return testenv::readString(install.settingsFile(), name); }

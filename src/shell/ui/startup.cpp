@@ -82,7 +82,7 @@ void TForm1::FormCreate()
         settingsPage()->setPicture1AsIconBox(readStartupInteger(key, QStringLiteral("Ima1_icone")) != 0);
         app().session().setNumber(readStartupInteger(key, QStringLiteral("LastUsed")));
         app().session().setDatabaseFolder(shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase"))));
-        const bases::FolderClaim claim = bases::claimBasesFolder(app().session().databaseFolder());
+        const bases::FolderClaim claim = app().session().claimDatabaseFolder();
         if (!claim.ours) {
             // The question speaks the language just read, its buttons too.
             if (!language.isEmpty())
