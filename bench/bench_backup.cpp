@@ -137,9 +137,9 @@ int main(int argc, char **argv)
             form.ctl<QPushButton>(QStringLiteral("BitBtn19"))->click();
             return QStringLiteral("base 1 from a %1 KiB archive, %2 rows in the main list")
                 .arg(QFileInfo(archive).size() / 1024)
-                .arg(::app().base().mainList.recordCount());
+                .arg(::app().base().mainList().recordCount());
         });
-        if (::app().session().number() != 1 || ::app().base().mainList.recordCount() != records)
+        if (::app().session().number() != 1 || ::app().base().mainList().recordCount() != records)
             qFatal("the restore did not reopen base 1 whole");
         // Its first part alone, to tell it from the reopening of the list.
         measure(QStringLiteral("restore-read"), [&] {

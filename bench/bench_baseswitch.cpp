@@ -46,7 +46,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         return QStringLiteral("window shown with base %1 open, %2 rows in the main list")
             .arg(::app().session().number())
-            .arg(::app().base().mainList.recordCount());
+            .arg(::app().base().mainList().recordCount());
     });
 
     const qint64 rssBefore = statusKb("VmRSS:");
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         const Measure m;
         button->click();
         runs << m.done();
-        if (::app().session().number() != base || ::app().base().mainList.recordCount() != records)
+        if (::app().session().number() != base || ::app().base().mainList().recordCount() != records)
             qFatal("switch %d did not open base %d", i + 1, base);
         out << "switch " << (i + 1) << " to base " << base << ": " << QString::number(runs.last().wallMs, 'f', 1)
             << " ms, processor " << QString::number(runs.last().cpuMs, 'f', 1) << " ms, peak "

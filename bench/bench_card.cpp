@@ -182,7 +182,7 @@ int main(int argc, char **argv)
         sendKey(grid, Qt::Key_End);
         QApplication::processEvents();
         return QStringLiteral("move to the last record, row %1: %2")
-            .arg(::app().base().mainList.currentRow() + 1)
+            .arg(::app().base().mainList().currentRow() + 1)
             .arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text());
     });
     benchsupport::measure(QStringLiteral("second-column"), [&] {

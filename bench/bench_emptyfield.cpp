@@ -91,8 +91,8 @@ int main(int argc, char **argv)
     TForm1 &form = windows.form;
     form.show();
     QCoreApplication::processEvents();
-    if (::app().base().mainList.recordCount() != records)
-        qFatal("base 1 holds %d records", ::app().base().mainList.recordCount());
+    if (::app().base().mainList().recordCount() != records)
+        qFatal("base 1 holds %d records", ::app().base().mainList().recordCount());
     form.setActivePage(QStringLiteral("_Gestion"));
     out << records << " records; peak resident memory after opening: " << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
 

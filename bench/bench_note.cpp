@@ -254,10 +254,10 @@ int main(int argc, char **argv)
 
         QString text;
         benchsupport::measure(QStringLiteral("open ") + shape, [&] {
-            form.runCommand([] { ::app().base().mainList.setCurrentRow(1); });
+            form.runCommand([] { ::app().base().mainList().setCurrentRow(1); });
             card->viewport()->grab();
             QApplication::processEvents();
-            text = ::app().base().mainList.currentRecord().text(QStringLiteral("Note"));
+            text = ::app().base().mainList().currentRecord().text(QStringLiteral("Note"));
             return QStringLiteral("the record on the card, a note of %1 characters in %2 lines")
                 .arg(text.size())
                 .arg(text.count(QLatin1Char('\n')) + 1);
@@ -286,7 +286,7 @@ int main(int argc, char **argv)
         benchsupport::measure(QStringLiteral("save ") + shape, [&] {
             form.ctl<QPushButton>(QStringLiteral("BitBtn8"))->click();
             QApplication::processEvents();
-            stored = ::app().base().mainList.currentRecord().text(QStringLiteral("Note")) == text + QLatin1Char('!');
+            stored = ::app().base().mainList().currentRecord().text(QStringLiteral("Note")) == text + QLatin1Char('!');
             return stored ? QStringLiteral("the edit saved") : QStringLiteral("NOT STORED");
         });
         form.hide();

@@ -72,10 +72,10 @@ int main(int argc, char **argv)
         measure(QStringLiteral("picturecheck"), [&] {
             form.ctl<QPushButton>(QStringLiteral("BitBtn63"))->click();
             QCoreApplication::processEvents();
-            return QStringLiteral("run %1, %2 pictures missing listed").arg(run).arg(windows.form10.countLabel->text());
+            return QStringLiteral("run %1, %2 pictures missing listed").arg(run).arg(windows.missingPicturesWindow.countLabel->text());
         });
-        if (windows.form10.countLabel->text().toInt() != missing)
-            qFatal("the check listed %s, not %d", qPrintable(windows.form10.countLabel->text()), missing);
+        if (windows.missingPicturesWindow.countLabel->text().toInt() != missing)
+            qFatal("the check listed %s, not %d", qPrintable(windows.missingPicturesWindow.countLabel->text()), missing);
     }
     for (int run = 1; run <= 2; ++run) {
         auto *button = form.ctl<QPushButton>(QStringLiteral("BitBtn24"));

@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     form.setActivePage(QStringLiteral("_SQL"));
     QCoreApplication::processEvents();
-    out << "base of " << ::app().base().mainList.recordCount() << " records; peak memory before the queries "
+    out << "base of " << ::app().base().mainList().recordCount() << " records; peak memory before the queries "
         << benchsupport::statusKb("VmHWM:") / 1024 << " MiB\n";
     out.flush();
 

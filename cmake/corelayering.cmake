@@ -1,7 +1,7 @@
 # Fails when a file of the core includes widget code (a Qt Widgets or Qt
-# PrintSupport header in any spelling, the main window, or a header of the
-# interface), or includes a header of a core folder above its own. The core
-# folders lie in layers, each one using only those below it:
+# PrintSupport header in any spelling, the main window, the pages' kit, or a
+# header of the interface), or includes a header of a core folder above its
+# own. The core folders lie in layers, each one using only those below it:
 #   platform < bases < card < search < exchange < reports < backup < shell
 # so that no two folders include each other. INPUT sets FILES (the core's
 # files), WIDGET_DIRS, SRC and UI_HEADERS (see widgetheaders.cmake); STAMP

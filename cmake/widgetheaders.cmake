@@ -5,7 +5,7 @@
 function(vitro_is_widget_header header dirs src ui_headers result)
   set(widget FALSE)
   if(header MATCHES "^(QtWidgets|QtPrintSupport)(/|$)" OR header MATCHES "(^|/)ui/"
-     OR header MATCHES "^shell/(controls/|mainwindow\\.h$)" OR "${src}/${header}" IN_LIST ui_headers)
+     OR header MATCHES "^shell/(controls/|pagekit/|mainwindow\\.h$)" OR "${src}/${header}" IN_LIST ui_headers)
     set(widget TRUE)
   else()
     foreach(dir ${dirs})

@@ -249,8 +249,8 @@ QString replaceBaseFiles(const QString &databaseFolder, int base, const QString 
 Installation installBase(DataModule &data, const QString &databaseFolder, int base, const QString &newFile,
                          const BaseIdentity &identity)
 {
-    data.mainList.close();
-    data.table.close();
+    data.mainList().close();
+    data.table().close();
     Installation done;
     done.identity = completeIdentity(identity);
     const QString target = basestore::baseFilePath(databaseFolder, basestore::tableName(base));

@@ -71,6 +71,12 @@ DataModule &BaseSession::makeData()
 void BaseSession::dropData()
 {
     m_data.reset();
+    m_basesLock.release();
+}
+
+bases::FolderClaim BaseSession::claimDatabaseFolder()
+{
+    return m_basesLock.claim(m_databaseFolder);
 }
 
 QString BaseSession::baseName(int n) const
@@ -151,13 +157,13 @@ void BaseSession::openTable(int n)
         QDir::setCurrent(m_databaseFolder);
     DataModule &d = data();
     const QString table = basestore::tableName(n);
-    d.table.tableName = table;
-    if (d.mainList.isActive())
-        d.mainList.close();
-    d.mainList.setStatement(table, MainListOrder);
+    d.table().setTableName(table);
+    if (d.mainList().isActive())
+        d.mainList().close();
+    d.mainList().setStatement(table, MainListOrder);
     setNumber(n);
-    d.table.open();
-    d.mainList.open();
+    d.table().open();
+    d.mainList().open();
 }
 
 void BaseSession::open(int n, bool listJustRead)
@@ -169,16 +175,16 @@ void BaseSession::open(int n, bool listJustRead)
     std::optional<Changing> changing(std::in_place, *this);
     // Reading the list of 100,000 records is most of a switch: a list read
     // on this very base a moment ago only goes back to its first record.
-    const bool reread = !listJustRead || n != m_number || !d.table.isOpen() || !d.mainList.isActive();
-    if (reread && d.table.isOpen())
+    const bool reread = !listJustRead || n != m_number || !d.table().isOpen() || !d.mainList().isActive();
+    if (reread && d.table().isOpen())
         d.closeBaseDatasets();
     const int previous = m_number;
-    d.table.databaseName = m_databaseFolder;
+    d.table().setDatabaseName(m_databaseFolder);
     try {
         if (reread)
             openTable(n);
         else
-            d.mainList.setCurrentRow(d.mainList.rowCount() > 0 ? 0 : -1);
+            d.mainList().setCurrentRow(d.mainList().rowCount() > 0 ? 0 : -1);
     } catch (...) {
         // Nothing is created, and the previous base's number comes back
         // (its captions, name and settings untouched).
@@ -202,7 +208,7 @@ void BaseSession::open(int n, bool listJustRead)
 
 void BaseSession::reopen(int n, const bases::BaseIdentity *identity)
 {
-    data().table.databaseName = m_databaseFolder;
+    data().table().setDatabaseName(m_databaseFolder);
     openTable(n);
     data().buildUpdateStatements();
     if (identity) {

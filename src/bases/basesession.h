@@ -7,6 +7,7 @@
 
 #include "bases/basecount.h"
 #include "bases/basereplace.h"
+#include "bases/baseslock.h"
 #include "bases/fields.h"
 
 #include <QObject>
@@ -36,7 +37,14 @@ public:
     DataModule &data();
     bool hasData() const { return bool(m_data); }
     DataModule &makeData();
+    // The run ends with the data module: the folder of the bases is let go.
     void dropData();
+
+    // The folder of the bases is this run's (bases/baseslock.h): the start
+    // claims it, or learns which copy holds it; it stays held until the
+    // data module goes.
+    bases::FolderClaim claimDatabaseFolder();
+    bool holdsDatabaseFolder() const { return m_basesLock.holds(); }
 
     // ---- Who the open base is
     // The open base's number: 1..BaseCount once one is chosen; what the
@@ -167,6 +175,8 @@ private:
     void reopen(int n, const bases::BaseIdentity *identity);
     struct Changing;
 
+    // Let go after the data module, whose closing still writes to the bases.
+    bases::BasesLock m_basesLock;
     std::unique_ptr<DataModule> m_data;
     int m_changing = 0;
     int m_number = 0;

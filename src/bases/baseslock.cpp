@@ -1,28 +1,15 @@
 #include "bases/baseslock.h"
 #include "platform/language.h"
 
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <memory>
 
 namespace bases {
 
 namespace {
 
 const char LockFileName[] = "Vitrorama.lock";
-
-struct HeldFolder {
-    QString folder;
-    std::unique_ptr<QLockFile> lock;
-};
-
-HeldFolder &held()
-{
-    static HeldFolder h;
-    return h;
-}
 
 QString cleanFolder(const QString &folder)
 {
@@ -31,17 +18,25 @@ QString cleanFolder(const QString &folder)
 
 } // namespace
 
-FolderClaim claimBasesFolder(const QString &databaseFolder)
+BasesLock::BasesLock() = default;
+
+BasesLock::~BasesLock() = default;
+
+void BasesLock::release()
+{
+    m_lock.reset();
+    m_folder.clear();
+}
+
+FolderClaim BasesLock::claim(const QString &databaseFolder)
 {
     FolderClaim claim;
     const QString folder = cleanFolder(databaseFolder);
-    HeldFolder &h = held();
-    if (h.lock && h.folder == folder) {
+    if (m_lock && m_folder == folder) {
         claim.ours = true;
         return claim;
     }
-    h.lock.reset();
-    h.folder.clear();
+    release();
     if (databaseFolder.isEmpty() || !QFileInfo(folder).isDir()) {
         claim.ours = true;
         return claim;
@@ -50,8 +45,8 @@ FolderClaim claimBasesFolder(const QString &databaseFolder)
     // A copy may run for days: only a holder that is gone makes a lock stale.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
-        h.lock = std::move(lock);
-        h.folder = folder;
+        m_lock = std::move(lock);
+        m_folder = folder;
         claim.ours = true;
         return claim;
     }

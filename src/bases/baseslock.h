@@ -7,6 +7,9 @@
 // end, exit backup included; a lock left by a copy that died is taken over.
 
 #include <QString>
+#include <memory>
+
+class QLockFile;
 
 namespace bases {
 
@@ -18,10 +21,30 @@ struct FolderClaim {
     QString holderHost;
 };
 
-// Takes the lock of a folder of bases for the rest of the process, or
-// says which copy holds it. A second claim of the same folder is ours
-// again; a claim of another folder lets the first go.
-FolderClaim claimBasesFolder(const QString &databaseFolder);
+// The lock of a folder of bases. The open installation's session holds it
+// for the program's run and lets it go at the run's end, while the folder
+// is surely still there: a lock let go after its folder was removed cannot
+// take its file away and says so.
+class BasesLock
+{
+public:
+    BasesLock();
+    ~BasesLock();
+    BasesLock(const BasesLock &) = delete;
+    BasesLock &operator=(const BasesLock &) = delete;
+
+    // Takes the lock of a folder of bases, or says which copy holds it. A
+    // second claim of the same folder is ours again; a claim of another
+    // folder lets the first go.
+    FolderClaim claim(const QString &databaseFolder);
+    // Lets the folder go; nothing when none is held.
+    void release();
+    bool holds() const { return bool(m_lock); }
+
+private:
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 // The question to the user when another copy holds the folder: Yes quits.
 QString otherCopyQuestion(const QString &databaseFolder, const FolderClaim &claim);

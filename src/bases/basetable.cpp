@@ -20,7 +20,7 @@ QSqlDatabase BaseTable::database() const
 
 QString BaseTable::sqlName() const
 {
-    QString name = tableName;
+    QString name = m_tableName;
     if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
         name.chop(3);
     return name;
@@ -28,7 +28,7 @@ QString BaseTable::sqlName() const
 
 QString BaseTable::filePath() const
 {
-    return basestore::baseFilePath(databaseName, sqlName());
+    return basestore::baseFilePath(m_databaseName, sqlName());
 }
 
 namespace {

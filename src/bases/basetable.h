@@ -13,8 +13,12 @@ struct sqlite3;
 class BaseTable
 {
 public:
-    QString databaseName;  // folder of the base files
-    QString tableName;     // "COLLECT<n>" (an import may add ".db")
+    // The folder of the base files.
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &folder) { m_databaseName = folder; }
+    // "COLLECT<n>" (an import may add ".db").
+    QString tableName() const { return m_tableName; }
+    void setTableName(const QString &name) { m_tableName = name; }
 
     // Opens the base file of tableName in databaseName; throws DatabaseError
     // when it is missing or unreadable. Never creates a file.
@@ -31,6 +35,10 @@ public:
 
     int recordCount() const;   // throws DatabaseError
     double maxIndex() const;   // largest IndexUn, 0 for an empty table
+
+private:
+    QString m_databaseName;
+    QString m_tableName;
 };
 
 // The error of a failed statement on the open base. A file that the engine

@@ -11,15 +11,15 @@ DataModule::DataModule(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
-    mainList.setObjectName(QStringLiteral("Query2"));
-    mainList.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
-    mainList.afterPost = [this] { afterMainListPost(); };
+    m_mainList.setObjectName(QStringLiteral("Query2"));
+    m_mainList.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
+    m_mainList.afterPost = [this] { afterMainListPost(); };
 }
 
 DataModule::~DataModule()
 {
-    mainList.close();
-    table.close();
+    m_mainList.close();
+    m_table.close();
 }
 
 void DataModule::afterMainListPost()
@@ -34,7 +34,7 @@ void DataModule::applyPendingChanges()
 
 void DataModule::writePendingChanges(bool lastIsPostedModification)
 {
-    const QVector<PendingChange> pending = mainList.pendingChanges();
+    const QVector<PendingChange> pending = m_mainList.pendingChanges();
     if (pending.isEmpty())
         return;
     // The modification just posted is the last change of the list. Its
@@ -56,13 +56,13 @@ void DataModule::writePendingChanges(bool lastIsPostedModification)
         try {
             switch (p.kind) {
             case PendingChange::Modification:
-                runUpdateStatement(db, updates.ModifySQL, p);
+                runUpdateStatement(db, m_updates.ModifySQL, p);
                 break;
             case PendingChange::Insertion:
-                inserted.insert(p.rowid, runUpdateStatement(db, updates.InsertSQL, p));
+                inserted.insert(p.rowid, runUpdateStatement(db, m_updates.InsertSQL, p));
                 break;
             case PendingChange::Deletion:
-                runUpdateStatement(db, updates.DeleteSQL, p);
+                runUpdateStatement(db, m_updates.DeleteSQL, p);
                 break;
             }
         } catch (const VitroError &e) {
@@ -76,19 +76,19 @@ void DataModule::writePendingChanges(bool lastIsPostedModification)
         }
     }
     basestore::commit(db);
-    mainList.clearWritten(inserted);
+    m_mainList.clearWritten(inserted);
     emit changesWritten();
 }
 
 DataModule::Result DataModule::storeEdit(const CollectionRecord &shown, const QVector<QPair<QString, QVariant>> &changes)
 {
-    mainList.edit(shown);
+    m_mainList.edit(shown);
     for (const auto &[field, value] : changes)
-        mainList.setFieldValue(field, value);
+        m_mainList.setFieldValue(field, value);
     m_lastCommand = PendingChange::Modification;
     Result r;
     try {
-        mainList.post();
+        m_mainList.post();
         r.outcome = Outcome::Stored;
     } catch (const RecordChangedError &) {
         r.outcome = Outcome::ChangedElsewhere;
@@ -100,8 +100,8 @@ DataModule::Result DataModule::storeEdit(const CollectionRecord &shown, const QV
 
 DataModule::Result DataModule::deleteCurrent()
 {
-    const qint64 deletedRow = mainList.rowIdAt(mainList.currentRow());
-    mainList.deleteCurrent();
+    const qint64 deletedRow = m_mainList.rowIdAt(m_mainList.currentRow());
+    m_mainList.deleteCurrent();
     m_lastCommand = PendingChange::Deletion;
     Result r;
     try {
@@ -109,8 +109,8 @@ DataModule::Result DataModule::deleteCurrent()
         r.outcome = Outcome::Stored;
     } catch (const VitroError &e) {
         // The record is still in the table: the list shows it again, current.
-        mainList.cancelUpdates();
-        mainList.locateRowId(deletedRow);
+        m_mainList.cancelUpdates();
+        m_mainList.locateRowId(deletedRow);
         r.error = e.message();
     }
     return r;
@@ -118,12 +118,12 @@ DataModule::Result DataModule::deleteCurrent()
 
 void DataModule::buildUpdateStatements()
 {
-    updates = ::buildUpdateStatements(table.sqlName());
+    m_updates = ::buildUpdateStatements(m_table.sqlName());
 }
 
 void DataModule::closeBaseDatasets()
 {
     emit datasetsClosing();
-    mainList.close();
-    table.close();
+    m_mainList.close();
+    m_table.close();
 }

@@ -19,11 +19,16 @@ public:
     explicit DataModule(QObject *parent = nullptr);
     ~DataModule() override;
 
-    BaseTable table;
-    MainList mainList{&table};
-    UpdateStatements updates;
+    // The open base's table, and the main list over it.
+    BaseTable &table() { return m_table; }
+    const BaseTable &table() const { return m_table; }
+    MainList &mainList() { return m_mainList; }
+    const MainList &mainList() const { return m_mainList; }
+    // The statements of the table now open (buildUpdateStatements).
+    const UpdateStatements &updates() const { return m_updates; }
     // False while the data-aware controls must not follow the main list.
-    bool cardFollowsList = true;
+    bool cardFollowsList() const { return m_cardFollowsList; }
+    void setCardFollowsList(bool follows) { m_cardFollowsList = follows; }
 
     // The kind of the record command whose change the main list writes
     // next. A list moved while an edit is open posts the edit by itself;
@@ -77,5 +82,9 @@ signals:
 private:
     void writePendingChanges(bool lastIsPostedModification);
 
+    BaseTable m_table;
+    MainList m_mainList{&m_table};
+    UpdateStatements m_updates;
+    bool m_cardFollowsList = true;
     std::optional<PendingChange::Kind> m_lastCommand;
 };

@@ -11,7 +11,7 @@ Creation createRecord(DataModule &data, const CollectionRecord &record)
     data.setLastRecordCommand(PendingChange::Insertion);
     Creation c;
     try {
-        c.indexUn = qint64(editing::insertWithNextIndex(data.table.database(), data.table.sqlName(), record));
+        c.indexUn = qint64(editing::insertWithNextIndex(data.table().database(), data.table().sqlName(), record));
         c.outcome = Creation::Stored;
     } catch (const editing::IndexRangeError &e) {
         c.outcome = Creation::NoIndexLeft;
@@ -24,12 +24,12 @@ Creation createRecord(DataModule &data, const CollectionRecord &record)
 
 bool referenceExists(DataModule &data, const QString &reference)
 {
-    return editing::referenceExists(data.table.database(), data.table.sqlName(), reference);
+    return editing::referenceExists(data.table().database(), data.table().sqlName(), reference);
 }
 
 QStringList fieldValues(DataModule &data, const QString &field)
 {
-    return editing::distinctValues(data.table.database(), data.table.sqlName(), field);
+    return editing::distinctValues(data.table().database(), data.table().sqlName(), field);
 }
 
 } // namespace card

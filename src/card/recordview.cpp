@@ -12,21 +12,21 @@ void openShownList(BaseSession &session)
 {
     DataModule &data = session.data();
     // Open already: a refresh reads nothing more.
-    if (data.mainList.isActive())
+    if (data.mainList().isActive())
         return;
-    data.table.databaseName = session.databaseFolder();
-    if (!data.table.isOpen()) {
+    data.table().setDatabaseName(session.databaseFolder());
+    if (!data.table().isOpen()) {
         const int n = session.number();
         if (bases::isBaseNumber(n)) {
-            data.table.tableName = basestore::tableName(n);
-            data.mainList.close();
-            data.mainList.setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
+            data.table().setTableName(basestore::tableName(n));
+            data.mainList().close();
+            data.mainList().setStatement(basestore::tableName(n), QStringLiteral("Reference, Country"));
         } else {
             prompts::message(QStringLiteral("Base inconnue.  Erreur 26"));
         }
     }
-    data.table.open();
-    data.mainList.open();
+    data.table().open();
+    data.mainList().open();
 }
 
 } // namespace card

@@ -5,7 +5,7 @@ namespace exchange {
 
 void listByReference(DataModule &data, qint64 row)
 {
-    MainList &list = data.mainList;
+    MainList &list = data.mainList();
     if (!list.pendingChanges().isEmpty())
         data.applyPendingChanges();
     const QString table = list.table();

@@ -229,7 +229,7 @@ void BackupCommandsTest::closingWithOptionOffChangesNothing()
     for (int n = 1; n <= 7; ++n)
         QCOMPARE(readFile(s.install.baseFile(n)), before[n - 1]);
     QCOMPARE(s.form().windowTitle(), title);
-    QVERIFY(!app().base().table.isOpen());
+    QVERIFY(!app().base().table().isOpen());
 }
 
 void BackupCommandsTest::smallerArchiveAsksFirst_data()
@@ -413,9 +413,9 @@ void BackupCommandsTest::manualBackupOverExistingArchive()
     click(s.form(), "BitBtn66");
     QCOMPARE(s.prompter.dialogs, exists ? QStringList{QStringLiteral("Form9")} : QStringList());
     if (exists) {
-        QCOMPARE(s.app().form9->findChild<QLabel *>("Label02")->text(), archive);
-        QCOMPARE(s.app().form9->findChild<QLabel *>("Label01")->text(), QStringLiteral("Le fichier Zip :"));
-        QCOMPARE(s.app().form9->findChild<QPushButton *>("BitBtn01")->text(), QStringLiteral("Ecraser ce fichier"));
+        QCOMPARE(s.app().questionForm->findChild<QLabel *>("Label02")->text(), archive);
+        QCOMPARE(s.app().questionForm->findChild<QLabel *>("Label01")->text(), QStringLiteral("Le fichier Zip :"));
+        QCOMPARE(s.app().questionForm->findChild<QPushButton *>("BitBtn01")->text(), QStringLiteral("Ecraser ce fichier"));
     }
     if (replaced) {
         QCOMPARE(s.prompter.messages, QStringList{QStringLiteral("La base actuellement ouverte\nà été correctement sauvegardée")});
@@ -427,8 +427,8 @@ void BackupCommandsTest::manualBackupOverExistingArchive()
     }
     QCOMPARE(listing(elsewhere.path()), QStringList{QStringLiteral("mes postes.zip")});
     QCOMPARE(listing(s.install.databaseFolder()), before);
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.rowCount(), 6);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().rowCount(), 6);
 }
 
 void BackupCommandsTest::manualBackupFailureIsReported()
@@ -442,7 +442,7 @@ void BackupCommandsTest::manualBackupFailureIsReported()
     QVERIFY(s.prompter.errors[0].startsWith(
         QStringLiteral("Il y a eu un problème lors de la sauvegarde de la base de données\n\n\"") + archive + QLatin1Char('.')));
     QVERIFY(!QFileInfo::exists(QFileInfo(archive).absolutePath()));
-    QVERIFY(app().base().table.isOpen());
+    QVERIFY(app().base().table().isOpen());
 }
 
 void BackupCommandsTest::fullDiskKeepsThePreviousArchive_data()
@@ -515,8 +515,8 @@ void BackupCommandsTest::fullDiskKeepsThePreviousArchive()
         QVERIFY2(s.prompter.errors[0].endsWith(QStringLiteral("\n\nle disque est plein")), qPrintable(s.prompter.errors[0]));
     QCOMPARE(readFile(archive), previous);
     QCOMPARE(listing(folder), listed);
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.rowCount(), 2000);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().rowCount(), 2000);
 }
 
 void BackupCommandsTest::everyArchiveHoldsItsBaseByteForByte()
@@ -584,9 +584,9 @@ void BackupCommandsTest::onlyChangedBasesGetFreshArchives()
         click(s.form(), "BitBtn35");
         break;
     case Change::RecordEdited:
-        app().base().mainList.edit();
-        app().base().mainList.setFieldValue(QStringLiteral("Country"), QStringLiteral("France"));
-        app().base().mainList.post();
+        app().base().mainList().edit();
+        app().base().mainList().setFieldValue(QStringLiteral("Country"), QStringLiteral("France"));
+        app().base().mainList().post();
         break;
     case Change::CaptionSaved: {
         QStringList captions = app().session().captions();

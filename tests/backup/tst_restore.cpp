@@ -94,11 +94,11 @@ private slots:
 void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
 {
     Restorable s;
-    QCOMPARE(::app().base().mainList.rowCount(), 5);
+    QCOMPARE(::app().base().mainList().rowCount(), 5);
     const QByteArray before = readFile(s.install.baseFile(3));
     // The name box as the user left it, not yet saved.
     s.form().ctl<QLineEdit>(QStringLiteral("Edit54"))->setText(QStringLiteral("tapé à l'instant"));
-    ::app().base().mainList.setCurrentRow(3);
+    ::app().base().mainList().setCurrentRow(3);
     s.prompter.answers << true;
     click(s.form(), "BitBtn19");
 
@@ -118,14 +118,14 @@ void RestoreTest::goodArchivePutsBaseCaptionsAndNameBack()
     // Only base 3's values are written.
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Postes revus"));
 
-    QVERIFY(::app().base().table.isOpen());
-    QCOMPARE(::app().base().mainList.rowCount(), 4);
+    QVERIFY(::app().base().table().isOpen());
+    QCOMPARE(::app().base().mainList().rowCount(), 4);
     QCOMPARE(s.form().windowTitle(), QStringLiteral("Lampes rares"));
     QCOMPARE(s.form().ctl<QLineEdit>(QStringLiteral("Edit54"))->text(), QStringLiteral("Lampes rares"));
     QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Modèle"));
     QCOMPARE(s.form().activePageName(), QStringLiteral("_Fiche"));
     // Shown from its first record.
-    QCOMPARE(::app().base().mainList.currentRow(), 0);
+    QCOMPARE(::app().base().mainList().currentRow(), 0);
     QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Ancien 1"));
     for (int b = 1; b <= 7; ++b)
         QCOMPARE(s.form().ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 3);
@@ -189,8 +189,8 @@ void RestoreTest::abortAtWarningChangesNothing()
     QCOMPARE(s.prompter.messages, QStringList());
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
-    QVERIFY(::app().base().table.isOpen());
-    QCOMPARE(::app().base().mainList.rowCount(), 5);
+    QVERIFY(::app().base().table().isOpen());
+    QCOMPARE(::app().base().mainList().rowCount(), 5);
     QCOMPARE(s.form().activePageName(), QStringLiteral("_Gestion"));
 }
 
@@ -239,8 +239,8 @@ void RestoreTest::badArchiveLeavesBaseOpenAndUnchanged()
     QCOMPARE(listing(s.install.databaseFolder()), folder);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
     QCOMPARE(s.readString(QStringLiteral("NameBase3")), QStringLiteral("Nom changé"));
-    QVERIFY(::app().base().table.isOpen());
-    QCOMPARE(::app().base().mainList.rowCount(), 5);
+    QVERIFY(::app().base().table().isOpen());
+    QCOMPARE(::app().base().mainList().rowCount(), 5);
     QCOMPARE(s.form().windowTitle(), QStringLiteral("Nom changé"));
 }
 
@@ -252,7 +252,7 @@ void RestoreTest::shortLabelsKeepCurrentCaptions()
     s.prompter.answers << true;
     click(s.form(), "BitBtn19");
     QCOMPARE(s.prompter.errors, QStringList());
-    QCOMPARE(::app().base().mainList.rowCount(), 4);
+    QCOMPARE(::app().base().mainList().rowCount(), 4);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
     QCOMPARE(s.readString(QStringLiteral("NameBase3")), QStringLiteral("Nom changé"));
     QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Autre"));
@@ -417,7 +417,7 @@ void RestoreTest::archivedBaseComesOutWhole()
 
     QCOMPARE(s.prompter.errors, QStringList());
     QCOMPARE(s.prompter.messages.size(), 1);
-    QCOMPARE(::app().base().mainList.rowCount(), 4);
+    QCOMPARE(::app().base().mainList().rowCount(), 4);
     const QString installed = s.install.baseFile(3);
     ::app().base().closeBaseDatasets();
     if (asArchived)
@@ -472,7 +472,7 @@ void RestoreTest::craftedBaseIsNeverInstalledAsIs()
         QVERIFY2(s.prompter.errors[0].contains(refusal), qPrintable(s.prompter.errors[0]));
         QCOMPARE(readFile(s.install.baseFile(3)), before);
         QCOMPARE(listing(s.install.databaseFolder()), folder);
-        QCOMPARE(::app().base().mainList.rowCount(), 5);
+        QCOMPARE(::app().base().mainList().rowCount(), 5);
         return;
     }
     QCOMPARE(s.prompter.errors, QStringList());
@@ -538,8 +538,8 @@ void RestoreTest::baseLargerThanItsPagesIsRefusedBeforeItIsInflated()
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(listing(s.install.databaseFolder()), folder);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
-    QVERIFY(::app().base().table.isOpen());
-    QCOMPARE(::app().base().mainList.rowCount(), 5);
+    QVERIFY(::app().base().table().isOpen());
+    QCOMPARE(::app().base().mainList().rowCount(), 5);
 }
 
 void RestoreTest::baseWithoutRoomOnTheDiskIsRefused()
@@ -628,8 +628,8 @@ void RestoreTest::diskFillingDuringTheRestoreLeavesTheBase()
     QCOMPARE(readFile(s.install.baseFile(3)), before);
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("3L01")), QStringLiteral("Autre"));
-    QVERIFY(::app().base().table.isOpen());
-    QCOMPARE(::app().base().mainList.rowCount(), 5);
+    QVERIFY(::app().base().table().isOpen());
+    QCOMPARE(::app().base().mainList().rowCount(), 5);
     QCOMPARE(references(s.install.baseFile(3), 3).size(), 5);
 }
 

@@ -56,8 +56,8 @@ void BaseFilesTest::openingNeverCreatesAMissingBase()
 {
     QTemporaryDir dir;
     BaseTable table;
-    table.databaseName = dir.path() + QLatin1Char('/');
-    table.tableName = QStringLiteral("COLLECT2");
+    table.setDatabaseName(dir.path() + QLatin1Char('/'));
+    table.setTableName(QStringLiteral("COLLECT2"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, table.open());
     QVERIFY(!table.isOpen());
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -68,8 +68,8 @@ void BaseFilesTest::baseFileNamesIgnoreCase()
     QTemporaryDir dir;
     QVERIFY(basestore::createBaseFile(dir.filePath(QStringLiteral("collect3.db")), QStringLiteral("COLLECT3")));
     BaseTable table;
-    table.databaseName = dir.path();
-    table.tableName = QStringLiteral("COLLECT3.db"); // as an import names it
+    table.setDatabaseName(dir.path());
+    table.setTableName(QStringLiteral("COLLECT3.db")); // as an import names it
     QCOMPARE(table.sqlName(), QStringLiteral("COLLECT3"));
     QCOMPARE(QFileInfo(table.filePath()).fileName(), QStringLiteral("collect3.db"));
     table.open();
@@ -102,8 +102,8 @@ void BaseFilesTest::countAndLargestIndex()
 {
     TempInstall install;
     BaseTable table;
-    table.databaseName = install.databaseFolder();
-    table.tableName = QStringLiteral("COLLECT1");
+    table.setDatabaseName(install.databaseFolder());
+    table.setTableName(QStringLiteral("COLLECT1"));
     table.open();
     QCOMPARE(table.maxIndex(), 0.0);
     table.close();

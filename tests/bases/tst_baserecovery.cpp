@@ -294,8 +294,8 @@ void BaseRecoveryTest::startShowsTheBaseItBroughtBack()
     QCOMPARE(env.prompter.all().size(), 1);
     QVERIFY2(env.prompter.all().first().contains(QLatin1String("COLLECT1.DB.2026-12-01_10-00-00.bak")),
              qPrintable(env.prompter.all().first()));
-    QVERIFY(env.app().dm->table.isOpen());
-    QCOMPARE(env.app().dm->mainList.rowCount(), 2);
+    QVERIFY(env.app().dm->table().isOpen());
+    QCOMPARE(env.app().dm->mainList().rowCount(), 2);
 }
 
 namespace {

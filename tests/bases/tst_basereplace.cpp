@@ -9,7 +9,7 @@
 #include "exchange/ui/exchangerun.h"
 #include "platform/errors.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,8 +178,8 @@ void BaseReplaceTest::replacementInstallsRecordsCaptionsAndName()
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Cap 1"));
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label2"))->text(), QString());
     QVERIFY(f.ctl<QLabel>(QStringLiteral("Label103"))->text().startsWith(QLatin1String("3  enreg")));
-    QVERIFY(env.app().dm->table.isOpen());
-    QCOMPARE(env.app().dm->mainList.rowCount(), 3);
+    QVERIFY(env.app().dm->table().isOpen());
+    QCOMPARE(env.app().dm->mainList().rowCount(), 3);
     QCOMPARE(strayFiles(env.install), QStringList());
     QCOMPARE(openDescriptors(), descriptors);
 }
@@ -222,8 +222,8 @@ void BaseReplaceTest::unfinishedReplacementLeavesTheOldBase()
     QCOMPARE(thrown, throws);
 
     QCOMPARE(bytes(env.install.baseFile(1)), old);
-    QVERIFY(env.app().dm->table.isOpen());
-    QCOMPARE(env.app().dm->mainList.rowCount(), 2);
+    QVERIFY(env.app().dm->table().isOpen());
+    QCOMPARE(env.app().dm->mainList().rowCount(), 2);
     QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));
     QCOMPARE(f.windowTitle(), title);
@@ -413,8 +413,8 @@ void BaseReplaceTest::fullDiskLeavesTheOldBaseAndSaysSo()
     QCOMPARE(message, QStringLiteral("Le disque est plein : la nouvelle base n'a pas pu être écrite. "
                                      "La base n'a pas été modifiée."));
     QCOMPARE(bytes(env.install.baseFile(1)), old);
-    QVERIFY(env.app().dm->table.isOpen());
-    QCOMPARE(env.app().dm->mainList.rowCount(), 2);
+    QVERIFY(env.app().dm->table().isOpen());
+    QCOMPARE(env.app().dm->mainList().rowCount(), 2);
     QCOMPARE(strayFiles(env.install), QStringList());
 }
 

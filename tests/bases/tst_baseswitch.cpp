@@ -9,7 +9,7 @@
 #include "card/cardstate.h"
 #include "platform/settingsstore.h"
 #include "shell/shellstate.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -113,9 +113,9 @@ void BaseSwitchTest::switchOpensTheChosenBase()
     QCOMPARE(app().session().baseName(base), oldName);
     QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + base))->property("hint").toString(), oldHint);
     QCOMPARE(app().session().picturesFolder(), env.install.picturesFolder(base));
-    QCOMPARE(app().base().updates.ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
-    QCOMPARE(app().base().updates.InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
-    QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
+    QCOMPARE(app().base().updates().ModifySQL.first(), QStringLiteral("update COLLECT%1").arg(base));
+    QCOMPARE(app().base().updates().InsertSQL.first(), QStringLiteral("insert into COLLECT%1").arg(base));
+    QCOMPARE(app().base().updates().DeleteSQL.first(), QStringLiteral("delete from COLLECT%1").arg(base));
 
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString c = captionsStored ? caption(base, s.number) : QString();
@@ -139,8 +139,8 @@ void BaseSwitchTest::switchOpensTheChosenBase()
         QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Pentode"));
         QCOMPARE(list->model()->index(2, 1).data().toString(), QStringLiteral("Triode"));
         // Equal references: Country decides.
-        QCOMPARE(app().base().mainList.indexAt(0), 3.0);
-        QCOMPARE(app().base().mainList.indexAt(1), 2.0);
+        QCOMPARE(app().base().mainList().indexAt(0), 3.0);
+        QCOMPARE(app().base().mainList().indexAt(1), 2.0);
         QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Pentode"));
         QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Allemagne"));
     }
@@ -180,9 +180,9 @@ void BaseSwitchTest::settingsErrorLeavesStatementsOnTheOpenBase()
     env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL84"}}});
     click(env.start(), 2);
     QCOMPARE(env.prompter.errors, QStringList{QStringLiteral("Type de données incorrect pour '2L01'")});
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT2"));
-    QCOMPARE(app().base().updates.ModifySQL.first(), QStringLiteral("update COLLECT2"));
-    QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT2"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT2"));
+    QCOMPARE(app().base().updates().ModifySQL.first(), QStringLiteral("update COLLECT2"));
+    QCOMPARE(app().base().updates().DeleteSQL.first(), QStringLiteral("delete from COLLECT2"));
 }
 
 void BaseSwitchTest::fullDiskKeepsEverySetting()
@@ -255,10 +255,10 @@ void BaseSwitchTest::unopenableBaseKeepsThePreviousOne()
         QCOMPARE(f.control(QStringLiteral("BitBtn%1").arg(32 + b))->isEnabled(), b != 1);
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), QStringLiteral("2  enregistrements"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Postes radio"));
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.recordCount(), 2);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().recordCount(), 2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ariane"));
-    QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT1"));
+    QCOMPARE(app().base().updates().DeleteSQL.first(), QStringLiteral("delete from COLLECT1"));
 
     // The buttons are still usable.
     env.prompter.clear();
@@ -278,12 +278,12 @@ void BaseSwitchTest::switchFromAClosedBase()
     QVERIFY(QFile::remove(env.install.baseFile(5)));
     env.insert(2, {{{"IndexUn", 1.0}, {"Reference", "EL34"}}});
     TForm1 &f = env.start();
-    QVERIFY(!app().base().table.isOpen());
+    QVERIFY(!app().base().table().isOpen());
     env.prompter.clear();
     // Another missing base: one box, and still no base open.
     click(f, 5);
     QCOMPARE(env.prompter.all().size(), 1);
-    QVERIFY(!app().base().table.isOpen());
+    QVERIFY(!app().base().table().isOpen());
     QCOMPARE(app().session().number(), 3);
     QVERIFY(!QFile::exists(env.install.baseFile(3)));
     QVERIFY(!QFile::exists(env.install.baseFile(5)));

@@ -9,7 +9,7 @@
 #include "platform/settingsstore.h"
 #include "shell/shellstate.h"
 #include "shell/ui/settingspage.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -133,7 +133,7 @@ void EmptyingTest::abortChangesNothing()
     QCOMPARE(env.prompter.questions.size(), 1);
     QVERIFY(env.prompter.questions[0].startsWith(QStringLiteral("ATTENTION !!!     La base de données \"Tapé\" va être")));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 3);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QCOMPARE(app().base().mainList().recordCount(), 3);
     QCOMPARE(app().session().captions(), captions);
     QCOMPARE(storedCaptions(env, 1), captions);
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), name);
@@ -181,8 +181,8 @@ void EmptyingTest::emptyBase()
     QVERIFY(QFile::exists(env.install.baseFile(base)));
     QVERIFY(readRecords(env.install.baseFile(base), base).isEmpty());
     QCOMPARE(app().session().number(), base);
-    QVERIFY(app().base().mainList.isActive());
-    QCOMPARE(app().base().mainList.recordCount(), 0);
+    QVERIFY(app().base().mainList().isActive());
+    QCOMPARE(app().base().mainList().recordCount(), 0);
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(app().session().captions(), QStringList(fields::SlotCount, QString()));
     QCOMPARE(storedCaptions(env, base), QStringList(fields::SlotCount, QString()));
@@ -255,8 +255,8 @@ void EmptyingTest::failedDeleteChangesNothingElse()
     QVERIFY2(env.prompter.errors[0].contains(QLatin1String("verrou")), qPrintable(env.prompter.errors[0]));
     // One transaction: not even the first two records are gone.
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 3);
-    QVERIFY(app().base().mainList.isActive());
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QVERIFY(app().base().mainList().isActive());
+    QCOMPARE(app().base().mainList().recordCount(), 3);
     QCOMPARE(app().session().captions(), captions);
     QCOMPARE(storedCaptions(env, 1), captions);
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), name);
@@ -305,7 +305,7 @@ void EmptyingTest::emptyOneField()
     const QString field = QLatin1String(fields::slot(row).field);
     const QList<Record> before = readRecords(env.install.baseFile(1), 1);
     // A record other than the first is shown before the command.
-    app().base().mainList.setCurrentRow(2);
+    app().base().mainList().setCurrentRow(2);
     openTools(f);
     mouseClick(f, "BitBtn69");
     env.prompter.clear();
@@ -334,10 +334,10 @@ void EmptyingTest::emptyOneField()
     // The bar shows i * 100 / n after record i: 66 after the last of three, never 100.
     QCOMPARE(positions.value(positions.size() - 1), 66);
     QVERIFY(!positions.contains(100));
-    QVERIFY(app().base().cardFollowsList);
-    QCOMPARE(app().base().mainList.currentRow(), 0);
-    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), app().base().mainList.currentRecord().text(QStringLiteral("Reference")));
-    QCOMPARE(app().base().mainList.currentRecord().value(field), emptied);
+    QVERIFY(app().base().cardFollowsList());
+    QCOMPARE(app().base().mainList().currentRow(), 0);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), app().base().mainList().currentRecord().text(QStringLiteral("Reference")));
+    QCOMPARE(app().base().mainList().currentRecord().value(field), emptied);
 }
 
 void EmptyingTest::emptyingGoesByPartsOfRecords()
@@ -348,7 +348,7 @@ void EmptyingTest::emptyingGoesByPartsOfRecords()
     Session env(QStringLiteral("F"), records);
     const QList<Record> before = readRecords(env.install.baseFile(1), 1);
     QList<QPair<qint64, qint64>> steps;
-    bases::emptyFieldEverywhere(basestore::Connection::instance().database(), app().base().table.sqlName(), QStringLiteral("Alias"),
+    bases::emptyFieldEverywhere(basestore::Connection::instance().database(), app().base().table().sqlName(), QStringLiteral("Alias"),
                                 [&steps](qint64 last, qint64 total) { steps.append({last, total}); }, 2);
     QCOMPARE(steps, (QList<QPair<qint64, qint64>>{{1, 5}, {3, 5}, {4, 5}}));
     const QList<Record> after = readRecords(env.install.baseFile(1), 1);
@@ -409,10 +409,10 @@ void EmptyingTest::failedUpdateLeavesEveryRecord()
     QVERIFY(env.prompter.messages.isEmpty());
     QCOMPARE(readRecords(env.install.baseFile(1), 1), before);
     QVERIFY(f.control("ProgressBar8")->isHidden());
-    QVERIFY(app().base().cardFollowsList);
-    QVERIFY(app().base().mainList.isActive());
-    QCOMPARE(app().base().mainList.recordCount(), 3);
-    QCOMPARE(f.ctl<QLabel>("DBText2")->text(), app().base().mainList.currentRecord().text(QStringLiteral("Alias")));
+    QVERIFY(app().base().cardFollowsList());
+    QVERIFY(app().base().mainList().isActive());
+    QCOMPARE(app().base().mainList().recordCount(), 3);
+    QCOMPARE(f.ctl<QLabel>("DBText2")->text(), app().base().mainList().currentRecord().text(QStringLiteral("Alias")));
 }
 
 QTEST_MAIN(EmptyingTest)

@@ -156,8 +156,8 @@ struct OpenList {
     QString file() const { return dir.filePath(QStringLiteral("COLLECT1.DB")); }
     void open(const QString &order, const QList<int> &shown)
     {
-        table.databaseName = dir.path();
-        table.tableName = QStringLiteral("COLLECT1");
+        table.setDatabaseName(dir.path());
+        table.setTableName(QStringLiteral("COLLECT1"));
         list.setStatement(QStringLiteral("COLLECT1"), order);
         list.setLoadedColumns(shown);
         list.open();
@@ -368,7 +368,7 @@ void ListOrderTest::baseWrittenByTheShellOpensInOrder()
     const QString output = runShell(file, sql, &ok);
     QVERIFY2(ok, qPrintable(output));
     env.start();
-    QCOMPARE(listColumn(app().base().mainList, 1),
+    QCOMPARE(listColumn(app().base().mainList(), 1),
              QStringList({"10", "9", "Ærodyne", "Ariane", "ca", "Ça", "Ecole", "école", "Édison", "Œil", "oeuvre",
                           "Pathe", "PATHÉ", "zenith 1", "Zénith 10"}));
 }
@@ -388,18 +388,18 @@ void ListOrderTest::shellChecksAndUpdatesEveryBaseWritten()
         QCOMPARE(app().session().number(), base);
         form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
         form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
-        app().base().mainList.insert();
-        app().base().mainList.setFieldValue(QStringLiteral("IndexUn"), 10.0);
-        app().base().mainList.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
-        app().base().mainList.post();
-        app().base().mainList.insert();
-        app().base().mainList.setFieldValue(QStringLiteral("IndexUn"), 11.0);
-        app().base().mainList.setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
-        app().base().mainList.post();
-        app().base().mainList.edit();
-        app().base().mainList.setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
-        app().base().mainList.post();
-        app().base().mainList.deleteCurrent();
+        app().base().mainList().insert();
+        app().base().mainList().setFieldValue(QStringLiteral("IndexUn"), 10.0);
+        app().base().mainList().setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
+        app().base().mainList().post();
+        app().base().mainList().insert();
+        app().base().mainList().setFieldValue(QStringLiteral("IndexUn"), 11.0);
+        app().base().mainList().setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
+        app().base().mainList().post();
+        app().base().mainList().edit();
+        app().base().mainList().setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
+        app().base().mainList().post();
+        app().base().mainList().deleteCurrent();
         app().base().applyPendingChanges();
     }
     app().base().closeBaseDatasets();

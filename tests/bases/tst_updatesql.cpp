@@ -47,9 +47,9 @@ struct Fixture {
         insertRecords(install.baseFile(3), 3, records);
         app().session().setDatabaseFolder(install.databaseFolder());
         app().makeBase();
-        app().base().table.databaseName = app().session().databaseFolder();
+        app().base().table().setDatabaseName(app().session().databaseFolder());
         app().session().openTable(3);
-        app().base().updates = buildUpdateStatements(app().base().table.sqlName());
+        app().base().buildUpdateStatements();
     }
     ~Fixture()
     {
@@ -102,14 +102,14 @@ void UpdateSqlTest::modificationReachesTheFile()
 {
     Fixture f(ThreeRadios);
     // The list is ordered by Reference: Ariane, Philips, Zenith.
-    app().base().mainList.setCurrentRow(2);
-    QCOMPARE(app().base().mainList.currentRecord().text("Reference"), QStringLiteral("Zenith"));
-    app().base().mainList.edit();
-    app().base().mainList.setFieldValue("Builder", "Zenith Radio Corp.");
-    app().base().mainList.setFieldValue("Quantity", 7);
+    app().base().mainList().setCurrentRow(2);
+    QCOMPARE(app().base().mainList().currentRecord().text("Reference"), QStringLiteral("Zenith"));
+    app().base().mainList().edit();
+    app().base().mainList().setFieldValue("Builder", "Zenith Radio Corp.");
+    app().base().mainList().setFieldValue("Quantity", 7);
     app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList.post();
-    QVERIFY(app().base().mainList.pendingChanges().isEmpty());
+    app().base().mainList().post();
+    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].value("Builder").toString(), QStringLiteral("Zenith Radio Corp."));
@@ -122,24 +122,24 @@ void UpdateSqlTest::modificationReachesTheFile()
 void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
 {
     Fixture f(ThreeRadios);
-    app().base().mainList.insert();
-    app().base().mainList.setFieldValue("IndexUn", app().base().table.maxIndex() + 1);
-    app().base().mainList.setFieldValue("Reference", "Telefunken");
-    app().base().mainList.setFieldValue("Note", "acheté en 1998");
+    app().base().mainList().insert();
+    app().base().mainList().setFieldValue("IndexUn", app().base().table().maxIndex() + 1);
+    app().base().mainList().setFieldValue("Reference", "Telefunken");
+    app().base().mainList().setFieldValue("Note", "acheté en 1998");
     app().base().setLastRecordCommand(PendingChange::Insertion);
-    app().base().mainList.post();
-    QCOMPARE(app().base().table.recordCount(), 4);
+    app().base().mainList().post();
+    QCOMPARE(app().base().table().recordCount(), 4);
     QList<Record> rows = f.stored();
     QCOMPARE(rows.last().value("IndexUn").toDouble(), 4.0);
     QCOMPARE(rows.last().value("Reference").toString(), QStringLiteral("Telefunken"));
     QCOMPARE(rows.last().value("Note").toString(), QStringLiteral("acheté en 1998"));
 
     // The new record is now a stored one: a modification finds it.
-    QCOMPARE(app().base().mainList.currentRecord().text("Reference"), QStringLiteral("Telefunken"));
-    app().base().mainList.edit();
-    app().base().mainList.setFieldValue("Country", "Allemagne");
+    QCOMPARE(app().base().mainList().currentRecord().text("Reference"), QStringLiteral("Telefunken"));
+    app().base().mainList().edit();
+    app().base().mainList().setFieldValue("Country", "Allemagne");
     app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList.post();
+    app().base().mainList().post();
     rows = f.stored();
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.last().value("Country").toString(), QStringLiteral("Allemagne"));
@@ -148,26 +148,26 @@ void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
 void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
 {
     Fixture f(ThreeRadios);
-    auto hook = app().base().mainList.afterPost;
-    app().base().mainList.afterPost = nullptr;
-    app().base().mainList.insert();
-    app().base().mainList.setFieldValue("IndexUn", 10.0);
-    app().base().mainList.setFieldValue("Reference", "Premier");
-    app().base().mainList.post();
-    app().base().mainList.afterPost = hook;
-    app().base().mainList.insert();
-    app().base().mainList.setFieldValue("IndexUn", 11.0);
-    app().base().mainList.setFieldValue("Reference", "Second");
+    auto hook = app().base().mainList().afterPost;
+    app().base().mainList().afterPost = nullptr;
+    app().base().mainList().insert();
+    app().base().mainList().setFieldValue("IndexUn", 10.0);
+    app().base().mainList().setFieldValue("Reference", "Premier");
+    app().base().mainList().post();
+    app().base().mainList().afterPost = hook;
+    app().base().mainList().insert();
+    app().base().mainList().setFieldValue("IndexUn", 11.0);
+    app().base().mainList().setFieldValue("Reference", "Second");
     app().base().setLastRecordCommand(PendingChange::Insertion);
-    app().base().mainList.post();
+    app().base().mainList().post();
     QCOMPARE(f.stored().size(), 5);
     // Both are stored records of the list now: each takes a modification.
     for (double index : {10.0, 11.0}) {
-        QVERIFY(app().base().mainList.locate(index));
-        app().base().mainList.edit();
-        app().base().mainList.setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
+        QVERIFY(app().base().mainList().locate(index));
+        app().base().mainList().edit();
+        app().base().mainList().setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
         app().base().setLastRecordCommand(PendingChange::Modification);
-        app().base().mainList.post();
+        app().base().mainList().post();
     }
     const QList<Record> rows = f.stored();
     QCOMPARE(rows[3].value("Doc").toString(), QStringLiteral("doc 10"));
@@ -177,28 +177,28 @@ void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
 void UpdateSqlTest::deletionReachesTheFile()
 {
     Fixture f(ThreeRadios);
-    app().base().mainList.setCurrentRow(1); // Philips
-    app().base().mainList.deleteCurrent();
+    app().base().mainList().setCurrentRow(1); // Philips
+    app().base().mainList().deleteCurrent();
     app().base().setLastRecordCommand(PendingChange::Deletion);
     app().base().applyPendingChanges();
-    QCOMPARE(app().base().table.recordCount(), 2);
+    QCOMPARE(app().base().table().recordCount(), 2);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
     QCOMPARE(rows[1].value("Reference").toString(), QStringLiteral("Ariane"));
-    QCOMPARE(app().base().mainList.recordCount(), 2);
-    QVERIFY(app().base().mainList.pendingChanges().isEmpty());
+    QCOMPARE(app().base().mainList().recordCount(), 2);
+    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
 }
 
 void UpdateSqlTest::deletingTheLastRecordLeavesTheBaseEmpty()
 {
     Fixture f({{{"IndexUn", 1.0}, {"Reference", "Seul"}}});
-    app().base().mainList.deleteCurrent();
+    app().base().mainList().deleteCurrent();
     app().base().setLastRecordCommand(PendingChange::Deletion);
     app().base().applyPendingChanges();
-    QCOMPARE(app().base().mainList.recordCount(), 0);
-    QCOMPARE(app().base().mainList.currentRow(), -1);
-    QCOMPARE(app().base().table.recordCount(), 0);
+    QCOMPARE(app().base().mainList().recordCount(), 0);
+    QCOMPARE(app().base().mainList().currentRow(), -1);
+    QCOMPARE(app().base().table().recordCount(), 0);
     QVERIFY(f.stored().isEmpty());
 }
 
@@ -206,12 +206,12 @@ void UpdateSqlTest::valuesAreBoundNotPasted()
 {
     Fixture f(ThreeRadios);
     const QString hostile = QStringLiteral("O'Neil\"; delete from COLLECT3; -- :Country");
-    app().base().mainList.setCurrentRow(0);
-    app().base().mainList.edit();
-    app().base().mainList.setFieldValue("Reference", hostile);
-    app().base().mainList.setFieldValue("Descriptio", ":OLD_IndexUn");
+    app().base().mainList().setCurrentRow(0);
+    app().base().mainList().edit();
+    app().base().mainList().setFieldValue("Reference", hostile);
+    app().base().mainList().setFieldValue("Descriptio", ":OLD_IndexUn");
     app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList.post();
+    app().base().mainList().post();
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[1].value("Reference").toString(), hostile);
@@ -238,27 +238,27 @@ void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
     Fixture f(ThreeRadios);
     // Another program removed Ariane after the list was read.
     QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where IndexUn = 2"));
-    app().base().mainList.setCurrentRow(0);
-    app().base().mainList.edit();
-    app().base().mainList.setFieldValue("Year2", "1936");
+    app().base().mainList().setCurrentRow(0);
+    app().base().mainList().edit();
+    app().base().mainList().setFieldValue("Year2", "1936");
     app().base().setLastRecordCommand(modification ? PendingChange::Modification : PendingChange::Deletion);
     try {
-        app().base().mainList.post();
+        app().base().mainList().post();
         QFAIL("the post should fail");
     } catch (const DatabaseError &e) {
         QCOMPARE(e.message(), QStringLiteral("Echec de la mise à jour"));
     }
     QCOMPARE(f.prompter.all(), boxes);
-    QCOMPARE(app().base().mainList.pendingChanges().size(), 1);
-    QCOMPARE(app().base().mainList.pendingChanges().first().kind, PendingChange::Modification);
+    QCOMPARE(app().base().mainList().pendingChanges().size(), 1);
+    QCOMPARE(app().base().mainList().pendingChanges().first().kind, PendingChange::Modification);
     // The list still shows the change; the table does not hold it.
-    QCOMPARE(app().base().mainList.currentRecord().text("Year2"), QStringLiteral("1936"));
+    QCOMPARE(app().base().mainList().currentRecord().text("Year2"), QStringLiteral("1936"));
     for (const Record &r : f.stored())
         QVERIFY(r.value("Year2").toString().isEmpty());
     // Dropping the pending changes gives the table's records back.
-    app().base().mainList.cancelUpdates();
-    QVERIFY(app().base().mainList.pendingChanges().isEmpty());
-    QCOMPARE(app().base().mainList.recordCount(), 2);
+    app().base().mainList().cancelUpdates();
+    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
+    QCOMPARE(app().base().mainList().recordCount(), 2);
 }
 
 void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex_data()
@@ -285,22 +285,22 @@ void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex()
                {{"IndexUn", 0.0}, {"Reference", "Zero"}}});
     const QList<RawRow> before = rawRows(f.install.baseFile(3), 3);
     int row = -1;
-    for (int i = 0; i < app().base().mainList.recordCount(); ++i)
-        if (app().base().mainList.textAt(i, 1) == target)
+    for (int i = 0; i < app().base().mainList().recordCount(); ++i)
+        if (app().base().mainList().textAt(i, 1) == target)
             row = i;
     QVERIFY(row >= 0);
-    app().base().mainList.setCurrentRow(row);
+    app().base().mainList().setCurrentRow(row);
     if (deletion) {
-        app().base().mainList.deleteCurrent();
+        app().base().mainList().deleteCurrent();
         app().base().setLastRecordCommand(PendingChange::Deletion);
         app().base().applyPendingChanges();
     } else {
-        app().base().mainList.edit();
-        app().base().mainList.setFieldValue("Etat", "restauré");
+        app().base().mainList().edit();
+        app().base().mainList().setFieldValue("Etat", "restauré");
         app().base().setLastRecordCommand(PendingChange::Modification);
-        app().base().mainList.post();
+        app().base().mainList().post();
     }
-    QVERIFY(app().base().mainList.pendingChanges().isEmpty());
+    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
     const QList<RawRow> after = rawRows(f.install.baseFile(3), 3);
     QList<RawRow> expected;
     for (RawRow r : before) {
@@ -320,25 +320,25 @@ void UpdateSqlTest::failureWritesNoneOfTheChanges()
     // A deletion and an insertion are pending, then a modification of a
     // record that another program has removed fails: neither of the two
     // others reaches the table, and all three stay pending.
-    app().base().mainList.setCurrentRow(2); // Zenith
-    app().base().mainList.deleteCurrent();
-    app().base().mainList.insert();
-    app().base().mainList.setFieldValue("IndexUn", 9.0);
-    app().base().mainList.setFieldValue("Reference", "Nouveau");
+    app().base().mainList().setCurrentRow(2); // Zenith
+    app().base().mainList().deleteCurrent();
+    app().base().mainList().insert();
+    app().base().mainList().setFieldValue("IndexUn", 9.0);
+    app().base().mainList().setFieldValue("Reference", "Nouveau");
     QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where Reference = 'Ariane'"));
     // The insertion is posted with the hook held back, so that two changes
     // are pending when the modification is posted.
-    auto hook = app().base().mainList.afterPost;
-    app().base().mainList.afterPost = nullptr;
-    app().base().mainList.post();
-    app().base().mainList.afterPost = hook;
-    QCOMPARE(app().base().mainList.pendingChanges().size(), 2);
-    app().base().mainList.locate(2.0); // Ariane, gone from the table
-    app().base().mainList.edit();
-    app().base().mainList.setFieldValue("Mode", "AM");
+    auto hook = app().base().mainList().afterPost;
+    app().base().mainList().afterPost = nullptr;
+    app().base().mainList().post();
+    app().base().mainList().afterPost = hook;
+    QCOMPARE(app().base().mainList().pendingChanges().size(), 2);
+    app().base().mainList().locate(2.0); // Ariane, gone from the table
+    app().base().mainList().edit();
+    app().base().mainList().setFieldValue("Mode", "AM");
     app().base().setLastRecordCommand(PendingChange::Modification);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList.post());
-    QCOMPARE(app().base().mainList.pendingChanges().size(), 3);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList().post());
+    QCOMPARE(app().base().mainList().pendingChanges().size(), 3);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
@@ -353,17 +353,17 @@ void UpdateSqlTest::retriedSaveKeepsTheNewestValues()
     Fixture f(ThreeRadios);
     QVERIFY(execOnFile(f.install.baseFile(3),
                        "CREATE TRIGGER refuse BEFORE UPDATE ON COLLECT3 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    app().base().mainList.setCurrentRow(0); // Ariane
-    app().base().mainList.edit();
-    app().base().mainList.setFieldValue("Year2", "1936");
+    app().base().mainList().setCurrentRow(0); // Ariane
+    app().base().mainList().edit();
+    app().base().mainList().setFieldValue("Year2", "1936");
     app().base().setLastRecordCommand(PendingChange::Modification);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList.post());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList().post());
     QVERIFY(execOnFile(f.install.baseFile(3), "DROP TRIGGER refuse"));
-    app().base().mainList.edit();
-    app().base().mainList.setFieldValue("Year2", "1937");
+    app().base().mainList().edit();
+    app().base().mainList().setFieldValue("Year2", "1937");
     app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList.post();
-    QVERIFY(app().base().mainList.pendingChanges().isEmpty());
+    app().base().mainList().post();
+    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
     QCOMPARE(f.stored()[1].value("Year2").toString(), QStringLiteral("1937"));
 }
 

@@ -69,7 +69,7 @@ struct Program : testenv::Session {
     // Selects a row of the main list as the list itself does.
     void selectRow(int row)
     {
-        ::app().base().mainList.setCurrentRow(row);
+        ::app().base().mainList().setCurrentRow(row);
         form().RefreshRecordView();
     }
 };

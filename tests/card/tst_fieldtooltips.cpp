@@ -7,7 +7,7 @@
 #include "card/fieldtooltips.h"
 #include "shell/ui/hints.h"
 #include "shell/appstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QLabel>
 #include <QTest>
@@ -89,7 +89,7 @@ void FieldTooltipsTest::linesFollowTheRecord()
     Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", longRef}, {"Picture1", longPicture}},
                                       {{"IndexUn", 2.0}, {"Reference", "ZZ court"}}});
     TForm1 &f = env.form();
-    QCOMPARE(app().base().mainList.currentRecord().text(QStringLiteral("Reference")), longRef);
+    QCOMPARE(app().base().mainList().currentRecord().text(QStringLiteral("Reference")), longRef);
     moveOver(f, "DBText1");
     moveOver(f, "DBText6");
     QCOMPARE(f.control("DBText1")->toolTip(), longRef);
@@ -97,7 +97,7 @@ void FieldTooltipsTest::linesFollowTheRecord()
     // The status bar shows the whole value too.
     QCOMPARE(shell::currentHintFor(f.control("DBText1")), longRef);
     // Another record: the lines follow at once, and on a move over them.
-    app().base().mainList.setCurrentRow(1);
+    app().base().mainList().setCurrentRow(1);
     QCOMPARE(f.control("DBText1")->toolTip(), QString());
     QCOMPARE(f.control("DBText6")->toolTip(), Arrow1Fr);
     moveOver(f, "DBText1");
@@ -130,7 +130,7 @@ void FieldTooltipsTest::pictureLinesKeepTheirHintUntilThePointerComes()
     QCOMPARE(f.control("DBText6")->toolTip(), hint1);
     QCOMPARE(f.control("DBText7")->toolTip(), hint2);
     QCOMPARE(shell::currentHintFor(f.control("DBText6")), hint1);
-    app().base().mainList.setCurrentRow(1);
+    app().base().mainList().setCurrentRow(1);
     QCOMPARE(f.control("DBText6")->toolTip(), hint1);
     QCOMPARE(f.control("DBText7")->toolTip(), hint2);
     moveOver(f, "DBText6");
@@ -154,7 +154,7 @@ void FieldTooltipsTest::pictureLineFollowsTheLanguage()
     env.prompter.answers.enqueue(true);
     f.setActivePage(QStringLiteral("_Gestion"));
     mouseClick(f, "BitBtn44");
-    QCOMPARE(app().base().mainList.recordCount(), 0);
+    QCOMPARE(app().base().mainList().recordCount(), 0);
     for (const char *line : {"DBText1", "DBText9", "DBText22"}) {
         moveOver(f, line);
         QCOMPARE(f.control(QLatin1String(line))->toolTip(), QString());

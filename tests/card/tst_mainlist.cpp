@@ -39,8 +39,8 @@ void clickRow(TForm1 &f, int row, Qt::MouseButton button = Qt::LeftButton)
 QStringList shownReferences()
 {
     QStringList refs;
-    for (int r = 0; r < app().base().mainList.recordCount(); ++r)
-        refs << app().base().mainList.textAt(r, 1);
+    for (int r = 0; r < app().base().mainList().recordCount(); ++r)
+        refs << app().base().mainList().textAt(r, 1);
     return refs;
 }
 
@@ -79,7 +79,7 @@ void MainListTest::startsOrderedByReferenceInTheCollectorsOrder()
 {
     Session env(radios());
     QCOMPARE(shownReferences(), QStringList({"Ampli", "ariane", "Ducretet", "Émeraude", "Zénith"}));
-    QCOMPARE(app().base().mainList.statementLines(), QStringList({"select * from COLLECT1", "order by Reference, Country"}));
+    QCOMPARE(app().base().mainList().statementLines(), QStringList({"select * from COLLECT1", "order by Reference, Country"}));
     QCOMPARE(app().card().MainListSortColumn, 2);
 }
 
@@ -89,27 +89,27 @@ void MainListTest::titleSortsAlternateWithTieBreak()
     TForm1 &f = env.form();
     f.ctl<QPushButton>("BitBtn_03")->click();
     clickTitle(f, 3, Qt::RightButton);
-    QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Country, Reference"));
+    QCOMPARE(app().base().mainList().statementLines().last(), QStringLiteral("order by Country, Reference"));
     // "France" and "france" tie: Reference decides, without regard to case.
     QCOMPARE(shownReferences(), QStringList({"Ampli", "Émeraude", "ariane", "Ducretet", "Zénith"}));
     QCOMPARE(app().card().MainListSortColumn, 4);
     QVERIFY(app().card().SortDescendingNext);
-    QCOMPARE(app().base().mainList.headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+    QCOMPARE(app().base().mainList().headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
 
     f.ctl<QPushButton>("BitBtn_09")->click();
     clickTitle(f, 9, Qt::RightButton);
-    QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Type DESC, Reference"));
+    QCOMPARE(app().base().mainList().statementLines().last(), QStringLiteral("order by Type DESC, Reference"));
     // Type descending, Reference ascending within each type.
     QCOMPARE(shownReferences(), QStringList({"Ducretet", "Zénith", "Ampli", "ariane", "Émeraude"}));
     QCOMPARE(app().card().MainListSortColumn, 10);
     QVERIFY(!app().card().SortDescendingNext);
-    QCOMPARE(app().base().mainList.headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+    QCOMPARE(app().base().mainList().headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
              grid(f)->palette().color(QPalette::Button));
 
     clickTitle(f, 1, Qt::RightButton);
-    QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Reference, Country"));
+    QCOMPARE(app().base().mainList().statementLines().last(), QStringLiteral("order by Reference, Country"));
     clickTitle(f, 1, Qt::RightButton);
-    QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Reference DESC, Country"));
+    QCOMPARE(app().base().mainList().statementLines().last(), QStringLiteral("order by Reference DESC, Country"));
     QCOMPARE(shownReferences(), QStringList({"Zénith", "Émeraude", "Ducretet", "ariane", "Ampli"}));
     QCOMPARE(env.prompter.all(), QStringList());
 }
@@ -121,7 +121,7 @@ void MainListTest::quantitySortsAsNumber()
     f.ctl<QPushButton>("BitBtn_10")->click();
     clickTitle(f, 10, Qt::RightButton);
     QCOMPARE(shownReferences(), QStringList({"ariane", "Émeraude", "Ducretet", "Zénith", "Ampli"}));
-    QCOMPARE(app().base().mainList.textAt(3, 10), QStringLiteral("10"));
+    QCOMPARE(app().base().mainList().textAt(3, 10), QStringLiteral("10"));
 }
 
 void MainListTest::cardAndEditorsFollowTheSort()
@@ -134,7 +134,7 @@ void MainListTest::cardAndEditorsFollowTheSort()
     clickTitle(f, 3, Qt::RightButton);
     // The first record of the new order is current everywhere: the list,
     // the card and the Modification page's copies.
-    QCOMPARE(app().base().mainList.currentRow(), 0);
+    QCOMPARE(app().base().mainList().currentRow(), 0);
     QCOMPARE(grid(f)->currentIndex().row(), 0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
     QCOMPARE(f.ctl<QComboBox>("ComboBox3")->currentText(), QStringLiteral("Allemagne"));
@@ -153,13 +153,13 @@ void MainListTest::titleWithoutOrderBeeps()
     f.mainList()->onGridMouseUp(Qt::RightButton, corner + QPoint(g->frameWidth(), g->frameWidth()));
     QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(shownReferences(), before);
-    QCOMPARE(app().base().mainList.currentRow(), 3);
+    QCOMPARE(app().base().mainList().currentRow(), 3);
     QCOMPARE(app().card().MainListSortColumn, 2);
     QVERIFY(!app().card().SortDescendingNext);
     // The hidden Note column cannot be sorted either.
     f.mainList()->mainListTitleSort(6);
     QCOMPARE(env.prompter.beeps, 2);
-    QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Reference, Country"));
+    QCOMPARE(app().base().mainList().statementLines().last(), QStringLiteral("order by Reference, Country"));
 }
 
 void MainListTest::secondColumnButtons()
@@ -178,9 +178,9 @@ void MainListTest::secondColumnButtons()
     QVERIFY(!f.control("BitBtn_09")->isEnabled());
     QVERIFY(f.control("BitBtn_08")->isEnabled());
     // Only the shown columns are held; the order and the current record stay.
-    QCOMPARE(app().base().mainList.loadedColumns(), QList<int>({1, 9}));
-    QCOMPARE(app().base().mainList.data(app().base().mainList.index(4, 9), Qt::DisplayRole).toString(), QStringLiteral("Poste"));
-    QCOMPARE(app().base().mainList.currentRow(), 4);
+    QCOMPARE(app().base().mainList().loadedColumns(), QList<int>({1, 9}));
+    QCOMPARE(app().base().mainList().data(app().base().mainList().index(4, 9), Qt::DisplayRole).toString(), QStringLiteral("Poste"));
+    QCOMPARE(app().base().mainList().currentRow(), 4);
     QCOMPARE(g->currentIndex().row(), 4);
     QCOMPARE(shownReferences().first(), QStringLiteral("Ampli"));
 }
@@ -219,7 +219,7 @@ void MainListTest::rowClickChoosesPictureKeysKeepIt()
     QVERIFY(!f.control("BitBtn8")->isEnabled());
     QVERIFY(f.control("BitBtn10")->isEnabled());
     QTest::keyClick(g, Qt::Key_Up); // Émeraude: the same field, empty there
-    QCOMPARE(app().base().mainList.currentRow(), 3);
+    QCOMPARE(app().base().mainList().currentRow(), 3);
     QVERIFY(app().card().ShowPicture2);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Émeraude"));
     QCOMPARE(f.ctl<QComboBox>("ComboBox3")->currentText(), QStringLiteral("Belgique"));
@@ -236,13 +236,13 @@ void MainListTest::homeAndEndReachTheEnds()
     QTableView *g = grid(f);
     g->setFocus();
     QTest::keyClick(g, Qt::Key_End);
-    QCOMPARE(app().base().mainList.currentRow(), 4);
+    QCOMPARE(app().base().mainList().currentRow(), 4);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zénith"));
     QCOMPARE(f.ctl<QComboBox>("ComboBox5")->currentText(), QStringLiteral("Poste"));
     QVERIFY(f.control("BitBtn48")->isHidden());
     QVERIFY(!f.control("BitBtn49")->isHidden()); // the card's buttons are the last record's
     QTest::keyClick(g, Qt::Key_Home);
-    QCOMPARE(app().base().mainList.currentRow(), 0);
+    QCOMPARE(app().base().mainList().currentRow(), 0);
     QCOMPARE(f.ctl<QComboBox>("ComboBox5")->currentText(), QStringLiteral("Lampe"));
 }
 
@@ -254,7 +254,7 @@ void MainListTest::emptyBaseIgnoresClicks()
     clickTitle(f, 3, Qt::RightButton);
     clickTitle(f, 1, Qt::LeftButton);
     QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(app().base().mainList.statementLines().last(), QStringLiteral("order by Reference, Country"));
+    QCOMPARE(app().base().mainList().statementLines().last(), QStringLiteral("order by Reference, Country"));
     QVERIFY(!app().card().SortDescendingNext);
     QCOMPARE(f.mainList()->secondColumnWidth(), 90);
     QVERIFY(app().card().ShowPicture1); // no selection ran

@@ -11,7 +11,7 @@
 #include "platform/basestore.h"
 #include "shell/appstate.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/pageframe.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -107,7 +107,7 @@ void PagesFollowTest::cardAloneFollowsTheSession()
         // A stored edit shows at once, through the data module alone.
         DataModule &data = session.data();
         const DataModule::Result stored =
-            data.storeEdit(data.mainList.currentRecord(), {{QStringLiteral("Reference"), QStringLiteral("Cinq")}});
+            data.storeEdit(data.mainList().currentRecord(), {{QStringLiteral("Reference"), QStringLiteral("Cinq")}});
         QCOMPARE(stored.outcome, DataModule::Outcome::Stored);
         QCOMPARE(shown.count(), 2);
         QCOMPARE(text(card, "DBText1"), QStringLiteral("Cinq"));
@@ -159,7 +159,7 @@ void PagesFollowTest::oneCardRefreshPerImport()
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(refreshed.count(), 1);
-    QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), app().base().mainList.currentRecord().text(QStringLiteral("Reference")));
+    QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), app().base().mainList().currentRecord().text(QStringLiteral("Reference")));
 }
 
 void PagesFollowTest::oneCardRefreshPerSavedEdit()

@@ -3,7 +3,7 @@
 #include "editingfixture.h"
 #include "card/ui/creationpage.h"
 #include "shell/controls/dropdowncombo.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 #include "shell/appstate.h"
 
 using namespace testenv;
@@ -138,7 +138,7 @@ void PickListsTest::everyBoxHasItsField()
         if (!box)
             continue;
         emit box->dropDown();
-        QCOMPARE(entries(box), QStringList{app().base().mainList.currentRecord().text(QLatin1String(s.field))});
+        QCOMPARE(entries(box), QStringList{app().base().mainList().currentRecord().text(QLatin1String(s.field))});
     }
 }
 

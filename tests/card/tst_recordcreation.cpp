@@ -5,7 +5,7 @@
 
 #include "bases/fields.h"
 #include "shell/shellstate.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 #include "shell/appstate.h"
 #include "card/ui/creationpage.h"
 
@@ -91,8 +91,8 @@ void RecordCreationTest::createsWithTheNextIndex()
     QVERIFY(app().base().lastRecordCommand() == PendingChange::Insertion);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
-    QCOMPARE(app().base().mainList.indexAt(app().base().mainList.currentRow()), 8.0);
-    QCOMPARE(app().base().mainList.orderBy(), QStringLiteral("Reference, Country"));
+    QCOMPARE(app().base().mainList().indexAt(app().base().mainList().currentRow()), 8.0);
+    QCOMPARE(app().base().mainList().orderBy(), QStringLiteral("Reference, Country"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Zenith"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("4  enregistrements"));
 }
@@ -105,7 +105,7 @@ void RecordCreationTest::firstRecordOfAnEmptyBaseGetsOne()
     p.click("BitBtn14");
     QCOMPARE(p.stored().size(), 1);
     QCOMPARE(p.stored()[0].value("IndexUn").toDouble(), 1.0);
-    QCOMPARE(app().base().mainList.recordCount(), 1);
+    QCOMPARE(app().base().mainList().recordCount(), 1);
 }
 
 void RecordCreationTest::everyFieldIsStoredAsTyped()
@@ -284,7 +284,7 @@ void RecordCreationTest::abandonStoresNothing()
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QCOMPARE(app().base().mainList().recordCount(), 3);
 }
 
 void RecordCreationTest::failedInsertLeavesNothing()
@@ -297,8 +297,8 @@ void RecordCreationTest::failedInsertLeavesNothing()
     p.click("BitBtn14");
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant insertion reference")});
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
-    QVERIFY(app().base().mainList.pendingChanges().isEmpty());
+    QCOMPARE(app().base().mainList().recordCount(), 3);
+    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
     QVERIFY(creationOpen(p));
     // Abandoning now stores nothing either; a later try stores one record.
     QVERIFY(testenv::execOnFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));
@@ -338,10 +338,10 @@ void RecordCreationTest::baseSwitchDuringCreationAsks()
     p.button("BitBtn35")->click();
     QCOMPARE(p.prompter.questions.size(), 1);
     QVERIFY(creationOpen(p));
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT1"));
     p.prompter.answers << true;
     p.button("BitBtn35")->click();
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT3"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT3"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(p.stored().size(), 3);
 }

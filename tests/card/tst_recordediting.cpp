@@ -6,7 +6,7 @@
 #include "bases/fields.h"
 #include "card/ui/modificationpage.h"
 #include "shell/shellstate.h"
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 #include "shell/appstate.h"
 
 #include <QAbstractItemView>
@@ -234,7 +234,7 @@ void RecordEditingTest::fillingTheEditorsIsNoEdit()
     Program p(ThreeRecords);
     p.show("_Modification");
     p.selectRow(2);
-    p.form().modificationPage()->loadModificationEditors(app().base().mainList.currentRecord());
+    p.form().modificationPage()->loadModificationEditors(app().base().mainList().currentRecord());
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("Belgique"));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Carad"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QStringLiteral("Lampes :\nEL84"));
@@ -306,7 +306,7 @@ void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved()
     QTest::keyClicks(p.memo("DBMemo2"), QStringLiteral(" ECC83"));
     QVERIFY(inEditMode(p));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), note + QStringLiteral(" ECC83"));
-    QCOMPARE(app().base().mainList.currentRecord().text(QStringLiteral("Note")), note);
+    QCOMPARE(app().base().mainList().currentRecord().text(QStringLiteral("Note")), note);
     QCOMPARE(p.memo("DBMemo1")->toPlainText(), note);
     QCOMPARE(p.stored().value(2).value("Note").toString(), note);
 
@@ -314,7 +314,7 @@ void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved()
     const QString kept = save ? note + QStringLiteral(" ECC83") : note;
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.stored().value(2).value("Note").toString(), kept);
-    QCOMPARE(app().base().mainList.currentRecord().text(QStringLiteral("Note")), kept);
+    QCOMPARE(app().base().mainList().currentRecord().text(QStringLiteral("Note")), kept);
     QCOMPARE(p.memo("DBMemo1")->toPlainText(), kept);
 }
 
@@ -429,12 +429,12 @@ void RecordEditingTest::delete_()
     for (const Record &r : p.stored())
         stored << r.value("Reference").toString();
     QCOMPARE(stored, left);
-    QCOMPARE(app().base().mainList.recordCount(), left.size());
+    QCOMPARE(app().base().mainList().recordCount(), left.size());
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(),
              QStringLiteral("%1  enregistrements").arg(left.size()));
     QCOMPARE(p.edit("DBEdit1")->text(), current);
     QCOMPARE(p.combo("ComboBox3")->currentText(),
-             current.isEmpty() ? QString() : app().base().mainList.currentRecord().text(QStringLiteral("Country")));
+             current.isEmpty() ? QString() : app().base().mainList().currentRecord().text(QStringLiteral("Country")));
     QVERIFY(app().base().lastRecordCommand() == PendingChange::Deletion);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     QVERIFY(inBrowseMode(p));
@@ -448,7 +448,7 @@ void RecordEditingTest::deleteDeclinedKeepsTheRecord()
     p.click("BitBtn10");
     QCOMPARE(p.prompter.questions.size(), 1);
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QCOMPARE(app().base().mainList().recordCount(), 3);
 }
 
 void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
@@ -462,8 +462,8 @@ void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
     p.click("BitBtn10");
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant suppression reference")});
     QCOMPARE(p.stored().size(), 3);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
-    QVERIFY(app().base().mainList.pendingChanges().isEmpty());
+    QCOMPARE(app().base().mainList().recordCount(), 3);
+    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Blaupunkt"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("3  enregistrements"));
     QVERIFY(inBrowseMode(p));
@@ -481,7 +481,7 @@ void RecordEditingTest::saveWithoutCurrentRecordMakesNoRecord()
     QVERIFY(inEditMode(p));
     p.click("BitBtn8");
     QCOMPARE(p.stored().size(), 0);
-    QCOMPARE(app().base().mainList.recordCount(), 0);
+    QCOMPARE(app().base().mainList().recordCount(), 0);
     QCOMPARE(p.prompter.errors, QStringList{QStringLiteral("La base de données est vide.\nIl n'y a rien à modifier")});
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.edit("DBEdit1")->text(), QString());
@@ -527,11 +527,11 @@ void RecordEditingTest::baseSwitchDuringEditAsks()
     QCOMPARE(p.prompter.questions.size(), 1);
     QVERIFY(inEditMode(p));
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("ArianeX"));
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT1"));
     p.prompter.answers << true;
     p.button("BitBtn34")->click();
     QCOMPARE(p.prompter.questions.size(), 2);
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT2"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT2"));
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.stored()[0].value("Reference").toString(), QStringLiteral("Ariane"));
@@ -582,7 +582,7 @@ void RecordEditingTest::everyInputStartsTheEditTheLeaveQuestionProtects()
     mouseClick(p.form(), "BitBtn34"); // base 2, declined
     QCOMPARE(p.prompter.questions.size(), 1);
     QCOMPARE(card::inputText(p.form().control(input)), typed);
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT1"));
 }
 
 QTEST_MAIN(RecordEditingTest)

@@ -56,7 +56,7 @@ void RecordPopupTest::rowsAndHeight()
 {
     QFETCH(QList<int>, filled);
     Session env;
-    RecordPopup &w = *env.create().form5;
+    RecordPopup &w = *env.create().recordPopup;
     QVERIFY(w.isHidden());
     w.showRecord(QStringLiteral("Postes radio"), captionsFor(filled), values24(), Qt::cyan, Qt::white, true);
     QVERIFY(w.isVisible());
@@ -77,7 +77,7 @@ void RecordPopupTest::rowsAndHeight()
 void RecordPopupTest::refillDropsOldRows()
 {
     Session env;
-    RecordPopup &w = *env.create().form5;
+    RecordPopup &w = *env.create().recordPopup;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3, 4, 5}), values24(), Qt::cyan, Qt::white, true);
     w.showRecord(QStringLiteral("B"), captionsFor({2, 9}), values24(), Qt::yellow, Qt::yellow, false);
     QCOMPARE(w.rowGrid()->rowCount(), 2);
@@ -90,7 +90,7 @@ void RecordPopupTest::refillDropsOldRows()
 void RecordPopupTest::doubleClickHides()
 {
     Session env;
-    RecordPopup &w = *env.create().form5;
+    RecordPopup &w = *env.create().recordPopup;
     w.showRecord(QStringLiteral("A"), captionsFor({1, 2, 3}), values24(), Qt::cyan, Qt::white, true);
     const QRect cell = w.rowGrid()->visualItemRect(w.rowGrid()->item(1, 1));
     QTest::mouseDClick(w.rowGrid()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -104,7 +104,7 @@ void RecordPopupTest::doubleClickHides()
 void RecordPopupTest::searchPopupIsAToolWindowNamedAfterTheBase()
 {
     Session env;
-    RecordPopup &w = *env.create().form5;
+    RecordPopup &w = *env.create().recordPopup;
     w.showSearchRecord(QStringLiteral("Postes radio"), {{QStringLiteral("Reference"), QStringLiteral("Ariane")}}, Qt::cyan);
     QVERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Postes radio"));
@@ -115,7 +115,7 @@ void RecordPopupTest::searchPopupIsAToolWindowNamedAfterTheBase()
 void RecordPopupTest::longValueShowsItsStartAndTooltip()
 {
     Session env;
-    RecordPopup &w = *env.create().form5;
+    RecordPopup &w = *env.create().recordPopup;
     QStringList values = values24();
     values[1] = QStringLiteral("Ébénisterie en noyer verni au tampon, façade en loupe d'orme, cadran en verre peint, "
                                "quatre boutons en bakélite");
@@ -130,12 +130,12 @@ void RecordPopupTest::escapeHidesTheFloatingWindows()
 {
     Session env;
     App &app = env.create();
-    app.form5->showRecord(QStringLiteral("A"), captionsFor({1, 2}), values24(), Qt::cyan, Qt::white, true);
-    QTest::keyClick(app.form5->rowGrid(), Qt::Key_Escape);
-    QVERIFY(app.form5->isHidden());
-    app.form4->show();
-    QTest::keyClick(app.form4, Qt::Key_Escape);
-    QVERIFY(app.form4->isHidden());
+    app.recordPopup->showRecord(QStringLiteral("A"), captionsFor({1, 2}), values24(), Qt::cyan, Qt::white, true);
+    QTest::keyClick(app.recordPopup->rowGrid(), Qt::Key_Escape);
+    QVERIFY(app.recordPopup->isHidden());
+    app.pictureWindow->show();
+    QTest::keyClick(app.pictureWindow, Qt::Key_Escape);
+    QVERIFY(app.pictureWindow->isHidden());
 }
 
 QTEST_MAIN(RecordPopupTest)

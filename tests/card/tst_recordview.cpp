@@ -8,7 +8,7 @@
 #include "card/ui/cardpage.h"
 #include "card/ui/mainlistview.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +50,7 @@ QSize shownSize(TForm1 &f)
 // a click on its row does.
 void select(TForm1 &f, double indexUn)
 {
-    QVERIFY(app().base().mainList.locate(indexUn));
+    QVERIFY(app().base().mainList().locate(indexUn));
     f.cardPage()->ChooseShownPicture();
 }
 
@@ -110,19 +110,19 @@ void RecordViewTest::pictureWindowShowsNaturalSize()
     env.insert(1, {{{"IndexUn", 1.0}, {"Reference", "A"}, {"Picture1", "small.bmp"}},
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", "big.jpg"}}});
     TForm1 &f = env.start();
-    QVERIFY(env.app().form4->isHidden());
+    QVERIFY(env.app().pictureWindow->isHidden());
     QTest::mouseDClick(f.control("Image1"), Qt::LeftButton);
-    QVERIFY(env.app().form4->isVisible());
-    QCOMPARE(env.app().form4->pictureLabel()->pixmap().size(), QSize(32, 32));
-    QCOMPARE(env.app().form4->frameGeometry().size(), QSize(41, 59));
-    QCOMPARE(env.app().form4->windowTitle(), env.install.picturesFolder(1) + "small.bmp");
+    QVERIFY(env.app().pictureWindow->isVisible());
+    QCOMPARE(env.app().pictureWindow->pictureLabel()->pixmap().size(), QSize(32, 32));
+    QCOMPARE(env.app().pictureWindow->frameGeometry().size(), QSize(41, 59));
+    QCOMPARE(env.app().pictureWindow->windowTitle(), env.install.picturesFolder(1) + "small.bmp");
     select(f, 2);
     // Visible, it follows the card.
-    QVERIFY(env.app().form4->isVisible());
-    QCOMPARE(env.app().form4->pictureLabel()->pixmap().size(), QSize(400, 300));
-    QCOMPARE(env.app().form4->frameGeometry().size(), QSize(409, 327));
-    QTest::mouseDClick(env.app().form4->pictureLabel(), Qt::LeftButton);
-    QVERIFY(env.app().form4->isHidden());
+    QVERIFY(env.app().pictureWindow->isVisible());
+    QCOMPARE(env.app().pictureWindow->pictureLabel()->pixmap().size(), QSize(400, 300));
+    QCOMPARE(env.app().pictureWindow->frameGeometry().size(), QSize(409, 327));
+    QTest::mouseDClick(env.app().pictureWindow->pictureLabel(), Qt::LeftButton);
+    QVERIFY(env.app().pictureWindow->isHidden());
 }
 
 void RecordViewTest::jpegAndGifNamesShowTheirPicture()
@@ -166,14 +166,14 @@ void RecordViewTest::damagedFilesBeep()
                    {{"IndexUn", 2.0}, {"Reference", "B"}, {"Picture1", name}, {"Note", "kept"}}});
     TForm1 &f = env.start();
     f.cardPage()->onPictureDoubleClick();
-    const QSize before = env.app().form4->size();
+    const QSize before = env.app().pictureWindow->size();
     env.prompter.clear();
     f.runCommand([&f] { select(f, 2); });
     QCOMPARE(env.prompter.beeps, 1);
     QCOMPARE(env.prompter.messages, messages);
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
-    QVERIFY(!env.app().form4->hasPicture());
-    QCOMPARE(env.app().form4->size(), before);
+    QVERIFY(!env.app().pictureWindow->hasPicture());
+    QCOMPARE(env.app().pictureWindow->size(), before);
     QCOMPARE(ui::hint(f.control("Image1")), QString());
     // The rest of the card is still brought up to date.
     QCOMPARE(f.ctl<QLineEdit>("Edit15")->text(), name);
@@ -189,14 +189,14 @@ void RecordViewTest::missingOrEmptyPictureHidesWindow()
                    {{"IndexUn", 3.0}, {"Reference", "C"}, {"Picture2", "a.jpg"}}});
     TForm1 &f = env.start();
     f.cardPage()->onPictureDoubleClick();
-    QVERIFY(env.app().form4->isVisible());
+    QVERIFY(env.app().pictureWindow->isVisible());
     select(f, 2);
-    QVERIFY(env.app().form4->isHidden());
+    QVERIFY(env.app().pictureWindow->isHidden());
     QVERIFY(f.control("BitBtn48")->isVisible());
     QVERIFY(f.ctl<QLabel>("Image1")->pixmap().isNull());
     // With the keys the same field of the next record shows: C's Picture1 is
     // empty, the folder itself is no file.
-    QVERIFY(app().base().mainList.locate(3.0));
+    QVERIFY(app().base().mainList().locate(3.0));
     f.mainList()->onGridKeyUp(Qt::Key_Down);
     QVERIFY(app().card().ShowPicture1);
     QCOMPARE(f.cardPage()->currentPicturePath(), app().session().picturesFolder());

@@ -56,9 +56,9 @@ struct Program : Session {
     // Makes the row whose Reference begins with text the current record.
     void select(const QString &reference)
     {
-        for (int row = 0; row < ::app().base().mainList.recordCount(); ++row) {
-            if (::app().base().mainList.textAt(row, 1).startsWith(reference)) {
-                ::app().base().mainList.setCurrentRow(row);
+        for (int row = 0; row < ::app().base().mainList().recordCount(); ++row) {
+            if (::app().base().mainList().textAt(row, 1).startsWith(reference)) {
+                ::app().base().mainList().setCurrentRow(row);
                 form().RefreshRecordView();
                 return;
             }
@@ -147,7 +147,7 @@ void StoredRowsTest::saveAndDeleteChangeTheRowShown()
         expected << r;
     }
     QCOMPARE(p.raw(), expected);
-    QCOMPARE(::app().base().mainList.recordCount(), expected.size());
+    QCOMPARE(::app().base().mainList().recordCount(), expected.size());
 }
 
 void StoredRowsTest::untouchedFieldsStayByteIdentical_data()

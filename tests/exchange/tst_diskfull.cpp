@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -160,8 +161,8 @@ void DiskFullTest::importsLeaveTheBase()
     QCOMPARE(listing(folder), listed);
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));
     QCOMPARE(s.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.recordCount(), 2);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().recordCount(), 2);
     QCOMPARE(f.windowTitle(), QStringLiteral("Ma base"));
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
     // The import buttons back, ready for another try.
@@ -206,6 +207,9 @@ void DiskFullTest::exportsLeaveTheOlderFile()
             QSKIP("no right to mount a small file system here");
         writeFile(folder + QStringLiteral("filler"), QByteArray(int(disk->bytesFree() - Room), 'x'));
     }
+    // The program lets the folder of the bases go before the small disk
+    // under it does, as a program ends before its disk is taken away.
+    const auto programEndsFirst = qScopeGuard([&s] { s.stop(); });
     TForm1 &f = s.start();
     showImportExport(f);
     const QStringList listed = listing(folder);
@@ -228,8 +232,8 @@ void DiskFullTest::exportsLeaveTheOlderFile()
              qPrintable(boxes[0]));
     QCOMPARE(fileBytes(target), QByteArray("older file"));
     QCOMPARE(listing(folder), listed);
-    QVERIFY(app().base().table.isOpen());
-    QCOMPARE(app().base().mainList.recordCount(), Many);
+    QVERIFY(app().base().table().isOpen());
+    QCOMPARE(app().base().mainList().recordCount(), Many);
     QVERIFY(!f.control(button)->isHidden());
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
 }

@@ -1007,8 +1007,8 @@ void ExcelTest::roundTripKeepsEveryText()
     QCOMPARE(env.prompter.messages.last(), QStringLiteral("Fichier  %1 créè\n\nIl contient 2 entrées").arg(path));
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
     // The main list in the workbook's order, by Reference alone; the card on the last record written.
-    QCOMPARE(env.app().dm->mainList.orderBy(), QStringLiteral("Reference"));
-    QCOMPARE(env.app().dm->mainList.currentRow(), 1);
+    QCOMPARE(env.app().dm->mainList().orderBy(), QStringLiteral("Reference"));
+    QCOMPARE(env.app().dm->mainList().currentRow(), 1);
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Àé€ Reference"));
 
     QString name;
@@ -1148,7 +1148,7 @@ void ExcelTest::exportedBaseReadsBackWhole()
     QCOMPARE(back[0].value("Alias").toString(), QStringLiteral("sans référence"));
     QCOMPARE(back[1].value("Reference").toString(), QStringLiteral("A"));
     QCOMPARE(back[2].value("Reference").toString(), QStringLiteral("B"));
-    QCOMPARE(env.app().dm->mainList.rowCount(), 3);
+    QCOMPARE(env.app().dm->mainList().rowCount(), 3);
 }
 
 void ExcelTest::importReadsEveryRowUpToTheLast_data()
@@ -1231,7 +1231,7 @@ void ExcelTest::importReadsEveryRowOfTheSheet()
     QCOMPARE(rows.size(), records);
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), name);
     QCOMPARE(env.readString(QStringLiteral("1L01")), firstCaption);
-    QCOMPARE(env.app().dm->mainList.rowCount(), records);
+    QCOMPARE(env.app().dm->mainList().rowCount(), records);
     if (file == QLatin1String("calc.xls")) {
         // Column X is the note; the 30th column is ignored; column T is the quantity.
         QCOMPARE(env.readString(QStringLiteral("1L24")), QStringLiteral("Note"));
@@ -1419,8 +1419,8 @@ void ExcelTest::badWorkbookChangesNothing()
     }
     QVERIFY2(env.prompter.all().join(QLatin1Char('\n')).contains(message), qPrintable(env.prompter.all().join(QLatin1Char('\n'))));
     QCOMPARE(bytes(env.install.baseFile(1)), old);
-    QVERIFY(env.app().dm->table.isOpen());
-    QCOMPARE(env.app().dm->mainList.rowCount(), 1);
+    QVERIFY(env.app().dm->table().isOpen());
+    QCOMPARE(env.app().dm->mainList().rowCount(), 1);
     QCOMPARE(env.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
     QCOMPARE(env.readString(QStringLiteral("NameBase1")), QStringLiteral("Ma base"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Ma base"));

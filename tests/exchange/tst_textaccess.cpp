@@ -10,7 +10,7 @@
 #include "platform/childreader.h"
 #include "shell/mainwindow.h"
 
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -156,8 +156,8 @@ void TextAccessTest::exportWritesTheBaseAndReports()
     QCOMPARE(s.prompter.messages.last(), QStringLiteral("Fichier  %1 créè\n\nIl contient 3 entrées").arg(target));
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
     // The main list in the file's order, by Reference alone; the card on the last record written.
-    QCOMPARE(app().base().mainList.orderBy(), QStringLiteral("Reference"));
-    QCOMPARE(app().base().mainList.currentRow(), 2);
+    QCOMPARE(app().base().mainList().orderBy(), QStringLiteral("Reference"));
+    QCOMPARE(app().base().mainList().currentRow(), 2);
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 930A"));
     QVERIFY(!f.control(QStringLiteral("BitBtn52"))->isHidden());
     QVERIFY(f.control(QStringLiteral("ProgressBar5"))->isHidden());
@@ -226,7 +226,7 @@ void TextAccessTest::importReplacesTheBaseByTheFile()
     QCOMPARE(s.readString(QStringLiteral("1L24")), QStringLiteral("Marque"));
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), QStringLiteral("Radios"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Radios"));
-    QCOMPARE(app().base().mainList.recordCount(), 4);
+    QCOMPARE(app().base().mainList().recordCount(), 4);
     QVERIFY2(s.prompter.messages.last().startsWith(
                  QStringLiteral("Le fichier Ascii\n\"%1\" \na été importé.\n\nIl comprenait : \n- 4 références\n\n").arg(file)),
              qPrintable(s.prompter.messages.last()));
@@ -252,7 +252,7 @@ void TextAccessTest::badTextFilesChangeNothing()
         QCOMPARE(s.prompter.errors.size(), 1);
         QVERIFY2(s.prompter.errors[0].contains(c.second), qPrintable(s.prompter.errors[0]));
         QVERIFY(snapshot(s) == before);
-        QCOMPARE(app().base().mainList.recordCount(), 3);
+        QCOMPARE(app().base().mainList().recordCount(), 3);
     }
 }
 
@@ -273,7 +273,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     abortSoon(f, "BitBtn65");
     mouseClick(f, "BitBtn53");
     QVERIFY(snapshot(s) == before);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QCOMPARE(app().base().mainList().recordCount(), 3);
     QVERIFY(f.control(QStringLiteral("BitBtn53"))->isVisibleTo(&f));
 
     SKIP_WITHOUT_ACCESS_FIXTURE(QStringLiteral("ASampleDatabase.accdb"));
@@ -284,7 +284,7 @@ void TextAccessTest::abortedImportsLeaveTheOldBase()
     abortWhenCopying(f, "BitBtn68", "ProgressBar7");
     f.exchangePage()->onAccessTableClicked(1);
     QVERIFY(snapshot(s) == before);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QCOMPARE(app().base().mainList().recordCount(), 3);
     QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
     QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
 }
@@ -328,7 +328,7 @@ void TextAccessTest::accessTablesListedThenImported()
     QCOMPARE(grid->item(1, 1)->text(), table);
     QCOMPARE(grid->item(1, 2)->text(), QString::number(records));
     // The base stays open while the list waits.
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QCOMPARE(app().base().mainList().recordCount(), 3);
 
     // A release over the title row does nothing; over the table's row, it
     // asks with the column list and imports.
@@ -339,7 +339,7 @@ void TextAccessTest::accessTablesListedThenImported()
     QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
     QVERIFY(s.prompter.questions.last().startsWith(QStringLiteral("La table sélectionnée contient les champs suivants :\n\n1  %1, ").arg(caption1)));
     QCOMPARE(readRecords(s.install.baseFile(1), 1).size(), records);
-    QCOMPARE(app().base().mainList.recordCount(), records);
+    QCOMPARE(app().base().mainList().recordCount(), records);
     QCOMPARE(s.readString(QStringLiteral("1L01")), caption1);
     QCOMPARE(s.readString(QStringLiteral("NameBase1")), name);
     QVERIFY2(s.prompter.messages.last().contains(QStringLiteral("- %1 références\n\n").arg(records)),
@@ -382,7 +382,7 @@ void TextAccessTest::accessListRefusesFilesThatAreNotAccess()
         QVERIFY(!f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
         QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
         QVERIFY(snapshot(s) == before);
-        QCOMPARE(app().base().mainList.recordCount(), 3);
+        QCOMPARE(app().base().mainList().recordCount(), 3);
     };
 
     const QString text = s.install.root() + QStringLiteral("/notes.mdb");
@@ -463,7 +463,7 @@ void TextAccessTest::accessOpeningCanBeAbandoned()
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(s.prompter.messages[0], said.arg(path));
     QVERIFY(snapshot(s) == before);
-    QCOMPARE(app().base().mainList.recordCount(), 3);
+    QCOMPARE(app().base().mainList().recordCount(), 3);
     QVERIFY(!f.control(QStringLiteral("SG5"))->isVisibleTo(&f));
     QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
     QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
@@ -530,7 +530,7 @@ void TextAccessTest::accessImportThatBreaksOffChangesNothing()
                      && s.prompter.errors[0].endsWith(QStringLiteral("La base n'a pas été modifiée.")),
                  qPrintable(s.prompter.errors[0]));
         QVERIFY(snapshot(s) == before);
-        QCOMPARE(app().base().mainList.recordCount(), 3);
+        QCOMPARE(app().base().mainList().recordCount(), 3);
         QVERIFY(f.control(QStringLiteral("BitBtn67"))->isVisibleTo(&f));
         QVERIFY(!f.control(QStringLiteral("ProgressBar7"))->isVisibleTo(&f));
         QVERIFY(f.control(QStringLiteral("BitBtn53"))->isEnabled());

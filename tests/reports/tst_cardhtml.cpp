@@ -66,13 +66,13 @@ QList<Record> radios()
 // reference, for the range Alpha..last.
 void openRange(TForm1 &f, const QString &last)
 {
-    QVERIFY(app().base().mainList.locate(1.0));
+    QVERIFY(app().base().mainList().locate(1.0));
     click(f, "BitBtn46");
-    qobject_cast<QLineEdit *>(runningApp().form6->control(QStringLiteral("Edit_1")))->setText(QStringLiteral("Alpha"));
-    qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))->setEditText(last);
+    qobject_cast<QLineEdit *>(runningApp().printDialog->control(QStringLiteral("Edit_1")))->setText(QStringLiteral("Alpha"));
+    qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))->setEditText(last);
 }
 
-void pressHtml() { qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_3")))->click(); }
+void pressHtml() { qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_3")))->click(); }
 
 const QByteArray SmallTemplate = "<div><#IMAGE ImageID=1></div><table><#Label1><#Label2><#Label9></table>\r\n";
 
@@ -228,7 +228,7 @@ private slots:
         writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
         openRange(s.form(), QStringLiteral("Charlie"));
         pressHtml();
-        QVERIFY(!runningApp().form6->isVisible());
+        QVERIFY(!runningApp().printDialog->isVisible());
         const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         QByteArray expected;
         for (int i = 0; i < 3; ++i)
@@ -248,17 +248,17 @@ private slots:
     void listStaysOnTheChosenCard()
     {
         Session s(radios());
-        QVERIFY(app().base().mainList.locate(2.0));
+        QVERIFY(app().base().mainList().locate(2.0));
         click(s.form(), "BitBtn46");
-        qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))
+        qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))
             ->setEditText(QStringLiteral("Charlie"));
         pressHtml();
         QCOMPARE(s.prompter.messages.size(), 1);
         QVERIFY(s.prompter.messages.first().endsWith(QStringLiteral("Il contient 2 fiches.")));
-        QCOMPARE(app().base().mainList.currentRecord().indexUn(), 2.0);
+        QCOMPARE(app().base().mainList().currentRecord().indexUn(), 2.0);
         QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Bravo"));
         click(s.form(), "BitBtn46");
-        QCOMPARE(runningApp().form6->windowTitle(), QStringLiteral("Bravo"));
+        QCOMPARE(runningApp().printDialog->windowTitle(), QStringLiteral("Bravo"));
     }
 
     // An existing file: Abort keeps it and the dialog; OK replaces it
@@ -276,7 +276,7 @@ private slots:
                  QStringList{QStringLiteral("Le fichier\n%1\nexiste déja dans le même repertoire.\n\n"
                                             "Voulez vous l'écraser ?").arg(path)});
         QCOMPARE(readFile(path), old);
-        QVERIFY(runningApp().form6->isVisible());
+        QVERIFY(runningApp().printDialog->isVisible());
         QVERIFY(s.prompter.messages.isEmpty());
 
         s.prompter.answers << true;
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(s.prompter.questions.isEmpty());
         QVERIFY(s.prompter.messages.isEmpty());
         QCOMPARE(readFile(path), QByteArray("older"));
-        QVERIFY(runningApp().form6->isVisible());
+        QVERIFY(runningApp().printDialog->isVisible());
 
         // A picture folder that does not exist.
         writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
@@ -337,7 +337,7 @@ private slots:
         app().setInstallDir(program.path() + QLatin1Char('/'));
         writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate);
         openRange(s.form(), QStringLiteral("Alpha"));
-        qobject_cast<QCheckBox *>(runningApp().form6->control(QStringLiteral("CheckBox3")))->click();
+        qobject_cast<QCheckBox *>(runningApp().printDialog->control(QStringLiteral("CheckBox3")))->click();
         pressHtml();
         const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         QVERIFY(!readFile(path).contains("<IMG"));

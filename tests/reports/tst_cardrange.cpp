@@ -40,8 +40,8 @@ QStringList references(const reports::CardRange &range)
     return out;
 }
 
-QLineEdit *firstBox() { return qobject_cast<QLineEdit *>(runningApp().form6->control(QStringLiteral("Edit_1"))); }
-QComboBox *lastBox() { return qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1"))); }
+QLineEdit *firstBox() { return qobject_cast<QLineEdit *>(runningApp().printDialog->control(QStringLiteral("Edit_1"))); }
+QComboBox *lastBox() { return qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1"))); }
 
 // The main list sorted by the column k, ascending (or descending when
 // sorted twice), the record current, the dialog opened.
@@ -51,7 +51,7 @@ void openDialog(TForm1 &f, int k, bool descending, double indexUn)
     f.mainList()->mainListTitleSort(k);
     if (descending)
         f.mainList()->mainListTitleSort(k);
-    QVERIFY(app().base().mainList.locate(indexUn));
+    QVERIFY(app().base().mainList().locate(indexUn));
     click(f, "BitBtn46");
 }
 
@@ -103,8 +103,8 @@ private slots:
             firstBox()->setText(first);
         if (!last.isNull())
             lastBox()->setEditText(last);
-        runningApp().form6->PrepareCardQuery();
-        QVERIFY(!runningApp().form6->isVisible());
+        runningApp().printDialog->PrepareCardQuery();
+        QVERIFY(!runningApp().printDialog->isVisible());
         QCOMPARE(references(app().cardRange()), expected);
     }
 
@@ -112,21 +112,21 @@ private slots:
     {
         Session s(collection());
         openDialog(s.form(), 4, false, 2.0);
-        QVERIFY(runningApp().form6->isVisible());
-        QVERIFY(!runningApp().form6->isModal());
-        QVERIFY(runningApp().form6->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(runningApp().form6->windowTitle(), QStringLiteral("Bravo"));
-        QCOMPARE(qobject_cast<QLabel *>(runningApp().form6->control(QStringLiteral("Label4")))->text(),
-                 app().base().mainList.title(3));
+        QVERIFY(runningApp().printDialog->isVisible());
+        QVERIFY(!runningApp().printDialog->isModal());
+        QVERIFY(runningApp().printDialog->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(runningApp().printDialog->windowTitle(), QStringLiteral("Bravo"));
+        QCOMPARE(qobject_cast<QLabel *>(runningApp().printDialog->control(QStringLiteral("Label4")))->text(),
+                 app().base().mainList().title(3));
         QCOMPARE(firstBox()->text(), QStringLiteral("France"));
         QCOMPARE(lastBox()->currentText(), QStringLiteral("France"));
         // The marks stay as the user left them from one opening to the next.
-        auto *photo2 = qobject_cast<QCheckBox *>(runningApp().form6->control(QStringLiteral("CheckBox4")));
+        auto *photo2 = qobject_cast<QCheckBox *>(runningApp().printDialog->control(QStringLiteral("CheckBox4")));
         QVERIFY(!photo2->isChecked());
-        QVERIFY(!runningApp().form6->photoOptions().photo2);
+        QVERIFY(!runningApp().printDialog->photoOptions().photo2);
         photo2->click();
-        QVERIFY(runningApp().form6->photoOptions().photo2);
-        runningApp().form6->hide();
+        QVERIFY(runningApp().printDialog->photoOptions().photo2);
+        runningApp().printDialog->hide();
         click(s.form(), "BitBtn46");
         QVERIFY(photo2->isChecked());
     }
@@ -150,7 +150,7 @@ private slots:
         openDialog(s.form(), sortColumn, false, 1.0);
         firstBox()->setText(first);
         lastBox()->setEditText(QStringLiteral("typed"));
-        runningApp().form6->onLastValueDropDown();
+        runningApp().printDialog->onLastValueDropDown();
         QStringList items;
         for (int i = 0; i < lastBox()->count(); ++i)
             items << lastBox()->itemText(i);
@@ -178,9 +178,9 @@ private slots:
     {
         Session s(collection());
         openDialog(s.form(), 4, false, 2.0);
-        runningApp().form6->setWindowTitle(QStringLiteral("Zulu"));
+        runningApp().printDialog->setWindowTitle(QStringLiteral("Zulu"));
         QVERIFY(execOnFile(s.install.baseFile(1), "UPDATE COLLECT1 SET Reference = 'Cz' WHERE IndexUn = 2"));
-        runningApp().form6->PrepareCardQuery();
+        runningApp().printDialog->PrepareCardQuery();
         QCOMPARE(references(app().cardRange()), QStringList{"Cz"});
     }
 
@@ -194,7 +194,7 @@ private slots:
         s.form().mainList()->mainListTitleSort(2);
         firstBox()->setText(QStringLiteral("A"));
         lastBox()->setEditText(QStringLiteral("D"));
-        runningApp().form6->PrepareCardQuery();
+        runningApp().printDialog->PrepareCardQuery();
         QCOMPARE(references(app().cardRange()), (QStringList{"Bravo", "Charlie"}));
     }
 

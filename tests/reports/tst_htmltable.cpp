@@ -10,7 +10,7 @@
 #include "platform/basestore.h"
 #include "reports/htmltable.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,13 +97,13 @@ private slots:
     {
         Session s(QStringLiteral("F"), twoRadios());
         app().session().saveCaptions(app().session().captions(), QStringLiteral("Ma base & moi"));
-        QVERIFY(app().base().mainList.locate(1.0));
+        QVERIFY(app().base().mainList().locate(1.0));
         const QString path = s.install.databaseFolder() + QStringLiteral("table.htm");
         s.prompter.files << path;
         click(s.form(), "BitBtn47");
         QCOMPARE(readFile(path), goldenFrench());
         // The list and the card are left on the list's last record.
-        QCOMPARE(app().base().mainList.currentRecord().indexUn(), 2.0);
+        QCOMPARE(app().base().mainList().currentRecord().indexUn(), 2.0);
         QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Philips 830A"));
         const prompts::FileDialogRequest &r = s.prompter.fileRequests.last();
         QCOMPARE(r.folder, app().session().databaseFolder());

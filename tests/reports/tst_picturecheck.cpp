@@ -81,7 +81,7 @@ struct Check {
     }
     QString cell(int row, int column) const
     {
-        return runningApp().form10->grid->model()->index(row, column).data().toString();
+        return runningApp().missingPicturesWindow->grid->model()->index(row, column).data().toString();
     }
     QStringList row(int r) const { return {cell(r, 0), cell(r, 1), cell(r, 2)}; }
 };
@@ -105,24 +105,24 @@ private slots:
 void PictureCheckTest::listsRecordsWhoseFirstPictureIsMissing()
 {
     Check c;
-    QVERIFY(app().base().mainList.locate(5.0));
-    const int current = app().base().mainList.currentRow();
+    QVERIFY(app().base().mainList().locate(5.0));
+    const int current = app().base().mainList().currentRow();
     mouseClick(*c.f, "BitBtn63");
-    QVERIFY(runningApp().form10->isVisible());
-    QCOMPARE(runningApp().form10->windowTitle(), QStringLiteral("Photos référencées dans la base de données, mais inexistantes"));
+    QVERIFY(runningApp().missingPicturesWindow->isVisible());
+    QCOMPARE(runningApp().missingPicturesWindow->windowTitle(), QStringLiteral("Photos référencées dans la base de données, mais inexistantes"));
     // Numbered in the order of Reference; the full path is looked for under
     // the picture folder and so is missing.
     QCOMPARE(c.row(0), (QStringList{"N°", "Reference", "Image 1"}));
     QCOMPARE(c.row(1), (QStringList{"1", "Ariane", "perdue.jpg"}));
     QCOMPARE(c.row(2), (QStringList{"2", "Érres", c.elsewhere}));
     QCOMPARE(c.row(3), (QStringList{"3", "Philips | 634A", "philips café.jpg"}));
-    QCOMPARE(runningApp().form10->grid->model()->rowCount(), 4);
-    QCOMPARE(runningApp().form10->countLabel->text(), QStringLiteral("3"));
-    QVERIFY(runningApp().form10->printButton->isVisible());
-    QVERIFY(runningApp().form10->saveButton->isVisible());
+    QCOMPARE(runningApp().missingPicturesWindow->grid->model()->rowCount(), 4);
+    QCOMPARE(runningApp().missingPicturesWindow->countLabel->text(), QStringLiteral("3"));
+    QVERIFY(runningApp().missingPicturesWindow->printButton->isVisible());
+    QVERIFY(runningApp().missingPicturesWindow->saveButton->isVisible());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // The main list has not moved.
-    QCOMPARE(app().base().mainList.currentRow(), current);
+    QCOMPARE(app().base().mainList().currentRow(), current);
 }
 
 // After record i of n (from 0) the bar stands at i * 100 / n: it ends at
@@ -155,7 +155,7 @@ void PictureCheckTest::barStandsAtTheRecordsBeforeTheLast()
     QObject::connect(f.ctl<QProgressBar>("ProgressBar4"), &QProgressBar::valueChanged,
                      [&positions](int value) { positions << value; });
     mouseClick(f, "BitBtn63");
-    QCOMPARE(runningApp().form10->countLabel->text(), QString::number(records));
+    QCOMPARE(runningApp().missingPicturesWindow->countLabel->text(), QString::number(records));
     QVERIFY(!positions.isEmpty());
     QCOMPARE(positions.last(), last);
     QCOMPARE(*std::max_element(positions.begin(), positions.end()), last);
@@ -165,31 +165,31 @@ void PictureCheckTest::buttonsFollowEveryRun()
 {
     Check c(QStringLiteral("E"));
     mouseClick(*c.f, "BitBtn63");
-    QCOMPARE(runningApp().form10->windowTitle(), QStringLiteral("Pictures indicated in the database, but not existing"));
-    QVERIFY(runningApp().form10->saveButton->isVisible());
+    QCOMPARE(runningApp().missingPicturesWindow->windowTitle(), QStringLiteral("Pictures indicated in the database, but not existing"));
+    QVERIFY(runningApp().missingPicturesWindow->saveButton->isVisible());
     // The pictures are found while the window stays open: the next run
     // shows no row and hides the save and print buttons.
     touch(app().session().picturesFolder() + "perdue.jpg");
     touch(app().session().picturesFolder() + "philips café.jpg");
     QVERIFY(execOnFile(c.env.install.baseFile(1), "UPDATE COLLECT1 SET Picture1 = '' WHERE IndexUn = 6"));
-    QVERIFY(runningApp().form10->isVisible());
+    QVERIFY(runningApp().missingPicturesWindow->isVisible());
     mouseClick(*c.f, "BitBtn63");
-    QCOMPARE(runningApp().form10->countLabel->text(), QStringLiteral("0"));
-    QCOMPARE(runningApp().form10->grid->model()->rowCount(), 2);
+    QCOMPARE(runningApp().missingPicturesWindow->countLabel->text(), QStringLiteral("0"));
+    QCOMPARE(runningApp().missingPicturesWindow->grid->model()->rowCount(), 2);
     QCOMPARE(c.row(1), (QStringList{"", "", ""}));
-    QVERIFY(runningApp().form10->printButton->isHidden());
-    QVERIFY(runningApp().form10->saveButton->isHidden());
+    QVERIFY(runningApp().missingPicturesWindow->printButton->isHidden());
+    QVERIFY(runningApp().missingPicturesWindow->saveButton->isHidden());
     QVERIFY(c.f->control("ProgressBar4")->isHidden());
     // And back when a picture goes missing again.
     QVERIFY(QFile::remove(app().session().picturesFolder() + "zenith.jpg"));
     mouseClick(*c.f, "BitBtn63");
     QCOMPARE(c.row(1), (QStringList{"1", "Zenith", "zenith.jpg"}));
-    QVERIFY(runningApp().form10->printButton->isVisible());
-    QVERIFY(runningApp().form10->saveButton->isVisible());
+    QVERIFY(runningApp().missingPicturesWindow->printButton->isVisible());
+    QVERIFY(runningApp().missingPicturesWindow->saveButton->isVisible());
     // The close button hides the window; its rows stay.
-    runningApp().form10->closeButton->click();
-    QVERIFY(runningApp().form10->isHidden());
-    QCOMPARE(runningApp().form10->countLabel->text(), QStringLiteral("1"));
+    runningApp().missingPicturesWindow->closeButton->click();
+    QVERIFY(runningApp().missingPicturesWindow->isHidden());
+    QCOMPARE(runningApp().missingPicturesWindow->countLabel->text(), QStringLiteral("1"));
 }
 
 void PictureCheckTest::savedListLines()
@@ -201,7 +201,7 @@ void PictureCheckTest::savedListLines()
     // The shared dialog last saved the HTML table: the list proposes its
     // own name, never the table's.
     app().saveDialog().fileName = reports::htmlTableFileName(1);
-    runningApp().form10->saveButton->click();
+    runningApp().missingPicturesWindow->saveButton->click();
     const prompts::FileDialogRequest request = c.env.prompter.fileRequests.last();
     QCOMPARE(request.fileName, QStringLiteral("MissingPhotoListFile.txt"));
     QCOMPARE(request.folder, app().session().databaseFolder());
@@ -215,7 +215,7 @@ void PictureCheckTest::savedListLines()
     // A cancelled dialog writes nothing and says nothing.
     c.env.prompter.clear();
     QFile::remove(path);
-    runningApp().form10->saveButton->click();
+    runningApp().missingPicturesWindow->saveButton->click();
     QVERIFY(!QFile::exists(path));
     QVERIFY(c.env.prompter.all().isEmpty());
 }
@@ -228,14 +228,14 @@ void PictureCheckTest::saveAsksBeforeReplacing()
     touch(path);
     c.env.prompter.files << path;
     c.env.prompter.answers << false; // Abort
-    runningApp().form10->saveButton->click();
+    runningApp().missingPicturesWindow->saveButton->click();
     QCOMPARE(c.env.prompter.questions,
              QStringList{"The file \n\n" + path + "\nalready exist in the same directory.\n\nDo you want to destroy it ?"});
     QCOMPARE(readAll(path), QByteArray("x"));
     QCOMPARE(c.env.prompter.messages, QStringList());
     c.env.prompter.files << path;
     c.env.prompter.answers << true;
-    runningApp().form10->saveButton->click();
+    runningApp().missingPicturesWindow->saveButton->click();
     QVERIFY(readAll(path).startsWith("1|Ariane|perdue.jpg|\r\n"));
     QCOMPARE(c.env.prompter.messages, QStringList{"File \n\n" + path + " \n\nsuccessfully created."});
 }
@@ -246,7 +246,7 @@ void PictureCheckTest::saveThatCannotBeWrittenSaysSo()
     mouseClick(*c.f, "BitBtn63");
     const QString path = app().session().databaseFolder() + "pas/de/dossier.txt";
     c.env.prompter.files << path;
-    runningApp().form10->saveButton->click();
+    runningApp().missingPicturesWindow->saveButton->click();
     QVERIFY(!QFile::exists(path));
     QCOMPARE(c.env.prompter.messages, QStringList());
     QCOMPARE(c.env.prompter.errors.size(), 1);
@@ -299,7 +299,7 @@ void PictureCheckTest::printoutBreaksPagesWhenTheNextRowDoesNotFit()
         for (const reports::ReportText &t : d.page(0).texts)
             printed << t.text;
     };
-    runningApp().form10->printButton->click();
+    runningApp().missingPicturesWindow->printButton->click();
     reports::reportHooks() = reports::ReportHooks();
     for (const QString &expected : {QStringLiteral("N°"), QStringLiteral("Image 1"), QStringLiteral("Ariane"),
                                     QStringLiteral("perdue.jpg"), QStringLiteral("3"), c.f->windowTitle()})

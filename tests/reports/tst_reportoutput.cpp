@@ -97,10 +97,10 @@ private slots:
 
         app().setSortDescendingNext(false);
         s.form().mainList()->mainListTitleSort(4);
-        QVERIFY(app().base().mainList.locate(1.0));
+        QVERIFY(app().base().mainList().locate(1.0));
         click(s.form(), "BitBtn46");
-        qobject_cast<QCheckBox *>(runningApp().form6->control(QStringLiteral("CheckBox4")))->click();
-        qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_1")))->click();
+        qobject_cast<QCheckBox *>(runningApp().printDialog->control(QStringLiteral("CheckBox4")))->click();
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
 
         QCOMPARE(caught.previews.size(), 1);
         QCOMPARE(caught.pageCounts, QList<int>{3});
@@ -110,11 +110,11 @@ private slots:
         for (const char *expected : {"Ducretet L 524", "Radiola RA 20", "Telefunken Opus", "Cadran en verre"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
         QVERIFY(!text.contains(QLatin1String("Zenith")));
-        QVERIFY(!runningApp().form6->isVisible());
+        QVERIFY(!runningApp().printDialog->isVisible());
 
         // Printing the same range goes to the printer.
         click(s.form(), "BitBtn46");
-        qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_2")))->click();
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_2")))->click();
         QCOMPARE(caught.prints.size(), 1);
         QCOMPARE(caught.pageCounts.last(), 3);
     }
@@ -127,8 +127,8 @@ private slots:
         Caught caught;
         caught.pdf = out.filePath("empty.pdf");
         click(s.form(), "BitBtn46");
-        qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))->setEditText(QStringLiteral("A"));
-        qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_1")))->click();
+        qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))->setEditText(QStringLiteral("A"));
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
         QCOMPARE(caught.pageCounts, QList<int>{1});
         QCOMPARE(pdfPages(caught.pdf), 1);
     }
@@ -178,7 +178,7 @@ private slots:
         Session s(language, collection());
         Caught caught;
         click(s.form(), "BitBtn46");
-        qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_1")))->click();
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
         s.form().setActivePage(QStringLiteral("_Recherche"));
         click(s.form(), "BitBtn1");
         click(s.form(), "BitBtn5");

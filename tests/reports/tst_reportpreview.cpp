@@ -473,11 +473,11 @@ private slots:
             paint(d);
             seen << d.windowTitle() << preview->findChild<QLabel *>(QStringLiteral("PageCount"))->text().trimmed();
         }));
-        QVERIFY(app().base().mainList.locate(1.0));
+        QVERIFY(app().base().mainList().locate(1.0));
         click(s.form(), "BitBtn46");
-        qobject_cast<QComboBox *>(runningApp().form6->control(QStringLiteral("ComboBox_1")))
+        qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))
             ->setEditText(QStringLiteral("Radiola RA 20"));
-        qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_1")))->click();
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
         QCOMPARE(seen, (QStringList{"Fiches", "/ 2"}));
     }
 };

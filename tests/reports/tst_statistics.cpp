@@ -184,8 +184,8 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     openTools(f);
     // The main list stands on a record in its middle; the sum brings it
     // and the card back to its first record.
-    QVERIFY(app().base().mainList.locate(3.0));
-    QVERIFY(app().base().mainList.currentRow() > 0);
+    QVERIFY(app().base().mainList().locate(3.0));
+    QVERIFY(app().base().mainList().currentRow() > 0);
     mouseClick(f, "BitBtn24");
     QCOMPARE(grid(f)->rowCount(), 23);
     QCOMPARE(row(f, 2).first(), QStringLiteral("Pays"));
@@ -195,8 +195,8 @@ void StatisticsTest::emptyCaptionShiftsRowsAndTheClickSumsTheFieldShown()
     const QString blanks(20, QLatin1Char(' '));
     QCOMPARE(env.prompter.messages,
              QStringList{"La somme des valeurs numériques contenues \ndans le champ \"Pays\"  est :  \n\n" + blanks + "12"});
-    QCOMPARE(app().base().mainList.currentRow(), 0);
-    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), app().base().mainList.currentRecord().text(QStringLiteral("Reference")));
+    QCOMPARE(app().base().mainList().currentRow(), 0);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), app().base().mainList().currentRecord().text(QStringLiteral("Reference")));
 
     // The quantity row sums the stored numbers that are whole.
     env.prompter.clear();

@@ -289,36 +289,36 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
 
     // A left press in another column shows the pressed row while it is held.
     press(f, 1, 2, Qt::LeftButton);
-    QVERIFY(env.app().form5->isVisible());
-    QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 0)->background().color(), QColor(Qt::yellow));
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->background().color(), QColor(Qt::yellow));
-    QCOMPARE(app().base().mainList.currentRecord().indexUn(), 1.0);
+    QVERIFY(env.app().recordPopup->isVisible());
+    QCOMPARE(env.app().recordPopup->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(app().base().mainList().currentRecord().indexUn(), 1.0);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
     release(f, 1, 2, Qt::LeftButton);
-    QVERIFY(!env.app().form5->isVisible());
+    QVERIFY(!env.app().recordPopup->isVisible());
 
     // A press in the current column opens nothing.
     press(f, 2, 2, Qt::LeftButton);
     release(f, 2, 2, Qt::LeftButton);
-    QVERIFY(!env.app().form5->isVisible());
+    QVERIFY(!env.app().recordPopup->isVisible());
 
     // A right press leaves it open until a later release over the grid; a
     // quantity-less record shows an empty quantity.
     press(f, 3, 0, Qt::RightButton);
     release(f, 3, 0, Qt::RightButton);
-    QVERIFY(env.app().form5->isVisible());
+    QVERIFY(env.app().recordPopup->isVisible());
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
-    QCOMPARE(env.app().form5->rowGrid()->item(19, 1)->text(), QString());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(19, 1)->text(), QString());
     release(f, 3, 0, Qt::LeftButton);
-    QVERIFY(!env.app().form5->isVisible());
+    QVERIFY(!env.app().recordPopup->isVisible());
 
     // A record deleted since the run: a warning, and the card stays.
     QVERIFY(execOnFile(env.install.baseFile(1), "delete from COLLECT1 where IndexUn = 3"));
-    app().base().mainList.close();
-    app().base().mainList.open();
-    app().base().mainList.locate(4);
+    app().base().mainList().close();
+    app().base().mainList().open();
+    app().base().mainList().locate(4);
     press(f, 0, 3, Qt::LeftButton);
     release(f, 0, 3, Qt::LeftButton);
     QCOMPARE(env.prompter.messages, QStringList{"Card  3 not found anymore in the database"});
@@ -331,9 +331,9 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     click(f, "BitBtn61");
     QCOMPARE(count(f), QStringLiteral("1"));
     press(f, 0, 0, Qt::LeftButton);
-    QVERIFY(env.app().form5->isVisible());
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QString());
-    QCOMPARE(env.app().form5->rowGrid()->item(1, 1)->text(), QStringLiteral("abc"));
+    QVERIFY(env.app().recordPopup->isVisible());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->text(), QString());
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(1, 1)->text(), QStringLiteral("abc"));
     release(f, 0, 0, Qt::LeftButton);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
     QVERIFY(env.prompter.all().isEmpty());
@@ -475,7 +475,7 @@ void QueryPageTest::hiddenBoxShowsEditorWhoseRunChangesTheBase()
     click(f, "BitBtn61");
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Ampli"));
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("Italie"));
-    QCOMPARE(app().base().mainList.recordCount(), 5);
+    QCOMPARE(app().base().mainList().recordCount(), 5);
     QVERIFY(f.ctl<QLabel>("Label103")->text().startsWith(QLatin1String("5 ")));
     QCOMPARE(count(f), QStringLiteral("0"));
 
@@ -587,7 +587,7 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll()
     if (failed)
         QVERIFY2(env.prompter.errors.first().contains(QStringLiteral("Rien n'a été exécuté")), qPrintable(env.prompter.errors.first()));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
-    QCOMPARE(app().base().mainList.recordCount(), records);
+    QCOMPARE(app().base().mainList().recordCount(), records);
     if (failed) // nothing ran: the results are the earlier ones
         QCOMPARE(count(f), QStringLiteral("2"));
 
@@ -673,7 +673,7 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     if (!stop)
         QCOMPARE(column(f, 1).constLast(), QString::number(shown));
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records);
-    QCOMPARE(app().base().mainList.recordCount(), records);
+    QCOMPARE(app().base().mainList().recordCount(), records);
     QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress")));
 
     nextTextCommits(env, records);
@@ -760,7 +760,7 @@ void QueryPageTest::windowTakenApartAfterGridInput()
         QTest::mouseClick(f->ctl<QLineEdit>("Edit18"), Qt::LeftButton);
         QTest::keyClick(f->ctl<QLineEdit>("Edit18"), Qt::Key_A);
         press(*f, 0, 5, Qt::LeftButton);
-        QVERIFY(env.app().form5->isVisible());
+        QVERIFY(env.app().recordPopup->isVisible());
         QVERIFY(env.prompter.all().isEmpty());
         f = &env.restart();
     }

@@ -242,11 +242,11 @@ void SearchPageTest::rowClickShowsDetailPopupAndCard()
     QCOMPARE(f.ctl<QLabel>("Label21")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label138")->text(), QStringLiteral("4"));
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Dupont"));
-    QCOMPARE(app().base().mainList.currentRecord().indexUn(), 1.0);
+    QCOMPARE(app().base().mainList().currentRecord().indexUn(), 1.0);
     QVERIFY(!f.ctl<QLabel>("Image4")->pixmap().isNull());
     QVERIFY(f.ctl<QLabel>("Image5")->pixmap().isNull()); // ".jpeg" is not shown here
     QCOMPARE(popup.shown, 1);
-    QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(env.app().recordPopup->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
     QCOMPARE(popup.rows.size(), 23);
     QCOMPARE(app().card().PopupRowCount, 23);
     QCOMPARE(popup.height, 23 * 17 + 37);
@@ -285,12 +285,12 @@ void SearchPageTest::resultClickOpensTheRecordPopup()
     box(f, "Edit1")->setText("dupont");
     run(f);
     clickRow(f, 0);
-    QVERIFY(env.app().form5->isVisible());
-    QCOMPARE(env.app().form5->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
-    QCOMPARE(env.app().form5->rowGrid()->rowCount(), 23);
-    QCOMPARE(env.app().form5->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
+    QVERIFY(env.app().recordPopup->isVisible());
+    QCOMPARE(env.app().recordPopup->windowTitle(), f.ctl<QLineEdit>("Edit54")->text());
+    QCOMPARE(env.app().recordPopup->rowGrid()->rowCount(), 23);
+    QCOMPARE(env.app().recordPopup->rowGrid()->item(0, 1)->text(), QStringLiteral("Dupont"));
     f.setActivePage("_Fiche");
-    QVERIFY(!env.app().form5->isVisible());
+    QVERIFY(!env.app().recordPopup->isVisible());
 }
 
 void SearchPageTest::recordGoneSinceTheSearchWarns()
@@ -306,8 +306,8 @@ void SearchPageTest::recordGoneSinceTheSearchWarns()
         QSqlQuery q(basestore::Connection::instance().database());
         QVERIFY(q.exec("DELETE FROM COLLECT1 WHERE IndexUn = 4"));
     }
-    app().base().mainList.close();
-    app().base().mainList.open();
+    app().base().mainList().close();
+    app().base().mainList().open();
     const QString before = f.ctl<QLabel>("DBText1")->text();
     clickRow(f, 0, Qt::RightButton);
     QCOMPARE(env.prompter.messages, QStringList{"Card  4 not found anymore in the database"});
@@ -507,7 +507,7 @@ void SearchPageTest::windowTakenApartAfterGridInput()
         QCOMPARE(f->ctl<QLabel>("Label19")->text(), f->ctl<QLabel>("DBText1")->text());
         QTest::mouseDClick(f->control("Image4"), Qt::LeftButton);
         QTest::mouseDClick(f->control("Image5"), Qt::LeftButton);
-        QVERIFY(env.app().form4->isVisible());
+        QVERIFY(env.app().pictureWindow->isVisible());
         QTest::mousePress(grid(*f)->viewport(), Qt::LeftButton, {},
                           grid(*f)->visualRect(grid(*f)->model()->index(2, 0)).center());
         QVERIFY(env.prompter.errors.isEmpty());

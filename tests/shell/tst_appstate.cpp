@@ -90,7 +90,7 @@ void AppStateTest::baseOpenedByTheCoreIsTold()
         {
             app().session().setDatabaseFolder(install.databaseFolder());
             app().makeBase();
-            app().base().table.databaseName = app().session().databaseFolder();
+            app().base().table().setDatabaseName(app().session().databaseFolder());
         }
         ~OpenBase()
         {
@@ -100,13 +100,13 @@ void AppStateTest::baseOpenedByTheCoreIsTold()
     } open;
     QList<int> seen; // the base told, then whether its table was named then
     connect(&app().session(), &BaseSession::numberChanged, this, [&seen](int base) {
-        seen << base << int(app().base().table.tableName == basestore::tableName(base));
+        seen << base << int(app().base().table().tableName() == basestore::tableName(base));
     });
     app().session().openTable(4);
     app().session().openTable(4);
     QCOMPARE(seen, (QList<int>{4, 1}));
     QCOMPARE(app().session().number(), 4);
-    QVERIFY(app().base().table.isOpen());
+    QVERIFY(app().base().table().isOpen());
 }
 
 void AppStateTest::editModeTellsItsChanges_data()

@@ -38,7 +38,7 @@ void actIn(QWidget *window)
 
 void pressHtml()
 {
-    qobject_cast<QPushButton *>(runningApp().form6->control(QStringLiteral("BitBtn_3")))->click();
+    qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_3")))->click();
 }
 
 void openPictureList(TForm1 &f)
@@ -46,7 +46,7 @@ void openPictureList(TForm1 &f)
     f.setActivePage(QStringLiteral("_Gestion"));
     f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
     mouseClick(f, "BitBtn63");
-    QVERIFY(runningApp().form10->isVisible());
+    QVERIFY(runningApp().missingPicturesWindow->isVisible());
 }
 
 } // namespace
@@ -67,23 +67,23 @@ void BoxParentsTest::questionOfThePrintDialogOpensAboveIt()
     Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     actIn(&f);
-    QVERIFY(app().base().mainList.locate(1.0));
+    QVERIFY(app().base().mainList().locate(1.0));
     click(f, "BitBtn46");
-    actIn(runningApp().form6);
+    actIn(runningApp().printDialog);
     pressHtml(); // writes the file; the dialog hides before it does
     QCOMPARE(s.prompter.messages.size(), 1);
-    QVERIFY(runningApp().form6->isHidden());
+    QVERIFY(runningApp().printDialog->isHidden());
     QCOMPARE(s.prompter.parents.value(0).data(), &f);
 
     s.prompter.clear();
     actIn(&f);
     click(f, "BitBtn46");
-    actIn(runningApp().form6);
+    actIn(runningApp().printDialog);
     pressHtml(); // the file exists now: the question opens above the dialog
     QCOMPARE(s.prompter.questions.size(), 1);
     QCOMPARE(s.prompter.parents.size(), 1);
-    QCOMPARE(s.prompter.parents[0].data(), runningApp().form6);
-    QVERIFY(runningApp().form6->isVisible());
+    QCOMPARE(s.prompter.parents[0].data(), runningApp().printDialog);
+    QVERIFY(runningApp().printDialog->isVisible());
 }
 
 void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
@@ -91,7 +91,7 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
     Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     openPictureList(f);
-    actIn(runningApp().form10);
+    actIn(runningApp().missingPicturesWindow);
     const QString path = app().session().databaseFolder() + QStringLiteral("liste.txt");
     {
         QFile old(path);
@@ -99,21 +99,21 @@ void BoxParentsTest::boxesOfThePictureListOpenAboveIt()
     }
     s.prompter.files << path;
     s.prompter.answers << true;
-    runningApp().form10->saveButton->click();
+    runningApp().missingPicturesWindow->saveButton->click();
     // The save dialog, the overwrite question and the report of the file.
     QCOMPARE(s.prompter.fileRequests.size(), 1);
     QCOMPARE(s.prompter.questions.size(), 1);
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(s.prompter.parents.size(), 3);
     for (const QPointer<QWidget> &parent : s.prompter.parents)
-        QCOMPARE(parent.data(), runningApp().form10);
+        QCOMPARE(parent.data(), runningApp().missingPicturesWindow);
     // Once the window is closed the main window is the one in use.
     s.prompter.clear();
-    runningApp().form10->closeButton->click();
+    runningApp().missingPicturesWindow->closeButton->click();
     actIn(&f);
     s.prompter.files << path;
     s.prompter.answers << false;
-    runningApp().form10->saveButton->click();
+    runningApp().missingPicturesWindow->saveButton->click();
     QCOMPARE(s.prompter.parents.value(0).data(), &f);
 }
 
@@ -124,13 +124,13 @@ void BoxParentsTest::focusOnItsWayBackKeepsTheWindowInUse()
     Session s(QStringLiteral("F"), radios());
     TForm1 &f = s.form();
     openPictureList(f);
-    actIn(runningApp().form10);
-    QCOMPARE(prompts::dialogParent(), runningApp().form10);
+    actIn(runningApp().missingPicturesWindow);
+    QCOMPARE(prompts::dialogParent(), runningApp().missingPicturesWindow);
     QApplication::setActiveWindow(nullptr);
     QCOMPARE(QApplication::activeWindow(), nullptr);
-    QCOMPARE(prompts::dialogParent(), runningApp().form10);
+    QCOMPARE(prompts::dialogParent(), runningApp().missingPicturesWindow);
     // A window hidden meanwhile gives way to its owner.
-    runningApp().form10->hide();
+    runningApp().missingPicturesWindow->hide();
     QCOMPARE(prompts::dialogParent(), &f);
 }
 
@@ -165,7 +165,7 @@ void BoxParentsTest::leaveQuestionFloatsAboveAFloatingWindow()
     QCOMPARE(s.prompter.floating[0], !open.isEmpty());
     // Declined: the edit and the base stay.
     QCOMPARE(etat->currentText(), QStringLiteral("use"));
-    QCOMPARE(app().base().table.sqlName(), QStringLiteral("COLLECT1"));
+    QCOMPARE(app().base().table().sqlName(), QStringLiteral("COLLECT1"));
 }
 
 QTEST_MAIN(BoxParentsTest)

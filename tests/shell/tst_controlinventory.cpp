@@ -144,7 +144,7 @@ QStringList inventoryOf(QWidget *window, const QString &stage, bool shown)
 QStringList inventoryOf(App &app, const QString &stage, bool shown)
 {
     QStringList lines;
-    const QList<QWidget *> windows{app.form, app.form4, app.form5, app.form6, app.form8, app.form9, app.form10};
+    const QList<QWidget *> windows{app.form, app.pictureWindow, app.recordPopup, app.printDialog, app.languageDialog, app.questionForm, app.missingPicturesWindow};
     for (QWidget *w : windows)
         lines += inventoryOf(w, stage, shown);
     lines.sort();

@@ -4,9 +4,9 @@
 #include "testenv.h"
 
 #include "platform/settingsstore.h"
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 #include "shell/appstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -51,7 +51,7 @@ QWidget *find(const App &app, Window window, const QString &name)
 {
     if (window == Window::Main)
         return app.form->hasControl(name) ? app.form->control(name) : nullptr;
-    return app.form6->control(name);
+    return app.printDialog->control(name);
 }
 
 QString shown(QWidget *w, Property p)
@@ -206,7 +206,7 @@ void LanguageTest::storedSetting()
     QCOMPARE(f.ctl<QTabWidget>("PageControl2")->tabText(0), frenchTexts ? QStringLiteral("Base de données") : QStringLiteral("General"));
     QCOMPARE(helpText(env.app(), 1).section(QLatin1Char('\n'), 0, 0), helpTitle(env.install.programFolder(), 1, frenchTexts));
     QCOMPARE(f.ctl<QLabel>("Label103")->text(), frenchMessages ? QStringLiteral("0  enregistrements") : QStringLiteral("0  records"));
-    QCOMPARE(env.app().form8->isVisible(), dialog);
+    QCOMPARE(env.app().languageDialog->isVisible(), dialog);
     QCOMPARE(qtCancelText(), frenchMessages ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
     QVERIFY(env.prompter.all().isEmpty());
 }
@@ -265,7 +265,7 @@ void LanguageTest::languageDialog()
     {
         App app;
         app.start();
-        LanguageDialog &d = *app.form8;
+        LanguageDialog &d = *app.languageDialog;
         QVERIFY(d.isVisible());
         QVERIFY(!d.isModal());
         auto *button = d.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
@@ -310,7 +310,7 @@ void LanguageTest::languageDialog()
     // The next start asks no more.
     App again;
     again.start();
-    QVERIFY(!again.form8->isVisible());
+    QVERIFY(!again.languageDialog->isVisible());
     QCOMPARE(again.form->pageControl1()->tabText(5), QStringLiteral("Gestion base"));
 }
 
@@ -320,13 +320,13 @@ void LanguageTest::languageDialogWithoutSettings()
 {
     Session env;
     env.start();
-    QVERIFY(env.app().form8->isVisible());
+    QVERIFY(env.app().languageDialog->isVisible());
     QVERIFY(QFile::remove(env.install.settingsFile()));
-    env.app().form8->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"))->click();
-    env.app().form8->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    env.app().languageDialog->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"))->click();
+    env.app().languageDialog->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(env.prompter.errors.size(), 1);
     QVERIFY(env.prompter.errors[0].contains(QLatin1String("Language")));
-    QVERIFY(env.app().form8->isVisible());
+    QVERIFY(env.app().languageDialog->isVisible());
     QCOMPARE(::app().shell().LanguageSetting, QString());
     QCOMPARE(language::code(), QLatin1Char('F'));
 }
@@ -351,8 +351,8 @@ void LanguageTest::interfaceFont()
     const QFontInfo app(QApplication::font());
     QCOMPARE(app.family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(QApplication::font().pointSize(), 8);
-    const QList<QWidget *> windows{env.app().form, env.app().form4, env.app().form5, env.app().form6,
-                                   env.app().form8, env.app().form9};
+    const QList<QWidget *> windows{env.app().form, env.app().pictureWindow, env.app().recordPopup, env.app().printDialog,
+                                   env.app().languageDialog, env.app().questionForm};
     for (QWidget *w : windows) {
         QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(w->font().pointSize(), 8);

@@ -11,8 +11,8 @@
 #include "shell/settingspage.h"
 #include "shell/shellstate.h"
 #include "shell/ui/skin.h"
-#include "shell/ui/slotcontrols.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/slotcontrols.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

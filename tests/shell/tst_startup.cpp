@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -39,6 +40,7 @@ private slots:
     void missingBaseFileIsReportedOnceAndNotCreated();
     void anotherCopyHoldingTheBases_data();
     void anotherCopyHoldingTheBases();
+    void theRunLetsItsBasesFolderGo();
 };
 
 void StartupTest::opensLastUsedBaseWithItsFirstRecord()
@@ -62,8 +64,8 @@ void StartupTest::opensLastUsedBaseWithItsFirstRecord()
     QCOMPARE(f.ctl<QLabel>("DBText3")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label3")->text(), QStringLiteral("Origine"));
     QCOMPARE(app().session().picturesFolder(), env.install.picturesFolder(3));
-    QCOMPARE(app().base().mainList.recordCount(), 2);
-    QCOMPARE(app().base().updates.DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
+    QCOMPARE(app().base().mainList().recordCount(), 2);
+    QCOMPARE(app().base().updates().DeleteSQL.first(), QStringLiteral("delete from COLLECT3"));
     QCOMPARE(f.size(), QSize(989, 701));
 }
 
@@ -97,7 +99,7 @@ void StartupTest::languageSetting()
     Session env(stored);
     QCOMPARE(app().shell().LanguageSetting, stored);
     QCOMPARE(QString(language::code()), code);
-    QCOMPARE(env.app().form8->isVisible(), dialogShown);
+    QCOMPARE(env.app().languageDialog->isVisible(), dialogShown);
     QCOMPARE(env.form().ctl<QLabel>("Label103")->text(), countLine);
 }
 
@@ -214,7 +216,8 @@ void StartupTest::anotherCopyHoldingTheBases()
     const pid_t holder = ::fork();
     if (holder == 0) {
         ::close(ready[0]);
-        const char claimed = bases::claimBasesFolder(folder).ours ? '1' : '0';
+        bases::BasesLock otherCopy;
+        const char claimed = otherCopy.claim(folder).ours ? '1' : '0';
         if (::write(ready[1], &claimed, 1) != 1)
             ::_exit(1);
         for (;;)
@@ -251,8 +254,38 @@ void StartupTest::anotherCopyHoldingTheBases()
         QCOMPARE(env.prompter.questions, QStringList());
         QVERIFY(!QFileInfo::exists(inTheMaking));
         QVERIFY(env.form().isVisible());
-        QVERIFY(bases::claimBasesFolder(folder).ours);
+        // The killed copy's lock is this one's now: a second claimant is
+        // refused and told who holds it.
+        QVERIFY(app().session().holdsDatabaseFolder());
+        bases::BasesLock second;
+        const bases::FolderClaim claim = second.claim(folder);
+        QVERIFY(!claim.ours);
+        QCOMPARE(claim.holderPid, QCoreApplication::applicationPid());
     }
+}
+
+void StartupTest::theRunLetsItsBasesFolderGo()
+{
+    // Letting go of a lock whose folder is gone warns; a run over a removed
+    // installation must have let its folder go already.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("lock file")));
+    QString folder;
+    {
+        Session first;
+        first.setLanguage(QStringLiteral("F"));
+        folder = first.install.databaseFolder();
+        first.start();
+        QVERIFY(app().session().holdsDatabaseFolder());
+        QVERIFY(!bases::BasesLock().claim(folder).ours);
+    }
+    QVERIFY(!app().session().holdsDatabaseFolder());
+    Session second;
+    second.setLanguage(QStringLiteral("F"));
+    second.start();
+    QVERIFY(app().session().holdsDatabaseFolder());
+    second.restart();
+    QVERIFY(app().session().holdsDatabaseFolder());
+    QCOMPARE(second.prompter.all(), QStringList());
 }
 
 QTEST_MAIN(StartupTest)

@@ -8,7 +8,7 @@
 #include "shell/closingpicture.h"
 #include "shell/ui/hints.h"
 #include "shell/shellstate.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -338,13 +338,13 @@ void StatusLineTest::closingWithoutPictureStillCloses()
     Session env(QStringLiteral("F"));
     TForm1 &f = env.form();
     app().setInstallDir(env.install.root() + QLatin1Char('/'));
-    QVERIFY(app().base().table.isOpen());
+    QVERIFY(app().base().table().isOpen());
     QVERIFY(f.close());
     QCOMPARE(env.prompter.all(), QStringList());
     QVERIFY(f.pageControl1()->isHidden());
     QVERIFY(!f.findChild<QLabel *>(QStringLiteral("ClosingSquare")));
     // The close handler ran after the close query.
-    QVERIFY(!app().base().table.isOpen());
+    QVERIFY(!app().base().table().isOpen());
 }
 
 QTEST_MAIN(StatusLineTest)

@@ -54,7 +54,7 @@ void TextsFitTest::everyDesignedTextFits()
         captions << ::app().session().caption(s);
         values << QStringLiteral("x");
     }
-    app.form5->showRecord(QStringLiteral("Postes radio"), captions, values, Qt::cyan, Qt::white, true);
+    app.recordPopup->showRecord(QStringLiteral("Postes radio"), captions, values, Qt::cyan, Qt::white, true);
     QStringList clipped;
     const auto walk = [&clipped](QWidget *window) {
         for (const QString &line : clippedTexts(window))
@@ -62,7 +62,7 @@ void TextsFitTest::everyDesignedTextFits()
                 clipped << line;
     };
     // The windows the main window owns are among its children.
-    for (QWidget *window : QList<QWidget *>{app.form, app.form4, app.form5, app.form6, app.form8, app.form9, app.form10})
+    for (QWidget *window : QList<QWidget *>{app.form, app.pictureWindow, app.recordPopup, app.printDialog, app.languageDialog, app.questionForm, app.missingPicturesWindow})
         walk(window);
     // Each page shown in turn, so that its labels are measured against its
     // real height.

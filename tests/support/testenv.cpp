@@ -49,11 +49,12 @@ App::App()
     : windows(std::make_unique<shell::AppWindows>()),
       dm(&windows->dm),
       form(&windows->form),
-      form4(&windows->form4),
-      form5(&windows->form5),
-      form6(&windows->form6),
-      form8(&windows->form8),
-      form9(&windows->form9), form10(&windows->form10)
+      pictureWindow(&windows->pictureWindow),
+      recordPopup(&windows->recordPopup),
+      printDialog(&windows->printDialog),
+      languageDialog(&windows->languageDialog),
+      questionForm(&windows->questionForm),
+      missingPicturesWindow(&windows->missingPicturesWindow)
 {
     g_running = this;
 }

@@ -43,15 +43,15 @@ struct App {
     ~App();
     void start();
     std::unique_ptr<shell::AppWindows> windows;
-    // The windows under short names for the tests that reach into them.
+    // The windows, for the tests that reach into them.
     DataModule *dm;
     TForm1 *form;
-    PictureWindow *form4;
-    RecordPopup *form5;
-    PrintDialog *form6;
-    LanguageDialog *form8;
-    QuestionForm *form9;
-    MissingPicturesWindow *form10;
+    PictureWindow *pictureWindow;
+    RecordPopup *recordPopup;
+    PrintDialog *printDialog;
+    LanguageDialog *languageDialog;
+    QuestionForm *questionForm;
+    MissingPicturesWindow *missingPicturesWindow;
 };
 // The App that lives now, for the helpers that reach into its windows with
 // no session at hand. A test has one App at a time.
@@ -88,6 +88,9 @@ public:
     // Closes the program and starts it again over the same installation,
     // every shared state afresh, as the next run of the program.
     TForm1 &restart();
+    // Closes the program, the installation kept: its windows go, and with
+    // them its hold on the folder of the bases.
+    void stop() { m_app.reset(); }
     App &app() { return *m_app; }
     TForm1 &form() { return *m_app->form; }
     QString readString(const QString &name) const { return testenv::readString(install.settingsFile(), name); }

@@ -11,10 +11,10 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QFileInfo>
 

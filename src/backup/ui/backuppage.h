@@ -6,7 +6,7 @@
 // BitBtn19     m_restoreAutomaticBackup
 // BitBtn66     m_backUpManually
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include <QList>
 #include <QWidget>
 

@@ -4,8 +4,8 @@
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
 #include "bases/basesession.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QHeaderView>
 

@@ -11,11 +11,11 @@
 #include "card/recordview.h"
 #include "platform/prompts.h"
 #include "reports/cardrange.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/ui/pageicons.h"
-#include "shell/ui/slotcontrols.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/slotcontrols.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -64,14 +64,14 @@ CardPage::CardPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     });
     if (session.hasData()) {
         DataModule &data = session.data();
-        connect(&data.mainList, &MainList::currentChanged, this, &CardPage::followCurrentRecord);
+        connect(&data.mainList(), &MainList::currentChanged, this, &CardPage::followCurrentRecord);
         // A stored edit shows as stored, whatever page is in front.
         connect(&data, &DataModule::changesWritten, this, &CardPage::followCurrentRecord);
         // Values posted but not yet stored, or a list read again, are not
         // what the card shows: its next showing writes them.
         auto stale = [this] { m_valuesCurrent = false; };
-        connect(&data.mainList, &QAbstractItemModel::dataChanged, this, stale);
-        connect(&data.mainList, &QAbstractItemModel::modelReset, this, stale);
+        connect(&data.mainList(), &QAbstractItemModel::dataChanged, this, stale);
+        connect(&data.mainList(), &QAbstractItemModel::modelReset, this, stale);
     }
 }
 
@@ -84,7 +84,7 @@ void CardPage::showCaptions(const QStringList &captions)
 void CardPage::onBaseOpened()
 {
     // The first of the three files that is named; its kind is not tested.
-    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList());
     const bool picture1 = !r.text(QStringLiteral("Picture1")).isEmpty();
     const bool picture2 = !picture1 && !r.text(QStringLiteral("Picture2")).isEmpty();
     const bool schema = !picture1 && !picture2 && !r.text(QStringLiteral("Schema2")).isEmpty();
@@ -189,12 +189,12 @@ QWidget *CardPage::valueControl(int slot) const
 void CardPage::showCurrentRecord()
 {
     DataModule &data = m_session.data();
-    if (!data.cardFollowsList) {
+    if (!data.cardFollowsList()) {
         m_valuesCurrent = false;
         return;
     }
-    const bool has = data.mainList.isActive() && data.mainList.currentRow() >= 0;
-    const CollectionRecord r = has ? data.mainList.currentRecord() : CollectionRecord();
+    const bool has = data.mainList().isActive() && data.mainList().currentRow() >= 0;
+    const CollectionRecord r = has ? data.mainList().currentRecord() : CollectionRecord();
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString value = r.text(QLatin1String(s.field));
         if (s.number == fields::SlotCount)
@@ -216,12 +216,12 @@ void CardPage::followCurrentRecord()
     // While the base is being opened or replaced, or the card being brought
     // up to date, the list's steps are not the record to show: the end of
     // the change shows it once.
-    if (!m_session.data().cardFollowsList || m_refreshing || m_session.isChangingBase()) {
+    if (!m_session.data().cardFollowsList() || m_refreshing || m_session.isChangingBase()) {
         m_valuesCurrent = false;
         return;
     }
     showCurrentRecord();
-    emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList));
+    emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList()));
 }
 
 void CardPage::RefreshRecordView()
@@ -259,7 +259,7 @@ void CardPage::refresh(PictureRule picture, ValuesRule values)
         QScopedValueRollback<bool> refreshing(m_refreshing, true);
         card::openShownList(m_session);
     }
-    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList());
     const QString picture1 = r.text(QStringLiteral("Picture1"));
     const QString picture2 = r.text(QStringLiteral("Picture2"));
     const QString schema = r.text(QStringLiteral("Schema2"));
@@ -297,7 +297,7 @@ void CardPage::refresh(PictureRule picture, ValuesRule values)
 
 void CardPage::showPictureField(const char *field, PictureChoice choice)
 {
-    if (card::currentOrEmpty(m_session.data().mainList).text(QLatin1String(field)).isEmpty())
+    if (card::currentOrEmpty(m_session.data().mainList()).text(QLatin1String(field)).isEmpty())
         return;
     setPictureFlags(m_frame.state(), choice);
     RefreshRecordView();
@@ -361,7 +361,7 @@ void CardPage::onPictureDoubleClick()
 // changed.
 void CardPage::openRecordFile(const QString &field)
 {
-    const QString stored = card::currentOrEmpty(m_session.data().mainList).text(field);
+    const QString stored = card::currentOrEmpty(m_session.data().mainList()).text(field);
     if (stored.isEmpty()) {
         prompts::beep();
         prompts::beep();
@@ -391,14 +391,14 @@ void CardPage::onOpenSchema()
 void CardPage::onPrint()
 {
     const QString field = reports::sortFieldOf(m_frame.state().card().MainListSortColumn);
-    const CollectionRecord current = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord current = card::currentOrEmpty(m_session.data().mainList());
     emit printDialogAsked(current.indexUn(), current.text(QStringLiteral("Reference")),
-                          m_session.data().mainList.title(fields::tableIndexOf(field)), current.text(field));
+                          m_session.data().mainList().title(fields::tableIndexOf(field)), current.text(field));
 }
 
 void CardPage::setFieldTooltip(const QString &field)
 {
-    setFieldTooltip(field, card::currentOrEmpty(m_session.data().mainList).text(field));
+    setFieldTooltip(field, card::currentOrEmpty(m_session.data().mainList()).text(field));
 }
 
 void CardPage::setFieldTooltip(const QString &field, const QString &value)

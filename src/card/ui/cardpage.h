@@ -16,7 +16,7 @@
 //   BitBtn48, BitBtn49, BitBtn54      -> m_showPicture1, m_showPicture2, m_showSchema
 //   BitBtn46                          -> m_print
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "card/pictures.h"
 #include "card/ui/slotinputs.h"
 

@@ -10,8 +10,8 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "shell/controls/noteedit.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -120,7 +120,7 @@ void CreationPage::onClear()
 
 void CreationPage::onDuplicate()
 {
-    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList);
+    const CollectionRecord r = card::currentOrEmpty(m_session.data().mainList());
     for (const fields::Slot &s : fields::SlotOrder) {
         const QString field = QLatin1String(s.field);
         // The quantity is copied with every digit it has, so a copy stores
@@ -146,7 +146,7 @@ void CreationPage::onStore()
     if (!m_frame.state().shell().FormReady)
         return;
     DataModule &data = m_session.data();
-    if (!data.table.isOpen()) {
+    if (!data.table().isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
@@ -191,9 +191,9 @@ void CreationPage::onStore()
     m_newIndexUn = created.indexUn;
     // The record is in the table: the creation is over whatever follows.
     endCreation();
-    MainList &list = data.mainList;
+    MainList &list = data.mainList();
     list.close();
-    list.setStatement(data.table.sqlName(), QStringLiteral("Reference, Country"));
+    list.setStatement(data.table().sqlName(), QStringLiteral("Reference, Country"));
     list.open();
     list.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
     list.setTitleColor(3, window()->palette().color(QPalette::Button));

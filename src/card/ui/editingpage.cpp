@@ -8,10 +8,10 @@
 #include "platform/errors.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/slotcontrols.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/slotcontrols.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QComboBox>
 #include <QFrame>

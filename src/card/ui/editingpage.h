@@ -9,7 +9,7 @@
 //   DBEdit1, ComboBox.., DBMemo2 / Edit17, ComboBox.., Memo1 -> m_inputs
 //   the three choosers beside the file inputs -> m_choosers
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "bases/fields.h"
 #include "card/ui/slotinputs.h"
 

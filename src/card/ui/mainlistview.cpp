@@ -8,9 +8,9 @@
 #include "card/mainlistrules.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -145,7 +145,7 @@ void MainListView::showCaptions(const QStringList &captions, BaseSession::Captio
 {
     if (!m_session.hasData())
         return;
-    MainList &list = m_session.data().mainList;
+    MainList &list = m_session.data().mainList();
     // The Note's column keeps its title, but an emptied base blanks it with
     // the other captions.
     for (int s = 1; s < fields::SlotCount; ++s)
@@ -163,7 +163,7 @@ void MainListView::build(QWidget *window)
     pal.setColor(QPalette::Base, ui::fromBgr(0xC0FFFF));
     m_grid->setPalette(pal);
     if (m_session.hasData()) {
-        MainList &list = m_session.data().mainList;
+        MainList &list = m_session.data().mainList();
         m_grid->setModel(&list);
         // Only the name and the chosen second column show.
         for (int c = 0; c < list.columnCount(); ++c)
@@ -214,7 +214,7 @@ void MainListView::connectList()
     // The list's current record and the grid's current row follow each
     // other, however the current record changed.
     QTableView *grid = m_grid;
-    MainList *list = &m_session.data().mainList;
+    MainList *list = &m_session.data().mainList();
     auto syncing = std::make_shared<bool>(false);
     auto placeGrid = [grid, syncing](int row) {
         QItemSelectionModel *selection = grid->selectionModel();
@@ -256,7 +256,7 @@ void MainListView::homeOrEnd(int key)
 void MainListView::onGridMouseUp(Qt::MouseButton button, const QPoint &pos)
 {
     DataModule &data = m_session.data();
-    if (!m_frame.state().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
+    if (!m_frame.state().shell().FormReady || !data.table().isOpen() || data.table().recordCount() == 0)
         return;
     const GridCell cell = cellAt(m_grid, pos);
     const bool titleRow = cell.row == 0;
@@ -302,17 +302,17 @@ void MainListView::mainListTitleSort(int c)
     DataModule &data = m_session.data();
     const QColor face = m_grid->palette().color(QPalette::Button);
     for (int i = 0; i < fields::TableFieldCount; ++i)
-        data.mainList.setTitleColor(i, face);
-    data.mainList.close();
+        data.mainList().setTitleColor(i, face);
+    data.mainList().close();
     // The red title shows while the statement runs; only the title is
     // painted, no queued input is handled meanwhile.
-    data.mainList.setTitleColor(k, Red);
+    data.mainList().setTitleColor(k, Red);
     m_grid->horizontalHeader()->viewport()->repaint();
     const bool descending = m_frame.state().card().SortDescendingNext;
     m_frame.state().setSortDescendingNext(!descending);
-    data.mainList.setStatement(data.table.sqlName(), mainlist::titleSortOrder(c, descending));
-    data.mainList.open();
-    data.mainList.setTitleColor(k, Lime);
+    data.mainList().setStatement(data.table().sqlName(), mainlist::titleSortOrder(c, descending));
+    data.mainList().open();
+    data.mainList().setTitleColor(k, Lime);
     if (mainlist::sortRestoresReferenceWidth(c))
         setColumnWidth(m_grid, NameColumn, m_nameWidth);
     if (k == NameColumn) {
@@ -341,7 +341,7 @@ void MainListView::chooseSecondColumn(int k)
 {
     ResetMainGridColumns();
     // Only the shown columns are held for every row.
-    m_session.data().mainList.setLoadedColumns({NameColumn, k});
+    m_session.data().mainList().setLoadedColumns({NameColumn, k});
     m_grid->setColumnHidden(k, false);
     setColumnWidth(m_grid, NameColumn, m_nameWidth);
     setColumnWidth(m_grid, k, m_secondWidth);

@@ -10,8 +10,8 @@
 #include "platform/prompts.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -122,7 +122,7 @@ void ModificationPage::setBrowseButtons(bool editing)
 
 void ModificationPage::rememberLoaded(const CollectionRecord &record)
 {
-    MainList &list = m_session.data().mainList;
+    MainList &list = m_session.data().mainList();
     m_loaded.rowid = list.isActive() ? list.rowIdAt(list.currentRow()) : -1;
     m_loaded.record = record;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
@@ -145,9 +145,9 @@ void ModificationPage::reloadKeepingTypedValues()
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         if (editorChanged(slot))
             typed.insert(slot, inputText(slot));
-    m_session.data().mainList.cancelUpdates();
+    m_session.data().mainList().cancelUpdates();
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
         card::setInputText(input(it.key()), it.value());
 }
@@ -212,16 +212,16 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 void ModificationPage::onShown()
 {
     m_session.data().setLastRecordCommand(PendingChange::Modification);
-    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     setBrowseButtons(false);
     showCaptionedInputs();
     // A base that could not be opened (a damaged file) is not an empty one.
     DataModule &data = m_session.data();
-    if (!data.table.isOpen()) {
+    if (!data.table().isOpen()) {
         prompts::error(card::noBaseOpenMessage());
         return;
     }
-    if (data.table.recordCount() == 0) {
+    if (data.table().recordCount() == 0) {
         prompts::error(emptyBaseMessage());
         m_frame.showPage(PageFrame::Page::Creation);
     }
@@ -229,7 +229,7 @@ void ModificationPage::onShown()
 
 void ModificationPage::onStore()
 {
-    MainList &list = m_session.data().mainList;
+    MainList &list = m_session.data().mainList();
     if (!list.isActive() || list.currentRow() < 0) {
         // The base became empty while the page was shown: there is no record
         // to store the editors into, and a blank one must not be made here.
@@ -287,11 +287,11 @@ void ModificationPage::onStore()
 
 void ModificationPage::onCancel()
 {
-    m_session.data().mainList.cancelUpdates();
+    m_session.data().mainList().cancelUpdates();
     leaveEditMode();
     m_session.data().setLastRecordCommand(PendingChange::Modification);
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
     for (int i = 0; i < 3; ++i)
         prompts::beep();
@@ -300,7 +300,7 @@ void ModificationPage::onCancel()
 void ModificationPage::onDelete()
 {
     DataModule &data = m_session.data();
-    if (!m_frame.state().shell().FormReady || !data.table.isOpen() || data.table.recordCount() == 0)
+    if (!m_frame.state().shell().FormReady || !data.table().isOpen() || data.table().recordCount() == 0)
         return;
     const QString question =
         tr2(QStringLiteral("L'enregistrement selectionné va etre supprimé\nLes données correspondantes seront "
@@ -309,14 +309,14 @@ void ModificationPage::onDelete()
                            "                        Proceed ?"));
     if (!proceedAfterWarning(question))
         return;
-    if (!data.mainList.isActive() || data.mainList.currentRow() < 0)
+    if (!data.mainList().isActive() || data.mainList().currentRow() < 0)
         return;
     if (data.deleteCurrent().outcome != DataModule::Outcome::Stored)
         prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                                              QStringLiteral("Post Error during delete reference"))));
     m_frame.updateRecordCountLine();
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     setBrowseButtons(false);
 }
 
@@ -330,9 +330,9 @@ bool ModificationPage::confirmLeave()
             QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
     if (!proceedAfterWarning(question))
         return false;
-    m_session.data().mainList.cancelUpdates();
+    m_session.data().mainList().cancelUpdates();
     leaveEditMode();
     emit currentRecordChanged();
-    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList));
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     return true;
 }

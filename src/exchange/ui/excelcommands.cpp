@@ -20,8 +20,8 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/ui/mainwindow.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -94,10 +94,10 @@ void ExchangePage::onExportWorkbook()
     const QString path = prompts::current().saveFile(request);
     if (path.isEmpty() || !exchange::mayReplaceFile(path))
         return;
-    if (!m_session.data().table.isOpen())
+    if (!m_session.data().table().isOpen())
         m_frame.refreshRecordView();
     const QString baseFile = basestore::Connection::instance().path();
-    const QString table = m_session.data().table.sqlName();
+    const QString table = m_session.data().table().sqlName();
 
     exchange::RunControls controls;
     controls.bar = m_workbookExportBar;

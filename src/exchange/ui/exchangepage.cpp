@@ -5,11 +5,11 @@
 #include "exchange/ui/exchangepage.h"
 
 #include "bases/basereplace.h"
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 #include "shell/appstate.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -30,7 +30,7 @@
 // ProgressBar7  m_accessImportBar
 // BitBtn68      m_abortAccessImport
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include <QList>
 #include <QString>
 #include <QWidget>

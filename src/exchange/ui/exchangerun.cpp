@@ -1,7 +1,7 @@
 #include "exchange/ui/exchangerun.h"
 
 #include "bases/basesession.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/pageframe.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>

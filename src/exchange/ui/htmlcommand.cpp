@@ -11,7 +11,7 @@
 #include "reports/htmlfiles.h"
 #include "reports/htmltable.h"
 #include "reports/savedialog.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/pageframe.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -54,7 +54,7 @@ void ExchangePage::onExportHtml()
                                                 QStringLiteral("htm"), QStringLiteral("Html (*.htm)|*.HTM"));
     if (path.isEmpty() || !reports::mayReplaceHtmlFile(path))
         return;
-    if (!m_session.data().table.isOpen())
+    if (!m_session.data().table().isOpen())
         m_frame.refreshRecordView();
     HtmlTableWork work(m_htmlExportRunning, m_exportHtml);
     reports::HtmlTableSetup setup;
@@ -63,10 +63,10 @@ void ExchangePage::onExportHtml()
     setup.titles = reports::htmlTableTitles(m_session.captions());
     // The base's own reading, in the main list's order.
     DataModule &data = m_session.data();
-    const QString table = data.mainList.isActive() ? data.mainList.table() : data.table.sqlName();
+    const QString table = data.mainList().isActive() ? data.mainList().table() : data.table().sqlName();
     qint64 written = 0;
     try {
-        written = reports::writeHtmlTable(path, table, data.mainList.order(), setup);
+        written = reports::writeHtmlTable(path, table, data.mainList().order(), setup);
     } catch (const VitroError &e) {
         // The base could not be read, or the file not written.
         reports::reportHtmlNotWritten(path, e.message());
@@ -77,8 +77,8 @@ void ExchangePage::onExportHtml()
     // card shows that record whole, its picture too, before the user is
     // told. (The card file, which reads its own range, leaves the list
     // alone.)
-    if (data.mainList.recordCount() > 0)
-        data.mainList.setCurrentRow(data.mainList.recordCount() - 1);
+    if (data.mainList().recordCount() > 0)
+        data.mainList().setCurrentRow(data.mainList().recordCount() - 1);
     m_frame.refreshRecordView();
     reports::reportHtmlFileWritten(path, written);
 }

@@ -25,7 +25,7 @@
 #include "platform/basestore.h"
 #include "platform/childreader.h"
 #include "platform/prompts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/pageframe.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +120,7 @@ void ExchangePage::onExportText()
         exchange::ExchangeRun run(&m_frame, &m_session, {m_textExportBar, m_abortTextExport, nullptr, m_exportText, true, true, m_exportWorkbook});
         try {
             const QString baseFile = basestore::Connection::instance().path();
-            const QString table = m_session.data().table.sqlName();
+            const QString table = m_session.data().table().sqlName();
             run.run([&] {
                 const basestore::ReadingConnection reading(baseFile);
                 result = exchange::writeAsciiFile(reading.database(), table, captions, path, [&run](qint64 done, qint64 total) {

@@ -6,7 +6,7 @@
 #include "reports/gridprintout.h"
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/appstate.h"
 
 #include <QAbstractTableModel>

@@ -14,9 +14,9 @@
 #include "reports/savedialog.h"
 #include "reports/ui/printing.h"
 #include "shell/controls/dropdowncombo.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,7 +192,7 @@ void PrintDialog::openFor(double indexUn, const QString &reference, const QStrin
 reports::RangeRequest PrintDialog::rangeRequest() const
 {
     reports::RangeRequest r;
-    r.table = m_session.data().table.sqlName();
+    r.table = m_session.data().table().sqlName();
     r.field = reports::sortFieldOf(m_frame.state().card().MainListSortColumn);
     r.first = m_firstValue->text();
     r.last = m_lastValue->currentText();
@@ -204,7 +204,7 @@ reports::RangeRequest PrintDialog::rangeRequest() const
 void PrintDialog::onLastValueDropDown()
 {
     const QStringList values =
-        reports::lastValues(m_session.data().table.sqlName(), reports::sortFieldOf(m_frame.state().card().MainListSortColumn), m_firstValue->text());
+        reports::lastValues(m_session.data().table().sqlName(), reports::sortFieldOf(m_frame.state().card().MainListSortColumn), m_firstValue->text());
     const QString text = m_lastValue->currentText();
     m_lastValue->clear();
     m_lastValue->addItems(values);

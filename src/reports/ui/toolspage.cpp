@@ -14,11 +14,11 @@
 #include "reports/gridprintout.h"
 #include "reports/picturecheck.h"
 #include "reports/ui/printing.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/ui/pageicons.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -180,7 +180,7 @@ void ToolsPage::onShowStatistics()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(m_session.data().table.database(), m_session.data().table.sqlName(), m_session.captions());
+        rows = reports::fieldStatistics(m_session.data().table().database(), m_session.data().table().sqlName(), m_session.captions());
     }
     m_statisticsBaseName->setText(m_session.shownName());
     const QStringList titles = reports::statisticsTitles(m_frame.state().shell().LanguageSetting == QLatin1String("F"));
@@ -215,13 +215,13 @@ void ToolsPage::onStatisticsRowClicked(int row)
     QString sum;
     {
         WaitCursor wait;
-        sum = reports::fieldSum(m_session.data().table.database(), m_session.data().table.sqlName(), QLatin1String(fields::slot(slot).field));
+        sum = reports::fieldSum(m_session.data().table().database(), m_session.data().table().sqlName(), QLatin1String(fields::slot(slot).field));
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, language::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
     // come back to its first one.
-    if (m_session.data().mainList.recordCount() > 0)
-        m_session.data().mainList.setCurrentRow(0);
+    if (m_session.data().mainList().recordCount() > 0)
+        m_session.data().mainList().setCurrentRow(0);
 }
 
 void ToolsPage::onPrintStatistics()
@@ -249,13 +249,13 @@ void ToolsPage::onCheckPictures()
         table = basestore::tableName(m_session.number());
     } else {
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
-        table = m_session.data().table.sqlName();
+        table = m_session.data().table().sqlName();
     }
     QVector<reports::MissingPicture> missing;
     try {
         QElapsedTimer shown;
         shown.start();
-        missing = reports::missingPictures(m_session.data().table.database(), table, m_session.picturesFolder(),
+        missing = reports::missingPictures(m_session.data().table().database(), table, m_session.picturesFolder(),
                                            [bar, &shown](qint64 last, qint64 total) {
                                                // The bar and the window are brought up to date a few
                                                // times a second, not at every record, and at the last.
@@ -284,10 +284,10 @@ void ToolsPage::onEmptyBase()
     // The records go in one transaction; the base file, its table and its
     // place stay. When they cannot go, nothing else changes and the base
     // is open again as it was.
-    m_session.data().mainList.close();
+    m_session.data().mainList().close();
     try {
-        m_session.data().table.open();
-        bases::deleteAllRecords(m_session.data().table.database(), m_session.data().table.sqlName());
+        m_session.data().table().open();
+        bases::deleteAllRecords(m_session.data().table().database(), m_session.data().table().sqlName());
     } catch (...) {
         try {
             m_frame.refreshRecordView();
@@ -334,38 +334,38 @@ void ToolsPage::onFieldListClicked(int row)
         return;
     // Changes the list still holds reach the table first, so that the
     // reload below cannot drop them.
-    if (!m_session.data().mainList.pendingChanges().isEmpty())
+    if (!m_session.data().mainList().pendingChanges().isEmpty())
         m_session.data().applyPendingChanges();
 
     QProgressBar *bar = m_emptyFieldBar;
-    m_session.data().cardFollowsList = false;
+    m_session.data().setCardFollowsList(false);
     bar->setValue(0);
     bar->setVisible(true);
     bar->repaint();
     // The list and the card follow the main list again and show its first
     // record, however the command ends.
     auto followAgain = [this, field] {
-        m_session.data().cardFollowsList = true;
+        m_session.data().setCardFollowsList(true);
         // The list is read again only when the field is one of its columns
         // or of its order; otherwise its rows stand as they are.
         const int column = fields::tableIndexOf(field);
-        bool listed = m_session.data().mainList.loadedColumns().contains(column);
-        for (const MainList::SortKey &k : m_session.data().mainList.order())
+        bool listed = m_session.data().mainList().loadedColumns().contains(column);
+        for (const MainList::SortKey &k : m_session.data().mainList().order())
             listed = listed || k.tableIndex == column;
         if (listed) {
-            m_session.data().mainList.close();
+            m_session.data().mainList().close();
         } else {
-            m_session.data().mainList.forgetCurrentRecord();
-            m_session.data().mainList.setCurrentRow(m_session.data().mainList.recordCount() > 0 ? 0 : -1);
+            m_session.data().mainList().forgetCurrentRecord();
+            m_session.data().mainList().setCurrentRow(m_session.data().mainList().recordCount() > 0 ? 0 : -1);
         }
         m_frame.refreshRecordView();
     };
     try {
-        m_session.data().table.open();
+        m_session.data().table().open();
         // The bar moves as the records are emptied, i * 100 / n after record
         // i as every long command's bar. Only the bar is drawn: no other
         // command may act on the base while its transaction is open.
-        bases::emptyFieldEverywhere(m_session.data().table.database(), m_session.data().table.sqlName(), field, [bar](qint64 last, qint64 total) {
+        bases::emptyFieldEverywhere(m_session.data().table().database(), m_session.data().table().sqlName(), field, [bar](qint64 last, qint64 total) {
             const int position = int(last * 100 / qMax<qint64>(total, 1));
             if (position != bar->value()) {
                 bar->setValue(position);
@@ -374,7 +374,7 @@ void ToolsPage::onFieldListClicked(int row)
         });
         followAgain();
     } catch (...) {
-        if (!m_session.data().cardFollowsList) {
+        if (!m_session.data().cardFollowsList()) {
             try {
                 followAgain();
             } catch (const VitroError &) {

@@ -17,7 +17,7 @@
 // BitBtn63      m_checkPictures
 // ProgressBar4  m_pictureCheckBar
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "reports/picturecheck.h"
 
 #include <QVector>

@@ -15,7 +15,7 @@
 #include "platform/wholefile.h"
 #include "search/queryfile.h"
 #include "shell/ui/questionform.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -54,7 +54,7 @@ void QueryPage::onPriority(int row)
 
 void QueryPage::onRunQuery()
 {
-    const query::Statement st = query::buildStatement(m_session.data().table.sqlName(), formRows());
+    const query::Statement st = query::buildStatement(m_session.data().table().sqlName(), formRows());
     if (st.refusedRow) {
         const QString caption = m_rowCaptions[st.refusedRow - 1]->text();
         const QString value = m_rowValues[st.refusedRow - 1]->text();
@@ -71,7 +71,7 @@ void QueryPage::onRunQuery()
     // A statement the engine refuses leaves the previous results in place.
     ResultQuery results;
     search::Statement run;
-    run.table = m_session.data().table.sqlName();
+    run.table = m_session.data().table().sqlName();
     run.lines << st.runText;
     results.setStatement(run);
     results.open();
@@ -89,7 +89,7 @@ void QueryPage::onSaveForm()
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
     request.folder = app().session().databaseFolder();
-    request.fileName = m_session.data().table.tableName + QStringLiteral("_1");
+    request.fileName = m_session.data().table().tableName() + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
     const QString path = prompts::current().saveFile(request);
@@ -155,7 +155,7 @@ void QueryPage::onLoadForm()
 void QueryPage::onStatistics()
 {
     // A query of its own: the query results stay as they are.
-    QSqlQuery q(m_session.data().table.database());
+    QSqlQuery q(m_session.data().table().database());
     if (!q.exec(query::statisticsStatement(basestore::tableName(app().session().number()))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError());
     const bool french = language::french();

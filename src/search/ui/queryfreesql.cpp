@@ -11,8 +11,8 @@
 #include "bases/datamodule.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -107,14 +107,14 @@ void QueryPage::showEditor(bool shown)
 void QueryPage::reloadMainList()
 {
     DataModule &data = m_session.data();
-    const int row = data.mainList.currentRow();
-    const double index = row >= 0 ? data.mainList.indexAt(row) : 0;
-    const QList<MainList::SortKey> order = data.mainList.order();
-    data.mainList.close();
-    data.mainList.setStatement(data.table.sqlName(), order);
-    data.mainList.open();
+    const int row = data.mainList().currentRow();
+    const double index = row >= 0 ? data.mainList().indexAt(row) : 0;
+    const QList<MainList::SortKey> order = data.mainList().order();
+    data.mainList().close();
+    data.mainList().setStatement(data.table().sqlName(), order);
+    data.mainList().open();
     if (row >= 0)
-        data.mainList.locate(index);
+        data.mainList().locate(index);
     m_frame.refreshRecordView();
     m_frame.updateRecordCountLine();
 }

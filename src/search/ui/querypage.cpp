@@ -8,10 +8,10 @@
 #include "shell/appstate.h"
 #include "bases/basesession.h"
 #include "search/ui/resultgrid.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QEvent>
 #include <QFrame>

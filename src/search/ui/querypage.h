@@ -18,7 +18,7 @@
 
 #include "bases/basesession.h"
 #include "bases/fields.h"
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "search/querysql.h"
 #include "search/searchsql.h"
 

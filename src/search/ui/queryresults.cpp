@@ -11,8 +11,8 @@
 #include "search/recordjump.h"
 #include "search/resultmodel.h"
 #include "search/ui/resultgrid.h"
-#include "shell/ui/pageframe.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/pageframe.h"
+#include "shell/pagekit/widgets.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void QueryPage::onResultColumnEntered()
     emit queryPopupRequested(search::popupRowsOf(captions(), current), Yellow);
     if (current.indexUn.isEmpty())
         return;
-    search::locateResultRecord(m_session.data().mainList, current.indexUn);
+    search::locateResultRecord(m_session.data().mainList(), current.indexUn);
     m_frame.refreshRecordView();
 }
 

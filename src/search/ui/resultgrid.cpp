@@ -1,7 +1,7 @@
 #include "search/ui/resultgrid.h"
 
 #include "search/resultmodel.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -13,12 +13,12 @@
 #include "search/resultmodel.h"
 #include "search/resultquery.h"
 #include "search/ui/resultgrid.h"
-#include "shell/ui/controltexts.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/ui/pageicons.h"
-#include "shell/ui/slotcontrols.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/slotcontrols.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -489,7 +489,7 @@ void SearchPage::onRunSearch()
         orderSlot = 1;
 
     search::SavedSearch saved = m_saved;
-    const search::Statement st = search::searchStatement(m_session.data().table.sqlName(), saved, global, orderSlot);
+    const search::Statement st = search::searchStatement(m_session.data().table().sqlName(), saved, global, orderSlot);
     m_saved.where = saved.where;
     if (!global && !m_saved.where.isEmpty())
         prompts::beep();
@@ -584,7 +584,7 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
     const ResultQuery &results = m_frame.state().searchResults();
     if (!m_frame.state().shell().FormReady || !m_results->isAttached() || !results.isActive())
         return;
-    if (!data.table.isOpen() || data.table.recordCount() == 0 || results.recordCount() == 0)
+    if (!data.table().isOpen() || data.table().recordCount() == 0 || results.recordCount() == 0)
         return;
     if (!onTitle) {
         showCurrentResultDetail();
@@ -602,7 +602,7 @@ void SearchPage::onResultMouseUp(Qt::MouseButton button, bool onTitle, int colum
     m_resultGrid->horizontalHeader()->viewport()->repaint();
     const bool descending = m_frame.state().card().SortDescendingNext;
     m_frame.state().setSortDescendingNext(!descending);
-    runResults(search::resortStatement(m_session.data().table.sqlName(), m_saved, column + 1, descending));
+    runResults(search::resortStatement(m_session.data().table().sqlName(), m_saved, column + 1, descending));
     markTitle(column, Lime);
 }
 
@@ -634,9 +634,9 @@ void SearchPage::showCurrentResultDetail()
     for (int s = 1; s <= fields::SlotCount; ++s)
         ui::showValue(m_details[s - 1], r.values.value(s - 1));
     if (!r.indexUn.isEmpty())
-        search::locateResultRecord(m_session.data().mainList, r.indexUn);
+        search::locateResultRecord(m_session.data().mainList(), r.indexUn);
     m_frame.refreshRecordView();
-    const CollectionRecord current = data.mainList.currentRow() >= 0 ? data.mainList.currentRecord() : CollectionRecord();
+    const CollectionRecord current = data.mainList().currentRow() >= 0 ? data.mainList().currentRecord() : CollectionRecord();
     showSmallPicture(m_picture1, joinPicturePath(m_session.picturesFolder(), current.text(QStringLiteral("Picture1"))), true);
     showSmallPicture(m_picture2, joinPicturePath(m_session.picturesFolder(), current.text(QStringLiteral("Picture2"))), false);
 }

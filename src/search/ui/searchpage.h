@@ -19,7 +19,7 @@
 //   criteria boxes -> m_boxes, Label19..Label138 -> m_details
 
 #include "bases/basesession.h"
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "bases/fields.h"
 #include "search/searchsql.h"
 #include "search/ui/resultgrid.h"

@@ -37,12 +37,12 @@ struct AppWindows {
     // Declared in the order of creation, so they go in the reverse order.
     DataModule &dm;
     TForm1 form;
-    PictureWindow form4;
-    RecordPopup form5;
-    PrintDialog form6;
-    LanguageDialog form8;
-    QuestionForm form9;
-    MissingPicturesWindow form10;
+    PictureWindow pictureWindow;
+    RecordPopup recordPopup;
+    PrintDialog printDialog;
+    LanguageDialog languageDialog;
+    QuestionForm questionForm;
+    MissingPicturesWindow missingPicturesWindow;
 };
 
 } // namespace shell

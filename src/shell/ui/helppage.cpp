@@ -1,7 +1,7 @@
 #include "shell/ui/helppage.h"
 
-#include "shell/ui/controltexts.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/controltexts.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QDir>
 #include <QTabBar>

@@ -7,7 +7,7 @@
 //   PageControl2             -> m_sheets
 //   RichEdit_0 .. RichEdit_5 -> m_texts (TabSheet1 .. TabSheet6 hold them)
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include <QStringList>
 #include <QWidget>
 

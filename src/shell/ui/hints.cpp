@@ -1,6 +1,6 @@
 #include "shell/ui/hints.h"
 
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -5,11 +5,11 @@
 #include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/interface.h"
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/appstate.h"
 #include "shell/ui/helppage.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 void TForm1::ApplyLanguageTexts()
 {

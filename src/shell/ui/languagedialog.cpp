@@ -1,7 +1,7 @@
 #include "shell/ui/languagedialog.h"
 #include "platform/settingsstore.h"
 #include "shell/interface.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/appstate.h"
 
 #include <QButtonGroup>

@@ -14,6 +14,7 @@
 #include "platform/language.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
+#include "shell/basebuttons.h"
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
 #include "shell/ui/pageicons.h"
@@ -22,8 +23,8 @@
 #include "search/ui/searchpage.h"
 #include "shell/ui/helppage.h"
 #include "shell/ui/settingspage.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -183,9 +184,9 @@ void TForm1::buildFrame()
     m_hintLine = ui::label(this, QStringLiteral("Label117"), QRect(123, 0, 250, 13));
     connect(&app(), &AppState::recordCountChanged, count, &QLabel::setText);
 
+    namespace buttons = shell::basebuttons;
     for (int n = 1; n <= bases::BaseCount; ++n) {
-        const QString name = QStringLiteral("BitBtn%1").arg(32 + n);
-        QPushButton *b = ui::button(this, name, QRect(124 + 16 * (n - 1), 12, 16, 16), QString::number(n));
+        QPushButton *b = ui::button(this, buttons::objectName(n), buttons::place(n), buttons::caption(n));
         m_baseButtons[n - 1] = b;
         QFont f = b->font();
         f.setBold(true);
@@ -194,7 +195,7 @@ void TForm1::buildFrame()
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
         b->setToolTip(QString());
-        b->setProperty("hint", QStringLiteral("Base %1").arg(n));
+        b->setProperty("hint", buttons::startHint(n));
         b->installEventFilter(this);
         b->setMouseTracking(true);
         connect(b, &QPushButton::clicked, this, [this, n] { runCommand([this, n] { switchToBase(n); }); });

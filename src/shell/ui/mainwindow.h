@@ -8,7 +8,7 @@
 //   Form1                   -> the window itself
 //   Label103                -> m_recordCount (the record-count line)
 //   Label117                -> m_hintLine (the hint line above the base buttons)
-//   BitBtn33 .. BitBtn39    -> m_baseButtons (bases 1 .. BaseCount)
+//   BitBtn33 .. BitBtn39    -> m_baseButtons (bases 1 .. BaseCount: shell/basebuttons.h)
 //   PageControl1            -> m_pageTabs (the pages of the page list)
 //   StatusBar1              -> m_statusBar
 //   DBGrid1 and its buttons -> m_mainList
@@ -24,8 +24,8 @@
 
 #include "bases/basesession.h"
 #include "bases/basecount.h"
-#include "shell/ui/framepage.h"
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/framepage.h"
+#include "shell/pagekit/pageframe.h"
 
 class QLabel;
 class QProgressBar;

@@ -6,7 +6,7 @@
 //   _Gestion      -> the page itself
 //   PageControl3  -> m_tabs
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 
 #include <QList>
 

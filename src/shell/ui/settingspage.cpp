@@ -1,5 +1,5 @@
 #include "platform/language.h"
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 #include "shell/ui/settingspage.h"
 
 #include "shell/appstate.h"
@@ -8,12 +8,12 @@
 #include "bases/ui/captioneditor.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "shell/ui/mainwindow.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/settingspage.h"
 #include "shell/ui/skin.h"
-#include "shell/ui/slotcontrols.h"
-#include "shell/ui/widgets.h"
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/slotcontrols.h"
+#include "shell/pagekit/widgets.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include <QColorDialog>
 #include <QEvent>

@@ -18,7 +18,7 @@
 //   BitBtn70, Edit19   -> m_chooseBasesFolder, m_basesFolder
 //   Label145           -> m_version
 
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 #include "bases/fields.h"
 
 #include <array>

@@ -16,7 +16,7 @@
 #include "shell/appstate.h"
 #include "reports/ui/toolspage.h"
 #include "shell/ui/settingspage.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>

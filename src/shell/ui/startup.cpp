@@ -28,7 +28,7 @@
 #include "shell/settingspage.h"
 #include "shell/ui/skin.h"
 #include "shell/ui/settingspage.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -82,7 +82,7 @@ void TForm1::FormCreate()
         settingsPage()->setPicture1AsIconBox(readStartupInteger(key, QStringLiteral("Ima1_icone")) != 0);
         app().session().setNumber(readStartupInteger(key, QStringLiteral("LastUsed")));
         app().session().setDatabaseFolder(shell::withTrailingSeparator(key.readString(QStringLiteral("PathDatabase"))));
-        const bases::FolderClaim claim = bases::claimBasesFolder(app().session().databaseFolder());
+        const bases::FolderClaim claim = app().session().claimDatabaseFolder();
         if (!claim.ours) {
             // The question speaks the language just read, its buttons too.
             if (!language.isEmpty())
@@ -155,8 +155,8 @@ void TForm1::FormShow()
     using namespace shell;
     using namespace language;
     QTableView *list = m_mainList->grid();
-    app().base().mainList.setTitleColor(1, QColor(0x00, 0xFF, 0x00));
-    app().base().mainList.setTitleColor(3, palette().color(QPalette::Button));
+    app().base().mainList().setTitleColor(1, QColor(0x00, 0xFF, 0x00));
+    app().base().mainList().setTitleColor(3, palette().color(QPalette::Button));
     // Alias is the list's second column at first.
     m_mainList->columnButton(8)->setEnabled(false);
 
@@ -176,7 +176,7 @@ void TForm1::FormShow()
 
     // A base that could not be opened was reported by the card page already;
     // the rest of the first show still runs so the window is whole.
-    const bool baseOpen = app().base().table.isOpen();
+    const bool baseOpen = app().base().table().isOpen();
     if (baseOpen)
         RefreshRecordView();
     emit firstShowing(app().shell().LanguageSetting != QLatin1String("F") && app().shell().LanguageSetting != QLatin1String("E"));
@@ -193,6 +193,6 @@ void TForm1::UpdateRecordCountLine()
 {
     using namespace shell;
     using namespace language;
-    const int count = app().base().table.isOpen() ? app().base().table.recordCount() : 0;
+    const int count = app().base().table().isOpen() ? app().base().table().recordCount() : 0;
     app().setRecordCountText(QString::number(count) + tr2(QStringLiteral("  enregistrements"), QStringLiteral("  records")));
 }

@@ -1,6 +1,6 @@
-#include "shell/ui/framepage.h"
+#include "shell/pagekit/framepage.h"
 
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 
 void FramePage::retranslate(bool french)
 {

@@ -1,4 +1,4 @@
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 #include "shell/controls/dropdowncombo.h"
 
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "shell/ui/busycontrols.h"
+#include "shell/pagekit/busycontrols.h"
 
 #include "bases/basesession.h"
 

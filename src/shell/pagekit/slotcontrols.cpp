@@ -1,4 +1,4 @@
-#include "shell/ui/slotcontrols.h"
+#include "shell/pagekit/slotcontrols.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "shell/ui/controltexts.h"
+#include "shell/pagekit/controltexts.h"
 #include "platform/rtfreader.h"
-#include "shell/ui/widgets.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -2,7 +2,7 @@
 // Small builders for the designed controls: each puts a control at its
 // designed place under its design name (its object name).
 
-#include "shell/ui/pageframe.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/controls/noteedit.h"
 
 #include <QCheckBox>
