@@ -1,6 +1,6 @@
-// The pages follow the open base by themselves: the card page alone over a
-// session and a stand-in frame, then the whole window, where each change
-// reaches the card once.
+// The pages follow the open base by themselves: the card and Modification
+// pages alone over a session and a stand-in frame, then the whole window,
+// where each change reaches the card and the Modification editors once.
 
 #include "testenv.h"
 
@@ -8,12 +8,15 @@
 #include "bases/datamodule.h"
 #include "bases/record.h"
 #include "card/ui/cardpage.h"
+#include "card/ui/modificationpage.h"
 #include "platform/basestore.h"
 #include "shell/appstate.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/pagekit/pageframe.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -58,6 +61,12 @@ QString text(const QWidget &page, const char *label)
     return page.findChild<QLabel *>(QLatin1String(label))->text();
 }
 
+// The record the Modification editors were last loaded with.
+CollectionRecord lastLoaded(const QSignalSpy &loaded)
+{
+    return loaded.isEmpty() ? CollectionRecord() : loaded.last().at(0).value<CollectionRecord>();
+}
+
 const QString Fixtures = QStringLiteral(VITRO_SOURCE_DIR "/tests/exchange/fixtures/");
 
 } // namespace
@@ -68,6 +77,7 @@ class PagesFollowTest : public QObject
 private slots:
     void initTestCase() { qRegisterMetaType<CollectionRecord>(); }
     void cardAloneFollowsTheSession();
+    void modificationAloneFollowsTheSession();
     void oneCardRefreshPerSwitch_data();
     void oneCardRefreshPerSwitch();
     void oneCardRefreshPerImport();
@@ -118,6 +128,46 @@ void PagesFollowTest::cardAloneFollowsTheSession()
     basestore::Connection::instance().close();
 }
 
+void PagesFollowTest::modificationAloneFollowsTheSession()
+{
+    TempInstall install;
+    RecordingPrompter prompter;
+    insertRecords(install.baseFile(1), 1, two("Un", "Deux"));
+    insertRecords(install.baseFile(2), 2, two("Trois", "Quatre"));
+    BaseSession &session = app().session();
+    session.setDatabaseFolder(install.databaseFolder());
+    app().makeBase();
+    {
+        session.open(1);
+        StandInFrame frame;
+        ModificationPage page(session, frame);
+        QSignalSpy loaded(&page, &ModificationPage::editorsLoaded);
+        const auto reference = [&page] { return page.findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->text(); };
+
+        session.open(2);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(reference(), QStringLiteral("Quatre"));
+
+        // A step of the main list.
+        DataModule &data = session.data();
+        data.mainList().setCurrentRow(1);
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(reference(), QStringLiteral("Trois"));
+
+        // A stored edit, through the data module alone.
+        const DataModule::Result stored =
+            data.storeEdit(data.mainList().currentRecord(), {{QStringLiteral("Reference"), QStringLiteral("Cinq")}});
+        QCOMPARE(stored.outcome, DataModule::Outcome::Stored);
+        QCOMPARE(loaded.count(), 3);
+        QCOMPARE(reference(), QStringLiteral("Cinq"));
+        // The editors hold what was loaded: nothing to store.
+        QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("BitBtn8"))->isEnabled());
+        QCOMPARE(prompter.all(), QStringList());
+    }
+    app().dropBase();
+    basestore::Connection::instance().close();
+}
+
 void PagesFollowTest::oneCardRefreshPerSwitch_data()
 {
     QTest::addColumn<QString>("from");
@@ -135,13 +185,13 @@ void PagesFollowTest::oneCardRefreshPerSwitch()
     TForm1 &f = env.start();
     f.setActivePage(from);
     QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
-    QSignalSpy refreshed(f.cardPage(), &CardPage::recordRefreshed);
+    QSignalSpy loaded(f.modificationPage(), &ModificationPage::editorsLoaded);
 
     clickBase(f, 2);
     QCOMPARE(app().session().number(), 2);
     QCOMPARE(shown.count(), 1);
-    // The Modification page's editors follow each refresh.
-    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(lastLoaded(loaded).text(QStringLiteral("Reference")), QStringLiteral("Quatre"));
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Quatre"));
     QCOMPARE(env.prompter.all(), QStringList());
@@ -151,14 +201,15 @@ void PagesFollowTest::oneCardRefreshPerImport()
 {
     Session env(QStringLiteral("F"), two("Ancien", "Autre"));
     QSignalSpy shown(env.form().cardPage(), &CardPage::currentRecordShown);
-    QSignalSpy refreshed(env.form().cardPage(), &CardPage::recordRefreshed);
     QSignalSpy replaced(&app().session(), &BaseSession::replaced);
+    QSignalSpy loaded(env.form().modificationPage(), &ModificationPage::editorsLoaded);
 
     importWorkbook(env, Fixtures + QStringLiteral("calc.xlsx"));
     QCOMPARE(env.prompter.errors, QStringList());
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(shown.count(), 1);
-    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(lastLoaded(loaded), app().base().mainList().currentRecord());
     QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), app().base().mainList().currentRecord().text(QStringLiteral("Reference")));
 }
 
@@ -168,11 +219,14 @@ void PagesFollowTest::oneCardRefreshPerSavedEdit()
     TForm1 &f = env.start();
     f.setActivePage(QStringLiteral("_Modification"));
     QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
+    QSignalSpy loaded(f.modificationPage(), &ModificationPage::editorsLoaded);
 
     typeInto(f, "DBEdit1", QStringLiteral("x"));
     store(f);
     QCOMPARE(env.prompter.all(), QStringList());
     QCOMPARE(shown.count(), 1);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(lastLoaded(loaded).text(QStringLiteral("Reference")), QStringLiteral("Deuxx"));
     QCOMPARE(f.activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Deuxx"));
 }
@@ -182,13 +236,14 @@ void PagesFollowTest::oneCardRefreshPerListClick()
     Session env(QStringLiteral("F"), two("Un", "Deux"));
     TForm1 &f = env.start();
     QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
-    QSignalSpy refreshed(f.cardPage(), &CardPage::recordRefreshed);
+    QSignalSpy loaded(f.modificationPage(), &ModificationPage::editorsLoaded);
 
     // The list orders by Reference: "Un" is its second row.
     clickCell(f.ctl<QTableView>("DBGrid1"), 1, 1, Qt::LeftButton);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Un"));
     QCOMPARE(shown.count(), 1);
-    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(lastLoaded(loaded).text(QStringLiteral("Reference")), QStringLiteral("Un"));
 }
 
 QTEST_MAIN(PagesFollowTest)

@@ -221,7 +221,6 @@ void CardPage::followCurrentRecord()
         return;
     }
     showCurrentRecord();
-    emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList()));
 }
 
 void CardPage::RefreshRecordView()
@@ -273,8 +272,6 @@ void CardPage::refresh(PictureRule picture, ValuesRule values)
     m_showSchema->setVisible(isDisplayable(schema));
     showChosenPicture(r);
 
-    if (write)
-        emit recordRefreshed(r);
     // The schema's button shows whenever it names a file; a picture's only
     // when its file is there.
     auto isPictureFile = [this](const QString &stored) {
