@@ -9,6 +9,7 @@
 #include "bases/record.h"
 #include "card/ui/cardpage.h"
 #include "card/ui/modificationpage.h"
+#include "reports/ui/toolspage.h"
 #include "platform/basestore.h"
 #include "shell/appstate.h"
 #include "shell/ui/mainwindow.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -83,6 +85,9 @@ private slots:
     void oneCardRefreshPerImport();
     void oneCardRefreshPerSavedEdit();
     void oneCardRefreshPerListClick();
+    void oneCardWritePerResultStep_data();
+    void oneCardWritePerResultStep();
+    void emptiedFieldShowsOnce();
 };
 
 void PagesFollowTest::cardAloneFollowsTheSession()
@@ -244,6 +249,75 @@ void PagesFollowTest::oneCardRefreshPerListClick()
     QCOMPARE(shown.count(), 1);
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(lastLoaded(loaded).text(QStringLiteral("Reference")), QStringLiteral("Un"));
+}
+
+void PagesFollowTest::oneCardWritePerResultStep_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("search results") << QStringLiteral("_Recherche");
+    QTest::newRow("query results") << QStringLiteral("_SQL");
+}
+
+void PagesFollowTest::oneCardWritePerResultStep()
+{
+    QFETCH(QString, page);
+    Session env(QStringLiteral("F"), two("Poste Un", "Poste Deux"));
+    TForm1 &f = env.form();
+    f.setActivePage(page);
+    const bool search = page == QLatin1String("_Recherche");
+    QTableView *grid = f.ctl<QTableView>(search ? "DBGrid2" : "DBGrid3");
+    if (search) {
+        f.ctl<QLineEdit>("Edit1")->setText(QStringLiteral("poste%"));
+        click(f, "BitBtn1");
+    } else {
+        // Every record, sorted by Reference.
+        click(f, "BitBt_01");
+        click(f, "BitBtn56");
+    }
+    QCOMPARE(grid->model()->rowCount(), 2);
+    // The result row of the record the card does not show.
+    const QString shownNow = f.ctl<QLabel>("DBText1")->text();
+    const int row = grid->model()->index(0, 0).data().toString() == shownNow ? 1 : 0;
+    const QString other = grid->model()->index(row, 0).data().toString();
+    QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
+    QSignalSpy loaded(f.modificationPage(), &ModificationPage::editorsLoaded);
+
+    // A click on the search results, a press in another column of the query
+    // results.
+    clickCell(grid, row, search ? 0 : 2, Qt::LeftButton);
+    QCOMPARE(f.ctl<QLabel>("DBText1")->text(), other);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(lastLoaded(loaded).text(QStringLiteral("Reference")), other);
+    QCOMPARE(env.prompter.errors, QStringList());
+}
+
+// A field emptied in every record shows emptied on the card and in the
+// Modification editors, once, also when the record shown stays current.
+void PagesFollowTest::emptiedFieldShowsOnce()
+{
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Un"}, {"Alias", "Radiola"}},
+                                      {{"IndexUn", 2.0}, {"Reference", "Deux"}, {"Alias", "Ducretet"}}});
+    TForm1 &f = env.form();
+    QCOMPARE(app().base().mainList().currentRow(), 0);
+    QCOMPARE(f.ctl<QLabel>("DBText2")->text(), QStringLiteral("Ducretet"));
+    f.setActivePage(QStringLiteral("_Gestion"));
+    f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
+    mouseClick(f, "BitBtn69");
+    env.prompter.clear();
+    env.prompter.answers.enqueue(true);
+    QSignalSpy shown(f.cardPage(), &CardPage::currentRecordShown);
+    QSignalSpy loaded(f.modificationPage(), &ModificationPage::editorsLoaded);
+
+    // The Alias row of the field list.
+    f.runCommand([&] { f.toolsPage()->onFieldListClicked(2); });
+    QCOMPARE(env.prompter.errors, QStringList());
+    QCOMPARE(app().base().mainList().currentRow(), 0);
+    // An emptied Alias keeps a blank.
+    QCOMPARE(f.ctl<QLabel>("DBText2")->text(), QStringLiteral(" "));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(lastLoaded(loaded).text(QStringLiteral("Alias")), QStringLiteral(" "));
 }
 
 QTEST_MAIN(PagesFollowTest)

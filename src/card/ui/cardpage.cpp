@@ -228,6 +228,11 @@ void CardPage::RefreshRecordView()
     refresh(KeepPicture, WriteValues);
 }
 
+void CardPage::bringUpToDate()
+{
+    refresh(KeepPicture, WriteStaleValues);
+}
+
 void CardPage::ChooseShownPicture()
 {
     refresh(ChoosePicture, WriteValues);
@@ -240,7 +245,7 @@ void CardPage::onRecordChosen()
 
 void CardPage::onRecordStepped()
 {
-    refresh(KeepPicture, WriteStaleValues);
+    bringUpToDate();
 }
 
 void CardPage::onShown()

@@ -45,7 +45,11 @@ public:
 
     // The page came to the front.
     void onShown();
+    // Brings the whole card up to date, its values written again.
     void RefreshRecordView();
+    // Brings the card up to date, its values written only when it does not
+    // show them yet.
+    void bringUpToDate();
     // Puts the current record's values on the card.
     void showCurrentRecord();
     void ChooseShownPicture();

@@ -319,6 +319,11 @@ void TForm1::RefreshRecordView()
     cardPage()->RefreshRecordView();
 }
 
+void TForm1::refreshRecordView()
+{
+    cardPage()->bringUpToDate();
+}
+
 QTabWidget *TForm1::pageControl1() const
 {
     return m_pageTabs;
