@@ -63,6 +63,29 @@ QString text(const QWidget &page, const char *label)
     return page.findChild<QLabel *>(QLatin1String(label))->text();
 }
 
+// Bases 1 and 2 of two records each, base 1 open, with the data module and
+// no window; the module goes however the test ends. Base 2's list starts
+// with "Quatre" (the list orders by Reference), its first caption is
+// "Modèle".
+struct WindowlessBases {
+    TempInstall install;
+    RecordingPrompter prompter;
+    WindowlessBases()
+    {
+        insertRecords(install.baseFile(1), 1, two("Un", "Deux"));
+        insertRecords(install.baseFile(2), 2, two("Trois", "Quatre"));
+        setString(install.settingsFile(), QStringLiteral("2L01"), QStringLiteral("Modèle"));
+        app().session().setDatabaseFolder(install.databaseFolder());
+        app().makeBase();
+        app().session().open(1);
+    }
+    ~WindowlessBases()
+    {
+        app().dropBase();
+        basestore::Connection::instance().close();
+    }
+};
+
 // The record the Modification editors were last loaded with.
 CollectionRecord lastLoaded(const QSignalSpy &loaded)
 {
@@ -92,17 +115,10 @@ private slots:
 
 void PagesFollowTest::cardAloneFollowsTheSession()
 {
-    TempInstall install;
-    RecordingPrompter prompter;
-    insertRecords(install.baseFile(1), 1, two("Un", "Deux"));
-    // Base 2's list starts with "Quatre" (the list orders by Reference).
-    insertRecords(install.baseFile(2), 2, two("Trois", "Quatre"));
-    setString(install.settingsFile(), QStringLiteral("2L01"), QStringLiteral("Modèle"));
+    WindowlessBases bases;
     BaseSession &session = app().session();
-    session.setDatabaseFolder(install.databaseFolder());
-    app().makeBase();
+    RecordingPrompter &prompter = bases.prompter;
     {
-        session.open(1);
         StandInFrame frame;
         CardPage card(session, frame);
         QSignalSpy shown(&card, &CardPage::currentRecordShown);
@@ -129,21 +145,14 @@ void PagesFollowTest::cardAloneFollowsTheSession()
         QCOMPARE(prompter.all(), QStringList());
         QVERIFY(frame.shownPages.isEmpty());
     }
-    app().dropBase();
-    basestore::Connection::instance().close();
 }
 
 void PagesFollowTest::modificationAloneFollowsTheSession()
 {
-    TempInstall install;
-    RecordingPrompter prompter;
-    insertRecords(install.baseFile(1), 1, two("Un", "Deux"));
-    insertRecords(install.baseFile(2), 2, two("Trois", "Quatre"));
+    WindowlessBases bases;
     BaseSession &session = app().session();
-    session.setDatabaseFolder(install.databaseFolder());
-    app().makeBase();
+    RecordingPrompter &prompter = bases.prompter;
     {
-        session.open(1);
         StandInFrame frame;
         ModificationPage page(session, frame);
         QSignalSpy loaded(&page, &ModificationPage::editorsLoaded);
@@ -169,8 +178,6 @@ void PagesFollowTest::modificationAloneFollowsTheSession()
         QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("BitBtn8"))->isEnabled());
         QCOMPARE(prompter.all(), QStringList());
     }
-    app().dropBase();
-    basestore::Connection::instance().close();
 }
 
 void PagesFollowTest::oneCardRefreshPerSwitch_data()
