@@ -1,4 +1,5 @@
 #include "bases/datamodule.h"
+#include "bases/fields.h"
 #include "bases/updatesql.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
@@ -114,6 +115,46 @@ DataModule::Result DataModule::deleteCurrent()
         r.error = e.message();
     }
     return r;
+}
+
+void DataModule::emptyField(const QString &field, const bases::EmptyingStep &step)
+{
+    if (!m_mainList.pendingChanges().isEmpty())
+        applyPendingChanges();
+    // The list's moves while it reads again are no record to show: the end
+    // shows one, once.
+    m_cardFollowsList = false;
+    try {
+        m_table.open();
+        bases::emptyFieldEverywhere(m_table.database(), m_table.sqlName(), field, step);
+    } catch (...) {
+        try {
+            rereadAfterEmptying(field);
+        } catch (const VitroError &) {
+        }
+        m_cardFollowsList = true;
+        throw;
+    }
+    rereadAfterEmptying(field);
+}
+
+void DataModule::rereadAfterEmptying(const QString &field)
+{
+    // The rows are read again only when the field is one of the list's
+    // columns or of its order; otherwise they stand as they are.
+    const int column = fields::tableIndexOf(field);
+    bool listed = m_mainList.loadedColumns().contains(column);
+    for (const MainList::SortKey &k : m_mainList.order())
+        listed = listed || k.tableIndex == column;
+    if (listed) {
+        m_mainList.close();
+        m_mainList.open();
+    } else {
+        m_mainList.forgetCurrentRecord();
+        m_mainList.setCurrentRow(m_mainList.recordCount() > 0 ? 0 : -1);
+    }
+    m_cardFollowsList = true;
+    emit changesWritten();
 }
 
 void DataModule::buildUpdateStatements()

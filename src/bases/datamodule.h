@@ -3,6 +3,7 @@
 // through which the main list writes its changes.
 
 #include "bases/basetable.h"
+#include "bases/emptying.h"
 #include "bases/mainlist.h"
 #include "bases/updatesql.h"
 
@@ -65,6 +66,14 @@ public:
     // never writes a record of its own.
     void applyPendingChanges();
 
+    // Empties a field in every record of the open table, the list's pending
+    // changes written first so that its reading cannot drop them. However
+    // it ends, the list then reads again the field when it shows it or
+    // orders by it (else it reads the current record anew), stands on its
+    // first record, and changesWritten shows that record as stored. Throws
+    // as bases::emptyFieldEverywhere does, every record left as it was.
+    void emptyField(const QString &field, const bases::EmptyingStep &step = {});
+
     // Tells datasetsClosing, then deactivates the main list, then the table.
     void closeBaseDatasets();
     // The statements follow the table now open (its name comes from the
@@ -81,6 +90,7 @@ signals:
 
 private:
     void writePendingChanges(bool lastIsPostedModification);
+    void rereadAfterEmptying(const QString &field);
 
     BaseTable m_table;
     MainList m_mainList{&m_table};

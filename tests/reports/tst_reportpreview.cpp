@@ -342,7 +342,8 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"essai.pdf"});
     }
 
-    // A PDF that cannot be written says why, above the preview.
+    // A PDF that cannot be written says why, above the preview. The file
+    // dialog opens in the folder the command gave.
     void failedSaveSaysWhy()
     {
         ScriptedPrompter prompter;
@@ -353,7 +354,9 @@ private slots:
             action(d, "SavePdf")->trigger();
             return int(QDialog::Rejected);
         });
-        reports::preview(report);
+        reports::preview(report, out.path());
+        QCOMPARE(prompter.fileRequests.size(), 1);
+        QCOMPARE(prompter.fileRequests[0].folder, out.path());
         QCOMPARE(prompter.errors.size(), 1);
         QVERIFY(prompter.errors[0].contains("essai.pdf"));
     }

@@ -221,12 +221,16 @@ void CardPage::followCurrentRecord()
         return;
     }
     showCurrentRecord();
-    emit recordRefreshed(card::currentOrEmpty(m_session.data().mainList()));
 }
 
 void CardPage::RefreshRecordView()
 {
     refresh(KeepPicture, WriteValues);
+}
+
+void CardPage::bringUpToDate()
+{
+    refresh(KeepPicture, WriteStaleValues);
 }
 
 void CardPage::ChooseShownPicture()
@@ -241,7 +245,7 @@ void CardPage::onRecordChosen()
 
 void CardPage::onRecordStepped()
 {
-    refresh(KeepPicture, WriteStaleValues);
+    bringUpToDate();
 }
 
 void CardPage::onShown()
@@ -273,8 +277,6 @@ void CardPage::refresh(PictureRule picture, ValuesRule values)
     m_showSchema->setVisible(isDisplayable(schema));
     showChosenPicture(r);
 
-    if (write)
-        emit recordRefreshed(r);
     // The schema's button shows whenever it names a file; a picture's only
     // when its file is there.
     auto isPictureFile = [this](const QString &stored) {

@@ -2,9 +2,8 @@
 // The record card page: the current record's values under their captions,
 // its picture, the buttons that choose the picture shown and open the
 // record's files. It owns its controls and their handlers; what the rest of
-// the window does with the record shown (the Modification page's copies, the
-// full-size picture window, the main list's column buttons) it learns
-// through the page's signals.
+// the window does with the record shown (the full-size picture window, the
+// main list's column buttons) it learns through the page's signals.
 //
 // Object names -> members:
 //   _Fiche                            -> the page itself
@@ -46,7 +45,11 @@ public:
 
     // The page came to the front.
     void onShown();
+    // Brings the whole card up to date, its values written again.
     void RefreshRecordView();
+    // Brings the card up to date, its values written only when it does not
+    // show them yet.
+    void bringUpToDate();
     // Puts the current record's values on the card.
     void showCurrentRecord();
     void ChooseShownPicture();
@@ -89,11 +92,8 @@ public slots:
     void setPicture1AsIcon(bool asIcon) { m_picture1AsIcon = asIcon; }
 
 signals:
-    // The card shows this record: the editors that show it as well follow.
+    // The card's lines were written with this record.
     void currentRecordShown(const CollectionRecord &record);
-    // The card was brought up to date with this record: the Modification
-    // page's copies of its values follow.
-    void recordRefreshed(const CollectionRecord &record);
     // The field lines shown follow these captions (24, in slot order).
     void captionsShown(const QStringList &captions);
     // The full-size picture window: its picture is cleared, then either

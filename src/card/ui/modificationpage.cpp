@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 using card::QuantitySlot;
 using language::tr2;
@@ -50,6 +51,21 @@ ModificationPage::ModificationPage(BaseSession &session, PageFrame &frame, QWidg
     : EditingPage(session, frame, parent, Kind::Modification)
 {
     build();
+    connect(&session, &BaseSession::opened, this, &ModificationPage::followCurrentRecord);
+    connect(&session, &BaseSession::replaced, this, &ModificationPage::followCurrentRecord);
+    if (session.hasData()) {
+        DataModule &data = session.data();
+        connect(&data.mainList(), &MainList::currentChanged, this, &ModificationPage::followCurrentRecord);
+        // A stored change shows as stored, whatever page is in front.
+        connect(&data, &DataModule::changesWritten, this, &ModificationPage::followCurrentRecord);
+    }
+}
+
+void ModificationPage::followCurrentRecord()
+{
+    if (m_reloading || m_session.isChangingBase() || !m_session.data().cardFollowsList())
+        return;
+    loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
 }
 
 void ModificationPage::build()
@@ -127,6 +143,7 @@ void ModificationPage::rememberLoaded(const CollectionRecord &record)
     m_loaded.record = record;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         m_loaded.texts[slot - 1] = inputText(slot);
+    emit editorsLoaded(record);
 }
 
 bool ModificationPage::editorChanged(int slot) const
@@ -145,6 +162,7 @@ void ModificationPage::reloadKeepingTypedValues()
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         if (editorChanged(slot))
             typed.insert(slot, inputText(slot));
+    QScopedValueRollback<bool> reloading(m_reloading, true);
     m_session.data().mainList().cancelUpdates();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
@@ -179,27 +197,6 @@ void ModificationPage::onEditorTyped()
 void ModificationPage::onBoxChanged()
 {
     BeginRecordEdit();
-}
-
-void ModificationPage::showRecordValues(const CollectionRecord &r)
-{
-    m_reference->setText(r.text(QStringLiteral("Reference")));
-    m_quantity->setText(r.text(QStringLiteral("Quantity")));
-    m_note->setPlainText(r.text(QStringLiteral("Note")));
-}
-
-void ModificationPage::fillModificationEditors(const CollectionRecord &r)
-{
-    for (const fields::Slot &s : fields::SlotOrder) {
-        QWidget *editor = input(s.number);
-        if (editor == m_reference || editor == m_quantity || editor == m_note)
-            continue;
-        if (auto *combo = qobject_cast<QComboBox *>(editor))
-            combo->setCurrentText(r.text(QLatin1String(s.field)));
-        else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-            edit->setText(r.text(QLatin1String(s.field)));
-    }
-    rememberLoaded(r);
 }
 
 void ModificationPage::loadModificationEditors(const CollectionRecord &record)
@@ -287,6 +284,8 @@ void ModificationPage::onStore()
 
 void ModificationPage::onCancel()
 {
+    // The editors are loaded once, below.
+    QScopedValueRollback<bool> reloading(m_reloading, true);
     m_session.data().mainList().cancelUpdates();
     leaveEditMode();
     m_session.data().setLastRecordCommand(PendingChange::Modification);
@@ -311,6 +310,8 @@ void ModificationPage::onDelete()
         return;
     if (!data.mainList().isActive() || data.mainList().currentRow() < 0)
         return;
+    // The editors are loaded once, below.
+    QScopedValueRollback<bool> reloading(m_reloading, true);
     if (data.deleteCurrent().outcome != DataModule::Outcome::Stored)
         prompts::message(postFailureText(tr2(QStringLiteral("Erreur Post durant suppression reference"),
                                              QStringLiteral("Post Error during delete reference"))));
@@ -330,6 +331,7 @@ bool ModificationPage::confirmLeave()
             QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
     if (!proceedAfterWarning(question))
         return false;
+    QScopedValueRollback<bool> reloading(m_reloading, true);
     m_session.data().mainList().cancelUpdates();
     leaveEditMode();
     emit currentRecordChanged();

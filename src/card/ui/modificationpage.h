@@ -1,7 +1,9 @@
 #pragma once
 // The Modification page: editing, storing, cancelling and deleting the
-// current record of the main list. While an edit is open the list is held
-// and the other tabs are hidden; the window learns of it by signals.
+// current record of the main list. Its editors follow the main list's
+// current record by themselves, once per change (a step, a stored change, a
+// base opened or replaced). While an edit is open the list is held and the
+// other tabs are hidden; the window learns of it by signals.
 
 #include "bases/record.h"
 #include "card/ui/editingpage.h"
@@ -22,14 +24,8 @@ public:
 
     // The page came to the front.
     void onShown();
-    // Puts the record's values on the editors of the slots kept by the
-    // record view; the others follow showRecordValues().
-    void fillModificationEditors(const CollectionRecord &record);
     // Puts a record's values into all the editors.
     void loadModificationEditors(const CollectionRecord &record);
-    // The values the record view puts on the reference, quantity and note
-    // editors whenever it shows the current record.
-    void showRecordValues(const CollectionRecord &record);
     void BeginRecordEdit();
     // The user typed in an editor, or changed a box's value.
     void onEditorTyped();
@@ -52,6 +48,8 @@ signals:
     // The current record's stored values changed or were read again: the
     // card shows them again.
     void currentRecordChanged();
+    // The editors were loaded with this record (what a save compares with).
+    void editorsLoaded(const CollectionRecord &record);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +64,11 @@ private:
         CollectionRecord record;
         std::array<QString, fields::SlotCount> texts;
     };
+    // The main list's current record changed, was stored, or the base
+    // changed: the editors show it. Left alone while the base is being
+    // changed (its end shows the record once), while the list is not to be
+    // followed, and while the page itself puts the record back.
+    void followCurrentRecord();
     void rememberLoaded(const CollectionRecord &record);
     // Whether the user changed a slot's editor since it was loaded.
     bool editorChanged(int slot) const;
@@ -78,6 +81,7 @@ private:
     void build();
 
     LoadedRecord m_loaded;
+    bool m_reloading = false;
     QLineEdit *m_reference = nullptr;
     QLineEdit *m_quantity = nullptr;
     ui::NoteEdit *m_note = nullptr;

@@ -1,5 +1,4 @@
 #include "card/ui/recordpopup.h"
-#include "shell/appstate.h"
 #include "bases/fields.h"
 
 #include <QEvent>
@@ -134,10 +133,10 @@ int RecordPopup::fillRows(const QStringList &captions, const QStringList &values
         m_rows->setItem(rows, 1, v);
         ++rows;
     }
-    app().setPopupRowCount(rows);
     m_rows->setRowCount(rows);
     resize(width(), heightForRows(rows));
     m_rows->setGeometry(rect());
+    emit rowsFilled(rows);
     return rows;
 }
 

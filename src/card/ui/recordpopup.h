@@ -32,8 +32,9 @@ public:
 
     // Writes one row per field slot whose caption is not empty: the caption
     // and the value, both given for the 24 slots in slot order. Hidden
-    // fields leave no gap. Sets PopupRowCount, the grid's row count and the
-    // window's height (17 pixels a row inside the frame). Returns the rows.
+    // fields leave no gap. Sets the grid's row count and the window's
+    // height (17 pixels a row inside the frame), then tells rowsFilled.
+    // Returns the rows.
     int fillRows(const QStringList &captions, const QStringList &values);
 
     // The whole filling: caption, look, rows, height, then shown.
@@ -50,6 +51,10 @@ public:
     // The height of one row and the window's height for n rows.
     static constexpr int RowHeight = 17;
     int heightForRows(int rows) const;
+
+signals:
+    // The rows the window now shows (the program keeps the count).
+    void rowsFilled(int rows);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

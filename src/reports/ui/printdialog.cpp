@@ -234,7 +234,7 @@ reports::CardReport PrintDialog::cardReport() const
 void PrintDialog::onPreview()
 {
     PrepareCardQuery();
-    reports::preview(cardReport());
+    reports::preview(cardReport(), m_session.databaseFolder());
 }
 
 void PrintDialog::onPrint()

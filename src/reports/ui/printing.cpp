@@ -37,14 +37,14 @@ bool printDocument(const ReportDocument &document, QPrinter &printer, const Draw
     });
 }
 
-void preview(const ReportDocument &document)
+void preview(const ReportDocument &document, const QString &pdfFolder)
 {
     if (reportHooks().preview) {
         reportHooks().preview(document);
         return;
     }
     {
-        ReportPreview window(document, ownerWindow());
+        ReportPreview window(document, pdfFolder, ownerWindow());
         prompts::current().showModal(window);
     }
     // The sheets the window kept drawn go back to the system with it.

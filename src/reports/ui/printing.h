@@ -13,8 +13,9 @@ namespace reports {
 
 // The report's preview window, modal, above the active window; it draws
 // only the pages in view, and its tool bar prints the report or saves it
-// as a PDF file. Returns when the window closes.
-void preview(const ReportDocument &document);
+// as a PDF file, whose dialog opens in pdfFolder (without one, where the
+// desktop chooses). Returns when the window closes.
+void preview(const ReportDocument &document, const QString &pdfFolder = QString());
 // Prints the report on the default printer; a message says so when there
 // is no printer. A long print shows its progress and may be stopped.
 void print(const ReportDocument &document);

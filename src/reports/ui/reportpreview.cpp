@@ -4,7 +4,6 @@
 #include "platform/prompts.h"
 #include "reports/ui/drawingprogress.h"
 #include "reports/ui/printing.h"
-#include "shell/appstate.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -257,8 +256,8 @@ void PageView::keyPressEvent(QKeyEvent *event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-ReportPreview::ReportPreview(const ReportDocument &document, QWidget *parent)
-    : QDialog(parent), m_document(document)
+ReportPreview::ReportPreview(const ReportDocument &document, const QString &pdfFolder, QWidget *parent)
+    : QDialog(parent), m_document(document), m_pdfFolder(pdfFolder)
 {
     using language::tr2;
     setObjectName(QStringLiteral("ReportPreview"));
@@ -371,7 +370,7 @@ void ReportPreview::savePdf()
 {
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Enregistrer en PDF"), QStringLiteral("Save as PDF"));
-    request.folder = app().session().databaseFolder();
+    request.folder = m_pdfFolder;
     request.fileName = m_document.title() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExtension = QStringLiteral("pdf");

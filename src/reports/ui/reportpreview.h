@@ -100,7 +100,8 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    ReportPreview(const ReportDocument &document, QWidget *parent = nullptr);
+    // The PDF's file dialog opens in pdfFolder.
+    ReportPreview(const ReportDocument &document, const QString &pdfFolder, QWidget *parent = nullptr);
     PageView *view() const { return m_view; }
 
     // The tool bar's two output commands.
@@ -109,6 +110,7 @@ public:
 
 private:
     const ReportDocument &m_document;
+    const QString m_pdfFolder;
     PageView *m_view;
     QSpinBox *m_pageNumber;
     QLabel *m_zoomLevel;

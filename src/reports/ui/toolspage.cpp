@@ -332,53 +332,30 @@ void ToolsPage::onFieldListClicked(int row)
     m_fieldList->setVisible(false);
     if (!confirmed)
         return;
-    // Changes the list still holds reach the table first, so that the
-    // reload below cannot drop them.
-    if (!m_session.data().mainList().pendingChanges().isEmpty())
-        m_session.data().applyPendingChanges();
 
     QProgressBar *bar = m_emptyFieldBar;
-    m_session.data().setCardFollowsList(false);
     bar->setValue(0);
     bar->setVisible(true);
     bar->repaint();
-    // The list and the card follow the main list again and show its first
-    // record, however the command ends.
-    auto followAgain = [this, field] {
-        m_session.data().setCardFollowsList(true);
-        // The list is read again only when the field is one of its columns
-        // or of its order; otherwise its rows stand as they are.
-        const int column = fields::tableIndexOf(field);
-        bool listed = m_session.data().mainList().loadedColumns().contains(column);
-        for (const MainList::SortKey &k : m_session.data().mainList().order())
-            listed = listed || k.tableIndex == column;
-        if (listed) {
-            m_session.data().mainList().close();
-        } else {
-            m_session.data().mainList().forgetCurrentRecord();
-            m_session.data().mainList().setCurrentRow(m_session.data().mainList().recordCount() > 0 ? 0 : -1);
-        }
-        m_frame.refreshRecordView();
-    };
+    // The card and the Modification editors show the list's first record
+    // through the data module's signal, however the command ends; the
+    // card's picture and buttons follow its new values here.
     try {
-        m_session.data().table().open();
         // The bar moves as the records are emptied, i * 100 / n after record
         // i as every long command's bar. Only the bar is drawn: no other
         // command may act on the base while its transaction is open.
-        bases::emptyFieldEverywhere(m_session.data().table().database(), m_session.data().table().sqlName(), field, [bar](qint64 last, qint64 total) {
+        m_session.data().emptyField(field, [bar](qint64 last, qint64 total) {
             const int position = int(last * 100 / qMax<qint64>(total, 1));
             if (position != bar->value()) {
                 bar->setValue(position);
                 bar->repaint();
             }
         });
-        followAgain();
+        m_frame.refreshRecordView();
     } catch (...) {
-        if (!m_session.data().cardFollowsList()) {
-            try {
-                followAgain();
-            } catch (const VitroError &) {
-            }
+        try {
+            m_frame.refreshRecordView();
+        } catch (const VitroError &) {
         }
         bar->setVisible(false);
         throw;

@@ -14,6 +14,7 @@
 #include "platform/prompts.h"
 #include "platform/wholefile.h"
 #include "search/queryfile.h"
+#include "shell/pagekit/pageframe.h"
 #include "shell/ui/questionform.h"
 #include "shell/pagekit/widgets.h"
 
@@ -75,7 +76,7 @@ void QueryPage::onRunQuery()
     run.lines << st.runText;
     results.setStatement(run);
     results.open();
-    app().queryResults() = results;
+    m_frame.state().queryResults() = results;
     attachQueryResults();
 }
 
@@ -88,7 +89,7 @@ void QueryPage::onSaveForm()
 {
     prompts::FileDialogRequest request;
     request.title = tr2(QStringLiteral("Nom du fichier Sql à créer"), QStringLiteral("Sql file to create"));
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     request.fileName = m_session.data().table().tableName() + QStringLiteral("_1");
     request.filter = QStringLiteral("SQL|*.sql");
     request.defaultExtension = QStringLiteral("sql");
@@ -124,7 +125,7 @@ void QueryPage::onSaveForm()
 void QueryPage::onLoadForm()
 {
     prompts::FileDialogRequest request;
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     request.filter = QStringLiteral("SQL|*.sql");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -156,7 +157,7 @@ void QueryPage::onStatistics()
 {
     // A query of its own: the query results stay as they are.
     QSqlQuery q(m_session.data().table().database());
-    if (!q.exec(query::statisticsStatement(basestore::tableName(app().session().number()))) || !q.next())
+    if (!q.exec(query::statisticsStatement(basestore::tableName(m_session.number()))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError());
     const bool french = language::french();
     const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };

@@ -125,8 +125,8 @@ void QueryPage::onRunFreeText()
     ResultQuery::FreeRun run;
     {
         FreeTextProgress progress(window());
-        run = app().queryResults().runFree(m_freeTextEditor->toPlainText(),
-                                          [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
+        run = m_frame.state().queryResults().runFree(m_freeTextEditor->toPlainText(),
+                                                     [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
     }
     // Rows the grid asked for while the text ran were left empty.
     m_resultGrid->viewport()->update();
@@ -146,7 +146,7 @@ void QueryPage::onRunFreeText()
             prompts::current().message(tr2(QStringLiteral("Le résultat dépasse %1 Mo de texte : seules ses %2 premières lignes sont montrées."),
                                            QStringLiteral("The result holds more than %1 MB of text: only its first %2 rows are shown."))
                                            .arg(ResultQuery::FreeTextLimit >> 20)
-                                           .arg(app().queryResults().recordCount()),
+                                           .arg(m_frame.state().queryResults().recordCount()),
                                        prompts::Icon::Information);
         return;
     case Outcome::Stopped:

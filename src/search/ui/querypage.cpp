@@ -49,9 +49,9 @@ public:
     {
         setObjectName(QLatin1String(ui::PageEventsName));
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                         [&session](const QModelIndex &current) {
+                         [&session, &frame](const QModelIndex &current) {
                              if (session.hasData() && current.isValid())
-                                 app().queryResults().setCurrentRow(current.row());
+                                 frame.state().queryResults().setCurrentRow(current.row());
                          });
         // The keys move the current column too.
         QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,

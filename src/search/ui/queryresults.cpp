@@ -23,8 +23,8 @@ const QColor Yellow(0xFF, 0xFF, 0x00);
 // Shows the query results in the grid and their number on the count.
 void QueryPage::attachQueryResults()
 {
-    m_results->show(app().queryResults().results());
-    m_foundCount->setText(QString::number(app().queryResults().recordCount()));
+    m_results->show(m_frame.state().queryResults().results());
+    m_foundCount->setText(QString::number(m_frame.state().queryResults().recordCount()));
 }
 
 void QueryPage::setResultTitle(int slot, const QString &title)
@@ -44,13 +44,13 @@ void QueryPage::detachResults()
 
 void QueryPage::onExportResults()
 {
-    exchange::exportResults(m_frame, m_frame.resultExportBar(), app().queryResults(),
+    exchange::exportResults(m_frame, m_frame.resultExportBar(), m_frame.state().queryResults(),
                             QStringLiteral("Vitror_SQL_"), QStringLiteral("30c"));
 }
 
 void QueryPage::onResultColumnEntered()
 {
-    const ResultQuery &results = app().queryResults();
+    const ResultQuery &results = m_frame.state().queryResults();
     const int row = results.currentRow();
     if (!m_results->isAttached() || row < 0)
         return;
@@ -71,7 +71,7 @@ void QueryPage::onResultMouseUp(Qt::MouseButton)
 
 void QueryPage::clearQueryResults()
 {
-    app().queryResults().close();
+    m_frame.state().queryResults().close();
     m_results->clear();
     m_foundCount->setText(QStringLiteral("0"));
 }

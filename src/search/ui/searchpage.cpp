@@ -526,7 +526,8 @@ void SearchPage::onRestoreColumns()
 void SearchPage::previewResultList(reports::ListKind kind)
 {
     reports::preview(reports::resultListReport(kind, m_frame.state().searchResults(), m_session.picturesFolder(),
-                                               captions(), withoutPictures()));
+                                               captions(), withoutPictures()),
+                     m_session.databaseFolder());
 }
 
 void SearchPage::onPreviewOneColumn()

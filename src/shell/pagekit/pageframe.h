@@ -60,7 +60,10 @@ public:
     // restore reopens the base it installs), so it is not read again.
     virtual void switchToBase(int n, bool listJustRead = false) = 0;
 
-    // Brings the card up to date with the main list's current record.
+    // Brings the card up to date with the main list's current record: its
+    // picture and buttons, and its values when it does not show them yet
+    // (a change of the record reaches the card by the main list's and the
+    // data module's signals, so a step is written once).
     virtual void refreshRecordView() = 0;
     // Recounts the records for the line above the base buttons.
     virtual void updateRecordCountLine() = 0;

@@ -41,6 +41,7 @@ AppWindows::AppWindows()
     // memory of every list read before.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     form.connectRecordWindows(pictureWindow, recordPopup);
+    QObject::connect(&recordPopup, &RecordPopup::rowsFilled, &form, [](int rows) { app().setPopupRowCount(rows); });
     QObject::connect(form.toolsPage(), &ToolsPage::missingPicturesFound, &missingPicturesWindow, &MissingPicturesWindow::showList);
     QObject::connect(&missingPicturesWindow, &MissingPicturesWindow::listShown, form.toolsPage(), &ToolsPage::hidePictureCheckBar);
     QObject::connect(&form, &TForm1::languageTextsChanged, &printDialog, &PrintDialog::retranslate);

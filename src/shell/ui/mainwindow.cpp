@@ -278,12 +278,9 @@ void TForm1::connectPages()
     connect(settings, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
     connect(settings, &SettingsPage::picture1AsIconChanged, card, &CardPage::setPicture1AsIcon);
 
-    // The card and the main list: the Modification page's editors follow
-    // the record shown, the card follows the list, and the list's buttons
-    // follow the captions.
+    // The card and the main list: the card follows the list, and the
+    // list's buttons follow the captions.
     list->connectList();
-    connect(card, &CardPage::currentRecordShown, modification, &ModificationPage::showRecordValues);
-    connect(card, &CardPage::recordRefreshed, modification, &ModificationPage::fillModificationEditors);
     connect(card, &CardPage::captionsShown, list, &MainListView::showColumnButtons);
     connect(list, &MainListView::recordChosen, card, &CardPage::onRecordChosen);
     connect(list, &MainListView::recordStepped, card, &CardPage::onRecordStepped);
@@ -320,6 +317,11 @@ void TForm1::connectRecordWindows(PictureWindow &pictureWindow, RecordPopup &pop
 void TForm1::RefreshRecordView()
 {
     cardPage()->RefreshRecordView();
+}
+
+void TForm1::refreshRecordView()
+{
+    cardPage()->bringUpToDate();
 }
 
 QTabWidget *TForm1::pageControl1() const

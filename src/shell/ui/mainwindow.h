@@ -79,7 +79,7 @@ public:
     ChangedTabs keepOnlyPageOf(QWidget *anchor) override;
     void restorePages(const ChangedTabs &changed) override;
     QProgressBar *resultExportBar() const override;
-    void refreshRecordView() override { RefreshRecordView(); }
+    void refreshRecordView() override;
     void updateRecordCountLine() override { UpdateRecordCountLine(); }
     bool confirmLeaveEditing() override;
 
