@@ -139,13 +139,18 @@ bool ModificationPage::editorChanged(int slot) const
 // new values, and those the user changed keep what was typed. Nothing the
 // other program stored and nothing the user typed is lost; the edit stays
 // open for the user to save again.
-void ModificationPage::reloadKeepingTypedValues()
+void ModificationPage::reloadKeepingTypedValues(RowsToRead rows)
 {
     QHash<int, QString> typed;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         if (editorChanged(slot))
             typed.insert(slot, inputText(slot));
-    m_session.data().mainList().cancelUpdates();
+    // The typed values are safe above before the list tells of any change.
+    MainList &list = m_session.data().mainList();
+    if (rows == RowsToRead::All)
+        list.readAgain();
+    else
+        list.forgetCurrentRecord();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
@@ -211,7 +216,6 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 
 void ModificationPage::onShown()
 {
-    m_session.data().setLastRecordCommand(PendingChange::Modification);
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     setBrowseButtons(false);
     showCaptionedInputs();
@@ -233,7 +237,7 @@ void ModificationPage::onStore()
     if (!list.isActive() || list.currentRow() < 0) {
         // The base became empty while the page was shown: there is no record
         // to store the editors into, and a blank one must not be made here.
-        list.cancelUpdates();
+        list.forgetCurrentRecord();
         leaveEditMode();
         loadModificationEditors(CollectionRecord());
         prompts::error(emptyBaseMessage());
@@ -247,7 +251,7 @@ void ModificationPage::onStore()
     }
     if (m_loaded.rowid != list.rowIdAt(list.currentRow())) {
         // The editors hold another row than the list's current one.
-        reloadKeepingTypedValues();
+        reloadKeepingTypedValues(RowsToRead::Current);
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
         return;
     }
@@ -271,7 +275,8 @@ void ModificationPage::onStore()
     }
     switch (m_session.data().storeEdit(m_loaded.record, changes).outcome) {
     case DataModule::Outcome::ChangedElsewhere:
-        reloadKeepingTypedValues();
+        // Another program wrote to the table: the list shows what it holds.
+        reloadKeepingTypedValues(RowsToRead::All);
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
         return;
     case DataModule::Outcome::Failed:
@@ -287,9 +292,8 @@ void ModificationPage::onStore()
 
 void ModificationPage::onCancel()
 {
-    m_session.data().mainList().cancelUpdates();
+    m_session.data().mainList().forgetCurrentRecord();
     leaveEditMode();
-    m_session.data().setLastRecordCommand(PendingChange::Modification);
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
@@ -330,7 +334,7 @@ bool ModificationPage::confirmLeave()
             QStringLiteral("The card being modified has not been saved.\nThe modifications will be lost.\n\nProceed ?"));
     if (!proceedAfterWarning(question))
         return false;
-    m_session.data().mainList().cancelUpdates();
+    m_session.data().mainList().forgetCurrentRecord();
     leaveEditMode();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));

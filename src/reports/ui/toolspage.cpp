@@ -332,11 +332,6 @@ void ToolsPage::onFieldListClicked(int row)
     m_fieldList->setVisible(false);
     if (!confirmed)
         return;
-    // Changes the list still holds reach the table first, so that the
-    // reload below cannot drop them.
-    if (!m_session.data().mainList().pendingChanges().isEmpty())
-        m_session.data().applyPendingChanges();
-
     QProgressBar *bar = m_emptyFieldBar;
     m_session.data().setCardFollowsList(false);
     bar->setValue(0);
