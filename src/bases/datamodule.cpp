@@ -14,7 +14,6 @@ DataModule::DataModule(QObject *parent)
     setObjectName(QStringLiteral("DM"));
     m_mainList.setObjectName(QStringLiteral("Query2"));
     m_mainList.setStatement(QStringLiteral("collect1"), QStringLiteral("Reference, Country"));
-    m_mainList.afterPost = [this] { afterMainListPost(); };
 }
 
 DataModule::~DataModule()
@@ -23,104 +22,71 @@ DataModule::~DataModule()
     m_table.close();
 }
 
-void DataModule::afterMainListPost()
+void DataModule::writeChange(const QStringList &statement, const RecordChange &change)
 {
-    writePendingChanges(m_lastCommand == PendingChange::Modification);
-}
-
-void DataModule::applyPendingChanges()
-{
-    writePendingChanges(false);
-}
-
-void DataModule::writePendingChanges(bool lastIsPostedModification)
-{
-    const QVector<PendingChange> pending = m_mainList.pendingChanges();
-    if (pending.isEmpty())
-        return;
-    // The modification just posted is the last change of the list. Its
-    // failure goes back to the posting command alone, which has its own
-    // message for it; a failure among the other changes is shown first
-    // with the statement's own error. The changes are written in the order
-    // they were posted, so an older pending change of the same record never
-    // overwrites a newer one.
-    const int posted = lastIsPostedModification && pending.last().kind == PendingChange::Modification
-                           ? int(pending.size()) - 1 : -1;
     QSqlDatabase db = basestore::Connection::instance().database();
     if (!db.transaction())
         throw DatabaseError::fromEngine(db.lastError());
-    // All of the changes reach the table or none: a statement that fails
-    // leaves the table as it was and every change still pending.
-    QHash<qint64, qint64> inserted;
-    for (int i = 0; i < pending.size(); ++i) {
-        const PendingChange &p = pending[i];
-        try {
-            switch (p.kind) {
-            case PendingChange::Modification:
-                runUpdateStatement(db, m_updates.ModifySQL, p);
-                break;
-            case PendingChange::Insertion:
-                inserted.insert(p.rowid, runUpdateStatement(db, m_updates.InsertSQL, p));
-                break;
-            case PendingChange::Deletion:
-                runUpdateStatement(db, m_updates.DeleteSQL, p);
-                break;
-            }
-        } catch (const VitroError &e) {
-            db.rollback();
-            if (i == posted)
-                throw;
-            prompts::error(errorBoxText(language::errorMessage(e)));
-            // The engine's own words stay marked as such.
-            const auto *database = dynamic_cast<const DatabaseError *>(&e);
-            throw database ? *database : DatabaseError(e.message());
-        }
+    try {
+        runUpdateStatement(db, statement, change);
+    } catch (...) {
+        db.rollback();
+        throw;
     }
     basestore::commit(db);
-    m_mainList.clearWritten(inserted);
-    emit changesWritten();
 }
 
 DataModule::Result DataModule::storeEdit(const CollectionRecord &shown, const QVector<QPair<QString, QVariant>> &changes)
 {
-    m_mainList.edit(shown);
-    for (const auto &[field, value] : changes)
-        m_mainList.setFieldValue(field, value);
-    m_lastCommand = PendingChange::Modification;
     Result r;
+    const qint64 rowid = m_mainList.rowIdAt(m_mainList.currentRow());
+    if (rowid < 0) {
+        r.error = updateFailedMessage();
+        return r;
+    }
+    RecordChange change{RecordChange::Modification, rowid, shown, shown};
+    for (const auto &[field, value] : changes)
+        change.record.setValue(field, value);
     try {
-        m_mainList.post();
+        writeChange(m_updates.ModifySQL, change);
         r.outcome = Outcome::Stored;
     } catch (const RecordChangedError &) {
         r.outcome = Outcome::ChangedElsewhere;
+        return r;
     } catch (const VitroError &e) {
         r.error = e.message();
+        return r;
     }
+    m_mainList.readCurrentAgain();
+    emit changesWritten();
     return r;
 }
 
 DataModule::Result DataModule::deleteCurrent()
 {
-    const qint64 deletedRow = m_mainList.rowIdAt(m_mainList.currentRow());
-    m_mainList.deleteCurrent();
-    m_lastCommand = PendingChange::Deletion;
     Result r;
+    const qint64 rowid = m_mainList.rowIdAt(m_mainList.currentRow());
+    if (rowid < 0) {
+        r.error = QStringLiteral("Aucune fiche à supprimer");
+        return r;
+    }
     try {
-        applyPendingChanges();
+        const CollectionRecord stored = m_mainList.currentRecord();
+        writeChange(m_updates.DeleteSQL, {RecordChange::Deletion, rowid, stored, stored});
         r.outcome = Outcome::Stored;
     } catch (const VitroError &e) {
-        // The record is still in the table: the list shows it again, current.
-        m_mainList.cancelUpdates();
-        m_mainList.locateRowId(deletedRow);
+        // The engine's own words first; the command then says what it was doing.
+        prompts::error(errorBoxText(language::errorMessage(e)));
         r.error = e.message();
+        return r;
     }
+    m_mainList.removeCurrentRow();
+    emit changesWritten();
     return r;
 }
 
 void DataModule::emptyField(const QString &field, const bases::EmptyingStep &step)
 {
-    if (!m_mainList.pendingChanges().isEmpty())
-        applyPendingChanges();
     // The list's moves while it reads again are no record to show: the end
     // shows one, once.
     m_cardFollowsList = false;

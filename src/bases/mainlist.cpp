@@ -94,9 +94,8 @@ void MainList::open()
         m_baseTable->close();
         throw;
     }
-    m_state = State::Browse;
+    m_active = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
-    m_pending.clear();
     m_cachedRowid = -1;
     endResetModel();
     emit stateChanged();
@@ -119,10 +118,9 @@ void MainList::close()
     // Assigned empty rather than cleared, so the memory goes back at once.
     m_rows = {};
     m_parts = {};
-    m_pending.clear();
     m_current = -1;
     m_cachedRowid = -1;
-    m_state = State::Inactive;
+    m_active = false;
     endResetModel();
     emit stateChanged();
     emit currentChanged(-1);
@@ -132,8 +130,6 @@ void MainList::setCurrentRow(int row)
 {
     if (row < -1 || row >= m_rows.size() || row == m_current)
         return;
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
     m_current = row;
     emit currentChanged(row);
 }
@@ -211,62 +207,9 @@ CollectionRecord MainList::readRecord(qint64 rowid) const
 
 CollectionRecord MainList::currentRecord() const
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        return m_buffer;
     if (m_current < 0 || m_current >= m_rows.size())
         return CollectionRecord();
-    const Row &row = m_rows[m_current];
-    if (row.rowid < 0) {
-        // A posted insertion not yet written: its values are in the change.
-        for (const PendingChange &p : m_pending)
-            if (p.kind == PendingChange::Insertion && p.rowid == row.rowid)
-                return p.record;
-        return CollectionRecord();
-    }
-    return readRecord(row.rowid);
-}
-
-void MainList::edit()
-{
-    if (m_state == State::Edit || m_state == State::Insert)
-        return;
-    if (m_state == State::Inactive)
-        throw DatabaseError(QStringLiteral("La liste n'est pas ouverte"));
-    edit(currentRecord());
-}
-
-void MainList::edit(const CollectionRecord &shown)
-{
-    if (m_state == State::Edit || m_state == State::Insert)
-        return;
-    if (m_state == State::Inactive)
-        throw DatabaseError(QStringLiteral("La liste n'est pas ouverte"));
-    if (m_current < 0) {
-        insert();
-        return;
-    }
-    m_buffer = shown;
-    m_original = shown;
-    m_state = State::Edit;
-    emit stateChanged();
-}
-
-void MainList::insert()
-{
-    if (m_state == State::Inactive)
-        throw DatabaseError(QStringLiteral("La liste n'est pas ouverte"));
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
-    m_buffer = CollectionRecord();
-    m_state = State::Insert;
-    emit stateChanged();
-}
-
-void MainList::setFieldValue(const QString &field, const QVariant &value)
-{
-    if (m_state != State::Edit && m_state != State::Insert)
-        edit();
-    m_buffer.setValue(field, value);
+    return readRecord(m_rows[m_current].rowid);
 }
 
 quint32 MainList::storeTexts(const QStringList &texts)
@@ -300,88 +243,30 @@ void MainList::applyToRow(Row &row, const CollectionRecord &r)
     row = rowFromRecord(row.rowid, r);
 }
 
-PendingChange *MainList::pendingInsertion(qint64 rowid)
+void MainList::readCurrentAgain()
 {
-    for (PendingChange &p : m_pending)
-        if (p.kind == PendingChange::Insertion && p.rowid == rowid)
-            return &p;
-    return nullptr;
-}
-
-void MainList::post()
-{
-    if (m_state == State::Edit) {
-        const qint64 rowid = m_rows[m_current].rowid;
-        if (PendingChange *inserted = rowid < 0 ? pendingInsertion(rowid) : nullptr) {
-            // A row not yet written is written with its newest values.
-            inserted->record = m_buffer;
-        } else {
-            // One pending modification per row, compared with the values
-            // shown before the first of them: a save tried again after a
-            // failure changes the same fields from the same values.
-            PendingChange p{PendingChange::Modification, rowid, m_original, m_buffer};
-            for (int i = 0; i < m_pending.size(); ++i) {
-                if (m_pending[i].kind == PendingChange::Modification && m_pending[i].rowid == rowid) {
-                    p.original = m_pending[i].original;
-                    m_pending.remove(i);
-                    break;
-                }
-            }
-            m_pending.push_back(p);
-        }
-        applyToRow(m_rows[m_current], m_buffer);
-        if (m_rows[m_current].rowid >= 0) {
-            m_cached = m_buffer;
-            m_cachedRowid = m_rows[m_current].rowid;
-        }
-        m_state = State::Browse;
-        emit dataChanged(index(m_current, 0), index(m_current, fields::TableFieldCount - 1));
-    } else if (m_state == State::Insert) {
-        const qint64 rowid = m_nextNewRowId--;
-        m_pending.push_back({PendingChange::Insertion, rowid, CollectionRecord(), m_buffer});
-        const int at = m_current < 0 ? 0 : m_current;
-        beginInsertRows(QModelIndex(), at, at);
-        m_rows.insert(at, rowFromRecord(rowid, m_buffer));
-        endInsertRows();
-        m_current = at;
-        m_state = State::Browse;
-    } else {
-        return;
-    }
-    emit stateChanged();
-    if (afterPost)
-        afterPost();
-}
-
-void MainList::cancel()
-{
-    if (m_state != State::Edit && m_state != State::Insert)
-        return;
-    m_state = State::Browse;
-    m_buffer = CollectionRecord();
-    m_original = CollectionRecord();
-    emit stateChanged();
-    emit currentChanged(m_current);
-}
-
-void MainList::deleteCurrent()
-{
-    if (m_state == State::Edit || m_state == State::Insert)
-        cancel();
     if (m_current < 0 || m_current >= m_rows.size())
-        throw DatabaseError(QStringLiteral("Aucune fiche à supprimer"));
-    const Row row = m_rows[m_current];
-    if (row.rowid >= 0) {
-        const CollectionRecord stored = readRecord(row.rowid);
-        m_pending.push_back({PendingChange::Deletion, row.rowid, stored, stored});
-    } else {
-        // A row not yet written is simply not written.
-        for (int i = int(m_pending.size()) - 1; i >= 0; --i)
-            if (m_pending[i].rowid == row.rowid)
-                m_pending.remove(i);
+        return;
+    // Read from the table rather than taken from the edit: a field the edit
+    // left alone shows what the table holds, also when another program
+    // changed it since the record was shown.
+    m_cachedRowid = -1;
+    try {
+        applyToRow(m_rows[m_current], readRecord(m_rows[m_current].rowid));
+    } catch (const VitroError &) {
+        // The change is stored all the same; the row shows it after the
+        // next load, and the card reads the record when it next asks.
+        return;
     }
+    emit dataChanged(index(m_current, 0), index(m_current, fields::TableFieldCount - 1));
+}
+
+void MainList::removeCurrentRow()
+{
+    if (m_current < 0 || m_current >= m_rows.size())
+        return;
     // A view may move the current row while the row goes away; the record
-    // after the deleted one (or the new last one) becomes current whatever
+    // after the removed one (or the new last one) becomes current whatever
     // it did.
     const int at = m_current;
     m_cachedRowid = -1;
@@ -393,17 +278,13 @@ void MainList::deleteCurrent()
     emit currentChanged(m_current);
 }
 
-void MainList::cancelUpdates()
+void MainList::readAgain()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        cancel();
-    // The current record is read from the table again when next asked for.
     m_cachedRowid = -1;
-    if (m_pending.isEmpty() || !isActive())
+    if (!isActive())
         return;
     const qint64 currentRowId = rowIdAt(m_current);
     beginResetModel();
-    m_pending.clear();
     loadRows();
     m_current = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i)
@@ -413,17 +294,6 @@ void MainList::cancelUpdates()
         }
     endResetModel();
     emit currentChanged(m_current);
-}
-
-void MainList::clearWritten(const QHash<qint64, qint64> &insertedRowIds)
-{
-    // Every change is in the table: rows inserted meanwhile get their row ids.
-    m_pending.clear();
-    if (insertedRowIds.isEmpty())
-        return;
-    for (Row &row : m_rows)
-        if (row.rowid < 0)
-            row.rowid = insertedRowIds.value(row.rowid, row.rowid);
 }
 
 void MainList::setTitle(int tableIndex, const QString &title)

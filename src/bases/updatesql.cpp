@@ -76,7 +76,7 @@ QString recordChangedMessage()
 
 // Checks that the row is there and still holds the shown values in the
 // fields the change writes.
-void checkStoredRow(QSqlDatabase db, const QString &table, const PendingChange &change, const QList<int> &changed)
+void checkStoredRow(QSqlDatabase db, const QString &table, const RecordChange &change, const QList<int> &changed)
 {
     QStringList columns{QStringLiteral("rowid")};
     for (int t : changed)
@@ -146,10 +146,10 @@ bool sameFieldValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
-qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const PendingChange &change)
+qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const RecordChange &change)
 {
     QStringList statement = lines;
-    if (change.kind == PendingChange::Modification && lines.size() == 3) {
+    if (change.kind == RecordChange::Modification && lines.size() == 3) {
         QList<int> changed;
         for (int t = 0; t < fields::TableFieldCount; ++t)
             if (!sameFieldValue(change.original.values[t], change.record.values[t]))
@@ -187,5 +187,5 @@ qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const Pendi
         throw DatabaseError::fromEngine(q.lastError());
     if (q.numRowsAffected() != 1)
         throw DatabaseError(updateFailedMessage());
-    return change.kind == PendingChange::Insertion ? q.lastInsertId().toLongLong() : change.rowid;
+    return change.kind == RecordChange::Insertion ? q.lastInsertId().toLongLong() : change.rowid;
 }

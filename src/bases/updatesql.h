@@ -1,11 +1,20 @@
 #pragma once
-// The three statements by which the main list's changes reach the table,
-// and the code that runs them with bound parameters.
+// The three statements by which a record's change reaches the table, and
+// the code that runs them with bound parameters.
 
-#include "bases/mainlist.h"
+#include "bases/record.h"
 #include "platform/errors.h"
 #include <QSqlDatabase>
 #include <QStringList>
+
+// One change of a record as the statements bind it. A row is found by its
+// SQLite row id, whatever its IndexUn holds.
+struct RecordChange {
+    enum Kind { Modification, Insertion, Deletion } kind;
+    qint64 rowid = -1;
+    CollectionRecord original; // the values as they were shown (a modification)
+    CollectionRecord record;   // the values the change leaves
+};
 
 struct UpdateStatements {
     QStringList ModifySQL;
@@ -34,7 +43,7 @@ public:
 // row stays exactly as stored. The statement must change exactly one row;
 // otherwise it throws DatabaseError("Echec de la mise à jour"). Returns
 // the row id of the row it wrote (the new one for an insertion).
-qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const PendingChange &change);
+qint64 runUpdateStatement(QSqlDatabase db, const QStringList &lines, const RecordChange &change);
 
 // The box after a failed save: postMessage, and when the cause lies with
 // another program, what it is: the base's file was replaced or removed

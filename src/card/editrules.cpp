@@ -104,7 +104,7 @@ double insertWithNextIndex(QSqlDatabase db, const QString &table, CollectionReco
     try {
         index = nextIndexIn(db, table);
         record.values[0] = index;
-        PendingChange change{PendingChange::Insertion, -1, CollectionRecord(), record};
+        RecordChange change{RecordChange::Insertion, -1, CollectionRecord(), record};
         runUpdateStatement(db, buildUpdateStatements(quoteIdentifier(table)).InsertSQL, change);
     } catch (...) {
         db.rollback();

@@ -8,7 +8,6 @@ namespace card {
 
 Creation createRecord(DataModule &data, const CollectionRecord &record)
 {
-    data.setLastRecordCommand(PendingChange::Insertion);
     Creation c;
     try {
         c.indexUn = qint64(editing::insertWithNextIndex(data.table().database(), data.table().sqlName(), record));

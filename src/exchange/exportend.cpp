@@ -6,8 +6,6 @@ namespace exchange {
 void listByReference(DataModule &data, qint64 row)
 {
     MainList &list = data.mainList();
-    if (!list.pendingChanges().isEmpty())
-        data.applyPendingChanges();
     const QString table = list.table();
     list.close();
     list.setStatement(table, QStringLiteral("Reference"));

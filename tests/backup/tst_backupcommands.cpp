@@ -584,9 +584,10 @@ void BackupCommandsTest::onlyChangedBasesGetFreshArchives()
         click(s.form(), "BitBtn35");
         break;
     case Change::RecordEdited:
-        app().base().mainList().edit();
-        app().base().mainList().setFieldValue(QStringLiteral("Country"), QStringLiteral("France"));
-        app().base().mainList().post();
+        QVERIFY(app().base().storeEdit(app().base().mainList().currentRecord(),
+                                       {{QStringLiteral("Country"), QStringLiteral("France")}})
+                    .outcome
+                == DataModule::Outcome::Stored);
         break;
     case Change::CaptionSaved: {
         QStringList captions = app().session().captions();

@@ -13,6 +13,7 @@
 #include "bases/fields.h"
 #include "bases/mainlist.h"
 #include "card/cardstate.h"
+#include "card/recordedits.h"
 #include "card/ui/mainlistview.h"
 #include "platform/basestore.h"
 #include "platform/collation.h"
@@ -388,19 +389,18 @@ void ListOrderTest::shellChecksAndUpdatesEveryBaseWritten()
         QCOMPARE(app().session().number(), base);
         form.runCommand([&form] { form.mainList()->mainListTitleSort(4); });
         form.runCommand([&form] { form.mainList()->chooseSecondColumn(9); });
-        app().base().mainList().insert();
-        app().base().mainList().setFieldValue(QStringLiteral("IndexUn"), 10.0);
-        app().base().mainList().setFieldValue(QStringLiteral("Reference"), QStringLiteral("Zénith %1").arg(base));
-        app().base().mainList().post();
-        app().base().mainList().insert();
-        app().base().mainList().setFieldValue(QStringLiteral("IndexUn"), 11.0);
-        app().base().mainList().setFieldValue(QStringLiteral("Reference"), QStringLiteral("Pathé"));
-        app().base().mainList().post();
-        app().base().mainList().edit();
-        app().base().mainList().setFieldValue(QStringLiteral("Country"), QStringLiteral("Suisse"));
-        app().base().mainList().post();
-        app().base().mainList().deleteCurrent();
-        app().base().applyPendingChanges();
+        DataModule &data = app().base();
+        for (const QString &reference : {QStringLiteral("Zénith %1").arg(base), QStringLiteral("Pathé")}) {
+            CollectionRecord added;
+            added.setValue(QStringLiteral("Reference"), reference);
+            QCOMPARE(card::createRecord(data, added).outcome, card::Creation::Stored);
+        }
+        data.mainList().readAgain();
+        QVERIFY(data.mainList().locate(data.table().maxIndex()));
+        QVERIFY(data.storeEdit(data.mainList().currentRecord(), {{QStringLiteral("Country"), QStringLiteral("Suisse")}})
+                    .outcome
+                == DataModule::Outcome::Stored);
+        QVERIFY(data.deleteCurrent().outcome == DataModule::Outcome::Stored);
     }
     app().base().closeBaseDatasets();
     for (int base = 1; base <= 7; ++base) {

@@ -1,16 +1,18 @@
-// The statements of the main list and the writing of its pending changes,
-// each change checked through a second connection to the base file.
+// The statements of the record commands and the commands' writes, each
+// change checked through a second connection to the base file.
 
 #include "coreenv.h"
 
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
 #include "bases/updatesql.h"
+#include "card/recordedits.h"
 #include "shell/appstate.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "shell/shellstate.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace testenv;
@@ -23,15 +25,14 @@ private slots:
     void statementTexts();
     void modificationReachesTheFile();
     void insertionReachesTheFileAndCanBeEditedAgain();
-    void twoInsertionsInOneWriteAreBothStored();
     void deletionReachesTheFile();
     void deletingTheLastRecordLeavesTheBaseEmpty();
     void valuesAreBoundNotPasted();
-    void updateMatchingNoRowFailsAndStaysPending_data();
-    void updateMatchingNoRowFailsAndStaysPending();
+    void commandOnARowGoneFailsAndWritesNothing_data();
+    void commandOnARowGoneFailsAndWritesNothing();
     void rowsAreFoundByTheirRowIdWhateverTheirIndex_data();
     void rowsAreFoundByTheirRowIdWhateverTheirIndex();
-    void failureWritesNoneOfTheChanges();
+    void failedCommandsLeaveTheBaseWritable();
     void retriedSaveKeepsTheNewestValues();
 };
 
@@ -64,6 +65,17 @@ const QList<Record> ThreeRadios = {
     {{"IndexUn", 2.0}, {"Reference", "Ariane"}, {"Country", "France"}, {"Quantity", 4.0}},
     {{"IndexUn", 3.0}, {"Reference", "Philips"}, {"Country", "Pays-Bas"}},
 };
+
+// Stores the given fields into the current record as the list shows it.
+DataModule::Result storeResult(const QVector<QPair<QString, QVariant>> &changes)
+{
+    return app().base().storeEdit(app().base().mainList().currentRecord(), changes);
+}
+
+DataModule::Outcome store(const QVector<QPair<QString, QVariant>> &changes)
+{
+    return storeResult(changes).outcome;
+}
 
 } // namespace
 
@@ -104,101 +116,75 @@ void UpdateSqlTest::modificationReachesTheFile()
     // The list is ordered by Reference: Ariane, Philips, Zenith.
     app().base().mainList().setCurrentRow(2);
     QCOMPARE(app().base().mainList().currentRecord().text("Reference"), QStringLiteral("Zenith"));
-    app().base().mainList().edit();
-    app().base().mainList().setFieldValue("Builder", "Zenith Radio Corp.");
-    app().base().mainList().setFieldValue("Quantity", 7);
-    app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList().post();
-    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
+    QSignalSpy written(&app().base(), &DataModule::changesWritten);
+    QVERIFY(store({{"Builder", "Zenith Radio Corp."}, {"Quantity", 7}}) == DataModule::Outcome::Stored);
+    QCOMPARE(written.size(), 1);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].value("Builder").toString(), QStringLiteral("Zenith Radio Corp."));
     QCOMPARE(rows[0].value("Quantity").toDouble(), 7.0);
     QCOMPARE(rows[0].value("Note").toString(), QStringLiteral("long note"));
     QVERIFY(rows[1].value("Builder").toString().isEmpty());
+    // The list shows the record as stored, in its place.
+    QCOMPARE(app().base().mainList().currentRow(), 2);
+    QCOMPARE(app().base().mainList().currentRecord().text("Builder"), QStringLiteral("Zenith Radio Corp."));
     QVERIFY(f.prompter.all().isEmpty());
 }
 
 void UpdateSqlTest::insertionReachesTheFileAndCanBeEditedAgain()
 {
     Fixture f(ThreeRadios);
-    app().base().mainList().insert();
-    app().base().mainList().setFieldValue("IndexUn", app().base().table().maxIndex() + 1);
-    app().base().mainList().setFieldValue("Reference", "Telefunken");
-    app().base().mainList().setFieldValue("Note", "acheté en 1998");
-    app().base().setLastRecordCommand(PendingChange::Insertion);
-    app().base().mainList().post();
+    CollectionRecord telefunken;
+    telefunken.setValue("Reference", "Telefunken");
+    telefunken.setValue("Note", "acheté en 1998");
+    const card::Creation created = card::createRecord(app().base(), telefunken);
+    QCOMPARE(created.outcome, card::Creation::Stored);
+    QCOMPARE(created.indexUn, qint64(4));
     QCOMPARE(app().base().table().recordCount(), 4);
     QList<Record> rows = f.stored();
     QCOMPARE(rows.last().value("IndexUn").toDouble(), 4.0);
     QCOMPARE(rows.last().value("Reference").toString(), QStringLiteral("Telefunken"));
     QCOMPARE(rows.last().value("Note").toString(), QStringLiteral("acheté en 1998"));
 
-    // The new record is now a stored one: a modification finds it.
+    // The new record is a stored one: once the list is read again, a
+    // modification finds it.
+    app().base().mainList().readAgain();
+    QVERIFY(app().base().mainList().locate(4.0));
     QCOMPARE(app().base().mainList().currentRecord().text("Reference"), QStringLiteral("Telefunken"));
-    app().base().mainList().edit();
-    app().base().mainList().setFieldValue("Country", "Allemagne");
-    app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList().post();
+    QVERIFY(store({{"Country", "Allemagne"}}) == DataModule::Outcome::Stored);
     rows = f.stored();
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.last().value("Country").toString(), QStringLiteral("Allemagne"));
-}
-
-void UpdateSqlTest::twoInsertionsInOneWriteAreBothStored()
-{
-    Fixture f(ThreeRadios);
-    auto hook = app().base().mainList().afterPost;
-    app().base().mainList().afterPost = nullptr;
-    app().base().mainList().insert();
-    app().base().mainList().setFieldValue("IndexUn", 10.0);
-    app().base().mainList().setFieldValue("Reference", "Premier");
-    app().base().mainList().post();
-    app().base().mainList().afterPost = hook;
-    app().base().mainList().insert();
-    app().base().mainList().setFieldValue("IndexUn", 11.0);
-    app().base().mainList().setFieldValue("Reference", "Second");
-    app().base().setLastRecordCommand(PendingChange::Insertion);
-    app().base().mainList().post();
-    QCOMPARE(f.stored().size(), 5);
-    // Both are stored records of the list now: each takes a modification.
-    for (double index : {10.0, 11.0}) {
-        QVERIFY(app().base().mainList().locate(index));
-        app().base().mainList().edit();
-        app().base().mainList().setFieldValue("Doc", QStringLiteral("doc %1").arg(index));
-        app().base().setLastRecordCommand(PendingChange::Modification);
-        app().base().mainList().post();
-    }
-    const QList<Record> rows = f.stored();
-    QCOMPARE(rows[3].value("Doc").toString(), QStringLiteral("doc 10"));
-    QCOMPARE(rows[4].value("Doc").toString(), QStringLiteral("doc 11"));
 }
 
 void UpdateSqlTest::deletionReachesTheFile()
 {
     Fixture f(ThreeRadios);
     app().base().mainList().setCurrentRow(1); // Philips
-    app().base().mainList().deleteCurrent();
-    app().base().setLastRecordCommand(PendingChange::Deletion);
-    app().base().applyPendingChanges();
+    QSignalSpy written(&app().base(), &DataModule::changesWritten);
+    QVERIFY(app().base().deleteCurrent().outcome == DataModule::Outcome::Stored);
+    QCOMPARE(written.size(), 1);
     QCOMPARE(app().base().table().recordCount(), 2);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
     QCOMPARE(rows[1].value("Reference").toString(), QStringLiteral("Ariane"));
     QCOMPARE(app().base().mainList().recordCount(), 2);
-    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
+    // The record after the deleted one is current.
+    QCOMPARE(app().base().mainList().currentRecord().text("Reference"), QStringLiteral("Zenith"));
 }
 
 void UpdateSqlTest::deletingTheLastRecordLeavesTheBaseEmpty()
 {
     Fixture f({{{"IndexUn", 1.0}, {"Reference", "Seul"}}});
-    app().base().mainList().deleteCurrent();
-    app().base().setLastRecordCommand(PendingChange::Deletion);
-    app().base().applyPendingChanges();
+    QVERIFY(app().base().deleteCurrent().outcome == DataModule::Outcome::Stored);
     QCOMPARE(app().base().mainList().recordCount(), 0);
     QCOMPARE(app().base().mainList().currentRow(), -1);
     QCOMPARE(app().base().table().recordCount(), 0);
+    QVERIFY(f.stored().isEmpty());
+    // Nothing is left to store into or to delete; nothing is written.
+    QVERIFY(store({{"Reference", "Fantôme"}}) == DataModule::Outcome::Failed);
+    QVERIFY(app().base().deleteCurrent().outcome == DataModule::Outcome::Failed);
     QVERIFY(f.stored().isEmpty());
 }
 
@@ -207,11 +193,7 @@ void UpdateSqlTest::valuesAreBoundNotPasted()
     Fixture f(ThreeRadios);
     const QString hostile = QStringLiteral("O'Neil\"; delete from COLLECT3; -- :Country");
     app().base().mainList().setCurrentRow(0);
-    app().base().mainList().edit();
-    app().base().mainList().setFieldValue("Reference", hostile);
-    app().base().mainList().setFieldValue("Descriptio", ":OLD_IndexUn");
-    app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList().post();
+    QVERIFY(store({{"Reference", hostile}, {"Descriptio", ":OLD_IndexUn"}}) == DataModule::Outcome::Stored);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[1].value("Reference").toString(), hostile);
@@ -219,45 +201,41 @@ void UpdateSqlTest::valuesAreBoundNotPasted()
     QCOMPARE(rows[1].value("Country").toString(), QStringLiteral("France"));
 }
 
-void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending_data()
+void UpdateSqlTest::commandOnARowGoneFailsAndWritesNothing_data()
 {
-    // A modification: the modification just posted is written first and its
-    // failure goes to the posting command alone. Another command: the post
-    // of a field emptying, whose failure is shown first with the statement's
+    // A store's failure goes back to the command alone, which has its own
+    // message for it; a deletion's is shown first with the statement's
     // message.
-    QTest::addColumn<bool>("modification");
+    QTest::addColumn<bool>("deletion");
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("modification") << true << QStringList();
-    QTest::newRow("other post") << false << QStringList{QStringLiteral("Echec de la mise à jour.")};
+    QTest::newRow("store") << false << QStringList();
+    QTest::newRow("deletion") << true << QStringList{QStringLiteral("Echec de la mise à jour.")};
 }
 
-void UpdateSqlTest::updateMatchingNoRowFailsAndStaysPending()
+void UpdateSqlTest::commandOnARowGoneFailsAndWritesNothing()
 {
-    QFETCH(bool, modification);
+    QFETCH(bool, deletion);
     QFETCH(QStringList, boxes);
     Fixture f(ThreeRadios);
     // Another program removed Ariane after the list was read.
     QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where IndexUn = 2"));
     app().base().mainList().setCurrentRow(0);
-    app().base().mainList().edit();
-    app().base().mainList().setFieldValue("Year2", "1936");
-    app().base().setLastRecordCommand(modification ? PendingChange::Modification : PendingChange::Deletion);
-    try {
-        app().base().mainList().post();
-        QFAIL("the post should fail");
-    } catch (const DatabaseError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Echec de la mise à jour"));
-    }
+    QSignalSpy written(&app().base(), &DataModule::changesWritten);
+    const DataModule::Result r = deletion ? app().base().deleteCurrent() : storeResult({{"Year2", "1936"}});
+    QVERIFY(r.outcome == DataModule::Outcome::Failed);
+    QCOMPARE(r.error, QStringLiteral("Echec de la mise à jour"));
     QCOMPARE(f.prompter.all(), boxes);
-    QCOMPARE(app().base().mainList().pendingChanges().size(), 1);
-    QCOMPARE(app().base().mainList().pendingChanges().first().kind, PendingChange::Modification);
-    // The list still shows the change; the table does not hold it.
-    QCOMPARE(app().base().mainList().currentRecord().text("Year2"), QStringLiteral("1936"));
-    for (const Record &r : f.stored())
-        QVERIFY(r.value("Year2").toString().isEmpty());
-    // Dropping the pending changes gives the table's records back.
-    app().base().mainList().cancelUpdates();
-    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
+    QCOMPARE(written.size(), 0);
+    // The list is as it was and shows nothing the table does not hold.
+    QCOMPARE(app().base().mainList().recordCount(), 3);
+    QCOMPARE(app().base().mainList().currentRow(), 0);
+    QVERIFY(app().base().mainList().currentRecord().text("Year2").isEmpty());
+    const QList<Record> rows = f.stored();
+    QCOMPARE(rows.size(), 2);
+    for (const Record &row : rows)
+        QVERIFY(row.value("Year2").toString().isEmpty());
+    // Read again, the list gives the table's records.
+    app().base().mainList().readAgain();
     QCOMPARE(app().base().mainList().recordCount(), 2);
 }
 
@@ -290,17 +268,10 @@ void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex()
             row = i;
     QVERIFY(row >= 0);
     app().base().mainList().setCurrentRow(row);
-    if (deletion) {
-        app().base().mainList().deleteCurrent();
-        app().base().setLastRecordCommand(PendingChange::Deletion);
-        app().base().applyPendingChanges();
-    } else {
-        app().base().mainList().edit();
-        app().base().mainList().setFieldValue("Etat", "restauré");
-        app().base().setLastRecordCommand(PendingChange::Modification);
-        app().base().mainList().post();
-    }
-    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
+    if (deletion)
+        QVERIFY(app().base().deleteCurrent().outcome == DataModule::Outcome::Stored);
+    else
+        QVERIFY(store({{"Etat", "restauré"}}) == DataModule::Outcome::Stored);
     const QList<RawRow> after = rawRows(f.install.baseFile(3), 3);
     QList<RawRow> expected;
     for (RawRow r : before) {
@@ -314,56 +285,39 @@ void UpdateSqlTest::rowsAreFoundByTheirRowIdWhateverTheirIndex()
     QCOMPARE(after, expected);
 }
 
-void UpdateSqlTest::failureWritesNoneOfTheChanges()
+void UpdateSqlTest::failedCommandsLeaveTheBaseWritable()
 {
+    // Each command runs in a transaction of its own: one that fails leaves
+    // none open, and the next command writes.
     Fixture f(ThreeRadios);
-    // A deletion and an insertion are pending, then a modification of a
-    // record that another program has removed fails: neither of the two
-    // others reaches the table, and all three stay pending.
-    app().base().mainList().setCurrentRow(2); // Zenith
-    app().base().mainList().deleteCurrent();
-    app().base().mainList().insert();
-    app().base().mainList().setFieldValue("IndexUn", 9.0);
-    app().base().mainList().setFieldValue("Reference", "Nouveau");
     QVERIFY(execOnFile(f.install.baseFile(3), "delete from COLLECT3 where Reference = 'Ariane'"));
-    // The insertion is posted with the hook held back, so that two changes
-    // are pending when the modification is posted.
-    auto hook = app().base().mainList().afterPost;
-    app().base().mainList().afterPost = nullptr;
-    app().base().mainList().post();
-    app().base().mainList().afterPost = hook;
-    QCOMPARE(app().base().mainList().pendingChanges().size(), 2);
-    app().base().mainList().locate(2.0); // Ariane, gone from the table
-    app().base().mainList().edit();
-    app().base().mainList().setFieldValue("Mode", "AM");
-    app().base().setLastRecordCommand(PendingChange::Modification);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList().post());
-    QCOMPARE(app().base().mainList().pendingChanges().size(), 3);
+    QVERIFY(execOnFile(f.install.baseFile(3),
+                       "CREATE TRIGGER keep BEFORE DELETE ON COLLECT3 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    app().base().mainList().setCurrentRow(0); // Ariane, gone from the table
+    QVERIFY(store({{"Mode", "AM"}}) == DataModule::Outcome::Failed);
+    app().base().mainList().setCurrentRow(2); // Zenith
+    QVERIFY(app().base().deleteCurrent().outcome == DataModule::Outcome::Failed);
+    QCOMPARE(app().base().mainList().currentRecord().text("Reference"), QStringLiteral("Zenith"));
+    QVERIFY(store({{"Mode", "FM"}}) == DataModule::Outcome::Stored);
     const QList<Record> rows = f.stored();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("Reference").toString(), QStringLiteral("Zenith"));
-    QCOMPARE(rows[1].value("Reference").toString(), QStringLiteral("Philips"));
+    QCOMPARE(rows[0].value("Mode").toString(), QStringLiteral("FM"));
+    QVERIFY(rows[1].value("Mode").toString().isEmpty());
 }
 
 void UpdateSqlTest::retriedSaveKeepsTheNewestValues()
 {
-    // A save fails and stays pending; the user changes the record again and
-    // saves once more: the table ends with the newer values, not the older
-    // pending ones.
+    // A save fails; the user changes the record again and saves once more
+    // from the same shown record: the table ends with the newer values.
     Fixture f(ThreeRadios);
     QVERIFY(execOnFile(f.install.baseFile(3),
                        "CREATE TRIGGER refuse BEFORE UPDATE ON COLLECT3 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     app().base().mainList().setCurrentRow(0); // Ariane
-    app().base().mainList().edit();
-    app().base().mainList().setFieldValue("Year2", "1936");
-    app().base().setLastRecordCommand(PendingChange::Modification);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, app().base().mainList().post());
+    const CollectionRecord shown = app().base().mainList().currentRecord();
+    QVERIFY(app().base().storeEdit(shown, {{"Year2", "1936"}}).outcome == DataModule::Outcome::Failed);
     QVERIFY(execOnFile(f.install.baseFile(3), "DROP TRIGGER refuse"));
-    app().base().mainList().edit();
-    app().base().mainList().setFieldValue("Year2", "1937");
-    app().base().setLastRecordCommand(PendingChange::Modification);
-    app().base().mainList().post();
-    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
+    QVERIFY(app().base().storeEdit(shown, {{"Year2", "1937"}}).outcome == DataModule::Outcome::Stored);
     QCOMPARE(f.stored()[1].value("Year2").toString(), QStringLiteral("1937"));
 }
 

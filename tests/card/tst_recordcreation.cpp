@@ -88,7 +88,6 @@ void RecordCreationTest::createsWithTheNextIndex()
     QCOMPARE(r.value("Quantity").toDouble(), 0.0);
     QCOMPARE(p.stored().size(), 4);
     QCOMPARE(p.form().creationPage()->newIndexUn(), qint64(8));
-    QVERIFY(app().base().lastRecordCommand() == PendingChange::Insertion);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Fiche"));
     QCOMPARE(p.visibleTabs(), Program::allTabs());
     QCOMPARE(app().base().mainList().indexAt(app().base().mainList().currentRow()), 8.0);
@@ -298,7 +297,6 @@ void RecordCreationTest::failedInsertLeavesNothing()
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant insertion reference")});
     QCOMPARE(p.stored().size(), 3);
     QCOMPARE(app().base().mainList().recordCount(), 3);
-    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
     QVERIFY(creationOpen(p));
     // Abandoning now stores nothing either; a later try stores one record.
     QVERIFY(testenv::execOnFile(p.install.baseFile(1), QStringLiteral("DROP TRIGGER refuse")));

@@ -137,7 +137,6 @@ void RecordEditingTest::untouchedFieldsKeepTheirExactValues()
     Record expected = before[0];
     expected["Country"] = before[0].value("Country").toString().chopped(1);
     QCOMPARE(p.stored(), QList<Record>{expected});
-    QVERIFY(app().base().lastRecordCommand() == PendingChange::Modification);
 }
 
 void RecordEditingTest::everyFieldIsStoredAsTyped()
@@ -281,7 +280,6 @@ void RecordEditingTest::cancelWritesNothing()
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Ariane"));
     QCOMPARE(p.combo("ComboBox3")->currentText(), QStringLiteral("France"));
     QCOMPARE(p.memo("DBMemo2")->toPlainText(), QString());
-    QVERIFY(app().base().lastRecordCommand() == PendingChange::Modification);
 }
 
 void RecordEditingTest::aTypedNoteReachesTheRecordOnlyWhenSaved_data()
@@ -435,7 +433,6 @@ void RecordEditingTest::delete_()
     QCOMPARE(p.edit("DBEdit1")->text(), current);
     QCOMPARE(p.combo("ComboBox3")->currentText(),
              current.isEmpty() ? QString() : app().base().mainList().currentRecord().text(QStringLiteral("Country")));
-    QVERIFY(app().base().lastRecordCommand() == PendingChange::Deletion);
     QCOMPARE(p.form().activePageName(), QStringLiteral("_Modification"));
     QVERIFY(inBrowseMode(p));
     QCOMPARE(p.prompter.messages, QStringList());
@@ -463,7 +460,6 @@ void RecordEditingTest::failedDeleteKeepsTheRecordInTheList()
     QCOMPARE(p.prompter.messages, QStringList{QStringLiteral("Erreur Post durant suppression reference")});
     QCOMPARE(p.stored().size(), 3);
     QCOMPARE(app().base().mainList().recordCount(), 3);
-    QVERIFY(app().base().mainList().pendingChanges().isEmpty());
     QCOMPARE(p.edit("DBEdit1")->text(), QStringLiteral("Blaupunkt"));
     QCOMPARE(p.form().ctl<QLabel>(QStringLiteral("Label103"))->text(), QStringLiteral("3  enregistrements"));
     QVERIFY(inBrowseMode(p));

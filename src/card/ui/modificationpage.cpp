@@ -156,14 +156,19 @@ bool ModificationPage::editorChanged(int slot) const
 // new values, and those the user changed keep what was typed. Nothing the
 // other program stored and nothing the user typed is lost; the edit stays
 // open for the user to save again.
-void ModificationPage::reloadKeepingTypedValues()
+void ModificationPage::reloadKeepingTypedValues(RowsToRead rows)
 {
     QHash<int, QString> typed;
     for (int slot = 1; slot <= fields::SlotCount; ++slot)
         if (editorChanged(slot))
             typed.insert(slot, inputText(slot));
     QScopedValueRollback<bool> reloading(m_reloading, true);
-    m_session.data().mainList().cancelUpdates();
+    // The typed values are safe above before the list tells of any change.
+    MainList &list = m_session.data().mainList();
+    if (rows == RowsToRead::All)
+        list.readAgain();
+    else
+        list.forgetCurrentRecord();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
@@ -208,7 +213,6 @@ void ModificationPage::loadModificationEditors(const CollectionRecord &record)
 
 void ModificationPage::onShown()
 {
-    m_session.data().setLastRecordCommand(PendingChange::Modification);
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     setBrowseButtons(false);
     showCaptionedInputs();
@@ -230,7 +234,7 @@ void ModificationPage::onStore()
     if (!list.isActive() || list.currentRow() < 0) {
         // The base became empty while the page was shown: there is no record
         // to store the editors into, and a blank one must not be made here.
-        list.cancelUpdates();
+        list.forgetCurrentRecord();
         leaveEditMode();
         loadModificationEditors(CollectionRecord());
         prompts::error(emptyBaseMessage());
@@ -244,7 +248,7 @@ void ModificationPage::onStore()
     }
     if (m_loaded.rowid != list.rowIdAt(list.currentRow())) {
         // The editors hold another row than the list's current one.
-        reloadKeepingTypedValues();
+        reloadKeepingTypedValues(RowsToRead::Current);
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
         return;
     }
@@ -268,7 +272,8 @@ void ModificationPage::onStore()
     }
     switch (m_session.data().storeEdit(m_loaded.record, changes).outcome) {
     case DataModule::Outcome::ChangedElsewhere:
-        reloadKeepingTypedValues();
+        // Another program wrote to the table: the list shows what it holds.
+        reloadKeepingTypedValues(RowsToRead::All);
         prompts::current().message(recordChangedMessage(), prompts::Icon::Warning);
         return;
     case DataModule::Outcome::Failed:
@@ -284,11 +289,9 @@ void ModificationPage::onStore()
 
 void ModificationPage::onCancel()
 {
-    // The editors are loaded once, below.
     QScopedValueRollback<bool> reloading(m_reloading, true);
-    m_session.data().mainList().cancelUpdates();
+    m_session.data().mainList().forgetCurrentRecord();
     leaveEditMode();
-    m_session.data().setLastRecordCommand(PendingChange::Modification);
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));
     // Three tones: 500 Hz, 200 Hz, 500 Hz; the desktop offers one sound.
@@ -332,7 +335,7 @@ bool ModificationPage::confirmLeave()
     if (!proceedAfterWarning(question))
         return false;
     QScopedValueRollback<bool> reloading(m_reloading, true);
-    m_session.data().mainList().cancelUpdates();
+    m_session.data().mainList().forgetCurrentRecord();
     leaveEditMode();
     emit currentRecordChanged();
     loadModificationEditors(card::currentOrEmpty(m_session.data().mainList()));

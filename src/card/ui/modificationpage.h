@@ -72,7 +72,11 @@ private:
     void rememberLoaded(const CollectionRecord &record);
     // Whether the user changed a slot's editor since it was loaded.
     bool editorChanged(int slot) const;
-    void reloadKeepingTypedValues();
+    // Which rows of the list are read again before the editors are: the
+    // current record alone, or every row when another program wrote to
+    // the table.
+    enum class RowsToRead { Current, All };
+    void reloadKeepingTypedValues(RowsToRead rows);
     void leaveEditMode();
     // Runs a reaction to the user's input as a command of its own, or
     // inside the command that caused it (a chooser, a copy).
