@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     const QList<MainList::SortKey> order = MainList::parseOrder(QStringLiteral("Reference, Country"));
 
     benchsupport::measure(QStringLiteral("html"), [&] {
-        const qint64 written = reports::writeHtmlTable(path, QStringLiteral("COLLECT1"), order, setup);
+        const qint64 written = reports::writeHtmlTable(basestore::Connection::instance().database(), path, QStringLiteral("COLLECT1"), order, setup);
         return QStringLiteral("%1 records, %2 MB written").arg(written).arg(QFileInfo(path).size() / 1e6, 0, 'f', 1);
     });
     basestore::Connection::instance().close();

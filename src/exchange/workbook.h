@@ -170,7 +170,7 @@ public:
     virtual qint64 progressTotal() const = 0;
 
     // While the user of the rows waits for the next one, idle is called
-    // every few tens of milliseconds (to keep a window alive); when it
+    // every few tens of milliseconds (the job's progress and stop); when it
     // returns true the reading stops, nextRow returns false and stopped()
     // tells why.
     void whileWaiting(std::function<bool()> idle) { m_idle = std::move(idle); }

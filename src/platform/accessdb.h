@@ -45,8 +45,8 @@ struct TableEntry {
 
 // The user tables of a database (system tables left out), in the order the
 // database lists them. Throws AccessError. stop, when given, is asked a few
-// times a second while the answer is awaited (it handles the window's
-// events itself); true ends the reading (childreader::Stopped).
+// times a second while the answer is awaited (the job's stop request);
+// true ends the reading (childreader::Stopped).
 QList<TableEntry> listTables(const QString &path, const std::function<bool()> &stop = {});
 
 // One table's rows, read forward. Every value comes as text as a user would
@@ -69,8 +69,8 @@ public:
     // Values read so far that had no text form.
     virtual int valuesWithoutText() const = 0;
     // Asked a few times a second while next() waits for the database;
-    // true stops the reading (childreader::Stopped). Without it the
-    // window only repaints meanwhile.
+    // true stops the reading (childreader::Stopped). Without it next()
+    // simply waits.
     virtual void whileWaiting(std::function<bool()> stop) { (void)stop; }
 };
 

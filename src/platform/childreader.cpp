@@ -30,7 +30,8 @@ constexpr quint32 MaxFrame = 256u << 20;
 // The start of the error output that is kept; the rest is dropped as it
 // comes, however much a looping library writes.
 constexpr int KeptErrorBytes = 4096;
-constexpr int PumpIntervalMs = 100;
+// How often a wait asks the caller's stop test.
+constexpr int StopIntervalMs = 100;
 
 // A helper built under the address sanitizer reserves terabytes of address
 // space as it starts: a cap on its address space would stop it before main.
@@ -204,8 +205,8 @@ bool ChildRun::next(QByteArray &payload, const std::function<bool()> &stop)
 {
     QElapsedTimer silence;
     silence.start();
-    QElapsedTimer sincePump;
-    sincePump.start();
+    QElapsedTimer sinceStopAsked;
+    sinceStopAsked.start();
     for (;;) {
         if (takeFrame(payload))
             return true;
@@ -230,16 +231,12 @@ bool ChildRun::next(QByteArray &payload, const std::function<bool()> &stop)
         readOutput();
         if (m_buffer.size() != before)
             silence.restart();
-        if (sincePump.elapsed() >= PumpIntervalMs) {
-            if (stop) {
-                if (stop()) {
-                    end();
-                    throw Stopped();
-                }
-            } else {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (stop && sinceStopAsked.elapsed() >= StopIntervalMs) {
+            if (stop()) {
+                end();
+                throw Stopped();
             }
-            sincePump.restart();
+            sinceStopAsked.restart();
         }
     }
 }

@@ -9,7 +9,8 @@
 //
 // The child gets a memory and a processor-time limit; the parent gives up
 // when no frame comes for a while, and keeps only the start of the child's
-// error output. While it waits, the window keeps repainting.
+// error output. A wait blocks its thread: the program waits on the job
+// thread (platform/job.h), never in the window's.
 
 #include "platform/errors.h"
 
@@ -127,10 +128,10 @@ public:
     ChildRun(const ChildRun &) = delete;
     ChildRun &operator=(const ChildRun &) = delete;
 
-    // The next frame's payload. Waits, repainting the window, until one
-    // is complete. stop, when given, is asked a few times a second instead
-    // of the repaint (it handles the window's events itself); true ends the
-    // child and throws Stopped. False when the child ended cleanly with
+    // The next frame's payload. Waits until one is complete; the window is
+    // never pumped from here, so a wait that must leave the window alive
+    // runs on the job thread (platform/job.h). stop, when given, is asked a
+    // few times a second; true ends the child and throws Stopped. False when the child ended cleanly with
     // no frame left. Throws ChildFailure.
     bool next(QByteArray &payload, const std::function<bool()> &stop = {});
 

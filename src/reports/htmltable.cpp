@@ -6,7 +6,7 @@
 #include "platform/wholefile.h"
 #include "reports/htmltext.h"
 
-#include <QSqlDriver>
+#include <QSqlDatabase>
 #include <memory>
 #include <sqlite3.h>
 
@@ -65,12 +65,12 @@ struct Finalize {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
 
-sqlite3 *connectionHandle()
+sqlite3 *connectionHandle(const QSqlDatabase &db)
 {
-    const QVariant h = basestore::Connection::instance().database().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    sqlite3 *raw = db.isOpen() ? basestore::rawHandle(db) : nullptr;
+    if (!raw)
         throw DatabaseError(language::tr2(QStringLiteral("Aucune base n'est ouverte."), QStringLiteral("No database is open.")));
-    return *static_cast<sqlite3 *const *>(h.constData());
+    return raw;
 }
 
 } // namespace
@@ -131,8 +131,8 @@ QByteArray htmlTableFoot(const HtmlTableSetup &setup, qint64 records)
     return out;
 }
 
-qint64 writeHtmlTable(const QString &path, const QString &table, const QList<MainList::SortKey> &order,
-                      const HtmlTableSetup &setup)
+qint64 writeHtmlTable(const QSqlDatabase &base, const QString &path, const QString &table,
+                      const QList<MainList::SortKey> &order, const HtmlTableSetup &setup)
 {
     using basestore::quoteIdentifier;
     QStringList columns;
@@ -150,7 +150,7 @@ qint64 writeHtmlTable(const QString &path, const QString &table, const QList<Mai
                                .toUtf8();
     // Read through the engine's own interface: the values come as the UTF-8
     // they are stored in, and most are written without being decoded.
-    sqlite3 *db = connectionHandle();
+    sqlite3 *db = connectionHandle(base);
     const basestore::SortHelpers sortHelpers(db);
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)

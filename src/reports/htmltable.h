@@ -8,6 +8,7 @@
 #include "bases/record.h"
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,12 +35,13 @@ QByteArray htmlTableHead(const HtmlTableSetup &setup);
 void appendHtmlTableRow(QByteArray &out, const CollectionRecord &record);
 QByteArray htmlTableFoot(const HtmlTableSetup &setup, qint64 records);
 
-// Writes every record of the base's table, in the given order, into path:
+// Writes every record of the base's table, read through base (a connection
+// made by basestore, with the collector's order), in the given order, into path:
 // written beside and put in place once complete, so that a failure leaves
 // any older file as it was. Returns the number of records written. Throws
 // DatabaseError when the base cannot be read and VitroError with the reason
 // when the file cannot be written.
-qint64 writeHtmlTable(const QString &path, const QString &table, const QList<MainList::SortKey> &order,
-                      const HtmlTableSetup &setup);
+qint64 writeHtmlTable(const QSqlDatabase &base, const QString &path, const QString &table,
+                      const QList<MainList::SortKey> &order, const HtmlTableSetup &setup);
 
 } // namespace reports

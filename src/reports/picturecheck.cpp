@@ -39,8 +39,8 @@ QVector<MissingPicture> missingPictures(QSqlDatabase db, const QString &table, c
         if (!picture.isEmpty() && !QFileInfo(joinPicturePath(picturesPath, picture)).isFile())
             missing << MissingPicture{q.value(0).toString(), picture};
         ++tested;
-        if (progress && tested % ProgressEvery == 0)
-            progress(tested - 1, qMax(total, tested));
+        if (progress && tested % ProgressEvery == 0 && progress(tested - 1, qMax(total, tested)))
+            return missing;
     }
     if (q.lastError().isValid())
         throw baseError(q.lastError());

@@ -18,8 +18,9 @@ struct MissingPicture {
 
 // Called now and then during the check, and for the last record, with the
 // number of the record just tested, counted from 0, and the number of
-// records: a bar at last * 100 / total shows how much came before it.
-using CheckProgress = std::function<void(qint64 last, qint64 total)>;
+// records: a bar at last * 100 / total shows how much came before it. True
+// stops the check, which then returns what it found so far.
+using CheckProgress = std::function<bool(qint64 last, qint64 total)>;
 
 // The records of a table, in the order of their reference, whose Picture1
 // is not empty and names no file under the picture folder (a stored full

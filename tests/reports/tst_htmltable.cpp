@@ -203,7 +203,7 @@ private slots:
         const QString path = s.install.databaseFolder() + QStringLiteral("big.htm");
         reports::HtmlTableSetup setup;
         setup.titles = reports::htmlTableTitles({});
-        QCOMPARE(reports::writeHtmlTable(path, QStringLiteral("COLLECT1"), {}, setup), qint64(50003));
+        QCOMPARE(reports::writeHtmlTable(db, path, QStringLiteral("COLLECT1"), {}, setup), qint64(50003));
         const QByteArray file = readFile(path);
         QCOMPARE(file.count("<TR "), 50004);
         QVERIFY(file.contains("<TD>50003</TD>"));

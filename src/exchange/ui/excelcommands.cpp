@@ -83,9 +83,9 @@ ExportEnd runExport(PageFrame &frame, BaseSession &session, const exchange::RunC
 
 void ExchangePage::onExportWorkbook()
 {
-    const int n = app().session().number();
+    const int n = m_session.number();
     prompts::FileDialogRequest request;
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     if (bases::BaseNumberSwitch(n, 30))
         request.fileName = QStringLiteral("Vitrorama_%1.xlsx").arg(n);
     request.title = tr2(QStringLiteral("Nom du fichier Xlsx à créer"), QStringLiteral("Xlsx file to create"));
@@ -96,7 +96,7 @@ void ExchangePage::onExportWorkbook()
         return;
     if (!m_session.data().table().isOpen())
         m_frame.refreshRecordView();
-    const QString baseFile = basestore::Connection::instance().path();
+    const QString baseFile = m_session.data().table().filePath();
     const QString table = m_session.data().table().sqlName();
 
     exchange::RunControls controls;
@@ -131,12 +131,12 @@ void ExchangePage::onExportWorkbook()
 
 void ExchangePage::onImportWorkbook()
 {
-    const int n = app().session().number();
+    const int n = m_session.number();
     if (!exchange::confirmBaseReplace(m_session.name(), QStringLiteral("fichier Excel"), QStringLiteral("Excel file")))
         return;
 
     prompts::FileDialogRequest request;
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     request.filter = QStringLiteral("Excel|*.xlsx;*.xls");
     request.title = tr2(QStringLiteral("Choix du fichier Excel à importer"), QStringLiteral("Choose the Excel file to import"));
     const QString path = prompts::current().openFile(request);
@@ -253,7 +253,7 @@ RowSource rowsReadInWindowThread(RowSource rows)
 
 void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &results, const QString &stem, const QString &code)
 {
-    BaseSession &session = app().session();
+    BaseSession &session = frame.state().session();
     const int n = session.number();
     if (!bases::isBaseNumber(n)) {
         prompts::message(QStringLiteral("Base inconnue.  Erreur ") + code);
@@ -264,7 +264,7 @@ void exportResults(PageFrame &frame, QProgressBar *bar, const ResultQuery &resul
                              QStringLiteral("There is no result to export yet.")));
         return;
     }
-    const QString path = app().session().databaseFolder() + stem + QString::number(n) + QStringLiteral(".xlsx");
+    const QString path = session.databaseFolder() + stem + QString::number(n) + QStringLiteral(".xlsx");
     if (!exchange::mayReplaceFile(path))
         return;
     RunControls controls;

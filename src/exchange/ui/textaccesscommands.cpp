@@ -7,7 +7,6 @@
 
 #include "bases/basereplace.h"
 #include "platform/language.h"
-#include "shell/appstate.h"
 #include "bases/basesession.h"
 #include "bases/baseswitch.h"
 #include "bases/datamodule.h"
@@ -100,10 +99,10 @@ struct EndOnJobThread {
 
 void ExchangePage::onExportText()
 {
-    const int n = app().session().number();
+    const int n = m_session.number();
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Nom du fichier Txt à créer"), QStringLiteral("Txt file to create"));
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     if (bases::BaseNumberSwitch(n, 31))
         request.fileName = QStringLiteral("Vitrorama_%1.txt").arg(n);
     request.filter = QStringLiteral("Ascii (*.txt)|*.TXT");
@@ -119,7 +118,7 @@ void ExchangePage::onExportText()
     {
         exchange::ExchangeRun run(&m_frame, &m_session, {m_textExportBar, m_abortTextExport, nullptr, m_exportText, true, true, m_exportWorkbook});
         try {
-            const QString baseFile = basestore::Connection::instance().path();
+            const QString baseFile = m_session.data().table().filePath();
             const QString table = m_session.data().table().sqlName();
             run.run([&] {
                 const basestore::ReadingConnection reading(baseFile);
@@ -164,7 +163,7 @@ void ExchangePage::onImportText()
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Choix du fichier Ascii délimité à importer"),
                                QStringLiteral("Choose the delimited Ascii file to import"));
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     request.filter = QStringLiteral("Ascii|*.TXT;*.CSV");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -219,7 +218,7 @@ void ExchangePage::onListAccessTables()
         return;
     prompts::FileDialogRequest request;
     request.title = language::tr2(QStringLiteral("Choix du fichier Access à importer"), QStringLiteral("Choose the Access file to import"));
-    request.folder = app().session().databaseFolder();
+    request.folder = m_session.databaseFolder();
     request.filter = QStringLiteral("Access (*.mdb, *.accdb)|*.MDB;*.ACCDB");
     const QString path = prompts::current().openFile(request);
     if (path.isEmpty())
@@ -263,7 +262,7 @@ void ExchangePage::onListAccessTables()
     m_accessFileName->setText(native(path));
     m_accessFileName->setVisible(true);
     m_accessTables->setVisible(true);
-    m_accessListBase = app().session().number();
+    m_accessListBase = m_session.number();
 }
 
 void ExchangePage::onAccessTableClicked(int row)
@@ -275,7 +274,7 @@ void ExchangePage::onAccessTableClicked(int row)
     hideTableList();
     // The warning named the base active at the listing: another base is
     // not replaced without one.
-    if (listedFor != app().session().number()) {
+    if (listedFor != m_session.number()) {
         prompts::message(language::tr2(QStringLiteral("La base active a changé depuis le choix du fichier Access.\nRecommencez l'importation."),
                                     QStringLiteral("The active database changed since the Access file was chosen.\nStart the import again.")));
         return;

@@ -1,8 +1,8 @@
 #include "reports/ui/drawingprogress.h"
 #include "platform/language.h"
+#include "platform/ui/windowevents.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QScreen>
@@ -96,9 +96,11 @@ bool DrawingProgress::step(int done, int total)
         m_cancelled = m_window->wasCanceled();
     } else if (m_clock.elapsed() - m_lastEvents >= EventsEveryMs) {
         m_lastEvents = m_clock.elapsed();
-        // Until the progress window shows, the user's clicks and keys wait:
-        // the window repaints but no command runs inside the drawing.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The drawing stays here: its painter is the printer's, which
+        // belongs to the window's thread. Until the progress window shows,
+        // the user's clicks and keys wait: the window repaints but no
+        // command runs inside the drawing.
+        windowevents::repaintOnly();
     }
     return !m_cancelled;
 }

@@ -7,6 +7,7 @@
 #include "bases/datamodule.h"
 #include "bases/emptying.h"
 #include "bases/fields.h"
+#include "exchange/ui/exchangerun.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
@@ -21,10 +22,12 @@
 #include "shell/pagekit/busycontrols.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QProgressBar>
+
+#include <functional>
 
 namespace {
 
@@ -63,6 +66,26 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Runs work over the whole open base on the job thread, through a reading
+// connection of its own, while the window lives on with only this page in
+// reach (the base is read whole: nothing else may write to it meanwhile).
+// The bar, when given, follows the work's steps. True when the work ran
+// through, false when the program asked it to stop (it is quitting).
+using BaseWork = std::function<void(const QSqlDatabase &base, exchange::ExchangeRun &run)>;
+bool runOverBase(PageFrame &frame, BaseSession &session, QProgressBar *bar, const BaseWork &work)
+{
+    const QString baseFile = session.data().table().filePath();
+    exchange::RunControls controls;
+    controls.bar = bar;
+    controls.wholeBase = true;
+    exchange::ExchangeRun run(&frame, &session, controls);
+    run.run([&] {
+        const basestore::ReadingConnection reading(baseFile);
+        work(reading.database(), run);
+    });
+    return !run.stopRequested();
+}
 
 } // namespace
 
@@ -180,7 +203,12 @@ void ToolsPage::onShowStatistics()
     QVector<reports::StatisticsRow> rows;
     {
         WaitCursor wait;
-        rows = reports::fieldStatistics(m_session.data().table().database(), m_session.data().table().sqlName(), m_session.captions());
+        const QString table = m_session.data().table().sqlName();
+        const QStringList captions = m_session.captions();
+        if (!runOverBase(m_frame, m_session, nullptr, [&](const QSqlDatabase &base, exchange::ExchangeRun &) {
+                rows = reports::fieldStatistics(base, table, captions);
+            }))
+            return;
     }
     m_statisticsBaseName->setText(m_session.shownName());
     const QStringList titles = reports::statisticsTitles(m_frame.state().shell().LanguageSetting == QLatin1String("F"));
@@ -215,7 +243,11 @@ void ToolsPage::onStatisticsRowClicked(int row)
     QString sum;
     {
         WaitCursor wait;
-        sum = reports::fieldSum(m_session.data().table().database(), m_session.data().table().sqlName(), QLatin1String(fields::slot(slot).field));
+        const QString table = m_session.data().table().sqlName();
+        if (!runOverBase(m_frame, m_session, nullptr, [&](const QSqlDatabase &base, exchange::ExchangeRun &) {
+                sum = reports::fieldSum(base, table, QLatin1String(fields::slot(slot).field));
+            }))
+            return;
     }
     prompts::current().message(reports::sumMessage(caption->text(), sum, language::french()), prompts::Icon::Information);
     // The sum went through every record of the list: the list and the card
@@ -239,11 +271,6 @@ void ToolsPage::onPrintStatistics()
 
 void ToolsPage::onCheckPictures()
 {
-    QProgressBar *bar = m_pictureCheckBar;
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setVisible(true);
-    QCoreApplication::processEvents();
     QString table;
     if (bases::isBaseNumber(m_session.number())) {
         table = basestore::tableName(m_session.number());
@@ -251,27 +278,17 @@ void ToolsPage::onCheckPictures()
         prompts::message(QStringLiteral("Base inconnue.  Erreur 26b"));
         table = m_session.data().table().sqlName();
     }
+    const QString picturesFolder = m_session.picturesFolder();
     QVector<reports::MissingPicture> missing;
-    try {
-        QElapsedTimer shown;
-        shown.start();
-        missing = reports::missingPictures(m_session.data().table().database(), table, m_session.picturesFolder(),
-                                           [bar, &shown](qint64 last, qint64 total) {
-                                               // The bar and the window are brought up to date a few
-                                               // times a second, not at every record, and at the last.
-                                               if (shown.elapsed() < 50 && last + 1 < total)
-                                                   return;
-                                               shown.restart();
-                                               bar->setValue(total > 0 ? int(last * 100 / total) : 0);
-                                               QCoreApplication::processEvents();
-                                           });
-    } catch (...) {
-        bar->setVisible(false);
-        throw;
-    }
+    // The bar shows while the records are tested, and goes however the
+    // check ends.
+    if (!runOverBase(m_frame, m_session, m_pictureCheckBar, [&](const QSqlDatabase &base, exchange::ExchangeRun &run) {
+            missing = reports::missingPictures(base, table, picturesFolder, [&run](qint64 last, qint64 total) {
+                return run.ProgressAbortLoop(last, total);
+            });
+        }))
+        return;
     emit missingPicturesFound(m_session.caption(fields::ReferenceSlot), m_session.caption(fields::Picture1Slot), missing);
-    // The bar goes once the list is up, also when the window was open.
-    bar->setVisible(false);
 }
 
 void ToolsPage::onEmptyBase()

@@ -11,6 +11,7 @@
 #include "bases/datamodule.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "platform/ui/windowevents.h"
 #include "shell/pagekit/pageframe.h"
 #include "shell/pagekit/widgets.h"
 
@@ -30,6 +31,9 @@ namespace {
 // has run half a second, over the main window, and keeps the rest of the
 // program out of reach while it shows. Until then the window repaints but
 // takes no click, so no command starts inside the text's transaction.
+// The text cannot run as a job: it runs on the base's own connection,
+// inside the savepoint that undoes it whole, and the engine calls step()
+// from inside the statement, in the window's thread.
 class FreeTextProgress
 {
 public:
@@ -52,13 +56,13 @@ public:
         if (!m_window && m_clock.elapsed() >= ShowAfterMs)
             open();
         if (!m_window) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            windowevents::repaintOnly();
             return false;
         }
         m_window->setLabelText(tr2(QStringLiteral("Exécution du texte SQL\n%1 lignes lues"),
                                    QStringLiteral("Running the SQL text\n%1 rows read"))
                                    .arg(rowsRead));
-        QCoreApplication::processEvents();
+        windowevents::withModalInput();
         return m_window->wasCanceled();
     }
 

@@ -10,6 +10,7 @@
 #include "card/ui/modificationpage.h"
 #include "exchange/ui/exchangepage.h"
 #include "platform/language.h"
+#include "platform/ui/windowevents.h"
 #include "shell/closingpicture.h"
 #include "search/ui/searchpage.h"
 #include "shell/ui/mainwindow.h"
@@ -18,7 +19,6 @@
 #include "shell/ui/settingspage.h"
 #include "shell/pagekit/widgets.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -86,7 +86,12 @@ void TForm1::FormClose()
     setWindowTitle(QString(73, QLatin1Char(' '))
                    + language::tr2(QStringLiteral("************ ATTENDRE : SAUVEGARDE EN COURS ************"),
                                 QStringLiteral("************ WAIT : BACKUP IN PROGRESS ************")));
-    // One pass, so that the caption is painted before the work begins.
-    QCoreApplication::processEvents();
+    // One pass, so that the caption is shown before the work begins. The
+    // backup itself stays in the window's thread: when the disk has no room
+    // for every archive at once it asks its questions (an archive smaller
+    // than the last) between the bases' writes, and the window is closing,
+    // perhaps with the application quitting, when no nested event loop runs
+    // to answer a job.
+    windowevents::repaintOnly();
     backup::backUpAllBases(app().session().databaseFolder());
 }
