@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -37,27 +36,6 @@ private:
     int m_cut;
 };
 
-// The width the tabs ask for with the bar's style as it is, hidden ones
-// too: they come back.
-int tabsWidth(QTabBar *bar)
-{
-    const QFontMetrics fm(bar->font());
-    int total = 0;
-    for (int i = 0; i < bar->count(); ++i) {
-        QStyleOptionTab opt;
-        opt.initFrom(bar);
-        opt.shape = bar->shape();
-        opt.text = bar->tabText(i);
-        opt.icon = bar->tabIcon(i);
-        opt.iconSize = bar->iconSize();
-        const int icon = opt.icon.isNull() ? 0 : opt.iconSize.width() + 4;
-        const int margins = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &opt, bar);
-        const QSize contents(fm.size(Qt::TextShowMnemonic, opt.text).width() + icon + margins, fm.height());
-        total += bar->style()->sizeFromContents(QStyle::CT_TabBarTab, &opt, contents, bar).width();
-    }
-    return total;
-}
-
 // Cuts each side margin of the bar's tabs by cut pixels (0: the tabs' own).
 // The skin draws tabs by its sheet, which takes the margins from the sheet;
 // without it the style's margin is cut.
@@ -88,7 +66,9 @@ void makeRoomForTabs(QTabWidget *tabs)
 {
     QTabBar *bar = tabs->tabBar();
     cutMargins(bar, 0);
-    const int shortfall = tabsWidth(bar) - tabs->width();
+    // The width the tabs ask for with their own margins. The captions and
+    // the skin change only while every tab is shown.
+    const int shortfall = bar->sizeHint().width() - tabs->width();
     if (shortfall <= 0 || bar->count() == 0)
         return;
     // Each tab gives up the same room, half on each side, rounded up.
