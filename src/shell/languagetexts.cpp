@@ -24,28 +24,6 @@ constexpr Property Caption = Property::Caption;
 constexpr Property Hint = Property::Hint;
 
 const Group Groups[] = {
-    // Tabs of the main page control
-    {Main, "_Fiche", Caption,
-     "Visualisation",
-     "Visualization"},
-    {Main, "_Modification", Caption,
-     "Modification",
-     "Modification"},
-    {Main, "_Creation", Caption,
-     "Création",
-     "Creation"},
-    {Main, "_Recherche", Caption,
-     "Recherche",
-     "Seek"},
-    {Main, "_SQL", Caption,
-     "SQL",
-     "SQL"},
-    {Main, "_Gestion", Caption,
-     "Gestion base",
-     "Database"},
-    {Main, "_Aide", Caption,
-     "Aide",
-     "Help"},
     // Button captions
     {Main, "BitBtn8", Caption,
      "Validation modif.",

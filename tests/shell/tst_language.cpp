@@ -7,6 +7,7 @@
 #include "shell/pagekit/controltexts.h"
 #include "shell/appstate.h"
 #include "shell/pagekit/widgets.h"
+#include "shell/ui/mainpages.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -72,7 +73,8 @@ QString qtCancelText()
 void expectSet(const App &app, bool french, bool cardShownSince = false)
 {
     const QStringList rewritten{QStringLiteral("Image1"), QStringLiteral("DBText6"), QStringLiteral("DBText7")};
-    for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows()})
+    const std::vector<langtexts::Row> tabs = shell::pages::captionRows();
+    for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows(), &tabs})
         for (const langtexts::Row &row : *set) {
             QWidget *w = find(app, row.window, row.control);
             QVERIFY2(w, qPrintable(row.control));
@@ -113,10 +115,13 @@ void LanguageTest::everyRowFindsItsControl()
 {
     Session env;
     env.create();
-    QCOMPARE(langtexts::rows().size(), std::size_t(255));
+    // The tabs' captions are the page list's.
+    QCOMPARE(langtexts::rows().size(), std::size_t(248));
     QCOMPARE(langtexts::helpTabRows().size(), std::size_t(6));
+    const std::vector<langtexts::Row> tabs = shell::pages::captionRows();
+    QCOMPARE(tabs.size(), std::size_t(11));
     QSet<QString> seen;
-    for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows()})
+    for (const auto *set : {&langtexts::rows(), &langtexts::helpTabRows(), &tabs})
         for (const langtexts::Row &row : *set) {
             QWidget *w = find(env.app(), row.window, row.control);
             QVERIFY2(w, qPrintable(row.control));

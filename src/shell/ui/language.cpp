@@ -18,6 +18,9 @@ void TForm1::ApplyLanguageTexts()
     langtexts::applyWithin(this, langtexts::rows(), Window::Main, french, QList<QWidget *>(m_pages.begin(), m_pages.end()));
     for (FramePage *page : m_pages)
         page->retranslate(french);
+    for (int i = 0; i < m_pages.size(); ++i)
+        langtexts::setCaption(m_pages[i], m_listed[i].caption(french));
+    fitPageTabs();
     emit languageTextsChanged(french);
     // Qt's own boxes and dialogs carry the messages: they follow their language.
     shell::useQtTranslation(language::french());

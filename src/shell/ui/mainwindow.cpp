@@ -17,7 +17,8 @@
 #include "shell/basebuttons.h"
 #include "reports/ui/toolspage.h"
 #include "shell/interface.h"
-#include "shell/ui/pageicons.h"
+#include "shell/ui/mainpages.h"
+#include "shell/ui/tabroom.h"
 #include "shell/ui/managementpage.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
@@ -36,63 +37,12 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <optional>
-#include <type_traits>
-#include <utility>
 
 namespace {
 
 int g_commandDepth = 0;
 
 using Page = PageFrame::Page;
-
-// Until every page takes the session and the frame and builds itself:
-// a page made with the window builds once every page exists, so that the
-// pages keep their places in the focus chain.
-template <class P, class = void> struct BuildsLater : std::false_type {};
-template <class P> struct BuildsLater<P, std::void_t<decltype(std::declval<P &>().build())>> : std::true_type {};
-
-// A page is made without a parent and its tab takes it, so that a page not
-// shown yet has the size it has always had.
-template <class P> FramePage *makePage(TForm1 &window, QVector<std::function<void()>> &laterBuilds)
-{
-    P *page = new P(app().session(), window, nullptr);
-    if constexpr (BuildsLater<P>::value)
-        laterBuilds << [page] { page->build(); };
-    return page;
-}
-
-// The tabs a page stands on: the window's main tabs or the management page's.
-enum class Tabs { Main, Management };
-
-struct ListedPage {
-    Tabs tabs;
-    // How the program brings the page to the front, when it does.
-    std::optional<Page> page;
-    // The page's object name, for a page that does not name itself yet.
-    const char *name;
-    // The tab's text until the language's texts are written.
-    const char *caption;
-    // The tab's small picture by its number (shell::pageIcon), -1 for none.
-    int icon;
-    FramePage *(*make)(TForm1 &window, QVector<std::function<void()>> &laterBuilds);
-};
-
-// The window's pages, in the order of their tabs. A new page is a line
-// here and its rows in the language texts.
-const ListedPage PageList[] = {
-    {Tabs::Main, Page::Card, "_Fiche", "Visualisation", 0, makePage<CardPage>},
-    {Tabs::Main, Page::Modification, "_Modification", "Modification", 1, makePage<ModificationPage>},
-    {Tabs::Main, Page::Creation, "_Creation", "Création", 2, makePage<CreationPage>},
-    {Tabs::Main, Page::Search, "_Recherche", "Recherche", 3, makePage<SearchPage>},
-    {Tabs::Main, Page::Query, "_SQL", "  SQL", 6, makePage<QueryPage>},
-    {Tabs::Main, Page::Management, "_Gestion", "Gestion base", 4, makePage<ManagementPage>},
-    {Tabs::Main, Page::Help, "_Aide", "Aide", 5, makePage<HelpPage>},
-    {Tabs::Management, {}, "_Parametres", "Parametres", -1, makePage<SettingsPage>},
-    {Tabs::Management, {}, "_Import_Export", "Import Export", -1, makePage<ExchangePage>},
-    {Tabs::Management, {}, "_Sauvegarde", "Sauvegarde", -1, makePage<BackupPage>},
-    {Tabs::Management, {}, "_Outils", "Outils", -1, makePage<ToolsPage>},
-};
 
 } // namespace
 
@@ -228,17 +178,18 @@ void TForm1::buildFrame()
 
 void TForm1::buildPages()
 {
-    for (const ListedPage &listed : PageList) {
-        FramePage *page = listed.make(*this, m_laterBuilds);
+    namespace pages = shell::pages;
+    m_listed = pages::all();
+    for (const pages::MainPage &listed : m_listed) {
+        FramePage *page = listed.make(app().session(), *this, m_laterBuilds);
         if (page->objectName().isEmpty())
             page->setObjectName(QLatin1String(listed.name));
-        const QString caption = QString::fromUtf8(listed.caption);
-        if (listed.tabs == Tabs::Main) {
-            const int index = m_pageTabs->addTab(page, caption);
-            if (listed.icon >= 0)
-                m_pageTabs->setTabIcon(index, shell::pageIcon(listed.icon));
+        if (listed.tabs == pages::Tabs::Main) {
+            const int index = m_pageTabs->addTab(page, listed.startCaption());
+            if (listed.icon)
+                m_pageTabs->setTabIcon(index, listed.icon());
         } else {
-            m_managementPage->addPage(page, caption);
+            m_managementPage->addPage(page, listed.startCaption());
         }
         if (auto *management = qobject_cast<ManagementPage *>(page))
             m_managementPage = management;
@@ -276,6 +227,7 @@ void TForm1::connectPages()
     connect(creation, &EditingPage::pickListRead, modification, &EditingPage::showPickList);
     connect(settings, &SettingsPage::languageSaved, this, &TForm1::ApplyLanguageTexts);
     connect(settings, &SettingsPage::colorsAccepted, this, &TForm1::ApplyColors);
+    connect(settings, &SettingsPage::skinToggled, this, &TForm1::fitPageTabs);
     connect(settings, &SettingsPage::picture1AsIconChanged, card, &CardPage::setPicture1AsIcon);
 
     // The card and the main list: the card follows the list, and the
@@ -344,7 +296,7 @@ void TForm1::setActivePage(const QString &pageName)
 void TForm1::showPage(Page page)
 {
     for (int i = 0; i < m_pages.size(); ++i) {
-        if (PageList[i].page != page)
+        if (m_listed[i].page != page)
             continue;
         QTabWidget *tabs = pageControl1();
         if (tabs->currentWidget() != m_pages[i])
@@ -386,6 +338,11 @@ void TForm1::onPageChanged(int index)
         guarded([shown] { shown->onShown(); });
     if (left)
         guarded([left] { left->onHidden(); });
+}
+
+void TForm1::fitPageTabs()
+{
+    shell::makeRoomForTabs(m_pageTabs);
 }
 
 void TForm1::SetOtherTabsVisible(QWidget *page, bool visible)

@@ -9,7 +9,7 @@
 //   Label103                -> m_recordCount (the record-count line)
 //   Label117                -> m_hintLine (the hint line above the base buttons)
 //   BitBtn33 .. BitBtn39    -> m_baseButtons (bases 1 .. BaseCount: shell/basebuttons.h)
-//   PageControl1            -> m_pageTabs (the pages of the page list)
+//   PageControl1            -> m_pageTabs (the pages of the page list: shell/ui/mainpages.h)
 //   StatusBar1              -> m_statusBar
 //   DBGrid1 and its buttons -> m_mainList
 //   Edit18                  -> the query page's hidden command box
@@ -26,6 +26,7 @@
 #include "bases/basecount.h"
 #include "shell/pagekit/framepage.h"
 #include "shell/pagekit/pageframe.h"
+#include "shell/ui/mainpages.h"
 
 class QLabel;
 class QProgressBar;
@@ -163,6 +164,9 @@ private:
     // The signals by which the pages follow one another.
     void connectPages();
     void onPageChanged(int index);
+    // The main tabs make room for their captions in the language and skin
+    // of the moment.
+    void fitPageTabs();
     // Hides or shows the main tabs other than the page and the shown one,
     // as an edit or a creation opens or ends.
     void SetOtherTabsVisible(QWidget *page, bool visible);
@@ -174,8 +178,9 @@ private:
     QTabWidget *m_pageTabs = nullptr;
     QStatusBar *m_statusBar = nullptr;
     MainListView *m_mainList = nullptr;
-    // The pages of the page list, in its order.
+    // The pages of the page list, in its order, and their rows of the list.
     QList<FramePage *> m_pages;
+    QVector<shell::pages::MainPage> m_listed;
     ManagementPage *m_managementPage = nullptr;
     // The builds of the pages that build once every page exists.
     QVector<std::function<void()>> m_laterBuilds;

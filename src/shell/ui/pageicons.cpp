@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <iterator>
 
 namespace shell {
 
@@ -140,35 +139,35 @@ void drawPrinter(QPainter &p)
     p.fillRect(QRectF(12, 8, 1.5, 1.5), Green);
 }
 
-QIcon drawn(void (*draw)(QPainter &))
+} // namespace
+
+QIcon drawnIcon(void (*draw)(QPainter &))
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    if (draw)
-        draw(p);
+    draw(p);
     p.end();
     return QIcon(pixmap);
 }
 
-} // namespace
-
 QIcon buttonIcon(ButtonPicture picture)
 {
     switch (picture) {
-    case ButtonPicture::Search: return drawn(drawGlass);
-    case ButtonPicture::Erase: return drawn(drawEraser);
-    case ButtonPicture::Print: return drawn(drawPrinter);
+    case ButtonPicture::Search: return drawnIcon(drawGlass);
+    case ButtonPicture::Erase: return drawnIcon(drawEraser);
+    case ButtonPicture::Print: return drawnIcon(drawPrinter);
     }
     return QIcon();
 }
 
-QIcon pageIcon(int number)
-{
-    static void (*const pictures[])(QPainter &) = {drawCard, drawPencil, drawPlus, drawGlass,
-                                                   drawBase, drawHelp,   drawGrid};
-    return drawn(number >= 0 && number < int(std::size(pictures)) ? pictures[number] : nullptr);
-}
+QIcon cardIcon() { return drawnIcon(drawCard); }
+QIcon editingIcon() { return drawnIcon(drawPencil); }
+QIcon creationIcon() { return drawnIcon(drawPlus); }
+QIcon searchIcon() { return drawnIcon(drawGlass); }
+QIcon baseIcon() { return drawnIcon(drawBase); }
+QIcon helpIcon() { return drawnIcon(drawHelp); }
+QIcon queryIcon() { return drawnIcon(drawGrid); }
 
 } // namespace shell

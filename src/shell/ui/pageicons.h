@@ -4,11 +4,22 @@
 
 #include <QIcon>
 
+class QPainter;
+
 namespace shell {
 
-// The picture of a main page's tab by its number: 0 the card, 1 editing,
-// 2 creation, 3 search, 4 base management, 5 help, 6 query.
-QIcon pageIcon(int number);
+// The pictures of the main pages' tabs.
+QIcon cardIcon();
+QIcon editingIcon();
+QIcon creationIcon();
+QIcon searchIcon();
+QIcon baseIcon();
+QIcon helpIcon();
+QIcon queryIcon();
+
+// A picture drawn as the tabs' are, on a 16 x 16 transparent square with
+// smooth edges: a new page draws its own this way.
+QIcon drawnIcon(void (*draw)(QPainter &));
 
 // The pictures of the small buttons that show a picture instead of a word,
 // so that they read the same in both languages.

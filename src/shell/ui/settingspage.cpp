@@ -259,6 +259,7 @@ void SettingsPage::onSkinToggled()
     const bool on = m_skin->isChecked();
     shell::setSkinActive(on);
     m_frame.state().setSkinEnabled(on ? 1 : 0);
+    emit skinToggled();
 }
 
 void SettingsPage::onChooseColors()

@@ -80,6 +80,9 @@ signals:
     // The box that shows the first picture at its own size (an icon) was
     // ticked or cleared, saved or not yet.
     void picture1AsIconChanged(bool asIcon);
+    // The skin was switched on or off: what is measured in its sheet is
+    // measured again.
+    void skinToggled();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
