@@ -67,7 +67,7 @@ DataModule::Result DataModule::deleteCurrent()
     Result r;
     const qint64 rowid = m_mainList.rowIdAt(m_mainList.currentRow());
     if (rowid < 0) {
-        r.error = QStringLiteral("Aucune fiche à supprimer");
+        r.error = language::tr2(QStringLiteral("Aucune fiche à supprimer"), QStringLiteral("No record to delete"));
         return r;
     }
     try {
