@@ -33,13 +33,18 @@ QString boundText(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-QSqlQuery prepared(const QString &sql)
+QSqlQuery prepared(const QSqlDatabase &base, const QString &sql)
 {
-    QSqlQuery q(basestore::Connection::instance().database());
+    QSqlQuery q(base);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DatabaseError::fromEngine(q.lastError());
     return q;
+}
+
+QSqlQuery prepared(const QString &sql)
+{
+    return prepared(basestore::Connection::instance().database(), sql);
 }
 
 void run(QSqlQuery &q)
@@ -123,10 +128,16 @@ CardRange::CardRange(const QString &table, QVector<qint64> rowids)
 
 CollectionRecord CardRange::record(int i) const
 {
+    const basestore::Connection &connection = basestore::Connection::instance();
+    return connection.isOpen() ? record(i, connection.database()) : CollectionRecord();
+}
+
+CollectionRecord CardRange::record(int i, const QSqlDatabase &base) const
+{
     CollectionRecord r;
-    if (i < 0 || i >= m_rowids.size() || !basestore::Connection::instance().isOpen())
+    if (i < 0 || i >= m_rowids.size() || !base.isOpen())
         return r;
-    QSqlQuery q = prepared(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
+    QSqlQuery q = prepared(base, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
     q.addBindValue(m_rowids[i]);
     run(q);
     if (q.next()) {

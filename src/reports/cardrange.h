@@ -10,6 +10,7 @@
 #include "bases/record.h"
 
 #include <QSharedPointer>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,8 +54,11 @@ public:
     CardRange(const QString &table, QVector<qint64> rowids);
     int size() const { return int(m_rowids.size()); }
     bool isEmpty() const { return m_rowids.isEmpty(); }
-    // The card's record; an empty record when it is no longer in the base.
+    // The card's record, read through the window's connection; an empty
+    // record when it is no longer in the base.
     CollectionRecord record(int i) const;
+    // The same through `base` (an empty record when it is not open).
+    CollectionRecord record(int i, const QSqlDatabase &base) const;
     QString table() const { return m_table; }
 
 private:

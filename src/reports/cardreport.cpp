@@ -131,6 +131,17 @@ CardReport::CardReport(const CardRange &range, CardSetup setup, PhotoOptions opt
     : CardReport(range.size(), [range](int i) { return range.record(i); }, std::move(setup), options,
                  std::move(picturesPath))
 {
+    m_range = range;
+    m_overRange = true;
+}
+
+std::unique_ptr<ReportDocument> CardReport::readingFrom(const QSqlDatabase &base) const
+{
+    if (!m_overRange)
+        return nullptr;
+    const CardRange range = m_range;
+    return std::make_unique<CardReport>(m_count, [range, base](int i) { return range.record(i, base); }, m_setup,
+                                        m_options, m_picturesPath);
 }
 
 QString CardReport::title() const

@@ -50,16 +50,20 @@ class CardReport : public ReportDocument
 public:
     using Source = std::function<CollectionRecord(int)>;
     CardReport(int count, Source source, CardSetup setup, PhotoOptions options, QString picturesPath);
-    // Over a range of the base.
+    // Over a range of the base: read through the window's connection, or
+    // through another one by readingFrom().
     CardReport(const CardRange &range, CardSetup setup, PhotoOptions options, QString picturesPath);
 
     QString title() const override;
     int pageCount() const override { return qMax(1, m_count); }
     ReportPage page(int index) const override;
+    std::unique_ptr<ReportDocument> readingFrom(const QSqlDatabase &base) const override;
 
 private:
     int m_count;
     Source m_source;
+    CardRange m_range;
+    bool m_overRange = false;
     CardSetup m_setup;
     PhotoOptions m_options;
     QString m_picturesPath;

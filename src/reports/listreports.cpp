@@ -103,9 +103,16 @@ int recordsPerPage(ListKind kind)
     return 3 * int((PageHeight - SmallFooterHeight) / SmallDetailHeight);
 }
 
-ListReport::ListReport(int count, Source source, ListSettings settings)
-    : m_count(count), m_source(std::move(source)), m_settings(std::move(settings))
+ListReport::ListReport(int count, Source source, ListSettings settings, SourceOver sourceOver)
+    : m_count(count), m_source(std::move(source)), m_sourceOver(std::move(sourceOver)), m_settings(std::move(settings))
 {
+}
+
+std::unique_ptr<ReportDocument> ListReport::readingFrom(const QSqlDatabase &base) const
+{
+    if (!m_sourceOver)
+        return nullptr;
+    return std::make_unique<ListReport>(m_count, m_sourceOver(base), m_settings);
 }
 
 QString ListReport::title() const

@@ -36,15 +36,21 @@ class ListReport : public ReportDocument
 {
 public:
     using Source = std::function<ResultRow(int)>;
-    ListReport(int count, Source source, ListSettings settings);
+    // The source of the rows read through a given connection of the base.
+    using SourceOver = std::function<Source(const QSqlDatabase &base)>;
+    // sourceOver, when the rows come from the base, lets readingFrom()
+    // read them through another connection.
+    ListReport(int count, Source source, ListSettings settings, SourceOver sourceOver = {});
 
     QString title() const override;
     int pageCount() const override;
     ReportPage page(int index) const override;
+    std::unique_ptr<ReportDocument> readingFrom(const QSqlDatabase &base) const override;
 
 private:
     int m_count;
     Source m_source;
+    SourceOver m_sourceOver;
     ListSettings m_settings;
 };
 

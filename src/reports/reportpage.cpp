@@ -10,6 +10,11 @@
 
 namespace reports {
 
+std::unique_ptr<ReportDocument> ReportDocument::readingFrom(const QSqlDatabase &) const
+{
+    return nullptr;
+}
+
 const ReportText *ReportPage::findText(const QString &value) const
 {
     for (const ReportText &t : texts)

@@ -12,6 +12,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+class QSqlDatabase;
+
 namespace reports {
 
 // The printable area of the page in report units: A4 less 10 mm all round.
@@ -61,6 +65,11 @@ public:
     // At least 1: an empty report prints one page.
     virtual int pageCount() const = 0;
     virtual ReportPage page(int index) const = 0;
+    // The same report reading the base through `base`, a connection made in
+    // the thread that draws it: a drawing away from the window's thread
+    // never uses the window's connection. Null for a report that reads
+    // nothing of the base, which is drawn as it is.
+    virtual std::unique_ptr<ReportDocument> readingFrom(const QSqlDatabase &base) const;
 };
 
 // The pixel size of a picture file, read from its header without decoding

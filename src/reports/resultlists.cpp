@@ -1,5 +1,6 @@
 #include "reports/resultlists.h"
 
+#include "platform/basestore.h"
 #include "search/resultquery.h"
 
 namespace reports {
@@ -15,7 +16,11 @@ ListReport resultListReport(ListKind kind, const ResultQuery &searchResults, con
     settings.printedAt = QDateTime::currentDateTime();
     const QSharedPointer<const ResultSet> results = searchResults.results();
     const int count = results ? results->size() : 0;
-    return ListReport(count, [results](int i) { return results->row(i); }, settings);
+    return ListReport(count, [results](int i) { return results->row(i); }, settings,
+                      [results](const QSqlDatabase &base) -> ListReport::Source {
+                          sqlite3 *handle = basestore::rawHandle(base);
+                          return [results, handle](int i) { return results->row(i, handle); };
+                      });
 }
 
 } // namespace reports

@@ -162,6 +162,44 @@ ResultRow ResultSet::row(int row) const
     return readBlock(block).value(row % BlockSize);
 }
 
+ResultRow ResultSet::row(int row, sqlite3 *base) const
+{
+    if (m_held || row < 0 || row >= m_keys.size())
+        return this->row(row);
+    ResultRows rows(1);
+    rows[0].values.resize(fields::SlotCount);
+    rows[0].indexUn = m_keys[row].indexUn();
+    readValues(base, row, rows);
+    return rows[0];
+}
+
+void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows) const
+{
+    // A base that is closed or replaced leaves the values empty; nothing
+    // here may throw, since the grid asks while it paints.
+    if (!db)
+        return;
+    try {
+        Statement stmt = prepare(db, QStringLiteral("select * from %1 where rowid = ?1").arg(basestore::quoteIdentifier(m_table)));
+        const int columns = sqlite3_column_count(stmt.get());
+        QVector<int> slotOfColumn(columns, -1);
+        for (int c = 0; c < columns; ++c)
+            if (const fields::Slot *s = fields::slotByField(QString::fromUtf8(sqlite3_column_name(stmt.get(), c))))
+                slotOfColumn[c] = s->number - 1;
+        for (int i = first; i < first + rows.size(); ++i) {
+            sqlite3_reset(stmt.get());
+            sqlite3_bind_int64(stmt.get(), 1, m_keys[i].rowid);
+            if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+                continue;
+            QVector<QString> &values = rows[i - first].values;
+            for (int c = 0; c < columns; ++c)
+                if (slotOfColumn[c] >= 0)
+                    values[slotOfColumn[c]] = columnText(stmt.get(), c);
+        }
+    } catch (const DatabaseError &) {
+    }
+}
+
 ResultRows ResultSet::readBlock(int block) const
 {
     const int first = block * BlockSize;
@@ -174,29 +212,7 @@ ResultRows ResultSet::readBlock(int block) const
     // Shown empty for now, and read once the free text is over.
     if (g_freeTextRunning)
         return rows;
-    // A base that is closed or replaced leaves the values empty; nothing
-    // here may throw, since the grid asks while it paints.
-    if (sqlite3 *db = connectionHandle()) {
-        try {
-            Statement stmt = prepare(db, QStringLiteral("select * from %1 where rowid = ?1").arg(basestore::quoteIdentifier(m_table)));
-            const int columns = sqlite3_column_count(stmt.get());
-            QVector<int> slotOfColumn(columns, -1);
-            for (int c = 0; c < columns; ++c)
-                if (const fields::Slot *s = fields::slotByField(QString::fromUtf8(sqlite3_column_name(stmt.get(), c))))
-                    slotOfColumn[c] = s->number - 1;
-            for (int i = first; i < last; ++i) {
-                sqlite3_reset(stmt.get());
-                sqlite3_bind_int64(stmt.get(), 1, m_keys[i].rowid);
-                if (sqlite3_step(stmt.get()) != SQLITE_ROW)
-                    continue;
-                QVector<QString> &values = rows[i - first].values;
-                for (int c = 0; c < columns; ++c)
-                    if (slotOfColumn[c] >= 0)
-                        values[slotOfColumn[c]] = columnText(stmt.get(), c);
-            }
-        } catch (const DatabaseError &) {
-        }
-    }
+    readValues(connectionHandle(), first, rows);
     m_blocks.insert(block, rows);
     m_blockOrder.append(block);
     if (m_blockOrder.size() > CachedBlocks)

@@ -12,6 +12,8 @@
 #include <QSharedPointer>
 #include <functional>
 
+struct sqlite3;
+
 class ResultSet
 {
 public:
@@ -44,9 +46,16 @@ public:
     // The row's values; empty values when the record is no longer there or
     // the base is closed.
     ResultRow row(int row) const;
+    // The same read through `base`, a connection of the calling thread, and
+    // kept nowhere: the rows the window's grids keep are not touched, so a
+    // drawing may read them away from the window's thread.
+    ResultRow row(int row, sqlite3 *base) const;
 
 private:
     ResultRows readBlock(int block) const;
+    // The values of rows[0..] from the records of keys first.. (left empty
+    // when they are no longer there or db is null).
+    void readValues(sqlite3 *db, int first, ResultRows &rows) const;
 
     QString m_table;
     QVector<Key> m_keys;

@@ -7,7 +7,12 @@
 #include "reportfiles.h"
 #include "testenv.h"
 
+#include "bases/basesession.h"
 #include "bases/datamodule.h"
+#include "bases/mainlist.h"
+#include "search/resultquery.h"
+#include "search/searchsql.h"
+#include "reports/resultlists.h"
 #include "reports/reportoutput.h"
 #include "reports/ui/drawingprogress.h"
 #include "reports/ui/printdialog.h"
@@ -26,9 +31,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace testenv;
@@ -50,12 +57,15 @@ public:
     reports::ReportPage page(int index) const override
     {
         asked << index;
+        if (QThread::currentThread() != qApp->thread())
+            awayFromTheWindow << index;
         reports::ReportPage p;
         p.fills << reports::ReportFill{QRectF(0, 0, 96, 96), Qt::black};
         p.texts << reports::text(200, 20, 300, 20, QStringLiteral("Page %1").arg(index + 1));
         return p;
     }
     mutable QList<int> asked;
+    mutable QList<int> awayFromTheWindow; // asked on another thread
 
 private:
     int m_pages;
@@ -297,6 +307,8 @@ private slots:
         QCOMPARE(pdfPages(saved), 3);
         QCOMPARE(pdfPages(printed), 3);
         QVERIFY(pdfText(printed).contains("Page 3"));
+        // Both drawings ran as jobs, the window's thread free meanwhile.
+        QCOMPARE(report.awayFromTheWindow, (QList<int>{0, 1, 2, 0, 1, 2}));
     }
 
     // Saving over an existing PDF asks first, in the interface's language
@@ -462,6 +474,51 @@ private slots:
         QVERIFY(why.isEmpty());
         QCOMPARE(done, (QList<int>{1, 2, 3, 4}));
         QVERIFY(!QFile::exists(out.filePath("stopped.pdf")));
+    }
+
+    // A report over the base, saved from its preview, is read as a job
+    // through a connection of its own: every card or row is in the PDF, the
+    // session is busy while it is drawn, and it is free again afterwards.
+    void savedReportReadsTheBase_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::newRow("cards of the print dialog") << true;
+        QTest::newRow("list of the search results") << false;
+    }
+    void savedReportReadsTheBase()
+    {
+        QFETCH(bool, cards);
+        Session s(QList<Record>{{{"IndexUn", 1.0}, {"Reference", "Ducretet L 524"}},
+                                {{"IndexUn", 2.0}, {"Reference", "Radiola RA 20"}}});
+        QTemporaryDir out;
+        const QString saved = out.filePath("report.pdf");
+        s.prompter.files.enqueue(saved);
+        s.prompter.dialogAnswers.enqueue([&](QDialog &d) {
+            action(d, "SavePdf")->trigger();
+            return int(QDialog::Rejected);
+        });
+        QSignalSpy busy(&app().session(), &BaseSession::busyChanged);
+        ResultQuery results;
+        if (cards) {
+            QVERIFY(app().base().mainList().locate(1.0));
+            click(s.form(), "BitBtn46");
+            qobject_cast<QComboBox *>(runningApp().printDialog->control(QStringLiteral("ComboBox_1")))
+                ->setEditText(QStringLiteral("Radiola RA 20"));
+            qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
+        } else {
+            search::SavedSearch everything;
+            results.setStatement(search::searchStatement(app().base().table().tableName(), everything, true, 1));
+            results.open();
+            reports::preview(reports::resultListReport(reports::ListKind::OneColumn, results, QString(),
+                                                       app().session().captions(), true),
+                             QString(), &app().session());
+        }
+        QVERIFY(s.prompter.errors.isEmpty());
+        const QString text = pdfText(saved);
+        QVERIFY2(text.contains("Ducretet L 524") && text.contains("Radiola RA 20"), qPrintable(text));
+        QCOMPARE(busy.size(), 2);
+        QCOMPARE(busy[0].value(0).toBool(), true);
+        QCOMPARE(busy[1].value(0).toBool(), false);
     }
 
     // The print dialog's preview of a range opens on the range's cards.

@@ -1,9 +1,9 @@
 #pragma once
 // The one place where work that must stay on the window's thread lets the
 // window live while it runs. Long commands over the base run as jobs
-// (platform/job.h) and never need this. Two kinds of work cannot: drawing on
-// a printer, whose painter belongs to the window's thread, and the free SQL
-// text, which runs on the base's own connection inside its savepoint. They
+// (platform/job.h) and never need this; so does the drawing of a report on a
+// printer or into a PDF. Some work cannot: the free SQL text, which runs on
+// the base's own connection inside its savepoint. They
 // call these between their steps, from the interface only (a progress
 // window, never core code), so that what may run inside them is said here.
 

@@ -1,8 +1,13 @@
 #include "reports/ui/drawingprogress.h"
+
+#include "bases/basesession.h"
+#include "bases/datamodule.h"
+#include "exchange/ui/exchangerun.h"
+#include "platform/basestore.h"
 #include "platform/language.h"
-#include "platform/ui/windowevents.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QScreen>
@@ -12,11 +17,6 @@ namespace reports {
 namespace {
 
 int g_showDelay = 1000;
-
-// How often the window's messages are seen to before the progress window
-// shows: often enough for the window to repaint, rarely enough to cost
-// nothing.
-constexpr qint64 EventsEveryMs = 50;
 
 constexpr int ProgressWidth = 320;
 
@@ -34,7 +34,76 @@ QPoint placeOver(const QWidget *owner, const QSize &size)
     return at;
 }
 
+// Keeps the user's clicks and keys from every window but the progress
+// window while it is installed.
+class InputHold : public QObject
+{
+public:
+    explicit InputHold(const std::unique_ptr<QProgressDialog> &progress) : m_progress(progress)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            break;
+        default:
+            return false;
+        }
+        const auto *widget = qobject_cast<const QWidget *>(receiver);
+        return !(widget && m_progress && widget->window() == m_progress.get());
+    }
+
+private:
+    const std::unique_ptr<QProgressDialog> &m_progress;
+};
+
 } // namespace
+
+bool DrawingProgress::draw(const ReportDocument &document, BaseSession *session, const Drawing &drawing)
+{
+    const QString baseFile = session ? session->data().table().filePath() : QString();
+    const InputHold hold(m_window);
+    // Its step runs in the window's thread, where the progress window lives.
+    QObject windowSide;
+    // A window left open (the list of missing pictures) may print while
+    // another command's job runs: the drawing then waits for it, and the
+    // session stays that command's.
+    exchange::ExchangeRun run(nullptr, session && !session->isBusy() ? session : nullptr, exchange::RunControls());
+    bool drawn = false;
+    run.run([&] {
+        std::unique_ptr<basestore::ReadingConnection> reading;
+        if (!baseFile.isEmpty())
+            reading = std::make_unique<basestore::ReadingConnection>(baseFile);
+        // Made and ended here, before the connection it reads through.
+        const std::unique_ptr<ReportDocument> own =
+            document.readingFrom(reading ? reading->database() : QSqlDatabase());
+        // Each page waits for the window to have shown the one before: the
+        // progress window says where the drawing is, and a stop is seen at
+        // the next page.
+        const DrawProgress progress = [&](int done, int total) {
+            bool goOn = true;
+            QMetaObject::invokeMethod(&windowSide, [&] { goOn = step(done, total); }, Qt::BlockingQueuedConnection);
+            return goOn && !run.stopRequested();
+        };
+        drawn = drawing(own ? *own : document, progress);
+    });
+    return drawn;
+}
 
 void DrawingProgress::setShowDelay(int milliseconds)
 {
@@ -91,16 +160,8 @@ bool DrawingProgress::step(int done, int total)
     }
     if (m_window) {
         m_window->setLabelText(text);
-        // A modal progress window sees to the messages itself here.
         m_window->setValue(done);
         m_cancelled = m_window->wasCanceled();
-    } else if (m_clock.elapsed() - m_lastEvents >= EventsEveryMs) {
-        m_lastEvents = m_clock.elapsed();
-        // The drawing stays here: its painter is the printer's, which
-        // belongs to the window's thread. Until the progress window shows,
-        // the user's clicks and keys wait: the window repaints but no
-        // command runs inside the drawing.
-        windowevents::repaintOnly();
     }
     return !m_cancelled;
 }

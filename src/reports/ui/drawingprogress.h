@@ -2,15 +2,22 @@
 // The busy cursor and the progress window of a long drawing (printing a
 // report, writing its PDF). The cursor shows from the start; the window,
 // with its bar and its cancel button, shows once the drawing has taken
-// more than a second, centred over the window the user acted in. The window's
-// messages are processed between pages, so the program stays responsive.
+// more than a second, centred over the window the user acted in.
+//
+// draw() runs the drawing as a job, away from the window's thread, while
+// the window's event loop goes on outside it: the window stays drawn and
+// the progress window follows the pages. Until the progress window shows
+// (it then keeps the rest of the program out of reach), the user's clicks
+// and keys wait, so that no command starts while the report is drawn.
 
 #include "reports/reportoutput.h"
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class BaseSession;
 class QProgressDialog;
 class QWidget;
 
@@ -25,7 +32,16 @@ public:
     DrawingProgress(const DrawingProgress &) = delete;
     DrawingProgress &operator=(const DrawingProgress &) = delete;
 
-    // The progress to hand to the drawing.
+    // What draws the report onto its device, given the progress to hand
+    // to the drawing; false when the progress stopped it.
+    using Drawing = std::function<bool(const ReportDocument &document, const DrawProgress &progress)>;
+    // Runs drawing on the job thread over the report as it reads the open
+    // base of session through a connection of its own (with no session, a
+    // report that reads the base reads nothing). The session is busy
+    // meanwhile. Returns what drawing returned, throws again what it threw.
+    bool draw(const ReportDocument &document, BaseSession *session, const Drawing &drawing);
+
+    // The progress as the window's thread shows it.
     DrawProgress callback();
     // Whether the user stopped the drawing.
     bool cancelled() const { return m_cancelled; }
@@ -40,7 +56,6 @@ private:
     QString m_label;
     QWidget *m_parent;
     QElapsedTimer m_clock;
-    qint64 m_lastEvents = 0;
     std::unique_ptr<QProgressDialog> m_window;
     bool m_cancelled = false;
 };

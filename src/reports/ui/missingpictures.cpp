@@ -216,15 +216,16 @@ void MissingPicturesWindow::onCloseList()
 
 void MissingPicturesWindow::onPrintList()
 {
-    const QVector<reports::MissingPicture> &missing = m_model->rows;
+    // A copy: the printout reads it away from the window's thread.
+    const QVector<reports::MissingPicture> missing = m_model->rows;
     const QString baseName = m_session.shownName();
     reports::GridPrintout printout(windowTitle(), m_model->titles, int(missing.size()),
-                                   [&missing](int i) {
+                                   [missing](int i) {
                                        return QStringList{QString::number(i + 1), missing[i].reference,
                                                           missing[i].picture1};
                                    },
                                    baseName);
-    reports::print(printout);
+    reports::print(printout, &m_session);
 }
 
 void MissingPicturesWindow::onSaveList()

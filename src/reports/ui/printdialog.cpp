@@ -234,13 +234,13 @@ reports::CardReport PrintDialog::cardReport() const
 void PrintDialog::onPreview()
 {
     PrepareCardQuery();
-    reports::preview(cardReport(), m_session.databaseFolder());
+    reports::preview(cardReport(), m_session.databaseFolder(), &m_session);
 }
 
 void PrintDialog::onPrint()
 {
     PrepareCardQuery();
-    reports::print(cardReport());
+    reports::print(cardReport(), &m_session);
 }
 
 void PrintDialog::onWriteHtml()

@@ -37,21 +37,21 @@ bool printDocument(const ReportDocument &document, QPrinter &printer, const Draw
     });
 }
 
-void preview(const ReportDocument &document, const QString &pdfFolder)
+void preview(const ReportDocument &document, const QString &pdfFolder, BaseSession *session)
 {
     if (reportHooks().preview) {
         reportHooks().preview(document);
         return;
     }
     {
-        ReportPreview window(document, pdfFolder, ownerWindow());
+        ReportPreview window(document, pdfFolder, session, ownerWindow());
         prompts::current().showModal(window);
     }
     // The sheets the window kept drawn go back to the system with it.
     giveBackFreedMemory();
 }
 
-void print(const ReportDocument &document)
+void print(const ReportDocument &document, BaseSession *session)
 {
     if (reportHooks().print) {
         reportHooks().print(document);
@@ -66,7 +66,9 @@ void print(const ReportDocument &document)
     setUpPage(printer);
     printer.setDocName(document.title());
     DrawingProgress progress(language::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), ownerWindow());
-    printDocument(document, printer, progress.callback());
+    progress.draw(document, session, [&printer](const ReportDocument &drawn, const DrawProgress &step) {
+        return printDocument(drawn, printer, step);
+    });
 }
 
 ReportHooks &reportHooks()

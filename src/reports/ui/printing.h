@@ -1,12 +1,15 @@
 #pragma once
 // Where a report goes from a command: the preview window (from which the
 // user may print or save a PDF) or the default printer. Both draw the
-// pages through reports/reportoutput.h, as the PDF file does.
+// pages through reports/reportoutput.h, as the PDF file does. A report is
+// printed or saved as a job that reads the base of the session given (see
+// DrawingProgress::draw); the preview draws what it shows itself.
 
 #include "reports/reportoutput.h"
 
 #include <functional>
 
+class BaseSession;
 class QPrinter;
 
 namespace reports {
@@ -15,10 +18,10 @@ namespace reports {
 // only the pages in view, and its tool bar prints the report or saves it
 // as a PDF file, whose dialog opens in pdfFolder (without one, where the
 // desktop chooses). Returns when the window closes.
-void preview(const ReportDocument &document, const QString &pdfFolder = QString());
+void preview(const ReportDocument &document, const QString &pdfFolder = QString(), BaseSession *session = nullptr);
 // Prints the report on the default printer; a message says so when there
 // is no printer. A long print shows its progress and may be stopped.
-void print(const ReportDocument &document);
+void print(const ReportDocument &document, BaseSession *session = nullptr);
 
 // Draws the report onto a printer set up for it; when the progress stops
 // the drawing, the job is withdrawn where the printing system can (Qt's

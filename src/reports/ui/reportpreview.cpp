@@ -256,8 +256,9 @@ void PageView::keyPressEvent(QKeyEvent *event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-ReportPreview::ReportPreview(const ReportDocument &document, const QString &pdfFolder, QWidget *parent)
-    : QDialog(parent), m_document(document), m_pdfFolder(pdfFolder)
+ReportPreview::ReportPreview(const ReportDocument &document, const QString &pdfFolder, BaseSession *session,
+                             QWidget *parent)
+    : QDialog(parent), m_document(document), m_pdfFolder(pdfFolder), m_session(session)
 {
     using language::tr2;
     setObjectName(QStringLiteral("ReportPreview"));
@@ -363,7 +364,9 @@ void ReportPreview::printReport()
     if (prompts::current().showModal(dialog) != QDialog::Accepted)
         return;
     DrawingProgress progress(language::tr2(QStringLiteral("Impression"), QStringLiteral("Printing")), this);
-    printDocument(m_document, printer, progress.callback());
+    progress.draw(m_document, m_session, [&printer](const ReportDocument &drawn, const DrawProgress &step) {
+        return printDocument(drawn, printer, step);
+    });
 }
 
 void ReportPreview::savePdf()
@@ -382,7 +385,10 @@ void ReportPreview::savePdf()
     QString why;
     DrawingProgress progress(language::tr2(QStringLiteral("Enregistrement du PDF"), QStringLiteral("Saving the PDF")),
                              this);
-    if (!writePdf(m_document, path, &why, progress.callback()) && !progress.cancelled())
+    const bool written = progress.draw(m_document, m_session, [&](const ReportDocument &drawn, const DrawProgress &step) {
+        return writePdf(drawn, path, &why, step);
+    });
+    if (!written && !progress.cancelled())
         prompts::error(language::tr2(QStringLiteral("Impossible d'écrire le fichier %1 : %2"),
                                   QStringLiteral("Cannot write file %1: %2"))
                            .arg(QFileInfo(path).fileName(), why));

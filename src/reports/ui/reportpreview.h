@@ -12,6 +12,7 @@
 #include <QCache>
 #include <QDialog>
 
+class BaseSession;
 class QLabel;
 class QSpinBox;
 
@@ -100,8 +101,10 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    // The PDF's file dialog opens in pdfFolder.
-    ReportPreview(const ReportDocument &document, const QString &pdfFolder, QWidget *parent = nullptr);
+    // The PDF's file dialog opens in pdfFolder. Printing and saving read
+    // the report from the open base of session (none without one).
+    ReportPreview(const ReportDocument &document, const QString &pdfFolder, BaseSession *session,
+                  QWidget *parent = nullptr);
     PageView *view() const { return m_view; }
 
     // The tool bar's two output commands.
@@ -111,6 +114,7 @@ public:
 private:
     const ReportDocument &m_document;
     const QString m_pdfFolder;
+    BaseSession *m_session;
     PageView *m_view;
     QSpinBox *m_pageNumber;
     QLabel *m_zoomLevel;

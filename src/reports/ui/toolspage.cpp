@@ -260,13 +260,15 @@ void ToolsPage::onPrintStatistics()
 {
     const QTableWidget *grid = m_statistics;
     const QStringList titles{cellText(grid, 0, 0), cellText(grid, 0, 1), cellText(grid, 0, 2)};
+    // The rows as the grid shows them now: the printout reads them away
+    // from the window's thread, where the grid lives.
+    QVector<QStringList> rows;
+    for (int r = 1; r < grid->rowCount(); ++r)
+        rows << QStringList{cellText(grid, r, 0), cellText(grid, r, 1), cellText(grid, r, 2)};
     reports::GridPrintout printout(
-        language::tr2(QStringLiteral("Statistiques"), QStringLiteral("Statistics")), titles, grid->rowCount() - 1,
-        [grid](int i) {
-            return QStringList{cellText(grid, i + 1, 0), cellText(grid, i + 1, 1), cellText(grid, i + 1, 2)};
-        },
-        m_statisticsBaseName->text());
-    reports::print(printout);
+        language::tr2(QStringLiteral("Statistiques"), QStringLiteral("Statistics")), titles, int(rows.size()),
+        [rows](int i) { return rows.value(i); }, m_statisticsBaseName->text());
+    reports::print(printout, &m_session);
 }
 
 void ToolsPage::onCheckPictures()

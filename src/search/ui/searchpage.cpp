@@ -527,7 +527,7 @@ void SearchPage::previewResultList(reports::ListKind kind)
 {
     reports::preview(reports::resultListReport(kind, m_frame.state().searchResults(), m_session.picturesFolder(),
                                                captions(), withoutPictures()),
-                     m_session.databaseFolder());
+                     m_session.databaseFolder(), &m_session);
 }
 
 void SearchPage::onPreviewOneColumn()
