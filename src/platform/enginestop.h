@@ -17,15 +17,16 @@ namespace enginestop {
 
 // Bytes of a value looked through, or steps of a pattern, between two
 // looks at the request. A look costs a clock reading (the free text's
-// window is asked a few times a second at most); 64 Ki steps take well
+// stop request is read a few times a second at most); 64 Ki steps take well
 // under a millisecond, and a search through values of ordinary length
 // never reaches one.
 constexpr std::size_t CheckEvery = std::size_t(64) << 10;
 
 // While it lives, the program's functions running on db in this thread ask
-// stop every CheckEvery of their work (stop may also keep the window alive
-// meanwhile); once it says true, the call and the statement end with the
-// engine's interrupt error, and so does every later call until it is gone.
+// stop every CheckEvery of their work; once it says true, the call and the
+// statement end with the engine's interrupt error, and so does every later
+// call until it is gone. The thread is the one that steps the statement
+// (the free text's job thread), and stop is asked there.
 class Watch
 {
 public:

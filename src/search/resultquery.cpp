@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QSqlDriver>
+#include <atomic>
 #include <memory>
 #include <sqlite3.h>
 
@@ -18,10 +19,11 @@ namespace {
 constexpr int BlockSize = 256;
 constexpr int CachedBlocks = 64;
 
-// Set while a free text runs: the engine forbids using its connection from
-// inside the statement that asks for progress, so the rows the grids ask
-// for meanwhile are not read from the base.
-bool g_freeTextRunning = false;
+// Above 0 while a free text runs, or may run on another thread: the engine
+// forbids using its connection from inside the statement that asks for
+// progress, and from two threads at once, so the rows the grids ask for
+// meanwhile are not read from the base.
+std::atomic<int> g_connectionLent{0};
 
 sqlite3 *connectionHandle()
 {
@@ -210,7 +212,7 @@ ResultRows ResultSet::readBlock(int block) const
         rows[i - first].indexUn = m_keys[i].indexUn();
     }
     // Shown empty for now, and read once the free text is over.
-    if (g_freeTextRunning)
+    if (g_connectionLent.load() > 0)
         return rows;
     readValues(connectionHandle(), first, rows);
     m_blocks.insert(block, rows);
@@ -399,7 +401,6 @@ class FreeTextPace
 public:
     FreeTextPace(sqlite3 *db, const ResultQuery::FreeProgress &progress) : m_db(db), m_progress(progress)
     {
-        g_freeTextRunning = true;
         m_clock.start();
         if (m_progress) {
             sqlite3_progress_handler(m_db, StepsBetweenChecks, &FreeTextPace::onProgress, this);
@@ -411,7 +412,6 @@ public:
         m_watch.reset();
         if (m_progress)
             sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-        g_freeTextRunning = false;
     }
     FreeTextPace(const FreeTextPace &) = delete;
     FreeTextPace &operator=(const FreeTextPace &) = delete;
@@ -569,20 +569,22 @@ bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, Res
 
 } // namespace
 
-ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const FreeProgress &progress)
+ResultQuery::FreeResult ResultQuery::executeFree(const LentConnection &connection, const QString &text,
+                                                 const FreeProgress &progress)
 {
-    FreeRun run;
-    sqlite3 *db = connectionHandle();
+    FreeResult result;
+    FreeRun &run = result.run;
+    sqlite3 *db = connection.handle();
     if (!db) {
         run.outcome = FreeRun::Outcome::EngineError;
         run.error = QStringLiteral("Base non ouverte");
-        return run;
+        return result;
     }
     // The engine's LIKE, taken over by one a stop can end.
     if (!search::registerLikeFunction(db)) {
         run.outcome = FreeRun::Outcome::EngineError;
         run.error = QString::fromUtf8(sqlite3_errmsg(db));
-        return run;
+        return result;
     }
     // A savepoint is a transaction of its own when none is open, and nests
     // in one the program has open.
@@ -590,7 +592,7 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const FreeProgres
     if (!execQuietly(db, "SAVEPOINT vitrorama_free_text")) {
         run.outcome = FreeRun::Outcome::EngineError;
         run.error = reasons::fromEngine(db);
-        return run;
+        return result;
     }
     QSharedPointer<ResultSet> found;
     bool hasStatement = false;
@@ -618,15 +620,42 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const FreeProgres
         // A commit that failed leaves the transaction open: it goes too.
         if (outermost && !sqlite3_get_autocommit(db))
             execQuietly(db, "ROLLBACK");
-        return run;
+        return result;
     }
     run.changedData = changedData;
+    result.rows = found;
+    return result;
+}
+
+void ResultQuery::takeFree(const QString &text, const FreeResult &result)
+{
+    if (result.run.outcome != FreeRun::Outcome::Done)
+        return;
     m_statement = search::Statement();
     m_statement.lines << text;
-    m_set = found ? found : QSharedPointer<ResultSet>::create();
+    m_set = result.rows ? result.rows : QSharedPointer<ResultSet>::create();
     m_current = m_set->size() > 0 ? 0 : -1;
-    return run;
 }
+
+ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const FreeProgress &progress)
+{
+    const LentConnection connection;
+    const FreeResult result = executeFree(connection, text, progress);
+    takeFree(text, result);
+    return result.run;
+}
+
+ResultQuery::LentConnection::LentConnection()
+    : m_db(connectionHandle())
+{
+    g_connectionLent.fetch_add(1);
+}
+
+ResultQuery::LentConnection::~LentConnection()
+{
+    g_connectionLent.fetch_sub(1);
+}
+
 
 void ResultQuery::close()
 {

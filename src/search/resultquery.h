@@ -119,9 +119,9 @@ public:
     // runs, also inside a statement that returns no row for a long time
     // and inside a long call of the program's functions (enginestop), with
     // the rows read so far of the statement running; true stops the run
-    // and rolls everything back. It may handle the window's events, but
-    // must not use the connection itself: the results of the grids are read
-    // empty until the run ends.
+    // and rolls everything back. It is asked on the thread the text runs
+    // on and must not use the connection itself: the results of the grids
+    // are read empty until the run ends.
     using FreeProgress = std::function<bool(qint64 rowsRead)>;
     static constexpr int FreeRowLimit = 100000;
     static constexpr qint64 FreeTextLimit = qint64(128) << 20;
@@ -134,6 +134,36 @@ public:
         Cut cut = Cut::None;       // the results hold only the rows up to that bound
     };
     FreeRun runFree(const QString &text, const FreeProgress &progress = {});
+
+    // While one lives, the grids ask for no rows from the base (they show
+    // the rows not yet read empty, and read them once the last one is gone):
+    // the base's connection is in use elsewhere. Made on the window's thread,
+    // which owns the connection, and kept until the text is over.
+    class LentConnection
+    {
+    public:
+        LentConnection();
+        ~LentConnection();
+        LentConnection(const LentConnection &) = delete;
+        LentConnection &operator=(const LentConnection &) = delete;
+        sqlite3 *handle() const { return m_db; }
+
+    private:
+        sqlite3 *m_db;
+    };
+
+    // runFree in two halves, for a text that runs on another thread than
+    // the window's: executeFree runs the text on the lent connection and
+    // touches no result query, takeFree then makes its rows this query's
+    // results (nothing when it did not end Done). The connection is used by
+    // one thread at a time: nothing of the window uses it while it is lent.
+    struct FreeResult {
+        FreeRun run;
+        QSharedPointer<ResultSet> rows; // those of the last statement with columns
+    };
+    static FreeResult executeFree(const LentConnection &connection, const QString &text,
+                                  const FreeProgress &progress = {});
+    void takeFree(const QString &text, const FreeResult &result);
 
 private:
     search::Statement m_statement;

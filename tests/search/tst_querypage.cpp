@@ -101,16 +101,20 @@ void nextTextCommits(Session &env, int records)
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
 }
 
-// Clicks the stop button of the free text's progress window once it shows.
-void stopWhenShown(TForm1 &f)
+// Clicks the stop button of the free text's progress window once it shows;
+// busySeen tells whether the session was busy then, with the results'
+// export out of use.
+void stopWhenShown(TForm1 &f, bool *busySeen = nullptr)
 {
     auto *timer = new QTimer(&f);
-    QObject::connect(timer, &QTimer::timeout, &f, [&f, timer] {
+    QObject::connect(timer, &QTimer::timeout, &f, [&f, timer, busySeen] {
         auto *window = f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress"));
         if (!window || !window->isVisible())
             return;
         timer->stop();
         timer->deleteLater();
+        if (busySeen)
+            *busySeen = app().session().isBusy() && !f.ctl<QPushButton>("BitBtn60")->isEnabled();
         window->findChild<QPushButton *>()->click();
     });
     timer->start(10);
@@ -659,12 +663,16 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     env.prompter.clear();
 
     f.ctl<QTextEdit>("RichEdit1")->setPlainText(text);
+    bool busySeen = false;
     if (stop)
-        stopWhenShown(f);
+        stopWhenShown(f, &busySeen);
     {
         InterruptAfter watchdog(20);
         click(f, "BitBtn61");
     }
+    // The text holds the session while it runs, and gives it back.
+    QCOMPARE(busySeen, stop);
+    QVERIFY(!app().session().isBusy());
     QVERIFY2(env.prompter.errors.isEmpty(), qPrintable(env.prompter.errors.join('\n')));
     QCOMPARE(env.prompter.messages.size(), 1);
     QVERIFY2(env.prompter.messages.first().startsWith(said), qPrintable(env.prompter.messages.first()));

@@ -9,9 +9,4 @@ void repaintOnly()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void withModalInput()
-{
-    QCoreApplication::processEvents();
-}
-
 } // namespace windowevents

@@ -11,63 +11,116 @@
 #include "bases/datamodule.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
-#include "platform/ui/windowevents.h"
+#include "platform/job.h"
 #include "shell/pagekit/pageframe.h"
 #include "shell/pagekit/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 using language::tr2;
 
 namespace {
 
-// The busy cursor and the window of a free text that runs long. The
+// The run of a free text as the window sees it: the busy cursor, the
+// session busy, and the window of a text that runs long. The text runs as a
+// job, on the base's own connection inside the savepoint that undoes it
+// whole, while the window's event loop goes on here, outside it. The
 // window, with the rows read so far and a stop button, shows once the text
 // has run half a second, over the main window, and keeps the rest of the
 // program out of reach while it shows. Until then the window repaints but
-// takes no click, so no command starts inside the text's transaction.
-// The text cannot run as a job: it runs on the base's own connection,
-// inside the savepoint that undoes it whole, and the engine calls step()
-// from inside the statement, in the window's thread.
-class FreeTextProgress
+// takes no click, so no command starts while the text holds the base.
+//
+// The connection is the window's too, and the engine's connections are not
+// to be used by two threads at once: nothing this loop may run uses it.
+// The user's input waits or goes only to the stop window, the commands
+// refuse to start inside this one, the main list and the card show what
+// they hold in memory, and the result grids read no rows while the
+// connection is lent.
+class FreeTextRun
 {
 public:
-    explicit FreeTextProgress(QWidget *owner) : m_owner(owner)
+    FreeTextRun(QWidget *owner, BaseSession &session) : m_owner(owner), m_session(session)
     {
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        m_clock.start();
     }
-    ~FreeTextProgress()
+    ~FreeTextRun()
     {
         m_window.reset();
         QApplication::restoreOverrideCursor();
     }
-    FreeTextProgress(const FreeTextProgress &) = delete;
-    FreeTextProgress &operator=(const FreeTextProgress &) = delete;
+    FreeTextRun(const FreeTextRun &) = delete;
+    FreeTextRun &operator=(const FreeTextRun &) = delete;
 
-    // True once the user asked to stop.
-    bool step(qint64 rowsRead)
+    ResultQuery::FreeResult run(const QString &text)
     {
-        if (!m_window && m_clock.elapsed() >= ShowAfterMs)
-            open();
-        if (!m_window) {
-            windowevents::repaintOnly();
-            return false;
+        ResultQuery::FreeResult result;
+        // Lent before the job starts and until it has ended, so that no
+        // grid is reading when the text begins.
+        const ResultQuery::LentConnection lent;
+        const SessionBusy busy(m_session, m_job);
+        QEventLoop loop;
+        bool done = false;
+        bool windowOpened = false;
+        QObject::connect(&m_job, &Job::finished, &loop, [&] {
+            done = true;
+            loop.quit();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTimer pace;
+        QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+            if (!m_window) {
+                if (clock.elapsed() < ShowAfterMs)
+                    return;
+                open();
+                // The loop runs again, the user's input let through.
+                windowOpened = true;
+                loop.quit();
+            }
+            showRowsRead();
+        });
+        pace.start(int(LabelEveryMs));
+        m_job.start([this, &result, &lent, &text] {
+            result = ResultQuery::executeFree(lent, text, [this](qint64 rowsRead) {
+                m_rowsRead.store(rowsRead);
+                return m_job.stopRequested();
+            });
+        });
+        while (!done) {
+            loop.exec(m_window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            if (done)
+                break;
+            // The application is quitting, which ends every event loop: the
+            // text is stopped and waited for, never left running behind the
+            // objects it uses.
+            if (!windowOpened)
+                m_job.requestStop();
+            windowOpened = false;
         }
-        m_window->setLabelText(tr2(QStringLiteral("Exécution du texte SQL\n%1 lignes lues"),
-                                   QStringLiteral("Running the SQL text\n%1 rows read"))
-                                   .arg(rowsRead));
-        windowevents::withModalInput();
-        return m_window->wasCanceled();
+        m_job.rethrow();
+        return result;
     }
 
 private:
     static constexpr qint64 ShowAfterMs = 500;
+    static constexpr qint64 LabelEveryMs = 50;
+
+    // The session busy with the job for as long as it runs, whatever way
+    // the run is left.
+    struct SessionBusy {
+        SessionBusy(BaseSession &session, Job &job) : session(session), job(job) { session.beginJob(job); }
+        ~SessionBusy() { session.endJob(job); }
+        BaseSession &session;
+        Job &job;
+    };
 
     void open()
     {
@@ -82,11 +135,21 @@ private:
         // How long the text runs is not known: the bar only shows it works.
         m_window->setRange(0, 0);
         m_window->setMinimumWidth(320);
+        QObject::connect(m_window.get(), &QProgressDialog::canceled, &m_job, &Job::requestStop);
         m_window->show();
     }
 
+    void showRowsRead()
+    {
+        m_window->setLabelText(tr2(QStringLiteral("Exécution du texte SQL\n%1 lignes lues"),
+                                   QStringLiteral("Running the SQL text\n%1 rows read"))
+                                   .arg(m_rowsRead.load()));
+    }
+
     QWidget *m_owner;
-    QElapsedTimer m_clock;
+    BaseSession &m_session;
+    Job m_job;
+    std::atomic<qint64> m_rowsRead{0};
     std::unique_ptr<QProgressDialog> m_window;
 };
 
@@ -126,12 +189,14 @@ void QueryPage::reloadMainList()
 void QueryPage::onRunFreeText()
 {
     using Outcome = ResultQuery::FreeRun::Outcome;
-    ResultQuery::FreeRun run;
+    const QString text = m_freeTextEditor->toPlainText();
+    ResultQuery::FreeResult result;
     {
-        FreeTextProgress progress(window());
-        run = m_frame.state().queryResults().runFree(m_freeTextEditor->toPlainText(),
-                                                     [&progress](qint64 rowsRead) { return progress.step(rowsRead); });
+        FreeTextRun running(window(), m_session);
+        result = running.run(text);
     }
+    m_frame.state().queryResults().takeFree(text, result);
+    const ResultQuery::FreeRun &run = result.run;
     // Rows the grid asked for while the text ran were left empty.
     m_resultGrid->viewport()->update();
     const QString nothingDone = tr2(QStringLiteral("\n\nRien n'a été exécuté : la base reste telle qu'elle était."),
