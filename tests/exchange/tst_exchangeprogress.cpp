@@ -34,6 +34,8 @@ private slots:
     void runWorksAwayFromTheWindowAndBringsBackItsEnd();
     void wholeBaseExportHidesBothExportButtons_data();
     void wholeBaseExportHidesBothExportButtons();
+    // Last: once the application quits, no event loop runs again in this process.
+    void quitWhileAJobRunsStopsItAndWaitsForIt();
 };
 
 void ExchangeProgressTest::percentage_data()
@@ -251,6 +253,29 @@ void ExchangeProgressTest::wholeBaseExportHidesBothExportButtons()
         QVERIFY2(!f.control(QLatin1String(name))->isHidden(), name);
         QVERIFY2(f.control(QLatin1String(name))->isEnabled(), name);
     }
+}
+
+// Once the application quits, every event loop returns at once: the run
+// must stop its work and wait for its end without one, never spin forever.
+void ExchangeProgressTest::quitWhileAJobRunsStopsItAndWaitsForIt()
+{
+    Session env(QStringLiteral("F"));
+    TForm1 &f = env.form();
+    bool stopped = false;
+    {
+        exchange::ExchangeRun run(&f, &app().session(), exchange::RunControls());
+        // exit: quit does nothing outside the application loop a test lacks.
+        QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
+        run.run([&] {
+            // Bounded: ten seconds at most, whatever happens.
+            for (int i = 0; i < 1000 && !stopped; ++i) {
+                stopped = run.ProgressAbortLoop(0, 0);
+                QThread::msleep(10);
+            }
+        });
+    }
+    QVERIFY(stopped);
+    QVERIFY(!app().session().isBusy());
 }
 
 QTEST_MAIN(ExchangeProgressTest)

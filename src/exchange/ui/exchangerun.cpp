@@ -1,6 +1,7 @@
 #include "exchange/ui/exchangerun.h"
 
 #include "bases/basesession.h"
+#include "platform/ui/windowevents.h"
 #include "shell/pagekit/pageframe.h"
 
 #include <QAbstractButton>
@@ -117,6 +118,7 @@ void ExchangeRun::run(const std::function<void()> &work)
         m_job.requestStop();
         if (!started)
             begin();
+        windowevents::untilDoneWhileQuitting(done);
     }
     m_job.rethrow();
 }

@@ -9,4 +9,10 @@ void repaintOnly()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void untilDoneWhileQuitting(const bool &done)
+{
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
 } // namespace windowevents

@@ -13,4 +13,10 @@ namespace windowevents {
 // the work while the window stays drawn.
 void repaintOnly();
 
+// Once the application quits, every event loop returns at once and keeps
+// doing so: a command waiting for its job handles here the events the job's
+// end needs (its finished signal, the rows it asks of the window's thread),
+// never the user's input, until done is true.
+void untilDoneWhileQuitting(const bool &done);
+
 } // namespace windowevents

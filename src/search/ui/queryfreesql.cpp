@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/prompts.h"
 #include "platform/job.h"
+#include "platform/ui/windowevents.h"
 #include "shell/pagekit/pageframe.h"
 #include "shell/pagekit/widgets.h"
 
@@ -101,8 +102,11 @@ public:
             // The application is quitting, which ends every event loop: the
             // text is stopped and waited for, never left running behind the
             // objects it uses.
-            if (!windowOpened)
+            if (!windowOpened) {
                 m_job.requestStop();
+                windowevents::untilDoneWhileQuitting(done);
+                break;
+            }
             windowOpened = false;
         }
         m_job.rethrow();
