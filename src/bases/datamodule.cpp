@@ -112,6 +112,12 @@ void DataModule::rereadAfterEmptying(const QString &field)
     bool listed = m_mainList.loadedColumns().contains(column);
     for (const MainList::SortKey &k : m_mainList.order())
         listed = listed || k.tableIndex == column;
+    // The card follows the list again however the reading ends: a list that
+    // cannot be read again must not leave the card deaf to every later move.
+    struct FollowAgain {
+        bool &follows;
+        ~FollowAgain() { follows = true; }
+    } followAgain{m_cardFollowsList};
     if (listed) {
         m_mainList.close();
         m_mainList.open();

@@ -58,6 +58,7 @@ public:
     int pageCount() const override { return qMax(1, m_count); }
     ReportPage page(int index) const override;
     std::unique_ptr<ReportDocument> readingFrom(const QSqlDatabase &base) const override;
+    bool readsBase() const override { return m_overRange; }
 
 private:
     int m_count;

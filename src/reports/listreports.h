@@ -46,6 +46,7 @@ public:
     int pageCount() const override;
     ReportPage page(int index) const override;
     std::unique_ptr<ReportDocument> readingFrom(const QSqlDatabase &base) const override;
+    bool readsBase() const override { return bool(m_sourceOver); }
 
 private:
     int m_count;

@@ -70,6 +70,9 @@ public:
     // never uses the window's connection. Null for a report that reads
     // nothing of the base, which is drawn as it is.
     virtual std::unique_ptr<ReportDocument> readingFrom(const QSqlDatabase &base) const;
+    // Whether readingFrom gives a report: only then is a connection made
+    // for the drawing, so that a report of a grid prints without the base.
+    virtual bool readsBase() const { return false; }
 };
 
 // The pixel size of a picture file, read from its header without decoding

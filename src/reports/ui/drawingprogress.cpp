@@ -76,7 +76,7 @@ private:
 
 bool DrawingProgress::draw(const ReportDocument &document, BaseSession *session, const Drawing &drawing)
 {
-    const QString baseFile = session ? session->data().table().filePath() : QString();
+    const QString baseFile = session && document.readsBase() ? session->data().table().filePath() : QString();
     const InputHold hold(m_window);
     // Its step runs in the window's thread, where the progress window lives.
     QObject windowSide;
