@@ -2,8 +2,9 @@
 // The main list: every record of the open base in the list's order and the
 // current record. It keeps per row only the row id, IndexUn and the columns
 // that the list shows; the current record is read whole when it is needed.
-// The list writes nothing: the data module stores, deletes and inserts
-// records in the table, then tells the list what the table now holds.
+// The list writes nothing: the data module stores and deletes records, and
+// the creation inserts them, in the table; the list is then told, or reads
+// again, what the table now holds.
 
 #include "bases/listreader.h"
 #include "bases/record.h"

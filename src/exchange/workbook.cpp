@@ -1,5 +1,6 @@
 #include "exchange/workbook.h"
 #include "platform/reasons.h"
+#include "exchange/compoundfile.h"
 #include "exchange/workbookinternal.h"
 #include "platform/language.h"
 #include "platform/utf8.h"
@@ -341,7 +342,7 @@ std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)
     if (head.startsWith("PK\x03\x04"))
         return readAhead([path, limits, columns](const std::atomic<bool> *stop) { return openXlsx(path, limits, columns, stop); });
     // The helper already reads ahead while the rows are used.
-    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+    if (compoundfile::hasSignature(head))
         return openXlsInHelper(path, columns);
     notAWorkbook(path);
 }

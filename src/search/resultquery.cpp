@@ -583,7 +583,7 @@ ResultQuery::FreeResult ResultQuery::executeFree(const LentConnection &connectio
     // The engine's LIKE, taken over by one a stop can end.
     if (!search::registerLikeFunction(db)) {
         run.outcome = FreeRun::Outcome::EngineError;
-        run.error = QString::fromUtf8(sqlite3_errmsg(db));
+        run.error = reasons::fromEngine(db);
         return result;
     }
     // A savepoint is a transaction of its own when none is open, and nests

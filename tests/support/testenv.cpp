@@ -1,5 +1,6 @@
 #include "testenv.h"
 #include "platform/basestore.h"
+#include "shell/basebuttons.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -130,7 +131,7 @@ void mouseClick(TForm1 &form, const char *button)
 
 void clickBase(TForm1 &form, int n)
 {
-    QTest::mouseClick(form.ctl<QPushButton>(QStringLiteral("BitBtn%1").arg(32 + n)), Qt::LeftButton);
+    QTest::mouseClick(form.ctl<QPushButton>(shell::basebuttons::objectName(n)), Qt::LeftButton);
 }
 
 void typeInto(TForm1 &form, const char *editor, const QString &text)

@@ -67,8 +67,8 @@ CardPage::CardPage(BaseSession &session, PageFrame &frame, QWidget *parent)
         connect(&data.mainList(), &MainList::currentChanged, this, &CardPage::followCurrentRecord);
         // A stored edit shows as stored, whatever page is in front.
         connect(&data, &DataModule::changesWritten, this, &CardPage::followCurrentRecord);
-        // Values posted but not yet stored, or a list read again, are not
-        // what the card shows: its next showing writes them.
+        // A row or a list read again is not what the card shows: its next
+        // showing writes it.
         auto stale = [this] { m_valuesCurrent = false; };
         connect(&data.mainList(), &QAbstractItemModel::dataChanged, this, stale);
         connect(&data.mainList(), &QAbstractItemModel::modelReset, this, stale);

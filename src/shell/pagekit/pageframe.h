@@ -48,7 +48,7 @@ public:
     virtual ChangedTabs keepOnlyPageOf(QWidget *anchor) = 0;
     virtual void restorePages(const ChangedTabs &changed) = 0;
     // The controls such a command puts out of use follow the session's
-    // busyChanged: each page disables its own (shell/ui/busycontrols.h).
+    // busyChanged: each page disables its own (shell/pagekit/busycontrols.h).
 
     // The bar under the search results, which shows the progress of the
     // search's and the query's result exports.

@@ -135,8 +135,9 @@ public:
     void setBaseButtonHint(int n, const QString &name);
 
     // ---- Record card
-    // Brings the card up to date with the current record (pages and base
-    // commands call it).
+    // Rewrites the whole card from the current record (the first showing;
+    // pages ask the frame's refreshRecordView, which writes only what is out
+    // of date).
     void RefreshRecordView();
 
 signals:
