@@ -49,9 +49,34 @@ struct LaidOutText {
     int glyphCount = 0;
 };
 
+// The text layout takes only the Unicode line separator as a forced break:
+// a line feed reaches it as a glyph-less character and glues the lines of a
+// note together. Each line break as a record stores it (CR LF, or LF or CR
+// alone) becomes that separator.
+QString withLineBreaks(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QChar::LineSeparator;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 LaidOutText layOut(const ReportText &t, const QSizeF &box, QPaintDevice *device)
 {
-    QTextLayout layout(t.text, reportFont(t), device);
+    // Only a wrapped text may hold several lines; a text kept on one line
+    // is cut at its box's edge as it stands.
+    QTextLayout layout(t.wrap ? withLineBreaks(t.text) : t.text, reportFont(t), device);
     QTextOption option;
     option.setWrapMode(t.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);

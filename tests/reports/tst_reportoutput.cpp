@@ -119,6 +119,47 @@ private slots:
         QCOMPARE(caught.pageCounts.last(), 3);
     }
 
+    // A note of several lines prints each line on a line of its own, on
+    // paper and in the PDF alike (both are drawn the same way), whether its
+    // lines end in CR LF or LF alone; a long line still wraps within the
+    // box and a note taller than the box is cut at its bottom.
+    void noteLinesPrintAsLines()
+    {
+        QString longLine;
+        for (int i = 1; i <= 30; ++i)
+            longLine += QStringLiteral("mot%1 ").arg(i);
+        QStringList manyLines;
+        for (int i = 1; i <= 80; ++i)
+            manyLines << QStringLiteral("Ligne numéro %1").arg(i);
+        Session s(QList<Record>{{{"IndexUn", 1.0}, {"Reference", "Ducretet L 524"}, {"Country", "France"},
+                                 {"Note", QStringLiteral("Acheté à la brocante.\r\nCadran fêlé.\nŒil magique changé.\r\n")
+                                              + longLine + QStringLiteral("\n") + manyLines.join(QStringLiteral("\r\n"))}}});
+        QTemporaryDir out;
+        Caught caught;
+        caught.pdf = out.filePath("cards.pdf");
+        click(s.form(), "BitBtn46");
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
+        QCOMPARE(caught.pageCounts, QList<int>{1});
+
+        QStringList lines;
+        for (const QString &line : pdfText(caught.pdf).split(QLatin1Char('\n')))
+            lines << line.simplified();
+        // The first line beside the note's caption, the next two under it.
+        int first = -1;
+        for (int i = 0; i < lines.size() && first < 0; ++i)
+            if (lines[i].endsWith(QStringLiteral("Acheté à la brocante.")))
+                first = i;
+        QVERIFY2(first >= 0 && first + 2 < lines.size(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines[first + 1], QStringLiteral("Cadran fêlé."));
+        QCOMPARE(lines[first + 2], QStringLiteral("Œil magique changé."));
+        // The long line is whole, over more than one printed line.
+        QVERIFY(!lines.contains(longLine.simplified()));
+        const QString text = lines.join(QLatin1Char(' '));
+        QVERIFY(text.contains(longLine.simplified()));
+        QVERIFY(text.contains(QStringLiteral("Ligne numéro 1 ")));
+        QVERIFY(!text.contains(QStringLiteral("Ligne numéro 80")));
+    }
+
     // An empty range still gives one page.
     void emptyRangeGivesOnePage()
     {
