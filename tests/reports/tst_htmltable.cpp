@@ -238,6 +238,40 @@ private slots:
         QCOMPARE(s.prompter.fileRequests.last().fileName, QStringLiteral("Vitrorama_ManualSave1.htm"));
     }
 
+    // While the box that ends the command is up, whether it says the file
+    // was created or not, the page still shows the command at work; it is
+    // back at rest once the box is closed.
+    void pageWorksUntilTheBoxIsClosed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("created") << QStringLiteral("t.htm") << true;
+        QTest::newRow("not written") << QStringLiteral("nowhere/t.htm") << false;
+    }
+    void pageWorksUntilTheBoxIsClosed()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, written);
+        Session s(twoRadios());
+        QWidget *page = s.form().control(QStringLiteral("_Import_Export"));
+        QWidget *label = s.form().control(QStringLiteral("Label111"));
+        QWidget *button = s.form().control(QStringLiteral("BitBtn47"));
+        s.form().setActivePage(QStringLiteral("_Gestion"));
+        s.prompter.files << s.install.databaseFolder() + file;
+        QStringList seen;
+        s.prompter.whileShown = [&](const QString &) {
+            seen << QStringLiteral("label %1, button %2")
+                        .arg(label->isVisibleTo(page) ? "shown" : "hidden", button->isVisibleTo(page) ? "shown" : "hidden");
+        };
+        click(s.form(), "BitBtn47");
+        s.prompter.whileShown = nullptr;
+        QCOMPARE(s.prompter.messages.size(), written ? 1 : 0);
+        QCOMPARE(s.prompter.errors.size(), written ? 0 : 1);
+        QCOMPARE(seen, QStringList{QStringLiteral("label shown, button hidden")});
+        QVERIFY(!label->isVisibleTo(page));
+        QVERIFY(button->isVisibleTo(page));
+    }
+
     // A file that cannot be written: a clear message, nothing reported as
     // created, the older file as it was, the page back at rest.
     void fileThatCannotBeWritten()

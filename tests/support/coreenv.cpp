@@ -49,6 +49,8 @@ void RecordingPrompter::clear()
 void RecordingPrompter::message(const QString &text, prompts::Icon)
 {
     noteParent();
+    if (whileShown)
+        whileShown(text);
     messages << text;
     m_all << text;
 }
@@ -61,6 +63,8 @@ void RecordingPrompter::error(const QString &text)
 void RecordingPrompter::titledError(const QString &title, const QString &text)
 {
     noteParent();
+    if (whileShown)
+        whileShown(text);
     errors << text;
     errorTitles << title;
     m_all << text;

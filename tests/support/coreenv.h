@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <functional>
+
 namespace testenv {
 
 // Records every box and answers questions and file and colour dialogs from
@@ -35,6 +37,9 @@ public:
     QQueue<QString> files;  // answers of the file and folder dialogs
     QQueue<QColor> colors;  // answers of the colour dialog
     QList<prompts::FileDialogRequest> fileRequests;
+    // Called with each plain or error box's text while the box is up, so a
+    // test can look at the window the user sees behind it.
+    std::function<void(const QString &)> whileShown;
 
     // Every box shown, in order.
     QStringList all() const { return m_all; }

@@ -39,14 +39,15 @@ void ExchangePage::onExportHtml()
     const QList<MainList::SortKey> order = data.mainList().order();
     const QString baseFile = data.table().filePath();
     qint64 written = 0;
+    // The progress label in the command button's place meanwhile, until the
+    // user has closed the box that ends the command; the page comes back to
+    // rest however the command ends.
+    exchange::RunControls controls;
+    controls.label = m_htmlExportRunning;
+    controls.ownButton = m_exportHtml;
+    controls.wholeBase = true;
+    exchange::ExchangeRun run(&m_frame, &m_session, controls);
     try {
-        // The progress label in the command button's place meanwhile; the
-        // page comes back to rest however the command ends.
-        exchange::RunControls controls;
-        controls.label = m_htmlExportRunning;
-        controls.ownButton = m_exportHtml;
-        controls.wholeBase = true;
-        exchange::ExchangeRun run(&m_frame, &m_session, controls);
         run.run([&] {
             const basestore::ReadingConnection reading(baseFile);
             written = reports::writeHtmlTable(reading.database(), path, table, order, setup);
