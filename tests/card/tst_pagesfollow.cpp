@@ -15,6 +15,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/pagekit/pageframe.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +107,8 @@ private slots:
     void oneCardRefreshPerSwitch_data();
     void oneCardRefreshPerSwitch();
     void oneCardRefreshPerImport();
+    void countLinesFollowTheirGridsOnImport_data();
+    void countLinesFollowTheirGridsOnImport();
     void oneCardRefreshPerSavedEdit();
     void oneCardRefreshPerListClick();
     void oneCardWritePerResultStep_data();
@@ -223,6 +226,49 @@ void PagesFollowTest::oneCardRefreshPerImport()
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(lastLoaded(loaded), app().base().mainList().currentRecord());
     QCOMPARE(env.form().ctl<QLabel>("DBText1")->text(), app().base().mainList().currentRecord().text(QStringLiteral("Reference")));
+}
+
+// New content in the base empties the search and query grids, and each
+// count line then says so instead of the number of rows that were there.
+void PagesFollowTest::countLinesFollowTheirGridsOnImport_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::newRow("workbook import") << true;
+    QTest::newRow("text import") << false;
+}
+
+void PagesFollowTest::countLinesFollowTheirGridsOnImport()
+{
+    QFETCH(bool, workbook);
+    Session env(QStringLiteral("F"), two("Poste Un", "Poste Deux"));
+    TForm1 &f = env.form();
+    f.setActivePage(QStringLiteral("_Recherche"));
+    f.ctl<QLineEdit>("Edit1")->setText(QStringLiteral("poste%"));
+    click(f, "BitBtn1");
+    f.setActivePage(QStringLiteral("_SQL"));
+    click(f, "BitBt_01");
+    click(f, "BitBtn56");
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("2"));
+    QCOMPARE(f.ctl<QLabel>("Label113")->text(), QStringLiteral("2"));
+
+    if (workbook) {
+        importWorkbook(env, Fixtures + QStringLiteral("calc.xlsx"));
+    } else {
+        const QString file = env.install.root() + QStringLiteral("/Radios.txt");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("Mod\xE8le|Marque\r\nA1|Note 1\r\nB2|Note 2\r\nC3|Note 3\r\n");
+        out.close();
+        env.prompter.answers.enqueue(true);
+        env.prompter.files.enqueue(file);
+        click(f, "BitBtn53");
+    }
+    QCOMPARE(env.prompter.errors, QStringList());
+    QVERIFY(app().base().mainList().recordCount() > 2);
+    QCOMPARE(f.ctl<QTableView>("DBGrid2")->model()->rowCount(), 0);
+    QCOMPARE(f.ctl<QLabel>("Label28")->text(), QStringLiteral("0"));
+    QCOMPARE(f.ctl<QTableView>("DBGrid3")->model()->rowCount(), 0);
+    QCOMPARE(f.ctl<QLabel>("Label113")->text(), QStringLiteral("0"));
 }
 
 void PagesFollowTest::oneCardRefreshPerSavedEdit()

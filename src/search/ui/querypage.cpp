@@ -153,8 +153,11 @@ QueryPage::QueryPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     // of an emptied base too, the statement stays.
     connect(&session, &BaseSession::opening, this, &QueryPage::detachResults);
     connect(&session, &BaseSession::replaced, this, [this](int, bool newContent) {
-        if (newContent)
-            detachResults();
+        if (!newContent)
+            return;
+        detachResults();
+        // The count of the rows the grid held goes with them.
+        m_foundCount->setText(QStringLiteral("0"));
     });
     connect(&session, &BaseSession::emptied, this, &QueryPage::clearQueryResults);
 }

@@ -151,8 +151,11 @@ SearchPage::SearchPage(BaseSession &session, PageFrame &frame, QWidget *parent)
     // name records that are not there: the page starts afresh.
     connect(&session, &BaseSession::opening, this, [this] { reset(true); });
     connect(&session, &BaseSession::replaced, this, [this](int, bool newContent) {
-        if (newContent)
-            reset(true);
+        if (!newContent)
+            return;
+        reset(true);
+        // The count of the rows the grid held goes with them.
+        m_foundCount->setText(QStringLiteral("0"));
     });
     // Results found before would name records that are gone; what the user
     // asked for stays.
