@@ -294,10 +294,12 @@ int columnOfReference(const QString &ref)
         const char16_t u = c.toUpper().unicode();
         if (u < u'A' || u > u'Z')
             break;
+        // No column has more letters; counting them all would overflow.
+        if (++letters > 3)
+            return -1;
         column = column * 26 + (u - u'A' + 1);
-        ++letters;
     }
-    return letters == 0 || letters > 3 ? -1 : column - 1;
+    return letters == 0 ? -1 : column - 1;
 }
 
 QString numberText(double value)

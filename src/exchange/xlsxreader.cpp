@@ -254,10 +254,12 @@ int columnOf(const char *reference)
         const char u = char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
         if (u < 'A' || u > 'Z')
             break;
+        // No column has more letters; counting them all would overflow.
+        if (++letters > 3)
+            return -1;
         column = column * 26 + (u - 'A' + 1);
-        ++letters;
     }
-    return letters == 0 || letters > 3 ? -1 : column - 1;
+    return letters == 0 ? -1 : column - 1;
 }
 
 // The format of a date cell whose style shows no date: the date, with its

@@ -47,6 +47,8 @@ private slots:
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
     void sharedStringIndexAsWorkbooksWriteIt();
+    void cellReferencesPlaceTheirCells_data();
+    void cellReferencesPlaceTheirCells();
     void cellBytesGoUnconvertedOnlyWhenTheyAreTheText();
     void rowsOfEveryWidthKeepOnlyTheirCells();
     void importStoresTheBytesOfTheCutText_data();
@@ -679,6 +681,41 @@ void ExcelTest::sharedStringIndexAsWorkbooksWriteIt()
     const QStringList cells = readAll(path).value(1);
     QCOMPARE(cells.value(0), text);
     QCOMPARE(cells.value(1), QStringLiteral("zero"));
+}
+
+void ExcelTest::cellReferencesPlaceTheirCells_data()
+{
+    // The cell after B1, by its reference: one that names no column of a
+    // sheet (no letters, or more than three) follows the cell before it.
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("one letter") << QByteArray("D1") << QStringList{"", "b", "", "x"};
+    QTest::newRow("lower case") << QByteArray("d1") << QStringList{"", "b", "", "x"};
+    QTest::newRow("three letters") << QByteArray("AAA1") << QStringList{"", "b"};
+    QTest::newRow("no letters") << QByteArray("1") << QStringList{"", "b", "x"};
+    QTest::newRow("four letters") << QByteArray("AAAA1") << QStringList{"", "b", "x"};
+    // Past what an int holds, were the letters all counted.
+    QTest::newRow("sixteen letters") << QByteArray("ZZZZZZZZZZZZZZZZ1") << QStringList{"", "b", "x"};
+    QTest::newRow("a hundred letters") << QByteArray(100, 'Z') + "1" << QStringList{"", "b", "x"};
+}
+
+void ExcelTest::cellReferencesPlaceTheirCells()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(QStringList, cells);
+    QTemporaryDir dir;
+    HandBook b;
+    b.sheetData = "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"" + reference
+                  + "\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    const QString path = makeWorkbook(dir.filePath(QStringLiteral("references.xlsx")), b);
+    QVERIFY(!path.isEmpty());
+    // The sheet's columns only: a cell past them is not kept.
+    QStringList got;
+    auto sheet = workbook::openSheet(path, 4);
+    int row = 0;
+    QVERIFY(sheet->nextRow(row, got));
+    QCOMPARE(row, 1);
+    QCOMPARE(got, cells);
 }
 
 void ExcelTest::cellBytesGoUnconvertedOnlyWhenTheyAreTheText()
