@@ -69,10 +69,22 @@ void writeWorkbook(const QString &path, const QList<QByteArray> &texts, const QB
         qFatal("cannot write %s", qPrintable(path));
 }
 
-QByteArray cell(int column, int row, int text)
+QByteArray cell(int column, int row)
 {
-    return "<c r=\"" + workbook::columnName(column).toLatin1() + QByteArray::number(row) + "\" t=\"s\"><v>" + QByteArray::number(text)
-           + "</v></c>";
+    return "<c r=\"" + workbook::columnName(column).toLatin1() + QByteArray::number(row) + "\" t=\"s\"><v>0</v></c>";
+}
+
+// Rows first to last, their 24 cells all naming the text.
+QByteArray namingRows(int first, int last)
+{
+    QByteArray rows;
+    for (int r = first; r <= last; ++r) {
+        rows += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < fields::SlotCount; ++c)
+            rows += cell(c, r);
+        rows += "</row>";
+    }
+    return rows;
 }
 
 QByteArray header()
@@ -86,33 +98,20 @@ QByteArray header()
 
 void makeInput(const QString &name, const QString &path)
 {
-    const QByteArray text(TextBytes, 'x');
     QByteArray sheet;
     if (name == QLatin1String("rows")) {
-        for (int r = 1; r <= 40; ++r) {
-            sheet += "<row r=\"" + QByteArray::number(r) + "\">";
-            for (int c = 0; c < fields::SlotCount; ++c)
-                sheet += cell(c, r, 0);
-            sheet += "</row>";
-        }
-        writeWorkbook(path, {text}, sheet);
+        sheet = namingRows(1, 40);
     } else if (name == QLatin1String("row") || name == QLatin1String("again")) {
         sheet = header() + "<row r=\"2\">";
         for (int i = 0; i < 1500; ++i)
-            sheet += name == QLatin1String("row") ? cell(i, 2, 0) : cell(i % fields::SlotCount, 2, 0);
-        writeWorkbook(path, {text}, sheet + "</row>");
+            sheet += cell(name == QLatin1String("row") ? i : i % fields::SlotCount, 2);
+        sheet += "</row>";
     } else if (name == QLatin1String("wide")) {
-        sheet = header();
-        for (int r = 2; r <= 201; ++r) {
-            sheet += "<row r=\"" + QByteArray::number(r) + "\">";
-            for (int c = 0; c < fields::SlotCount; ++c)
-                sheet += cell(c, r, 0);
-            sheet += "</row>";
-        }
-        writeWorkbook(path, {text}, sheet);
+        sheet = header() + namingRows(2, 201);
     } else {
         qFatal("no input %s", qPrintable(name));
     }
+    writeWorkbook(path, {QByteArray(TextBytes, 'x')}, sheet);
 }
 
 // One import of the file into a new base, stopped stopAfterMs after its

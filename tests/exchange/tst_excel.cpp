@@ -1518,9 +1518,19 @@ void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps()
     }
     Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
     HandBook b;
-    auto cell = [](int column, int row, int text) {
-        return "<c r=\"" + workbook::columnName(column).toLatin1() + QByteArray::number(row) + "\" t=\"s\"><v>" + QByteArray::number(text)
-               + "</v></c>";
+    auto cell = [](int column, int row) {
+        return "<c r=\"" + workbook::columnName(column).toLatin1() + QByteArray::number(row) + "\" t=\"s\"><v>0</v></c>";
+    };
+    // Rows first to last, their 24 cells all naming the text.
+    auto namingRows = [&cell](int first, int last) {
+        QByteArray rows;
+        for (int r = first; r <= last; ++r) {
+            rows += "<row r=\"" + QByteArray::number(r) + "\">";
+            for (int c = 0; c < fields::SlotCount; ++c)
+                rows += cell(c, r);
+            rows += "</row>";
+        }
+        return rows;
     };
     QByteArray header = "<row r=\"1\">";
     for (int c = 0; c < fields::SlotCount; ++c)
@@ -1528,27 +1538,16 @@ void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps()
     header += "</row>";
     b.shared = "<si><t>" + QByteArray(TextBytes, 'x') + "</t></si>";
     if (layout == QLatin1String("rows")) {
-        for (int r = 1; r <= records + 1; ++r) {
-            b.sheetData += "<row r=\"" + QByteArray::number(r) + "\">";
-            for (int c = 0; c < fields::SlotCount; ++c)
-                b.sheetData += cell(c, r, 0);
-            b.sheetData += "</row>";
-        }
+        b.sheetData = namingRows(1, records + 1);
     } else if (layout == QLatin1String("row")) {
         b.sheetData = header + "<row r=\"2\">" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(1500) + "</row>";
     } else if (layout == QLatin1String("again")) {
         b.sheetData = header + "<row r=\"2\">";
         for (int i = 0; i < 1500; ++i)
-            b.sheetData += cell(i % fields::SlotCount, 2, 0);
+            b.sheetData += cell(i % fields::SlotCount, 2);
         b.sheetData += "</row>";
     } else {
-        b.sheetData = header;
-        for (int r = 2; r <= records + 1; ++r) {
-            b.sheetData += "<row r=\"" + QByteArray::number(r) + "\">";
-            for (int c = 0; c < fields::SlotCount; ++c)
-                b.sheetData += cell(c, r, 0);
-            b.sheetData += "</row>";
-        }
+        b.sheetData = header + namingRows(2, records + 1);
     }
     const QString path = makeWorkbook(env.install.root() + QStringLiteral("/named.xlsx"), b);
     QVERIFY(!path.isEmpty());
