@@ -306,6 +306,18 @@ double quantityOf(const QString &text)
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
+std::unique_ptr<workbook::SheetReader> openSheetToImport(const QString &path)
+{
+    // A text field's width, the caption's for the Quantity (its caption is
+    // all of its text that is kept, besides the number it may be).
+    QList<int> kept;
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const fields::TableField &f = fields::TableOrder[s.tableIndex];
+        kept << (f.kind == fields::Kind::Memo ? 0 : f.width > 0 ? f.width : bases::CaptionWidth);
+    }
+    return workbook::openSheet(path, fields::SlotCount, kept);
+}
+
 SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &out, bases::BaseIdentity &identity,
                               const Step &step)
 {

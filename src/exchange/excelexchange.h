@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QSqlDatabase;
 class ResultSet;
@@ -50,6 +51,10 @@ struct SheetImport {
     int cutValues = 0;  // texts longer than their field, cut
     qint64 emptyRows = 0; // rows without any value before the last record, skipped
 };
+
+// Opens a workbook to read into a base (workbook::openSheet): of each
+// column A to X, only what its field keeps is read, the Note whole.
+std::unique_ptr<workbook::SheetReader> openSheetToImport(const QString &path);
 
 // Reads the first worksheet into a new base: row 1 gives the 24 captions,
 // the sheet's name the base's name, and each row from 2 on that holds a

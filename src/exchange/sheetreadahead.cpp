@@ -19,7 +19,8 @@ namespace {
 // of its rows never hold up the thread that uses the rows, and go on side
 // by side with their use (filling a base). A thousand rows at most wait
 // between the two (on a busy machine either thread may wait its turn for
-// a while: fewer rows made the other wait too); an error of the reading
+// a while: fewer rows made the other wait too), and no more than a few
+// megabytes of them: rows of long texts are fewer. An error of the reading
 // reaches the user of the rows after the rows before it.
 class ReadAhead : public CellsReader
 {
@@ -74,6 +75,13 @@ public:
 private:
     static constexpr std::size_t Capacity = 1024;
     static constexpr std::size_t Batch = 32;
+    // The memory of the rows waiting and of a batch; the user of the rows
+    // holds as much again, those it took at once.
+    static constexpr qsizetype CapacityBytes = qsizetype(16) << 20;
+    static constexpr qsizetype BatchBytes = qsizetype(1) << 20;
+    // The memory of the rows kept to be filled again; those past it are
+    // given back.
+    static constexpr qsizetype SpareBytes = qsizetype(4) << 20;
 
     struct Row {
         int number = 0;
@@ -97,8 +105,9 @@ private:
                 std::rethrow_exception(m_error);
             return false;
         }
-        const bool wasFull = m_rows.size() >= Capacity;
+        const bool wasFull = full();
         m_taken.swap(m_rows);
+        m_rowsBytes = 0;
         lock.unlock();
         if (wasFull)
             m_room.notify_one();
@@ -127,12 +136,16 @@ private:
         return true;
     }
 
+    bool full() const { return m_rows.size() >= Capacity || m_rowsBytes >= CapacityBytes; }
+
     void run(const SheetOpener &open)
     {
         // The rows are handed over a batch at a time, so that the two
         // threads seldom have to wake each other.
         std::deque<Row> batch;
+        qsizetype batchBytes = 0;
         std::vector<SheetRow> spare;
+        qsizetype spareBytes = 0;
         std::exception_ptr error;
         try {
             m_source = open(&m_stop);
@@ -145,14 +158,20 @@ private:
             m_ready.notify_all();
             Row row;
             while (m_source->nextCells(row.number, row.cells)) {
+                // However many rows one block of the sheet holds, a stop
+                // is heard at the next of them.
+                if (m_stop.load(std::memory_order_relaxed))
+                    return;
                 row.done = m_source->progressDone();
+                batchBytes += row.cells.heldBytes();
                 batch.push_back(std::move(row));
                 row = Row();
                 if (!spare.empty()) {
+                    spareBytes -= spare.back().heldBytes();
                     row.cells.swap(spare.back());
                     spare.pop_back();
                 }
-                if (batch.size() == Batch && !handOver(batch, spare))
+                if ((batch.size() == Batch || batchBytes >= BatchBytes) && !handOver(batch, batchBytes, spare, spareBytes))
                     return;
             }
         } catch (const ReadingStopped &) {
@@ -160,7 +179,7 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        if (!handOver(batch, spare))
+        if (!handOver(batch, batchBytes, spare, spareBytes))
             return;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -170,22 +189,30 @@ private:
         m_ready.notify_all();
     }
 
-    // Hands the rows over and takes back those used. False when the
-    // reading was cancelled.
-    bool handOver(std::deque<Row> &batch, std::vector<SheetRow> &spare)
+    // Hands the rows over and takes back those used, as many as the spare
+    // rows' bound leaves room for. False when the reading was cancelled.
+    bool handOver(std::deque<Row> &batch, qsizetype &batchBytes, std::vector<SheetRow> &spare, qsizetype &spareBytes)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_room.wait(lock, [this] { return m_cancelled || m_rows.size() < Capacity; });
+        m_room.wait(lock, [this] { return m_cancelled || !full(); });
         if (m_cancelled)
             return false;
         const bool wasEmpty = m_rows.empty();
         for (Row &row : batch)
             m_rows.push_back(std::move(row));
         batch.clear();
-        for (SheetRow &used : m_spare)
-            spare.push_back(std::move(used));
-        m_spare.clear();
+        m_rowsBytes += batchBytes;
+        batchBytes = 0;
+        std::vector<SheetRow> used;
+        used.swap(m_spare);
         lock.unlock();
+        for (SheetRow &row : used) {
+            const qsizetype held = row.heldBytes();
+            if (spareBytes + held > SpareBytes)
+                continue;
+            spareBytes += held;
+            spare.push_back(std::move(row));
+        }
         if (wasEmpty)
             m_ready.notify_all();
         return true;
@@ -200,6 +227,7 @@ private:
     qint64 m_total = 0;
     qint64 m_done = 0;
     std::deque<Row> m_rows;
+    qsizetype m_rowsBytes = 0;     // the memory of m_rows
     std::vector<SheetRow> m_spare; // rows used, for the reading to fill again
     // The user's side, without the lock:
     std::deque<Row> m_taken;       // rows taken, not yet handed out

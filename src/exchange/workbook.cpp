@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace workbook {
 
@@ -134,11 +135,22 @@ QString mebibytes(qint64 bytes)
     return QString::number(bytes >> 20);
 }
 
+WorkbookError notRead(const QString &path, const QString &why)
+{
+    return WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" n'a pas été lu : %2"),
+                                    QStringLiteral("The workbook \"%1\" was not read: %2"))
+                             .arg(native(path), why));
+}
+
 void refused(const QString &path, const QString &why)
 {
-    throw WorkbookError(language::tr2(QStringLiteral("Le classeur \"%1\" n'a pas été lu : %2"),
-                                   QStringLiteral("The workbook \"%1\" was not read: %2"))
-                            .arg(native(path), why));
+    throw notRead(path, why);
+}
+
+WorkbookError tooLargeForMemory(const QString &path)
+{
+    return notRead(path, language::tr2(QStringLiteral("il demande plus de mémoire que cet ordinateur n'en a."),
+                                       QStringLiteral("it needs more memory than this computer has.")));
 }
 
 void textTooLong(const QString &path, qint64 limit)
@@ -166,6 +178,7 @@ void SheetRow::clear()
     m_bytes.clear();
     m_cells.clear();
     m_ready.clear();
+    m_dropped = 0;
 }
 
 void SheetRow::swap(SheetRow &other) noexcept
@@ -173,6 +186,7 @@ void SheetRow::swap(SheetRow &other) noexcept
     m_bytes.swap(other.m_bytes);
     m_cells.swap(other.m_cells);
     m_ready.swap(other.m_ready);
+    std::swap(m_dropped, other.m_dropped);
 }
 
 SheetRow::Cell &SheetRow::cellAt(qsizetype column)
@@ -182,20 +196,67 @@ SheetRow::Cell &SheetRow::cellAt(qsizetype column)
     return m_cells[std::size_t(column)];
 }
 
+void SheetRow::release(Cell &cell)
+{
+    if (cell.finished)
+        m_ready[cell.ready] = QString();
+    else
+        m_dropped += cell.size;
+}
+
+void SheetRow::compactWhenMostlyDropped()
+{
+    // A few cells named again cost nothing worth a copy; a row whose cells
+    // are named again and again keeps its bytes at most twice those it uses.
+    constexpr qsizetype SmallestCompaction = qsizetype(64) << 10;
+    if (m_dropped < SmallestCompaction || m_dropped < qsizetype(m_bytes.size()) / 2)
+        return;
+    std::string kept;
+    kept.reserve(m_bytes.size() - std::size_t(m_dropped));
+    for (Cell &cell : m_cells) {
+        if (cell.finished)
+            continue;
+        const qsizetype from = qsizetype(kept.size());
+        kept.append(m_bytes, std::size_t(cell.from), std::size_t(cell.size));
+        cell.from = from;
+    }
+    m_bytes.swap(kept);
+    m_dropped = 0;
+}
+
 void SheetRow::setStored(qsizetype column, qsizetype from)
 {
     Cell &cell = cellAt(column);
+    release(cell);
     cell.from = from;
     cell.size = qsizetype(m_bytes.size()) - from;
-    cell.ready = -1;
+    cell.finished = false;
+    compactWhenMostlyDropped();
 }
 
 void SheetRow::setText(qsizetype column, const QString &text)
 {
     Cell &cell = cellAt(column);
+    release(cell);
     cell.size = 0;
-    cell.ready = int(m_ready.size());
-    m_ready << text;
+    cell.finished = true;
+    // A column keeps its place for finished texts: a row holds at most one
+    // per column.
+    if (cell.ready < 0) {
+        cell.ready = int(m_ready.size());
+        m_ready << text;
+    } else {
+        m_ready[cell.ready] = text;
+    }
+    compactWhenMostlyDropped();
+}
+
+qsizetype SheetRow::heldBytes() const
+{
+    qsizetype held = qsizetype(m_bytes.capacity() + m_cells.capacity() * sizeof(Cell));
+    for (const QString &text : m_ready)
+        held += text.capacity() * qsizetype(sizeof(QChar));
+    return held;
 }
 
 QString SheetRow::text(qsizetype column) const
@@ -203,7 +264,7 @@ QString SheetRow::text(qsizetype column) const
     if (column < 0 || column >= size())
         return QString();
     const Cell &cell = m_cells[std::size_t(column)];
-    if (cell.ready >= 0)
+    if (cell.finished)
         return m_ready.at(cell.ready);
     return decodeEscapes(QString::fromUtf8(m_bytes.data() + cell.from, cell.size));
 }
@@ -233,7 +294,7 @@ bool SheetRow::utf8(qsizetype column, QByteArrayView &bytes, qsizetype &units, s
         return true;
     }
     const Cell &cell = m_cells[std::size_t(column)];
-    if (cell.ready >= 0)
+    if (cell.finished)
         return false;
     std::string_view stored(m_bytes.data() + cell.from, std::size_t(cell.size));
     if (!strictUtf8Units(stored, units))
@@ -294,10 +355,12 @@ int columnOfReference(const QString &ref)
         const char16_t u = c.toUpper().unicode();
         if (u < u'A' || u > u'Z')
             break;
+        // No column has more letters; counting them all would overflow.
+        if (++letters > 3)
+            return -1;
         column = column * 26 + (u - u'A' + 1);
-        ++letters;
     }
-    return letters == 0 || letters > 3 ? -1 : column - 1;
+    return letters == 0 ? -1 : column - 1;
 }
 
 QString numberText(double value)
@@ -329,7 +392,7 @@ QString generalNumberText(double value)
     return numberText(QByteArray::number(value, 'g', SignificantDigits).toDouble());
 }
 
-std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)
+std::unique_ptr<SheetReader> openSheet(const QString &path, int columns, const QList<int> &keptChars)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -340,7 +403,9 @@ std::unique_ptr<SheetReader> openSheet(const QString &path, int columns)
     file.close();
     const ReadLimits limits = readLimits();
     if (head.startsWith("PK\x03\x04"))
-        return readAhead([path, limits, columns](const std::atomic<bool> *stop) { return openXlsx(path, limits, columns, stop); });
+        return readAhead([path, limits, columns, keptChars](const std::atomic<bool> *stop) {
+            return openXlsx(path, limits, columns, keptChars, stop);
+        });
     // The helper already reads ahead while the rows are used.
     if (compoundfile::hasSignature(head))
         return openXlsInHelper(path, columns);

@@ -37,6 +37,11 @@ private:
     QString m_message;
 };
 
+// A workbook whose reading needs more memory than the machine gives: the
+// message says so, as it says a workbook past the reader's limits was not
+// read.
+WorkbookError tooLargeForMemory(const QString &path);
+
 // The failure to write the workbook path, for a reason given in words,
 // and the words of a system's reason (an errno): a full disk is said so
 // in the user's language.
@@ -133,21 +138,31 @@ public:
     // For the readers: text as a workbook stores it ("_xHHHH_" escapes
     // still in it) is appended to bytes(); setStored makes [from, end of
     // bytes()) the cell's text; setText gives a cell its finished text.
+    // A column given a cell again takes the last one; what the ones before
+    // held is given back, however often that happens.
     std::string &bytes() { return m_bytes; }
     void setStored(qsizetype column, qsizetype from);
     void setText(qsizetype column, const QString &text);
+
+    // The memory the row holds, its buffers as large as they have grown.
+    qsizetype heldBytes() const;
 
 private:
     struct Cell {
         qsizetype from = 0;
         qsizetype size = 0;
-        int ready = -1; // in m_ready, for a finished text
+        int ready = -1;        // the column's place in m_ready, once it has had a finished text
+        bool finished = false; // the text is the one in m_ready
     };
     Cell &cellAt(qsizetype column);
+    // Gives back what the cell held before it takes another.
+    void release(Cell &cell);
+    void compactWhenMostlyDropped();
 
     std::string m_bytes;
     std::vector<Cell> m_cells;
     QStringList m_ready;
+    qsizetype m_dropped = 0; // bytes of m_bytes that no cell holds any more
 };
 
 // Reads the first worksheet of a workbook.
@@ -185,10 +200,15 @@ protected:
 // of its own, an .xls in the helper process (FreeXL reads past its buffers
 // on some damaged files; a helper that gives no answer is a WorkbookError
 // too): the unpacking and parsing never hold up the caller's thread.
-// Only cells of the first `columns` columns are kept. Throws WorkbookError
-// at once when the file is no workbook; any other failure of the opening
-// comes with the first row or the sheet's name.
-std::unique_ptr<SheetReader> openSheet(const QString &path, int columns = SheetColumns);
+// Only cells of the first `columns` columns are kept. keptChars tells, from
+// column A, how many characters (UTF-16 units) of a column's texts the
+// caller uses: a longer text may come cut, but then still longer than that,
+// so that the caller sees it was longer and cuts it where it cuts any text.
+// A column given 0, or none, has its texts whole. A text then costs what is
+// kept of it each time a cell names it, not its whole length. Throws
+// WorkbookError at once when the file is no workbook; any other failure of
+// the opening comes with the first row or the sheet's name.
+std::unique_ptr<SheetReader> openSheet(const QString &path, int columns = SheetColumns, const QList<int> &keptChars = {});
 
 // The helper's side: the first sheet of an .xls read here, in this
 // process, and written as frames. The exit code of the helper.

@@ -19,6 +19,7 @@ QString native(const QString &path);
 QString mebibytes(qint64 bytes);
 
 // A workbook that would cost more than any ordinary one: refused whole.
+WorkbookError notRead(const QString &path, const QString &why);
 [[noreturn]] void refused(const QString &path, const QString &why);
 [[noreturn]] void textTooLong(const QString &path, qint64 limit);
 [[noreturn]] void notAWorkbook(const QString &path);
@@ -40,10 +41,10 @@ private:
     SheetRow m_listed;
 };
 
-// The first sheet of an .xlsx, read in the caller's thread; *stop true
-// makes it give up (ReadingStopped).
+// The first sheet of an .xlsx, read in the caller's thread, its texts cut
+// as openSheet tells; *stop true makes it give up (ReadingStopped).
 std::unique_ptr<SheetReader> openXlsx(const QString &path, const ReadLimits &limits, int columns,
-                                      const std::atomic<bool> *stop);
+                                      const QList<int> &keptChars, const std::atomic<bool> *stop);
 
 // The first sheet of an .xls, read in the helper process.
 std::unique_ptr<SheetReader> openXlsInHelper(const QString &path, int columns);

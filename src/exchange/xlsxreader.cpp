@@ -19,6 +19,42 @@ namespace workbook {
 
 namespace {
 
+// What is kept of a text cut for a column that keeps chars characters: a
+// character (a UTF-16 unit) takes at most 7 bytes as the workbook stores it
+// (an escape "_xHHHH_"), and the last few bytes kept may be a character or
+// an escape cut in two. The text kept then still shows more than chars
+// characters, the same as the whole text's.
+constexpr qint64 StoredBytesPerUnit = 7;
+constexpr qint64 CutEndBytes = 16;
+
+qint64 keptBytesOf(int chars)
+{
+    return chars > 0 ? StoredBytesPerUnit * (qint64(chars) + 1) + CutEndBytes : -1;
+}
+
+// How much of chunk, the part of a text after its first read bytes, is
+// kept of a text that keeps keep bytes (all of it when keep is negative).
+std::size_t keptOf(std::string_view chunk, qint64 read, qint64 keep)
+{
+    if (keep < 0)
+        return chunk.size();
+    return std::size_t(qBound<qint64>(0, keep - read, qint64(chunk.size())));
+}
+
+// A cut text ends before a character its cut left unfinished.
+void endAtWholeCharacter(std::string &bytes, std::size_t from)
+{
+    std::size_t lead = bytes.size();
+    while (lead > from && bytes.size() - lead < 3 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == from)
+        return;
+    const uchar first = uchar(bytes[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (bytes.size() - (lead - 1) < length)
+        bytes.resize(lead - 1);
+}
+
 // The text of a shared or an inline string: its <t> elements, rich runs
 // joined, phonetic runs left out. It is appended, as the workbook stores it,
 // to a buffer that holds other texts before it.
@@ -27,11 +63,14 @@ class StringItem
 public:
     // A text past limit bytes refuses the workbook at path.
     StringItem(const QString &path, qint64 limit) : m_path(path), m_limit(limit) {}
-    // Starts a text at the end of out.
-    void clear(std::string &out)
+    // Starts a text at the end of out, of which out keeps keep bytes (all
+    // of it when keep is negative).
+    void clear(std::string &out, qint64 keep = -1)
     {
         m_out = &out;
         m_from = out.size();
+        m_keep = keep;
+        m_read = 0;
         m_phonetic = 0;
         m_inText = false;
     }
@@ -52,12 +91,22 @@ public:
     void text(std::string_view chunk)
     {
         if (m_inText && m_phonetic == 0) {
-            if (bytes() + qint64(chunk.size()) > m_limit)
+            // The whole text counts for the limit, kept or not.
+            const std::size_t kept = keptOf(chunk, m_read, m_keep);
+            m_read += qint64(chunk.size());
+            if (m_read > m_limit)
                 textTooLong(m_path, m_limit);
-            m_out->append(chunk);
+            m_out->append(chunk.substr(0, kept));
         }
     }
+    // Ends the text: a cut one ends on a whole character.
+    void finish()
+    {
+        if (m_out && m_read > bytes())
+            endAtWholeCharacter(*m_out, m_from);
+    }
     qsizetype from() const { return qsizetype(m_from); }
+    // The bytes kept.
     qint64 bytes() const { return m_out ? qint64(m_out->size() - m_from) : 0; }
 
 private:
@@ -65,6 +114,8 @@ private:
     qint64 m_limit;
     std::string *m_out = nullptr;
     std::size_t m_from = 0;
+    qint64 m_keep = -1;
+    qint64 m_read = 0;
     int m_phonetic = 0;
     bool m_inText = false;
 };
@@ -254,10 +305,12 @@ int columnOf(const char *reference)
         const char u = char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
         if (u < 'A' || u > 'Z')
             break;
+        // No column has more letters; counting them all would overflow.
+        if (++letters > 3)
+            return -1;
         column = column * 26 + (u - 'A' + 1);
-        ++letters;
     }
-    return letters == 0 || letters > 3 ? -1 : column - 1;
+    return letters == 0 ? -1 : column - 1;
 }
 
 // The format of a date cell whose style shows no date: the date, with its
@@ -333,10 +386,14 @@ qsizetype sharedIndexOf(const std::string &value)
 class XlsxReader : public CellsReader, public XmlHandler
 {
 public:
-    XlsxReader(const QString &path, const ReadLimits &limits, int columns, const std::atomic<bool> *stop)
+    XlsxReader(const QString &path, const ReadLimits &limits, int columns, const QList<int> &keptChars,
+               const std::atomic<bool> *stop)
         : m_path(path), m_limits(limits), m_columns(qBound(1, columns, SheetColumns)), m_stop(stop),
           m_item(path, limits.cellBytes)
     {
+        m_keptBytes.assign(std::size_t(m_columns), -1);
+        for (int c = 0; c < m_columns && c < keptChars.size(); ++c)
+            m_keptBytes[std::size_t(c)] = keptBytesOf(keptChars.at(c));
         int error = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!m_zip) {
@@ -440,6 +497,10 @@ private:
         m_shared = std::move(shared.strings);
     }
 
+    // The bytes kept of a text of the cell in hand: none past the last
+    // column kept, all of it when negative.
+    qint64 keptBytes() const { return m_column < m_columns ? m_keptBytes[std::size_t(m_column)] : 0; }
+
     // The worksheet, read a row at a time: the reading pauses at the end
     // of each row.
     void start(std::string_view name, const char **attributes) override
@@ -453,7 +514,7 @@ private:
                 // The last inline string of the cell is its text.
                 m_inInline = true;
                 m_cells.bytes().resize(std::size_t(m_cellFrom));
-                m_item.clear(m_cells.bytes());
+                m_item.clear(m_cells.bytes(), keptBytes());
             }
         } else if (named(name, "c") && m_inRow) {
             // A cell without a reference follows the one before it; a row
@@ -482,6 +543,7 @@ private:
             const qsizetype s = style ? indexOf(style) : 0;
             m_shownStyle = s >= 0 && s < m_shownFormats.size() && !m_shownFormats.at(s).isEmpty() ? s : -1;
             m_value.clear();
+            m_valueBytes = 0;
             m_cellFrom = qsizetype(m_cells.bytes().size());
             m_inCell = true;
         } else if (named(name, "row")) {
@@ -505,13 +567,17 @@ private:
     void end(std::string_view name) override
     {
         if (m_inInline) {
-            if (named(name, "is"))
+            if (named(name, "is")) {
+                m_item.finish();
                 m_inInline = false;
-            else
+            } else {
                 m_item.end(name);
+            }
         } else if (m_inCell) {
             if (named(name, "v")) {
                 m_inValue = false;
+                if (m_valueBytes > qint64(m_value.size()))
+                    endAtWholeCharacter(m_value, 0);
             } else if (named(name, "c")) {
                 m_inCell = false;
                 keepCell();
@@ -527,9 +593,11 @@ private:
         if (m_inInline) {
             m_item.text(chunk);
         } else if (m_inValue) {
-            if (qint64(m_value.size() + chunk.size()) > m_limits.cellBytes)
+            const std::size_t kept = keptOf(chunk, m_valueBytes, keptBytes());
+            m_valueBytes += qint64(chunk.size());
+            if (m_valueBytes > m_limits.cellBytes)
                 textTooLong(m_path, m_limits.cellBytes);
-            m_value.append(chunk);
+            m_value.append(chunk.substr(0, kept));
         }
     }
 
@@ -550,8 +618,14 @@ private:
         bytes.resize(std::size_t(m_cellFrom));
         if (m_type == CellType::Shared) {
             const qsizetype i = sharedIndexOf(m_value);
-            if (i >= 0 && i < qsizetype(m_shared.size()))
-                bytes.append(m_sharedBytes, std::size_t(m_shared[std::size_t(i)].first), std::size_t(m_shared[std::size_t(i)].second));
+            if (i >= 0 && i < qsizetype(m_shared.size())) {
+                // Only what the column keeps, however often the text is named.
+                const auto [from, size] = m_shared[std::size_t(i)];
+                const std::string_view text(m_sharedBytes.data() + from, std::size_t(size));
+                bytes.append(text.substr(0, keptOf(text, 0, keptBytes())));
+                if (qsizetype(bytes.size()) - m_cellFrom < size)
+                    endAtWholeCharacter(bytes, std::size_t(m_cellFrom));
+            }
             m_cells.setStored(m_column, m_cellFrom);
         } else if (m_type == CellType::Formula) {
             bytes.append(m_value);
@@ -611,16 +685,18 @@ private:
     bool m_inInline = false;
     CellType m_type = CellType::Number;
     qsizetype m_shownStyle = -1; // the cell's style when it shows a date, a time or a percentage
-    std::string m_value;
+    std::string m_value;         // what is kept of the cell's value
+    qint64 m_valueBytes = 0;     // the value's whole length
     StringItem m_item;
+    std::vector<qint64> m_keptBytes; // of each column's texts; negative: all
 };
 
 } // namespace
 
 std::unique_ptr<SheetReader> openXlsx(const QString &path, const ReadLimits &limits, int columns,
-                                      const std::atomic<bool> *stop)
+                                      const QList<int> &keptChars, const std::atomic<bool> *stop)
 {
-    return std::make_unique<XlsxReader>(path, limits, columns, stop);
+    return std::make_unique<XlsxReader>(path, limits, columns, keptChars, stop);
 }
 
 } // namespace workbook

@@ -47,6 +47,8 @@ private slots:
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
     void sharedStringIndexAsWorkbooksWriteIt();
+    void cellReferencesPlaceTheirCells_data();
+    void cellReferencesPlaceTheirCells();
     void cellBytesGoUnconvertedOnlyWhenTheyAreTheText();
     void rowsOfEveryWidthKeepOnlyTheirCells();
     void importStoresTheBytesOfTheCutText_data();
@@ -67,6 +69,10 @@ private slots:
     void longHeaderCellsAreCutToTheirFieldWidth();
     void badWorkbookChangesNothing_data();
     void badWorkbookChangesNothing();
+    void oftenNamedTextCostsOnlyWhatTheBaseKeeps_data();
+    void oftenNamedTextCostsOnlyWhatTheBaseKeeps();
+    void importPastTheMemorySaysSoAndChangesNothing_data();
+    void importPastTheMemorySaysSoAndChangesNothing();
     void largeSheetIsImportedWhole();
     void abortedExportLeavesTheOlderFile();
     void exportRemovesWhatAKilledExportLeft_data();
@@ -679,6 +685,41 @@ void ExcelTest::sharedStringIndexAsWorkbooksWriteIt()
     const QStringList cells = readAll(path).value(1);
     QCOMPARE(cells.value(0), text);
     QCOMPARE(cells.value(1), QStringLiteral("zero"));
+}
+
+void ExcelTest::cellReferencesPlaceTheirCells_data()
+{
+    // The cell after B1, by its reference: one that names no column of a
+    // sheet (no letters, or more than three) follows the cell before it.
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("one letter") << QByteArray("D1") << QStringList{"", "b", "", "x"};
+    QTest::newRow("lower case") << QByteArray("d1") << QStringList{"", "b", "", "x"};
+    QTest::newRow("three letters") << QByteArray("AAA1") << QStringList{"", "b"};
+    QTest::newRow("no letters") << QByteArray("1") << QStringList{"", "b", "x"};
+    QTest::newRow("four letters") << QByteArray("AAAA1") << QStringList{"", "b", "x"};
+    // Past what an int holds, were the letters all counted.
+    QTest::newRow("sixteen letters") << QByteArray("ZZZZZZZZZZZZZZZZ1") << QStringList{"", "b", "x"};
+    QTest::newRow("a hundred letters") << QByteArray(100, 'Z') + "1" << QStringList{"", "b", "x"};
+}
+
+void ExcelTest::cellReferencesPlaceTheirCells()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(QStringList, cells);
+    QTemporaryDir dir;
+    HandBook b;
+    b.sheetData = "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"" + reference
+                  + "\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    const QString path = makeWorkbook(dir.filePath(QStringLiteral("references.xlsx")), b);
+    QVERIFY(!path.isEmpty());
+    // The sheet's columns only: a cell past them is not kept.
+    QStringList got;
+    auto sheet = workbook::openSheet(path, 4);
+    int row = 0;
+    QVERIFY(sheet->nextRow(row, got));
+    QCOMPARE(row, 1);
+    QCOMPARE(got, cells);
 }
 
 void ExcelTest::cellBytesGoUnconvertedOnlyWhenTheyAreTheText()
@@ -1426,6 +1467,161 @@ void ExcelTest::badWorkbookChangesNothing()
     QCOMPARE(f.windowTitle(), QStringLiteral("Ma base"));
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
     QVERIFY(!f.control(QStringLiteral("BitBtn22"))->isHidden());
+}
+
+void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps_data()
+{
+    // Small workbooks whose cells all name one shared text of 1 MB: each
+    // cell once held the whole text, and the rows read ahead held hundreds
+    // of them, gigabytes in all. The import keeps of each cell what its
+    // field keeps (the Note whole) and no more rows ahead than a few
+    // megabytes: the rows, their cells and how often a text is named change
+    // nothing of its memory. The records the base gets are those the texts
+    // cut to their fields make.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("records");
+    QTest::newRow("40 rows of 24 cells") << "rows" << 39;
+    QTest::newRow("1500 cells in one row, past column X") << "row" << 1;
+    QTest::newRow("1500 cells in one row, on columns A to X again and again") << "again" << 1;
+    QTest::newRow("a header, then 160 rows of 24 cells") << "wide" << 160;
+}
+
+void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, records);
+    // The import of one workbook with a window has no reason to take more;
+    // the child may take more than that, so that a fault shows as a peak
+    // too high rather than as a box.
+    constexpr qint64 Bound = qint64(128) << 20;
+    constexpr qint64 ChildMemory = qint64(1536) << 20;
+    constexpr int TextBytes = 1 << 20;
+    if (!inChildCase()) {
+        const QStringList report = runCaseInChild(QStringLiteral("oftenNamedTextCostsOnlyWhatTheBaseKeeps:") + QTest::currentDataTag(),
+                                                  ChildMemory);
+        QVERIFY2(report.size() == 3, "the import in a child of its own gave no report");
+        // Every text field cut in every record, the Note kept whole, the
+        // Quantity not a number; one record like every other.
+        QStringList lengths;
+        for (const fields::Slot &s : fields::SlotOrder) {
+            const fields::TableField &f = fields::TableOrder[s.tableIndex];
+            lengths << QStringLiteral("%1 %2").arg(QLatin1String(f.name)).arg(f.kind == fields::Kind::Float ? 0
+                                                                                  : f.width > 0        ? f.width
+                                                                                                       : TextBytes);
+        }
+        QCOMPARE(report.at(1), QStringLiteral("%1 records: ").arg(records) + lengths.join(QStringLiteral(", ")));
+        QVERIFY2(report.at(0).contains(QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés.").arg(22 * records)),
+                 qPrintable(report.at(0)));
+        QVERIFY2(report.at(2).toLongLong() < Bound,
+                 qPrintable(QStringLiteral("the import took %1 MB more at its peak").arg(report.at(2).toLongLong() >> 20)));
+        return;
+    }
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    HandBook b;
+    auto cell = [](int column, int row) {
+        return "<c r=\"" + workbook::columnName(column).toLatin1() + QByteArray::number(row) + "\" t=\"s\"><v>0</v></c>";
+    };
+    // Rows first to last, their 24 cells all naming the text.
+    auto namingRows = [&cell](int first, int last) {
+        QByteArray rows;
+        for (int r = first; r <= last; ++r) {
+            rows += "<row r=\"" + QByteArray::number(r) + "\">";
+            for (int c = 0; c < fields::SlotCount; ++c)
+                rows += cell(c, r);
+            rows += "</row>";
+        }
+        return rows;
+    };
+    QByteArray header = "<row r=\"1\">";
+    for (int c = 0; c < fields::SlotCount; ++c)
+        header += "<c t=\"inlineStr\"><is><t>Champ " + QByteArray::number(c + 1) + "</t></is></c>";
+    header += "</row>";
+    b.shared = "<si><t>" + QByteArray(TextBytes, 'x') + "</t></si>";
+    if (layout == QLatin1String("rows")) {
+        b.sheetData = namingRows(1, records + 1);
+    } else if (layout == QLatin1String("row")) {
+        b.sheetData = header + "<row r=\"2\">" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(1500) + "</row>";
+    } else if (layout == QLatin1String("again")) {
+        b.sheetData = header + "<row r=\"2\">";
+        for (int i = 0; i < 1500; ++i)
+            b.sheetData += cell(i % fields::SlotCount, 2);
+        b.sheetData += "</row>";
+    } else {
+        b.sheetData = header + namingRows(2, records + 1);
+    }
+    const QString path = makeWorkbook(env.install.root() + QStringLiteral("/named.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    b = HandBook();
+    const ChildCase child;
+    runImport(env, path);
+    const qint64 peak = child.peakGrowthBytes();
+    // What the base holds, field by field: each field's lengths in every
+    // record, one length when they all agree.
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(env.install.baseFile(1)).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QStringList lengths;
+    qint64 count = -1;
+    for (const fields::Slot &s : fields::SlotOrder) {
+        const fields::TableField &f = fields::TableOrder[s.tableIndex];
+        const QByteArray measure = f.kind == fields::Kind::Float ? "CAST(" + QByteArray(f.name) + " AS INTEGER)" : "length(" + QByteArray(f.name) + ")";
+        const QByteArray sql = "SELECT count(*), group_concat(DISTINCT " + measure + ") FROM COLLECT1";
+        sqlite3_stmt *select = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(select), SQLITE_ROW);
+        count = sqlite3_column_int64(select, 0);
+        lengths << QStringLiteral("%1 %2").arg(QLatin1String(f.name), QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 1))));
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    child.report({env.prompter.all().constLast(), QStringLiteral("%1 records: ").arg(count) + lengths.join(QStringLiteral(", ")),
+                  QString::number(peak)});
+}
+
+void ExcelTest::importPastTheMemorySaysSoAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("French") << "F" << "Le classeur \"%1\" n'a pas été lu : il demande plus de mémoire que cet ordinateur n'en a.\nLa base n'a pas été modifiée.";
+    QTest::newRow("English") << "E" << "The workbook \"%1\" was not read: it needs more memory than this computer has.\nThe database was not changed.";
+}
+
+void ExcelTest::importPastTheMemorySaysSoAndChangesNothing()
+{
+    // Shared texts within their limits that this machine (here a child
+    // given little memory) cannot hold: the import ends with a message that
+    // says so in the user's language, never with the bare name of a
+    // failed allocation, and the base stays as it was.
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    constexpr qint64 ChildMemory = qint64(96) << 20;
+    if (!inChildCase()) {
+        const QStringList report = runCaseInChild(QStringLiteral("importPastTheMemorySaysSoAndChangesNothing:") + QTest::currentDataTag(),
+                                                  ChildMemory);
+        QVERIFY2(report.size() == 3, "the import in a child of its own gave no report");
+        QCOMPARE(report.at(0), message.arg(report.at(2)));
+        QCOMPARE(report.at(1), QStringLiteral("base unchanged"));
+        return;
+    }
+    workbook::ReadLimits roomy;
+    roomy.entryRatio = 1 << 20;
+    LimitsForTest limits(roomy);
+    Session env(language, {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    const QByteArray old = bytes(env.install.baseFile(1));
+    HandBook b;
+    b.sheetData = "<row r=\"1\"><c t=\"s\"><v>0</v></c></row><row r=\"2\"><c t=\"s\"><v>1</v></c></row>";
+    for (int i = 0; i < 200; ++i)
+        b.shared += "<si><t>" + QByteArray(1 << 20, char('a' + i % 26)) + "</t></si>";
+    const QString path = makeWorkbook(env.install.root() + QStringLiteral("/large.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    b = HandBook();
+    {
+        const ChildCase child;
+        runImport(env, path);
+    }
+    const bool unchanged = bytes(env.install.baseFile(1)) == old && env.app().dm->mainList().rowCount() == 1;
+    const ChildCase reporter;
+    reporter.report({env.prompter.all().constLast(), unchanged ? QStringLiteral("base unchanged") : QStringLiteral("base changed"),
+                     QDir::toNativeSeparators(path)});
 }
 
 void ExcelTest::largeSheetIsImportedWhole()

@@ -7,9 +7,12 @@
 #include "platform/settingsstore.h"
 #include "shell/installer.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -535,6 +538,94 @@ void showCaption(int slot, const QString &caption)
     QStringList captions = app().session().captions();
     captions[slot - 1] = caption;
     app().session().showCaptions(captions);
+}
+
+namespace {
+
+// What a child case learns from its parent: where its report goes and the
+// memory it may take.
+const char *const ChildReportVariable = "VITRORAMA_CHILD_CASE_REPORT";
+const char *const ChildMemoryVariable = "VITRORAMA_CHILD_CASE_MEMORY";
+
+// A size of this process's status (VmData:, VmRSS:, VmHWM:) in bytes.
+qint64 statusBytes(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/status");
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
+    qFatal("no %s in /proc/self/status", field);
+}
+
+} // namespace
+
+bool inChildCase()
+{
+    return qEnvironmentVariableIsSet(ChildReportVariable);
+}
+
+QStringList runCaseInChild(const QString &testCase, qint64 memoryBytes, int timeoutMs)
+{
+    QTemporaryDir dir;
+    const QString reportFile = dir.filePath(QStringLiteral("report"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(ChildReportVariable), reportFile);
+    environment.insert(QLatin1String(ChildMemoryVariable), QString::number(memoryBytes));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {testCase});
+    const bool ended = child.waitForStarted() && child.waitForFinished(timeoutMs);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QStringList lines;
+    QFile report(reportFile);
+    if (report.open(QIODevice::ReadOnly)) {
+        QDataStream in(&report);
+        in >> lines;
+    }
+    if (lines.isEmpty())
+        qWarning("%s gave no report (%s); its output:\n%s", qPrintable(testCase), ended ? "it ended" : "out of time",
+                 child.readAll().right(4000).constData());
+    return lines;
+}
+
+ChildCase::ChildCase()
+{
+    bool ok = false;
+    const qint64 memory = qEnvironmentVariable(ChildMemoryVariable).toLongLong(&ok);
+    rlimit limit{};
+    if (!ok || getrlimit(RLIMIT_DATA, &limit) != 0)
+        qFatal("no memory given to the child case");
+    limit.rlim_cur = rlim_t(statusBytes("VmData:") + memory);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
+        limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_DATA, &limit) != 0)
+        qFatal("cannot limit the memory of the child case");
+    // "5" starts the resident peak afresh.
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    if (!peak.open(QIODevice::WriteOnly) || peak.write("5") != 1)
+        qFatal("cannot measure the resident peak of the child case afresh");
+    peak.close();
+    m_residentAtStart = statusBytes("VmRSS:");
+}
+
+qint64 ChildCase::peakGrowthBytes() const
+{
+    return statusBytes("VmHWM:") - m_residentAtStart;
+}
+
+void ChildCase::report(const QStringList &lines) const
+{
+    QFile report(qEnvironmentVariable(ChildReportVariable));
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the report of the child case");
+    QDataStream out(&report);
+    out << lines;
 }
 
 } // namespace testenv

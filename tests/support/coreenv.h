@@ -219,6 +219,35 @@ private:
     bool m_ok = false;
 };
 
+// One case of the running test program (its "function:tag") run again in a
+// process of its own, so that what the case costs is its own alone: the
+// memory a bound is about is measured there, and a case that goes past the
+// memory it is given fails there, not in the program running every test.
+// The parent starts the child with runCaseInChild; the test function, run
+// again in the child, tells it is the child by inChildCase(), does its work
+// under a ChildCase and reports what the parent checks.
+bool inChildCase();
+// The lines the child reported, or empty when it reported nothing (it
+// crashed, or ran out of time): the parent fails then.
+QStringList runCaseInChild(const QString &testCase, qint64 memoryBytes, int timeoutMs = 240000);
+
+// The child's side: from its making on, the process may take at most the
+// memoryBytes its parent gave (its data: the heap and every private mapping,
+// the stacks of the threads too) more than it holds then, and its resident
+// peak is measured afresh.
+class ChildCase
+{
+public:
+    ChildCase();
+    // The resident peak since the making, past what was resident then.
+    qint64 peakGrowthBytes() const;
+    // The lines the parent gets; written once, at the end of the case.
+    void report(const QStringList &lines) const;
+
+private:
+    qint64 m_residentAtStart = 0;
+};
+
 // A fresh application state, as the program starts with (never while the
 // program's windows live).
 void resetAllState();

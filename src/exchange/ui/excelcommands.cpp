@@ -31,6 +31,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 
 using language::tr2;
 
@@ -169,7 +170,7 @@ void ExchangePage::onImportWorkbook()
             // The workbook is opened where it is read: an old workbook's
             // helper process lives in the job's thread.
             run.run([&] {
-                std::unique_ptr<workbook::SheetReader> sheet = workbook::openSheet(path, fields::SlotCount);
+                std::unique_ptr<workbook::SheetReader> sheet = exchange::openSheetToImport(path);
                 file = bases::fillNewBase(folder, n, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
                     imported = exchange::readSheetIntoBase(*sheet, out, id, [&run](qint64 done, qint64 total) {
                         return run.ProgressAbortLoop(done, total);
@@ -182,6 +183,11 @@ void ExchangePage::onImportWorkbook()
     } catch (const workbook::WorkbookError &e) {
         // The new base is only put in place once the whole sheet is read.
         prompts::message(e.message() + exchange::baseUnchanged());
+        return;
+    } catch (const std::bad_alloc &) {
+        // A workbook within the reader's limits may still ask more memory
+        // than the machine has: said as the workbook's own fault is.
+        prompts::message(workbook::tooLargeForMemory(path).message() + exchange::baseUnchanged());
         return;
     }
     if (r.outcome == bases::ReplaceOutcome::Aborted) {
