@@ -65,6 +65,19 @@ void showImportExport(TForm1 &f)
     sub->setCurrentWidget(f.control(QStringLiteral("_Import_Export")));
 }
 
+// Imports a text file of these bytes, made in the installation's folder,
+// through the import's button, the warning answered Yes.
+void importTextFile(Session &s, const QString &name, const QByteArray &bytes)
+{
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString path = s.install.root() + QLatin1Char('/') + name;
+    writeFile(path, bytes);
+    s.prompter.answers.enqueue(true);
+    s.prompter.files.enqueue(path);
+    mouseClick(f, "BitBtn53");
+}
+
 // Clicks an import's abort button as soon as the import handles events.
 void abortSoon(TForm1 &f, const char *button)
 {
@@ -254,13 +267,7 @@ void TextAccessTest::importReadsTheFileInItsEncoding()
 {
     QFETCH(QByteArray, file);
     Session s(QStringLiteral("F"), threeRecords());
-    TForm1 &f = s.form();
-    showImportExport(f);
-    const QString path = s.install.root() + QStringLiteral("/Postes.txt");
-    writeFile(path, file);
-    s.prompter.answers.enqueue(true);
-    s.prompter.files.enqueue(path);
-    mouseClick(f, "BitBtn53");
+    importTextFile(s, QStringLiteral("Postes.txt"), file);
 
     QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
     const QList<Record> records = readRecords(s.install.baseFile(1), 1);
@@ -269,7 +276,7 @@ void TextAccessTest::importReadsTheFileInItsEncoding()
     QCOMPARE(records[0].value("Note").toString(), QStringLiteral("Note à l'œil"));
     QCOMPARE(s.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
     QCOMPARE(s.readString(QStringLiteral("1L24")), QStringLiteral("Marque"));
-    QCOMPARE(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Poste é€œ"));
+    QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Poste é€œ"));
 }
 
 void TextAccessTest::importSaysItCutANoteBeyondItsBound_data()
@@ -285,13 +292,7 @@ void TextAccessTest::importSaysItCutANoteBeyondItsBound()
     QFETCH(QString, language);
     QFETCH(QString, said);
     Session s(language, threeRecords());
-    TForm1 &f = s.form();
-    showImportExport(f);
-    const QString path = s.install.root() + QStringLiteral("/Long.txt");
-    writeFile(path, "C1|C2\r\nR|" + QByteArray(ascii::NoteChars + 100, 'n') + "\r\nS|short\r\n");
-    s.prompter.answers.enqueue(true);
-    s.prompter.files.enqueue(path);
-    mouseClick(f, "BitBtn53");
+    importTextFile(s, QStringLiteral("Long.txt"), "C1|C2\r\nR|" + QByteArray(ascii::NoteChars + 100, 'n') + "\r\nS|short\r\n");
 
     QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
     const QList<Record> records = readRecords(s.install.baseFile(1), 1);
