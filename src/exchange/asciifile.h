@@ -73,10 +73,11 @@ using StopAt = std::function<bool(qint64 done)>;
 // encoded: a file that starts with the UTF-8 byte-order mark is UTF-8, and
 // so is one that is valid UTF-8 throughout and holds multi-byte sequences
 // (as spreadsheets and editors save text); any other is in the code page.
-// The program's own files are never taken for UTF-8 once they hold an
-// accent: a code page accent is a byte that no UTF-8 sequence has in that
-// place. The device is back at its start afterwards; stop is asked after
-// each read and ends the pass (stopped).
+// In UTF-8 a byte of a code page accent stands only in a run of such bytes,
+// so the program's own files, whose accents stand among plain letters, are
+// not taken for UTF-8; only a text of accents and signs side by side alone
+// ("é€œ") may be. The device is back at its start afterwards; stop is
+// asked after each read and ends the pass (stopped).
 enum class Kind { Text, Empty, Binary };
 struct FileKind {
     Kind kind = Kind::Empty;
@@ -116,9 +117,9 @@ public:
     // A value of the line read last as readLine(QStringList &) gives it.
     QString decode(QByteArrayView raw) const;
     // The UTF-8 a value of the line read last is stored as: its text cut
-    // to width characters, encoded; *cut tells whether it was. The bytes
-    // themselves when they are that already, else made in room. The
-    // result is valid while raw and room are.
+    // to width characters (0: whole), encoded; *cut tells whether it was.
+    // The bytes themselves when they are that already, else made in room.
+    // The result is valid while raw and room are.
     QByteArrayView storedUtf8(QByteArrayView raw, qsizetype width, QByteArray &room, bool *cut = nullptr) const;
     qint64 bytesRead() const { return m_consumed; }
     bool isUtf8() const { return m_utf8; }
