@@ -127,14 +127,25 @@ AsciiImport readAsciiFile(QIODevice &file, const AddStored &add, const StopAfter
 {
     AsciiImport result;
     const qint64 size = file.size();
-    ascii::Reader reader(&file);
+    const qint64 total = 2 * size;
+    const ascii::FileKind kind = ascii::classify(&file, [&](qint64 done) { return stop && stop(done, total); });
+    result.kind = kind.kind;
+    if (kind.stopped) {
+        result.aborted = true;
+        return result;
+    }
+    if (kind.kind != ascii::Kind::Text)
+        return result;
+    ascii::Reader reader(&file, kind.utf8);
+    reader.setStop([&](qint64 done) { return stop && stop(size + done, total); });
     QStringList captions;
     if (reader.readLine(captions))
         result.captions = bases::importedCaptions(captions);
     else
         result.captions = QStringList(ascii::ValueCount);
     // The record is stored as recordFromSlots and NewBaseFile::add(const
-    // CollectionRecord &) store it, straight from the line's bytes.
+    // CollectionRecord &) store it, straight from the line's bytes; the
+    // note is kept up to its bound.
     ascii::Reader::RawValues values;
     bases::StoredRecord record;
     std::array<QByteArray, fields::TableFieldCount> room;
@@ -144,17 +155,23 @@ AsciiImport readAsciiFile(QIODevice &file, const AddStored &add, const StopAfter
         for (const fields::Slot &s : fields::SlotOrder) {
             const QByteArrayView raw = values[s.number - 1];
             const fields::TableField &f = fields::TableOrder[s.tableIndex];
-            if (f.kind == fields::Kind::Float)
-                record.numbers[s.tableIndex] = ascii::importedQuantity(reader.decode(raw));
-            else
-                record.texts[s.tableIndex] = reader.storedUtf8(raw, f.width, room[s.tableIndex]);
+            if (f.kind == fields::Kind::Float) {
+                record.numbers[s.tableIndex] = ascii::importedQuantity(reader.decode(raw).left(ascii::QuantityChars));
+            } else {
+                const bool note = f.kind == fields::Kind::Memo;
+                bool cut = false;
+                record.texts[s.tableIndex] = reader.storedUtf8(raw, note ? ascii::NoteChars : f.width, room[s.tableIndex], &cut);
+                if (cut && note)
+                    ++result.cutNotes;
+            }
         }
         add(record);
-        if (stop && stop(reader.bytesRead(), size)) {
+        if (stop && stop(size + reader.bytesRead(), total)) {
             result.aborted = true;
             break;
         }
     }
+    result.aborted = result.aborted || reader.stopped();
     result.overlongLines = reader.overlongLines();
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "bases/basereplace.h"
 #include "bases/record.h"
+#include "exchange/asciifile.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -42,14 +43,18 @@ AsciiExport writeAsciiFile(QSqlDatabase db, const QString &table, const QStringL
 CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index, int *cut = nullptr);
 
 struct AsciiImport {
+    ascii::Kind kind = ascii::Kind::Text; // an empty or binary file is not read
     QStringList captions;   // 24, slot order
     qint64 records = 0;
     int overlongLines = 0;  // lines whose values beyond the 24th were dropped
+    int cutNotes = 0;       // notes longer than ascii::NoteChars, cut there
     bool aborted = false;
 };
 
-// Reads a text file's caption line and records, numbered from 1. The
-// caller has already refused an empty or binary file.
+// Reads a text file's caption line and records, numbered from 1, after a
+// first pass over the whole file that tells its kind and its encoding
+// (ascii::classify): an empty or binary file gives no record and its kind.
+// The progress goes through both passes: done is of twice the file's size.
 AsciiImport readAsciiFile(QIODevice &file, const AddStored &add, const StopAfter &stop);
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #include "exchange/asciifile.h"
 
+#include "bases/fields.h"
 #include "card/editrules.h"
 #include "platform/rtfreader.h"
 #include "platform/utf8.h"
@@ -16,6 +17,15 @@ namespace {
 
 constexpr qint64 ChunkSize = 1 << 20;
 const char Bom[] = "\xEF\xBB\xBF";
+constexpr qsizetype BomSize = 3;
+// The most bytes of UTF-8 a UTF-16 unit of a text is read from: three for a
+// character of the first plane or a byte that is no UTF-8, four for a pair.
+// A value cut there may end in a sequence broken off: room for one
+// character more covers it.
+constexpr qsizetype Utf8BytesPerUnit = 4;
+// A value that was cut keeps no more room than this many times what it
+// keeps: a long value read for the note is not held on to once it is not.
+constexpr qsizetype KeptRoomSlack = 4;
 
 const QHash<char16_t, char> &highBytes()
 {
@@ -114,7 +124,7 @@ const std::array<Utf8Char, 256> &utf8OfBytes()
 
 // A value of a code page file in UTF-8, as decode, cut and toUtf8 make it:
 // each byte is one character, so the cut counts bytes kept.
-void appendCodePageUtf8(QByteArray &out, const uchar *p, const uchar *end, qsizetype width, bool dropLf)
+void appendCodePageUtf8(QByteArray &out, const uchar *p, const uchar *end, qsizetype width, bool dropLf, bool *cut)
 {
     const std::array<Utf8Char, 256> &table = utf8OfBytes();
     out.resize(3 * (end - p));
@@ -130,6 +140,57 @@ void appendCodePageUtf8(QByteArray &out, const uchar *p, const uchar *end, qsize
         ++kept;
     }
     out.resize(d - out.constData());
+    while (dropLf && p < end && *p == '\n')
+        ++p;
+    if (cut)
+        *cut = p < end;
+}
+
+// The bytes of the UTF-8 sequence its first byte announces; 0 for a byte
+// that starts none.
+int sequenceLength(uchar lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Checks the bytes of one read for UTF-8: clears *valid at the first byte
+// out of place, sets *multiByte at a sequence of more than one byte.
+// Returns how many bytes at the end start a sequence that the read cut
+// off: they are checked again with the next read's bytes.
+qsizetype checkUtf8(const uchar *p, const uchar *end, bool *valid, bool *multiByte)
+{
+    while (p < end) {
+        // Plain ASCII, most of any file, a word at a time.
+        quint64 word;
+        while (end - p >= qsizetype(sizeof word)) {
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += sizeof word;
+        }
+        while (p < end && *p < 0x80)
+            ++p;
+        if (p == end)
+            break;
+        const int length = sequenceLength(*p);
+        if (length > 0 && end - p < length)
+            return end - p;
+        char32_t cp;
+        const int n = utf8::decode(p, end, cp);
+        if (n == 0) {
+            *valid = false;
+            return 0;
+        }
+        *multiByte = true;
+        p += n;
+    }
+    return 0;
 }
 
 } // namespace
@@ -296,73 +357,148 @@ QByteArray encodeLine(const QStringList &values, ValueChanges *changes)
     return out;
 }
 
-Kind classify(QIODevice *device)
+qsizetype keptChars(int value)
 {
-    const qint64 start = device->pos();
-    bool any = false;
-    bool binary = false;
-    QByteArray chunk;
-    while (!binary) {
-        chunk = device->read(ChunkSize);
-        if (chunk.isEmpty())
-            break;
-        any = true;
-        binary = std::memchr(chunk.constData(), 0, size_t(chunk.size())) != nullptr;
+    const fields::TableField &f = fields::TableOrder[fields::SlotOrder[value].tableIndex];
+    switch (f.kind) {
+    case fields::Kind::Memo:
+        return NoteChars;
+    case fields::Kind::Float:
+        return QuantityChars;
+    case fields::Kind::Text:
+        break;
     }
-    device->seek(start);
-    if (binary)
-        return Kind::Binary;
-    return any ? Kind::Text : Kind::Empty;
+    return f.width;
 }
 
-Reader::Reader(QIODevice *device)
+FileKind classify(QIODevice *device, const StopAt &stop)
+{
+    const qint64 start = device->pos();
+    FileKind result;
+    bool any = false;
+    bool binary = false;
+    bool bom = false;
+    bool valid = true;
+    bool multiByte = false;
+    // The bytes of a sequence cut off by a read stand before the next.
+    QByteArray buffer(ChunkSize + Utf8BytesPerUnit, Qt::Uninitialized);
+    qsizetype carried = 0;
+    qint64 done = 0;
+    for (;;) {
+        const qint64 n = device->read(buffer.data() + carried, ChunkSize);
+        if (n <= 0)
+            break;
+        const auto *p = reinterpret_cast<const uchar *>(buffer.constData());
+        const uchar *const end = p + carried + n;
+        if (!any)
+            bom = n >= BomSize && std::memcmp(p, Bom, BomSize) == 0;
+        any = true;
+        done += n;
+        binary = std::memchr(p + carried, 0, size_t(n)) != nullptr;
+        if (binary)
+            break;
+        if (valid && !bom) {
+            carried = checkUtf8(p, end, &valid, &multiByte);
+            std::memmove(buffer.data(), end - carried, size_t(carried));
+        }
+        if (stop && stop(done)) {
+            result.stopped = true;
+            break;
+        }
+    }
+    device->seek(start);
+    // A file that ends inside a sequence is no UTF-8.
+    valid = valid && carried == 0;
+    result.kind = binary ? Kind::Binary : any ? Kind::Text : Kind::Empty;
+    result.utf8 = bom || (valid && multiByte);
+    return result;
+}
+
+Reader::Reader(QIODevice *device, bool utf8)
     : m_device(device)
+    , m_utf8(utf8)
 {
 }
 
 // Reads the next chunk behind what is left of the buffer; m_pos stays on the
-// same byte of the file.
+// same byte of the file. The stop is asked before each read.
 bool Reader::fill()
 {
-    if (m_eof)
+    if (m_eof || m_stopped)
         return false;
+    if (m_stop && m_stop(m_consumed)) {
+        m_stopped = true;
+        return false;
+    }
     if (m_pos > 0) {
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
-    const QByteArray more = m_device->read(ChunkSize);
-    if (more.isEmpty()) {
+    const qsizetype had = m_buffer.size();
+    m_buffer.resize(had + ChunkSize);
+    const qint64 n = m_device->read(m_buffer.data() + had, ChunkSize);
+    m_buffer.resize(had + qMax<qint64>(n, 0));
+    if (n <= 0) {
         m_eof = true;
         return false;
     }
-    m_buffer += more;
     return true;
+}
+
+// Appends the bytes of a value, less the LF bytes the file drops, as far as
+// the value in hand may keep: until the line ends it may be the note.
+void Reader::keep(int value, const char *from, const char *to)
+{
+    QByteArray &kept = m_kept[value];
+    const qsizetype most = m_keptBytes[ValueCount - 1];
+    while (from < to && kept.size() < most) {
+        const char *piece = to;
+        if (dropsLf())
+            if (const auto *lf = static_cast<const char *>(std::memchr(from, '\n', size_t(to - from))))
+                piece = lf;
+        const qsizetype n = qMin<qsizetype>(piece - from, most - kept.size());
+        // Room grows as usual, never past what the value may keep.
+        if (kept.capacity() < kept.size() + n)
+            kept.reserve(qMin(most, qMax(kept.size() + n, 2 * kept.capacity())));
+        kept.append(from, n);
+        from = piece == to ? to : piece + 1;
+    }
 }
 
 bool Reader::readLine(RawValues &values)
 {
+    if (m_stopped)
+        return false;
     if (!m_started) {
         m_started = true;
-        while (m_buffer.size() < 3 && fill()) {
+        while (m_buffer.size() < BomSize && fill()) {
         }
         if (m_buffer.startsWith(Bom)) {
             m_utf8 = true;
-            m_pos = 3;
-            m_consumed = 3;
+            m_pos = BomSize;
+            m_consumed = BomSize;
         }
+        for (int i = 0; i < ValueCount; ++i)
+            m_keptBytes[i] = (keptChars(i) + 1) * (m_utf8 ? Utf8BytesPerUnit : 1);
     }
-    // Find the end of the line, reading on until it is in the buffer.
-    qsizetype scan = m_pos;
-    qsizetype end = -1;
+    if (m_pos >= m_buffer.size() && !fill())
+        return false;
+
+    for (QByteArray &v : m_kept)
+        v.resize(0);
+    // The line goes through the buffer a read at a time: each value keeps
+    // its beginning and the rest is passed over, so that a line of
+    // gigabytes costs no more than one of a few values.
+    int k = 0;
+    bool beyond = false; // past the 24th "|": the rest of the line is dropped
     for (;;) {
+        const char *const from = m_buffer.constData() + m_pos;
+        const size_t length = size_t(m_buffer.size() - m_pos);
         // memchr, not a loop over the bytes: the lines are long and the
-        // scans were the largest share of the reading.
-        const char *from = m_buffer.constData() + scan;
-        const size_t length = size_t(m_buffer.size() - scan);
-        // Where LF may end a line, it is looked for first and CR only up to
-        // it: a file with LF line ends has no CR, and looking for one over
-        // the whole rest of the buffer at every line made reading it
-        // quadratic.
+        // scans were the largest share of the reading. Where LF may end a
+        // line, it is looked for first and CR only up to it: a file with
+        // LF line ends has no CR, and looking for one over the whole rest
+        // of the buffer at every line made reading it quadratic.
         const char *hit = nullptr;
         if (m_ends == Ends::Cr) {
             hit = static_cast<const char *>(std::memchr(from, '\r', length));
@@ -371,58 +507,58 @@ bool Reader::readLine(RawValues &values)
             const auto *cr = static_cast<const char *>(std::memchr(from, '\r', lf ? size_t(lf - from) : length));
             hit = cr ? cr : lf;
         }
+        const char *const to = hit ? hit : from + length;
+        for (const char *p = from; !beyond;) {
+            const auto *bar = static_cast<const char *>(std::memchr(p, '|', size_t(to - p)));
+            keep(k, p, bar ? bar : to);
+            if (!bar)
+                break;
+            if (k == ValueCount - 1) {
+                ++m_overlong;
+                beyond = true;
+                break;
+            }
+            // Not the line's last value: it keeps what its own field keeps.
+            QByteArray &done = m_kept[k];
+            if (done.size() > m_keptBytes[k]) {
+                done.truncate(m_keptBytes[k]);
+                if (done.capacity() > KeptRoomSlack * m_keptBytes[k])
+                    done.squeeze();
+            }
+            ++k;
+            p = bar + 1;
+        }
+        m_consumed += to - from;
+        m_pos += to - from;
         if (hit) {
-            end = hit - m_buffer.constData();
+            if (m_ends == Ends::Unknown)
+                m_ends = *hit == '\r' ? Ends::Cr : Ends::Lf;
+            const bool cr = *hit == '\r';
+            ++m_pos;
+            ++m_consumed;
+            // The LF that may follow a CR can be in the next chunk.
+            if (cr && (m_pos < m_buffer.size() || fill()) && m_buffer.at(m_pos) == '\n') {
+                ++m_pos;
+                ++m_consumed;
+            }
             break;
         }
-        const qsizetype had = m_buffer.size() - m_pos;
-        if (!fill())
-            break;
-        scan = m_pos + had;
-    }
-    if (end < 0 && m_pos >= m_buffer.size())
-        return false;
-
-    qsizetype next;
-    if (end < 0) {
-        end = m_buffer.size();
-        next = end;
-    } else {
-        if (m_ends == Ends::Unknown)
-            m_ends = m_buffer.at(end) == '\r' ? Ends::Cr : Ends::Lf;
-        next = end + 1;
-        if (m_buffer.at(end) == '\r') {
-            if (next >= m_buffer.size()) {
-                // The LF that may follow is in the next chunk.
-                const qsizetype lineEnd = end - m_pos;
-                fill();
-                end = m_pos + lineEnd;
-                next = end + 1;
-            }
-            if (next < m_buffer.size() && m_buffer.at(next) == '\n')
-                ++next;
+        if (!fill()) {
+            if (m_stopped)
+                return false;
+            break; // the end of the file ends the last line
         }
     }
 
     values = RawValues{};
-    const char *p = m_buffer.constData() + m_pos;
-    const qsizetype n = end - m_pos;
-    int k = 0;
-    for (qsizetype start = 0;;) {
-        const void *bar = std::memchr(p + start, '|', size_t(n - start));
-        const qsizetype i = bar ? static_cast<const char *>(bar) - p : n;
-        const QByteArrayView value(p + start, i - start);
-        if (i == n || k == ValueCount - 1) {
-            values[ValueCount - 1] = value;
-            if (i < n)
-                ++m_overlong;
-            break;
-        }
-        values[k++] = value;
-        start = i + 1;
+    if (!beyond && k < ValueCount - 1) {
+        // The last value goes to the note; the note's old room goes.
+        m_kept[ValueCount - 1].swap(m_kept[k]);
+        m_kept[k] = QByteArray();
     }
-    m_consumed += next - m_pos;
-    m_pos = next;
+    for (int i = 0; i < k && i < ValueCount - 1; ++i)
+        values[i] = m_kept[i];
+    values[ValueCount - 1] = m_kept[ValueCount - 1];
     return true;
 }
 
@@ -443,8 +579,10 @@ QString Reader::decode(QByteArrayView raw) const
     return ascii::decode(raw.data(), raw.size(), m_utf8, dropsLf());
 }
 
-QByteArrayView Reader::storedUtf8(QByteArrayView raw, qsizetype width, QByteArray &room) const
+QByteArrayView Reader::storedUtf8(QByteArrayView raw, qsizetype width, QByteArray &room, bool *cut) const
 {
+    if (cut)
+        *cut = false;
     // Most values are plain ASCII within their width: those are stored as
     // they stand, without the string and the encoding back that were most
     // of the import's time.
@@ -457,11 +595,14 @@ QByteArrayView Reader::storedUtf8(QByteArrayView raw, qsizetype width, QByteArra
         return raw;
     if (m_utf8) {
         QString text = decode(raw);
-        if (width > 0 && text.size() > width)
+        if (width > 0 && text.size() > width) {
             text.truncate(width);
+            if (cut)
+                *cut = true;
+        }
         room = text.toUtf8();
     } else {
-        appendCodePageUtf8(room, p, end, width, dropsLf());
+        appendCodePageUtf8(room, p, end, width, dropsLf(), cut);
     }
     return room;
 }
@@ -471,7 +612,7 @@ ParsedFile parse(const QByteArray &bytes)
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    Reader reader(&buffer);
+    Reader reader(&buffer, classify(&buffer).utf8);
     ParsedFile file;
     QStringList values;
     if (reader.readLine(values))

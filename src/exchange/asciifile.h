@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class QIODevice;
 
@@ -55,10 +56,35 @@ Encoded appendUtf8Value(QByteArray &out, const char *utf8, qsizetype size, bool 
 QByteArray toWindows1252(const QString &text, bool *lossy = nullptr);
 QString fromWindows1252(const char *bytes, qsizetype size);
 
-// Whether a file can be read as such a file at all: an empty file has no
-// caption line, and a NUL byte anywhere marks a file that is not text.
+// What the imports keep of a value (0-based, slot order), in characters:
+// a text field its width, the note up to NoteChars, the quantity's text
+// QuantityChars (far more than any number takes). A value is read in
+// memory bounded by these, however long its line.
+constexpr qsizetype NoteChars = qsizetype(4) << 20;
+constexpr qsizetype QuantityChars = 150;
+qsizetype keptChars(int value);
+
+// Called with the bytes of the file gone through so far; true stops.
+using StopAt = std::function<bool(qint64 done)>;
+
+// What one pass over the whole file tells before it is read. Whether it can
+// be read as such a file at all: an empty file has no caption line, and a
+// NUL byte anywhere marks a file that is not text. And how its text is
+// encoded: a file that starts with the UTF-8 byte-order mark is UTF-8, and
+// so is one that is valid UTF-8 throughout and holds multi-byte sequences
+// (as spreadsheets and editors save text); any other is in the code page.
+// In UTF-8 a byte of a code page accent stands only in a run of such bytes,
+// so the program's own files, whose accents stand among plain letters, are
+// not taken for UTF-8; only a text of accents and signs side by side alone
+// ("é€œ") may be. The device is back at its start afterwards; stop is
+// asked after each read and ends the pass (stopped).
 enum class Kind { Text, Empty, Binary };
-Kind classify(QIODevice *device);
+struct FileKind {
+    Kind kind = Kind::Empty;
+    bool utf8 = false;
+    bool stopped = false;
+};
+FileKind classify(QIODevice *device, const StopAt &stop = {});
 
 // Reads the file line by line from a device. A line ends at CR (with the LF
 // that follows it) or at the end of the file, and LF bytes elsewhere are
@@ -66,12 +92,20 @@ Kind classify(QIODevice *device);
 // bytes; a file whose first line ends in LF alone has its lines ended by LF
 // as well. A last line that is empty is no line. The values of a line go to
 // the slots in order; the last value of a line of fewer than 24 values goes
-// to the note, and the values after a 24th "|" are dropped. A file that
-// starts with the UTF-8 byte-order mark is read as UTF-8.
+// to the note, and the values after a 24th "|" are dropped. Of each value
+// the reader keeps only what keptChars keeps and one character more (so
+// that a cut is seen), the rest of a line of any length passing through a
+// buffer of one read. The text is UTF-8 when utf8 is set or the file starts
+// with the UTF-8 byte-order mark, else in the code page.
 class Reader
 {
 public:
-    explicit Reader(QIODevice *device);
+    explicit Reader(QIODevice *device, bool utf8 = false);
+
+    // Asked after each read of the file, in the middle of a line too: true
+    // ends the reading as the end of the file would, and stopped() is set.
+    void setStop(const StopAt &stop) { m_stop = stop; }
+    bool stopped() const { return m_stopped; }
 
     // The next line's 24 values (empty ones for the slots it does not
     // reach). False at the end of the file.
@@ -83,10 +117,10 @@ public:
     // A value of the line read last as readLine(QStringList &) gives it.
     QString decode(QByteArrayView raw) const;
     // The UTF-8 a value of the line read last is stored as: its text cut
-    // to width characters (0: whole), encoded. The bytes themselves when
-    // they are that already, else made in room. The result is valid while
-    // raw and room are.
-    QByteArrayView storedUtf8(QByteArrayView raw, qsizetype width, QByteArray &room) const;
+    // to width characters (0: whole), encoded; *cut tells whether it was.
+    // The bytes themselves when they are that already, else made in room.
+    // The result is valid while raw and room are.
+    QByteArrayView storedUtf8(QByteArrayView raw, qsizetype width, QByteArray &room, bool *cut = nullptr) const;
     qint64 bytesRead() const { return m_consumed; }
     bool isUtf8() const { return m_utf8; }
     // Lines whose values beyond the 24th were dropped.
@@ -95,6 +129,7 @@ public:
 private:
     bool fill();
     bool dropsLf() const { return m_ends == Ends::Cr; }
+    void keep(int value, const char *from, const char *to);
 
     QIODevice *m_device;
     QByteArray m_buffer;
@@ -105,6 +140,12 @@ private:
     bool m_utf8 = false;
     enum class Ends { Unknown, Cr, Lf } m_ends = Ends::Unknown;
     int m_overlong = 0;
+    StopAt m_stop;
+    bool m_stopped = false;
+    // What is kept of each value of the line in hand, and the most bytes
+    // each may keep.
+    std::array<QByteArray, ValueCount> m_kept;
+    std::array<qsizetype, ValueCount> m_keptBytes{};
 };
 
 // A whole file read at once: the caption line and the record lines.

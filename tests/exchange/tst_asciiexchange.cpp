@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 using namespace testenv;
 
 namespace {
@@ -112,6 +114,61 @@ QByteArray storedAfterImport(QByteArray bytes, int record, const char *field)
     return result;
 }
 
+// A text file made as it is read, never held whole: head, then fill bytes
+// of one kind, then tail. It counts the bytes it gives, and stands for the
+// user's Stop from the moment they reach stopAfter (never when negative).
+class MadeFile : public QIODevice
+{
+public:
+    MadeFile(QByteArray head, qint64 fill, char byte, QByteArray tail)
+        : m_head(std::move(head)), m_fill(fill), m_byte(byte), m_tail(std::move(tail))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_head.size() + m_fill + m_tail.size(); }
+    bool stopPressed() const { return stopAfter >= 0 && delivered >= stopAfter; }
+
+    qint64 delivered = 0;
+    qint64 stopAfter = -1;
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        qint64 at = pos();
+        const qint64 n = qMin(most, size() - at);
+        for (qint64 i = 0; i < n;) {
+            qint64 part;
+            if (at < m_head.size()) {
+                part = qMin(n - i, m_head.size() - at);
+                std::memcpy(data + i, m_head.constData() + at, size_t(part));
+            } else if (at < m_head.size() + m_fill) {
+                part = qMin(n - i, m_head.size() + m_fill - at);
+                std::memset(data + i, m_byte, size_t(part));
+            } else {
+                part = n - i;
+                std::memcpy(data + i, m_tail.constData() + (at - m_head.size() - m_fill), size_t(part));
+            }
+            i += part;
+            at += part;
+        }
+        delivered += qMax<qint64>(n, 0);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    qint64 m_fill;
+    char m_byte;
+    QByteArray m_tail;
+};
+
+QByteArray captionLine()
+{
+    return captions().join(QLatin1Char('|')).toLatin1() + "\r\n";
+}
+
 } // namespace
 
 class AsciiExchangeTest : public QObject
@@ -127,6 +184,9 @@ private slots:
     void longCaptionsAreCutToTheirFieldWidth();
     void importStoresTheBytesOfEachValue_data();
     void importStoresTheBytesOfEachValue();
+    void aLineOfAGigabyteIsReadInBoundedMemory();
+    void stopEndsTheReadingInsideAHugeLine_data();
+    void stopEndsTheReadingInsideAHugeLine();
     void abortOrFailureLeavesTheOldFile();
     void exportRemovesWhatAKilledExportLeft();
 };
@@ -270,7 +330,7 @@ void AsciiExchangeTest::ownFileReadsBackWhateverTheBaseHolds()
 
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(ascii::classify(&file), ascii::Kind::Text);
+    QCOMPARE(ascii::classify(&file).kind, ascii::Kind::Text);
     const QList<CollectionRecord> records = importBytes(file.readAll());
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].text(field), back);
@@ -412,6 +472,30 @@ void AsciiExchangeTest::importStoresTheBytesOfEachValue_data()
     QTest::newRow("UTF-8 file, byte not UTF-8") << bom + head + "\r\nx\xE9y|\r\n" << 1 << QByteArray("Reference")
                                                 << QByteArray("text:x\xEF\xBF\xBDy");
     QTest::newRow("blank line") << head + crlf + QByteArray("R\r\n\r\nS\r\n") << 2 << QByteArray("Reference") << QByteArray("text:");
+    // A file saved as UTF-8 by a spreadsheet or an editor has no mark.
+    QTest::newRow("UTF-8 file without a byte-order mark") << head + crlf + "\xC3\xA9\xE2\x82\xAC\xC5\x93|x\r\n" << 1
+                                                          << QByteArray("Reference") << QByteArray("text:\xC3\xA9\xE2\x82\xAC\xC5\x93");
+    QTest::newRow("UTF-8 without a mark, cut at width") << head + crlf + QByteArray(149, 'a') + "\xC3\xA9\xE2\x82\xAC|\r\n" << 1
+                                                       << QByteArray("Reference") << "text:" + QByteArray(149, 'a') + "\xC3\xA9";
+    // Values of many reads: each keeps what its field keeps, the line goes on.
+    const QByteArray longAlias = head + crlf + "R|" + QByteArray(3 << 20, 'b') + "|c|" + QByteArray(3 << 20, 'd') + "\r\nS|\r\n";
+    QTest::newRow("a value of many reads keeps its width") << longAlias << 1 << QByteArray("Alias") << "text:" + QByteArray(150, 'b');
+    QTest::newRow("the value after it in its place") << longAlias << 1 << QByteArray("Country") << QByteArray("text:c");
+    QTest::newRow("a last value of many reads is the note") << longAlias << 1 << QByteArray("Note")
+                                                           << "text:" + QByteArray(3 << 20, 'd');
+    QTest::newRow("the line after it") << longAlias << 2 << QByteArray("Reference") << QByteArray("text:S");
+    QTest::newRow("LF dropped over many reads") << head + "\rR|" + QByteArray(3 << 20, '\n') + "ab|c\r" << 1 << QByteArray("Alias")
+                                                << QByteArray("text:ab");
+    QTest::newRow("values beyond the 24th over many reads")
+        << head + crlf + QByteArray(23, '|') + "n|" + QByteArray(3 << 20, 'x') + "\r\nS|\r\n" << 2 << QByteArray("Reference")
+        << QByteArray("text:S");
+    QTest::newRow("a note beyond its bound") << head + crlf + QByteArray(23, '|') + QByteArray(ascii::NoteChars + 10, 'n') + "\r\n"
+                                             << 1 << QByteArray("Note") << "text:" + QByteArray(ascii::NoteChars, 'n');
+    QTest::newRow("a UTF-8 note beyond its bound")
+        << bom + head + crlf + QByteArray(23, '|') + QByteArray("\xE2\x82\xAC").repeated(ascii::NoteChars + 1) + "\r\n" << 1
+        << QByteArray("Note") << "text:" + QByteArray("\xE2\x82\xAC").repeated(ascii::NoteChars);
+    QTest::newRow("a quantity of many reads") << head + crlf + QByteArray(19, '|') + "7" + QByteArray(3 << 20, ' ') + "||||\r\n"
+                                              << 1 << QByteArray("Quantity") << QByteArray("real:7.0");
 }
 
 void AsciiExchangeTest::importStoresTheBytesOfEachValue()
@@ -421,6 +505,61 @@ void AsciiExchangeTest::importStoresTheBytesOfEachValue()
     QFETCH(QByteArray, field);
     QFETCH(QByteArray, stored);
     QCOMPARE(storedAfterImport(file, record, field.constData()), stored);
+}
+
+// A line of a gigabyte, most of it the note: the import stores the
+// record with the note cut to its bound, in memory that does not grow with
+// the line. The child has far less room than the line.
+void AsciiExchangeTest::aLineOfAGigabyteIsReadInBoundedMemory()
+{
+    constexpr qint64 Line = qint64(1) << 30;
+    constexpr qint64 Room = qint64(256) << 20;     // address space the child may add
+    constexpr qint64 MostGrowth = qint64(64) << 20; // resident memory the import may add
+    QTemporaryDir dir;
+    const testenv::CappedRun run = testenv::runUnderMemoryCap(Room, [&] {
+        MadeFile file(captionLine() + "R|", Line, 'x', "\r\n");
+        bases::NewBaseFile out(dir.path(), 1);
+        qint64 note = -1;
+        const exchange::AsciiImport read = exchange::readAsciiFile(
+            file,
+            [&](const bases::StoredRecord &r) {
+                note = r.texts[fields::tableIndexOf(QStringLiteral("Note"))].size();
+                out.add(r);
+            },
+            {});
+        out.finish();
+        return read.records == 1 && read.cutNotes == 1 && note == ascii::NoteChars && !read.aborted;
+    });
+    QVERIFY2(run.passed, "the import of the line failed in the room given");
+    QVERIFY2(run.peakGrowthBytes >= 0 && run.peakGrowthBytes < MostGrowth,
+             qPrintable(QStringLiteral("peak growth %1 MiB").arg(run.peakGrowthBytes >> 20)));
+}
+
+// The user presses Stop while the import goes through one huge line: in the
+// pass that tells the file's encoding, or in the reading of the line. The
+// import ends after at most one more read, not at the line's end.
+void AsciiExchangeTest::stopEndsTheReadingInsideAHugeLine_data()
+{
+    QTest::addColumn<qint64>("pressedAt"); // bytes given by then, both passes counted
+    constexpr qint64 Value = qint64(64) << 20;
+    QTest::newRow("telling the encoding") << Value / 4;
+    QTest::newRow("reading the line") << Value + Value / 4;
+}
+
+void AsciiExchangeTest::stopEndsTheReadingInsideAHugeLine()
+{
+    QFETCH(qint64, pressedAt);
+    constexpr qint64 Value = qint64(64) << 20;
+    constexpr qint64 OneRead = qint64(1) << 20;
+    MadeFile file(captionLine() + "R|", Value, 'x', "|note\r\n");
+    file.stopAfter = pressedAt;
+    int added = 0;
+    const exchange::AsciiImport read =
+        exchange::readAsciiFile(file, [&](const bases::StoredRecord &) { ++added; }, [&](qint64, qint64) { return file.stopPressed(); });
+    QVERIFY(read.aborted);
+    QCOMPARE(added, 0);
+    QVERIFY2(file.delivered <= pressedAt + 2 * OneRead,
+             qPrintable(QStringLiteral("read %1 MiB after the Stop").arg((file.delivered - pressedAt) >> 20)));
 }
 
 void AsciiExchangeTest::abortOrFailureLeavesTheOldFile()

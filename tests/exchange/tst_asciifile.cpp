@@ -44,6 +44,8 @@ private slots:
     void reader();
     void lineEndAcrossReadChunks();
     void classifyRefusesEmptyAndBinaryFiles();
+    void classifyTellsUtf8FromTheCodePage_data();
+    void classifyTellsUtf8FromTheCodePage();
     void quantityKeepsItsDecimals_data();
     void quantityKeepsItsDecimals();
 };
@@ -186,12 +188,23 @@ void AsciiFileTest::reader_data()
         << QStringList{line({{24, "r1"}}), line({}), line({{24, "r3"}})} << 0;
 
     QTest::newRow("Windows-1252 bytes")
+        << QByteArray("c\r\n\x80\x9C\xE9|x\r\n") << line({{24, "c"}})
+        << QStringList{line({{1, QStringLiteral("€œé")}, {24, "x"}})} << 0;
+    // A file is one encoding: bytes that are valid UTF-8 throughout read as
+    // UTF-8, even the rare code page text that happens to be ("é€œ" and
+    // nothing else is the bytes of one ideograph).
+    QTest::newRow("code page bytes that are valid UTF-8")
         << QByteArray("c\r\n\xE9\x80\x9C|x\r\n") << line({{24, "c"}})
-        << QStringList{line({{1, QStringLiteral("é€œ")}, {24, "x"}})} << 0;
+        << QStringList{line({{1, QStringLiteral("\u901C")}, {24, "x"}})} << 0;
 
     QTest::newRow("a byte-order mark means UTF-8")
         << QByteArray("\xEF\xBB\xBF" "c\r\n\xC3\xA9\xE2\x82\xAC|x\r\n") << line({{24, "c"}})
         << QStringList{line({{1, QStringLiteral("é€")}, {24, "x"}})} << 0;
+
+    QTest::newRow("UTF-8 without a byte-order mark")
+        << QByteArray("R\xC3\xA9" "f\xC3\xA9rence|Note\r\n\xC3\xA9\xE2\x82\xAC\xC5\x93|x\r\n")
+        << line({{1, QStringLiteral("Référence")}, {24, "Note"}})
+        << QStringList{line({{1, QStringLiteral("é€œ")}, {24, "x"}})} << 0;
 }
 
 void AsciiFileTest::reader()
@@ -252,9 +265,50 @@ void AsciiFileTest::classifyRefusesEmptyAndBinaryFiles()
         QByteArray data = c.first;
         QBuffer device(&data);
         device.open(QIODevice::ReadOnly);
-        QCOMPARE(ascii::classify(&device), c.second);
+        QCOMPARE(ascii::classify(&device).kind, c.second);
         QCOMPARE(device.pos(), qint64(0));
     }
+}
+
+void AsciiFileTest::classifyTellsUtf8FromTheCodePage_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("utf8");
+
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray utf8Accents = QStringLiteral("Référence|Note\r\nPoste é€œ|x\r\n").toUtf8();
+    const qsizetype read = 1 << 20; // the bytes of one read
+    QTest::newRow("plain ASCII") << QByteArray("Reference|Note\r\nR1|x\r\n") << false;
+    QTest::newRow("UTF-8 accents") << utf8Accents << true;
+    QTest::newRow("a byte-order mark, whatever follows") << bom + "c\r\nx\xE9y\r\n" << true;
+    QTest::newRow("code page accents") << QByteArray("R\xE9" "f\xE9rence|Note\r\nPoste \xE9\x80\x9C|x\r\n") << false;
+    // The bytes of "Ã©" are those of "é" in UTF-8: the next accent tells.
+    QTest::newRow("code page bytes that begin like UTF-8") << QByteArray("\xC3\xA9 puis \xE9t\xE9\r\n") << false;
+    QTest::newRow("a sequence cut by the end of a read") << QByteArray(read - 1, 'a') + "\xE2\x82\xAC\r\n" << true;
+    QTest::newRow("a byte out of place after a read of UTF-8")
+        << QByteArray("\xC3\xA9").repeated(read) + "|\xE9\r\n" << false;
+    QTest::newRow("a file that ends inside a sequence") << QByteArray("\xC3\xA9|\xE2\x82") << false;
+    QTest::newRow("an overlong form") << QByteArray("\xC3\xA9|\xC0\xAF\r\n") << false;
+    QTest::newRow("a surrogate") << QByteArray("\xC3\xA9|\xED\xA0\x80\r\n") << false;
+
+    // The program's own file, whatever accents the base holds.
+    QStringList values;
+    for (const QString &v : {QStringLiteral("é"), QStringLiteral("à l'œil"), QStringLiteral("€ 12"), QStringLiteral("Ü"),
+                             QStringLiteral("Ã©"), QStringLiteral("naïve ç")})
+        values << v;
+    QTest::newRow("the program's own export") << ascii::encodeLine(values) + ascii::encodeLine(values) << false;
+}
+
+void AsciiFileTest::classifyTellsUtf8FromTheCodePage()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, utf8);
+    QBuffer device(&file);
+    device.open(QIODevice::ReadOnly);
+    const ascii::FileKind kind = ascii::classify(&device);
+    QCOMPARE(kind.kind, ascii::Kind::Text);
+    QCOMPARE(kind.utf8, utf8);
+    QCOMPARE(device.pos(), qint64(0));
 }
 
 void AsciiFileTest::quantityKeepsItsDecimals_data()

@@ -6,6 +6,7 @@
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "platform/job.h"
+#include "exchange/asciifile.h"
 #include "exchange/ui/exchangepage.h"
 #include "platform/childreader.h"
 #include "shell/mainwindow.h"
@@ -62,6 +63,19 @@ void showImportExport(TForm1 &f)
     f.setActivePage(QStringLiteral("_Gestion"));
     auto *sub = f.ctl<QTabWidget>(QStringLiteral("PageControl3"));
     sub->setCurrentWidget(f.control(QStringLiteral("_Import_Export")));
+}
+
+// Imports a text file of these bytes, made in the installation's folder,
+// through the import's button, the warning answered Yes.
+void importTextFile(Session &s, const QString &name, const QByteArray &bytes)
+{
+    TForm1 &f = s.form();
+    showImportExport(f);
+    const QString path = s.install.root() + QLatin1Char('/') + name;
+    writeFile(path, bytes);
+    s.prompter.answers.enqueue(true);
+    s.prompter.files.enqueue(path);
+    mouseClick(f, "BitBtn53");
 }
 
 // Clicks an import's abort button as soon as the import handles events.
@@ -121,6 +135,10 @@ private slots:
     void exportThatCannotBeWrittenSaysWhyInTheUsersLanguage_data();
     void exportThatCannotBeWrittenSaysWhyInTheUsersLanguage();
     void importReplacesTheBaseByTheFile();
+    void importReadsTheFileInItsEncoding_data();
+    void importReadsTheFileInItsEncoding();
+    void importSaysItCutANoteBeyondItsBound_data();
+    void importSaysItCutANoteBeyondItsBound();
     void badTextFilesChangeNothing();
     void abortedImportsLeaveTheOldBase();
     void accessTablesListedThenImported_data();
@@ -231,6 +249,57 @@ void TextAccessTest::importReplacesTheBaseByTheFile()
                  QStringLiteral("Le fichier Ascii\n\"%1\" \na été importé.\n\nIl comprenait : \n- 4 références\n\n").arg(file)),
              qPrintable(s.prompter.messages.last()));
     QVERIFY(f.control(QStringLiteral("BitBtn53"))->isVisibleTo(&f));
+}
+
+// The same captions and record in each of the encodings a text file
+// comes in: what is stored and shown is the same.
+void TextAccessTest::importReadsTheFileInItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QString text = QStringLiteral("Référence|Marque\r\nPoste é€œ|Note à l'œil\r\n");
+    QTest::newRow("UTF-8, as spreadsheets and editors save it") << text.toUtf8();
+    QTest::newRow("UTF-8 with a byte-order mark") << "\xEF\xBB\xBF" + text.toUtf8();
+    QTest::newRow("code page, as the program writes it")
+        << QByteArray("R\xE9" "f\xE9rence|Marque\r\nPoste \xE9\x80\x9C|Note \xE0 l'\x9Cil\r\n");
+}
+
+void TextAccessTest::importReadsTheFileInItsEncoding()
+{
+    QFETCH(QByteArray, file);
+    Session s(QStringLiteral("F"), threeRecords());
+    importTextFile(s, QStringLiteral("Postes.txt"), file);
+
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+    const QList<Record> records = readRecords(s.install.baseFile(1), 1);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value("Reference").toString(), QStringLiteral("Poste é€œ"));
+    QCOMPARE(records[0].value("Note").toString(), QStringLiteral("Note à l'œil"));
+    QCOMPARE(s.readString(QStringLiteral("1L01")), QStringLiteral("Référence"));
+    QCOMPARE(s.readString(QStringLiteral("1L24")), QStringLiteral("Marque"));
+    QCOMPARE(s.form().ctl<QLabel>(QStringLiteral("DBText1"))->text(), QStringLiteral("Poste é€œ"));
+}
+
+void TextAccessTest::importSaysItCutANoteBeyondItsBound_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("French") << "F" << "\n- 1 notes de plus de 4194304 caractères : coupées à cette longueur";
+    QTest::newRow("English") << "E" << "\n- 1 notes of more than 4194304 characters: cut to that length";
+}
+
+void TextAccessTest::importSaysItCutANoteBeyondItsBound()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, said);
+    Session s(language, threeRecords());
+    importTextFile(s, QStringLiteral("Long.txt"), "C1|C2\r\nR|" + QByteArray(ascii::NoteChars + 100, 'n') + "\r\nS|short\r\n");
+
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+    const QList<Record> records = readRecords(s.install.baseFile(1), 1);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].value("Note").toString().size(), ascii::NoteChars);
+    QCOMPARE(records[1].value("Note").toString(), QStringLiteral("short"));
+    QVERIFY2(s.prompter.messages.last().contains(said), qPrintable(s.prompter.messages.last()));
 }
 
 void TextAccessTest::badTextFilesChangeNothing()

@@ -23,11 +23,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // The tests run from their own folder: the helper is where it was built.
@@ -386,6 +390,70 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+namespace {
+
+// A field of /proc/self/status in bytes, read without allocating; -1 when
+// missing.
+qint64 statusBytes(const char *field)
+{
+    const int fd = ::open("/proc/self/status", O_RDONLY);
+    if (fd < 0)
+        return -1;
+    char text[8192];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    const char *at = std::strstr(text, field);
+    return at ? std::atoll(at + std::strlen(field)) * 1024 : -1;
+}
+
+} // namespace
+
+CappedRun runUnderMemoryCap(qint64 growth, const std::function<bool()> &work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        const qint64 space = statusBytes("VmSize:");
+        const rlimit cap{rlim_t(space + growth), rlim_t(space + growth)};
+        qint64 told[2] = {0, -1};
+        if (space > 0 && ::setrlimit(RLIMIT_AS, &cap) == 0) {
+            const int peak = ::open("/proc/self/clear_refs", O_WRONLY);
+            const bool peakAfresh = peak >= 0 && ::write(peak, "5", 1) == 1;
+            if (peak >= 0)
+                ::close(peak);
+            const qint64 before = statusBytes("VmRSS:");
+            try {
+                told[0] = work() ? 1 : 0;
+            } catch (...) {
+                told[0] = 0;
+            }
+            if (peakAfresh)
+                told[1] = statusBytes("VmHWM:") - before;
+        }
+        const ssize_t written = ::write(channel[1], told, sizeof told);
+        ::_exit(written == sizeof told ? 0 : 1);
+    }
+    ::close(channel[1]);
+    CappedRun run;
+    qint64 told[2];
+    const bool heard = pid > 0 && ::read(channel[0], told, sizeof told) == sizeof told;
+    ::close(channel[0]);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    if (heard && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        run.passed = told[0] == 1;
+        run.peakGrowthBytes = told[1];
+    }
+    return run;
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes)

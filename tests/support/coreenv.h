@@ -155,6 +155,18 @@ private:
     QString m_old;
 };
 
+// Runs work in a child process whose address space may grow by at most
+// growth bytes over what it holds at the fork: an allocation past that fails
+// there (a bad_alloc), as it would on a machine without the memory. Tells
+// whether the child ran work to its end and work returned true, and how far
+// the child's resident memory rose over what it held before work (its peak,
+// VmHWM, started afresh).
+struct CappedRun {
+    bool passed = false;
+    qint64 peakGrowthBytes = -1; // -1 when the child told nothing
+};
+CappedRun runUnderMemoryCap(qint64 growth, const std::function<bool()> &work);
+
 // Limits the size of the files this process writes while it lives, as a
 // nearly full disk does: a write beyond the limit fails (SIGXFSZ is
 // ignored meanwhile). The old limit and signal handling come back after.

@@ -174,7 +174,22 @@ void ExchangePage::onImportText()
                                     QStringLiteral("Cannot read text file to import")));
         return;
     }
-    switch (ascii::classify(&file)) {
+    if (!exchange::activeBaseFileExists(m_session, QStringLiteral("33b")))
+        return;
+
+    // Whether the file is text at all, and in which encoding, takes a pass
+    // over the whole of it: the job makes it, with the bar and the Abort.
+    exchange::AsciiImport read;
+    exchange::ExchangeRun run(&m_frame, &m_session, {m_textImportBar, m_abortTextImport, nullptr, m_importText, false, false});
+    const bases::ReplaceResult result = replaceOnJobThread(run, m_session, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
+        read = exchange::readAsciiFile(
+            file, [&out](const bases::StoredRecord &r) { out.add(r); },
+            [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
+        id.captions = read.captions;
+        id.name = exchange::baseNameFromFile(path);
+        return !read.aborted && read.kind == ascii::Kind::Text;
+    });
+    switch (read.kind) {
     case ascii::Kind::Empty:
         prompts::error(language::tr2(QStringLiteral("Le fichier %1 est vide.\nLa base n'a pas été modifiée."),
                                   QStringLiteral("The file %1 is empty.\nThe database was not changed."))
@@ -188,19 +203,6 @@ void ExchangePage::onImportText()
     case ascii::Kind::Text:
         break;
     }
-    if (!exchange::activeBaseFileExists(m_session, QStringLiteral("33b")))
-        return;
-
-    exchange::AsciiImport read;
-    exchange::ExchangeRun run(&m_frame, &m_session, {m_textImportBar, m_abortTextImport, nullptr, m_importText, false, false});
-    const bases::ReplaceResult result = replaceOnJobThread(run, m_session, [&](bases::NewBaseFile &out, bases::BaseIdentity &id) {
-        read = exchange::readAsciiFile(
-            file, [&out](const bases::StoredRecord &r) { out.add(r); },
-            [&run](qint64 done, qint64 total) { return run.ProgressAbortLoop(done, total); });
-        id.captions = read.captions;
-        id.name = exchange::baseNameFromFile(path);
-        return !read.aborted;
-    });
     if (result.outcome != bases::ReplaceOutcome::Replaced)
         return;
     QString notes;
@@ -208,6 +210,11 @@ void ExchangePage::onImportText()
         notes = language::tr2(QStringLiteral("\n- %1 lignes de plus de 24 valeurs : les valeurs en trop ont été ignorées"),
                            QStringLiteral("\n- %1 lines of more than 24 values: the values beyond were left out"))
                     .arg(read.overlongLines);
+    if (read.cutNotes > 0)
+        notes += language::tr2(QStringLiteral("\n- %1 notes de plus de %2 caractères : coupées à cette longueur"),
+                            QStringLiteral("\n- %1 notes of more than %2 characters: cut to that length"))
+                     .arg(read.cutNotes)
+                     .arg(ascii::NoteChars);
     exchange::reportImport(QStringLiteral("Ascii"), path, m_session.databaseFolder(), m_session.number(), result,
                            notes);
 }
