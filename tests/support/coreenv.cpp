@@ -411,6 +411,19 @@ qint64 statusBytes(const char *field)
     return at ? std::atoll(at + std::strlen(field)) * 1024 : -1;
 }
 
+// Starts this process's resident peak (VmHWM) afresh ("5" to clear_refs)
+// and gives what is resident now, the base its growth is measured from; -1
+// when the peak cannot be started afresh. Allocates nothing, so that a
+// forked child may call it.
+qint64 startResidentPeak()
+{
+    const int peak = ::open("/proc/self/clear_refs", O_WRONLY);
+    const bool afresh = peak >= 0 && ::write(peak, "5", 1) == 1;
+    if (peak >= 0)
+        ::close(peak);
+    return afresh ? statusBytes("VmRSS:") : -1;
+}
+
 } // namespace
 
 CappedRun runUnderMemoryCap(qint64 growth, const std::function<bool()> &work)
@@ -425,17 +438,13 @@ CappedRun runUnderMemoryCap(qint64 growth, const std::function<bool()> &work)
         const rlimit cap{rlim_t(space + growth), rlim_t(space + growth)};
         qint64 told[2] = {0, -1};
         if (space > 0 && ::setrlimit(RLIMIT_AS, &cap) == 0) {
-            const int peak = ::open("/proc/self/clear_refs", O_WRONLY);
-            const bool peakAfresh = peak >= 0 && ::write(peak, "5", 1) == 1;
-            if (peak >= 0)
-                ::close(peak);
-            const qint64 before = statusBytes("VmRSS:");
+            const qint64 before = startResidentPeak();
             try {
                 told[0] = work() ? 1 : 0;
             } catch (...) {
                 told[0] = 0;
             }
-            if (peakAfresh)
+            if (before >= 0)
                 told[1] = statusBytes("VmHWM:") - before;
         }
         const ssize_t written = ::write(channel[1], told, sizeof told);
@@ -615,18 +624,6 @@ namespace {
 const char *const ChildReportVariable = "VITRORAMA_CHILD_CASE_REPORT";
 const char *const ChildMemoryVariable = "VITRORAMA_CHILD_CASE_MEMORY";
 
-// A size of this process's status (VmData:, VmRSS:, VmHWM:) in bytes.
-qint64 statusBytes(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read /proc/self/status");
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
-    qFatal("no %s in /proc/self/status", field);
-}
-
 } // namespace
 
 bool inChildCase()
@@ -669,17 +666,17 @@ ChildCase::ChildCase()
     rlimit limit{};
     if (!ok || getrlimit(RLIMIT_DATA, &limit) != 0)
         qFatal("no memory given to the child case");
-    limit.rlim_cur = rlim_t(statusBytes("VmData:") + memory);
+    const qint64 data = statusBytes("VmData:");
+    if (data < 0)
+        qFatal("cannot read the memory of the child case");
+    limit.rlim_cur = rlim_t(data + memory);
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
         limit.rlim_cur = limit.rlim_max;
     if (setrlimit(RLIMIT_DATA, &limit) != 0)
         qFatal("cannot limit the memory of the child case");
-    // "5" starts the resident peak afresh.
-    QFile peak(QStringLiteral("/proc/self/clear_refs"));
-    if (!peak.open(QIODevice::WriteOnly) || peak.write("5") != 1)
+    m_residentAtStart = startResidentPeak();
+    if (m_residentAtStart < 0)
         qFatal("cannot measure the resident peak of the child case afresh");
-    peak.close();
-    m_residentAtStart = statusBytes("VmRSS:");
 }
 
 qint64 ChildCase::peakGrowthBytes() const
