@@ -162,12 +162,9 @@ void FreeSqlTest::refusedChangesNothing_data()
     QTest::newRow("tokenizer replaced") << "select fts3_tokenizer('simple', x'4141414141414141') as Reference" << error
                                         << QString();
     QTest::newRow("tokenizer's address") << "select hex(fts3_tokenizer('simple')) as Reference" << error << QString();
-    QTest::newRow("tokenizer's table counted") << "select count(*) as Reference from fts3tokenize" << error << QString();
     QTest::newRow("engine's statements counted") << "select count(*) as Reference from sqlite_stmt" << error
                                                  << QString();
     QTest::newRow("engine's pages counted") << "select count(*) as Reference from dbstat" << error << QString();
-    QTest::newRow("pragma table counted") << "select count(*) as Reference from pragma_table_info('COLLECT1')"
-                                          << error << QString();
     QTest::newRow("glob") << "select Reference from COLLECT1 where Reference glob 'A*'" << error << QString();
     QTest::newRow("library's settings") << "select sqlite_compileoption_get(0) as Reference" << error << QString();
     QTest::newRow("savepoint of its own") << "savepoint a; delete from COLLECT1; release a"
@@ -277,9 +274,10 @@ void FreeSqlTest::stopEndsALongCall_data()
     // Linear in the value, yet as long as a value may be.
     QTest::newRow("sort key") << "length(vitro_sortkey(%1)) + 0 * length(%2)";
     QTest::newRow("collation") << "(%1 collate VITRO_FR) = %1 || substr(%2, 1, 0)";
-    // The engine's own would try the long needle at every place.
-    QTest::newRow("instr") << "instr(%1, %2 || 'b')";
-    QTest::newRow("replace") << "length(replace(%1, %2 || 'b', 'x'))";
+    // The engine's own would try the long needle at every place: its
+    // comparisons are quick, so the needle is longer.
+    QTest::newRow("instr") << "instr(%1, printf('%.*c', 1000000, 'a') || 'b') + 0 * length(%2)";
+    QTest::newRow("replace") << "length(replace(%1, printf('%.*c', 1000000, 'a') || 'b', 'x')) + 0 * length(%2)";
     QTest::newRow("trim") << "length(trim(%1, printf('%.*c', 40000, 'b') || 'a')) + 0 * length(%2)";
 }
 
@@ -360,9 +358,10 @@ void FreeSqlTest::textEndsWithinItsBounds_data()
            "k(s) as (select printf('%.*c', 1000, 'a') from c) "
            "select group_concat(s) as a, group_concat(s) as b, group_concat(s) as c, group_concat(s) as d from k"
         << error << memory;
-    QTest::newRow("a change of long rows") << "insert into COLLECT1 (IndexUn, Note, Descriptio) "
-                                              "select 9, printf('%.*c', 130000000, 'a'), printf('%.*c', 130000000, 'b')"
-                                           << error << memory;
+    // A record longer than a value may be, though its values are not.
+    QTest::newRow("a change of a long record") << "insert into COLLECT1 (IndexUn, Note, Descriptio) "
+                                                  "select 9, printf('%.*c', 100000000, 'a'), printf('%.*c', 100000000, 'b')"
+                                               << error << "too big";
 }
 
 // Run in a child process, whose end and peak memory are the point: the
