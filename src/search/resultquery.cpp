@@ -376,7 +376,8 @@ struct FreeTextGuard {
         if (isReadable(name))
             return true;
         const QByteArray lower = QByteArray(name).toLower();
-        return catalogueRead && !lower.startsWith("pragma_") && !lower.startsWith("sqlite_") && !catalogue.contains(lower);
+        return catalogueRead && !lower.startsWith("pragma_") && !lower.startsWith("sqlite_")
+               && !catalogue.contains(lower);
     }
 };
 

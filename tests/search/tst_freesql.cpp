@@ -360,7 +360,7 @@ void FreeSqlTest::textEndsWithinItsBounds_data()
         << error << memory;
     // A record longer than a value may be, though its values are not.
     QTest::newRow("a change of a long record") << "insert into COLLECT1 (IndexUn, Note, Descriptio) "
-                                                  "select 9, printf('%.*c', 100000000, 'a'), printf('%.*c', 100000000, 'b')"
+                                                  "select 9, zeroblob(70000000), zeroblob(70000000)"
                                                << error << "too big";
 }
 
