@@ -177,18 +177,22 @@ void trimFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         }
         const int ends = static_cast<int>(reinterpret_cast<std::uintptr_t>(sqlite3_user_data(ctx)));
         enginestop::Pace pace(ctx);
+        // The length of the first character of the set standing at the
+        // start or the end of what is left, 0 when none does.
+        const auto standing = [&](bool atEnd) -> unsigned {
+            for (sqlite3_int64 c = 0; c < characters; ++c) {
+                pace.spend(lengths[c]);
+                const unsigned length = lengths[c];
+                if (length <= inLength && std::memcmp(atEnd ? in + inLength - length : in, starts[c], length) == 0)
+                    return length;
+            }
+            return 0;
+        };
         try {
             if (ends & 1) {
                 while (inLength > 0) {
-                    unsigned length = 0;
-                    sqlite3_int64 c = 0;
-                    for (; c < characters; ++c) {
-                        pace.spend(lengths[c]);
-                        length = lengths[c];
-                        if (length <= inLength && std::memcmp(in, starts[c], length) == 0)
-                            break;
-                    }
-                    if (c >= characters)
+                    const unsigned length = standing(false);
+                    if (length == 0)
                         break;
                     in += length;
                     inLength -= length;
@@ -196,15 +200,8 @@ void trimFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
             }
             if (ends & 2) {
                 while (inLength > 0) {
-                    unsigned length = 0;
-                    sqlite3_int64 c = 0;
-                    for (; c < characters; ++c) {
-                        pace.spend(lengths[c]);
-                        length = lengths[c];
-                        if (length <= inLength && std::memcmp(in + inLength - length, starts[c], length) == 0)
-                            break;
-                    }
-                    if (c >= characters)
+                    const unsigned length = standing(true);
+                    if (length == 0)
                         break;
                     inLength -= length;
                 }
