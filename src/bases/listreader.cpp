@@ -385,7 +385,8 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
 {
     sqlite3 *db = basestore::Connection::instance().handle();
     if (!db)
-        throw DatabaseError(QStringLiteral("Base non ouverte"));
+        throw basestore::Connection::instance().isLent() ? basestore::Connection::lentError()
+                                                         : DatabaseError(QStringLiteral("Base non ouverte"));
     // The shown fields, then the sort fields that are not shown: those give
     // their keys only.
     QStringList columns{QStringLiteral("rowid"), QStringLiteral("\"IndexUn\"")};

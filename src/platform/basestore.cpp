@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/tablelayout.h"
 #include "platform/collation.h"
+#include "platform/language.h"
 
 #include <QDir>
 #include <QFile>
@@ -471,6 +472,23 @@ void openBaseConnection(const QString &path, const QString &name, const QString 
 
 } // namespace
 
+DatabaseError Connection::lentError()
+{
+    return DatabaseError(language::tr2(QStringLiteral("La base est occupée par le texte SQL en cours : réessayez quand il sera fini."),
+                                       QStringLiteral("The database is busy with the SQL text running: try again once it is over.")));
+}
+
+Connection::Loan::Loan()
+    : m_db(instance().isLent() ? nullptr : instance().ownHandle())
+{
+    instance().m_lent.fetch_add(1);
+}
+
+Connection::Loan::~Loan()
+{
+    instance().m_lent.fetch_sub(1);
+}
+
 void Connection::open(const QString &path)
 {
     close();
@@ -491,6 +509,8 @@ bool Connection::fileReplaced() const
 
 void Connection::close()
 {
+    if (isLent())
+        throw lentError();
     if (!QSqlDatabase::contains(QLatin1String(ConnectionName)))
         return;
     {
@@ -510,14 +530,21 @@ bool Connection::isOpen() const
 
 QSqlDatabase Connection::database() const
 {
+    if (isLent())
+        return QSqlDatabase();
     return QSqlDatabase::database(QLatin1String(ConnectionName), false);
 }
 
 sqlite3 *Connection::handle() const
 {
+    return isLent() ? nullptr : ownHandle();
+}
+
+sqlite3 *Connection::ownHandle() const
+{
     if (!isOpen())
         return nullptr;
-    const QVariant h = database().driver()->handle();
+    const QVariant h = QSqlDatabase::database(QLatin1String(ConnectionName), false).driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(h.constData());

@@ -3,8 +3,11 @@
 // table "COLLECT<n>". One connection is open at a time; it is closed before
 // any file of a base is replaced.
 
+#include "platform/errors.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <atomic>
 
 struct sqlite3;
 
@@ -99,6 +102,12 @@ private:
 };
 
 // The program's single connection to the open base file.
+//
+// The engine's connection is opened without a mutex of its own, so two
+// threads must never use it at once. While it is lent (Loan) to work on
+// another thread, it refuses every other caller: handle() is null,
+// database() is no connection, so that a statement prepared on it fails,
+// and open() and close() throw.
 class Connection
 {
 public:
@@ -106,20 +115,45 @@ public:
 
     // Opens the file read-write; never creates it. Throws DatabaseError.
     void open(const QString &path);
+    // Throws DatabaseError while the connection is lent.
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
     QSqlDatabase database() const;
     // The engine's own handle of the connection, for reading many rows
-    // without a value layer between; null when no base is open.
+    // without a value layer between; null when no base is open or while the
+    // connection is lent.
     sqlite3 *handle() const;
+    bool isLent() const { return m_lent.load() > 0; }
+    // Why a caller is refused while the connection is lent, in the
+    // interface's language.
+    static DatabaseError lentError();
+
+    // The connection given to one holder until it is gone, made on the
+    // window's thread, which owns the connection. The holder alone may use
+    // handle(), from one thread at a time.
+    class Loan
+    {
+    public:
+        Loan();
+        ~Loan();
+        Loan(const Loan &) = delete;
+        Loan &operator=(const Loan &) = delete;
+        sqlite3 *handle() const { return m_db; }
+
+    private:
+        sqlite3 *m_db;
+    };
     // True when the open base's name no longer holds the file the
     // connection opened: another program replaced or removed it since.
     bool fileReplaced() const;
 
 private:
+    sqlite3 *ownHandle() const;
+
     QString m_path;
     QByteArray m_identity; // device and inode of the file opened
+    std::atomic<int> m_lent{0};
 };
 
 // A connection of its own to a base file, read only, for a long command

@@ -5,10 +5,13 @@
 #include "platform/basestore.h"
 #include "platform/enginestop.h"
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "search/likematch.h"
+#include "search/watchedtext.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QSet>
 #include <QSqlDriver>
 #include <atomic>
 #include <memory>
@@ -18,12 +21,6 @@ namespace {
 
 constexpr int BlockSize = 256;
 constexpr int CachedBlocks = 64;
-
-// Above 0 while a free text runs, or may run on another thread: the engine
-// forbids using its connection from inside the statement that asks for
-// progress, and from two threads at once, so the rows the grids ask for
-// meanwhile are not read from the base.
-std::atomic<int> g_connectionLent{0};
 
 sqlite3 *connectionHandle()
 {
@@ -211,8 +208,9 @@ ResultRows ResultSet::readBlock(int block) const
         rows[i - first].values.resize(fields::SlotCount);
         rows[i - first].indexUn = m_keys[i].indexUn();
     }
-    // Shown empty for now, and read once the free text is over.
-    if (g_connectionLent.load() > 0)
+    // Shown empty for now, and read once the free text is over: the
+    // connection is in use on another thread.
+    if (basestore::Connection::instance().isLent())
         return rows;
     readValues(connectionHandle(), first, rows);
     m_blocks.insert(block, rows);
@@ -240,7 +238,8 @@ void ResultQuery::open()
         return;
     sqlite3 *db = connectionHandle();
     if (!db)
-        throw DatabaseError(QStringLiteral("Base non ouverte"));
+        throw basestore::Connection::instance().isLent() ? basestore::Connection::lentError()
+                                                         : DatabaseError(QStringLiteral("Base non ouverte"));
     if (!search::registerLikeFunction(db))
         throw DatabaseError::fromEngine(db);
     Statement stmt = prepare(db, m_statement.text());
@@ -300,20 +299,102 @@ bool isTableFunction(const char *name)
     return name && (qstricmp(name, "json_each") == 0 || qstricmp(name, "json_tree") == 0);
 }
 
+// The functions a free text may call: the engine's functions of values
+// (texts, numbers, dates, JSON), of groups and of windows, and the
+// program's own. Left out are those that reach past the values (the
+// full-text tokenizer's, which hands out and replaces the library's
+// pointers; the extensions' loader; the library's own settings) and those
+// one call of which works for as long as its arguments' lengths multiplied
+// together, which no stop could end (GLOB, json_patch): LIKE matches as
+// GLOB does, and can be stopped, as can instr, replace and the trims, which
+// the program takes over (watchedtext.h).
+const char *const FreeTextFunctions[] = {
+    // values
+    "abs", "changes", "char", "coalesce", "format", "hex", "ifnull", "iif", "instr", "last_insert_rowid", "length",
+    "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "printf", "quote", "random",
+    "randomblob", "replace", "round", "rtrim", "sign", "soundex", "substr", "substring", "total_changes", "trim",
+    "typeof", "unicode", "unlikely", "upper", "zeroblob",
+    // dates
+    "current_date", "current_time", "current_timestamp", "date", "datetime", "julianday", "strftime", "time",
+    "unixepoch",
+    // groups and windows
+    "avg", "count", "group_concat", "sum", "total", "cume_dist", "dense_rank", "first_value", "lag", "last_value",
+    "lead", "nth_value", "ntile", "percent_rank", "rank", "row_number",
+    // numbers
+    "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees", "exp",
+    "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt", "tan",
+    "tanh", "trunc",
+    // JSON
+    "json", "json_array", "json_array_length", "json_extract", "json_group_array", "json_group_object",
+    "json_insert", "json_object", "json_quote", "json_remove", "json_replace", "json_set", "json_type", "json_valid",
+    "->", "->>",
+    // the program's
+    "vitro_like", "vitro_sortkey"};
+
+bool isFreeTextFunction(const char *name)
+{
+    if (!name)
+        return false;
+    for (const char *allowed : FreeTextFunctions)
+        if (qstricmp(name, allowed) == 0)
+            return true;
+    return false;
+}
+
 // What a free text may do, told to the engine as each of its statements
 // is prepared: read, add, change and remove the rows of the base's table,
-// with the engine's functions and recursive queries. Anything else would
+// with the functions above and recursive queries. Anything else would
 // outlast the text and its transaction, or reach past the base: another
 // file attached or made, the schema (a table, an index, a trigger that
 // would run on every later edit, the schema table written by hand, which
 // leaves a base no start can open), the connection's settings (pragmas),
-// an extension loaded. Such a statement is refused as it is prepared, so
+// an extension loaded, the engine's other tables (its statements, its
+// pages, its tokenizers). Such a statement is refused as it is prepared, so
 // nothing of the text has run. The text's own transaction statements are
 // refused too, and told apart: the text runs whole or not at all inside
 // the program's savepoint, which an inner COMMIT or ROLLBACK would end.
 struct FreeTextGuard {
+    // Every name a table of the text could stand for apart from its own
+    // WITH queries: the tables of the base and the engine's modules, the
+    // eponymous tables among them. Lower case. (The program makes no
+    // temporary table, and the text may make none.)
+    QSet<QByteArray> catalogue;
+    bool catalogueRead = false;
     bool transactionStatement = false;
+
+    static bool isReadable(const char *name)
+    {
+        return isProgramTable(name) || isSchemaTable(name) || isTableFunction(name);
+    }
+    // A name read without a column (a count of its rows) comes with no
+    // schema: it is one of the readable tables, or a WITH query of the text,
+    // the only names the engine finds that the catalogue does not hold.
+    bool isReadableWithoutColumn(const char *name) const
+    {
+        if (!name)
+            return false;
+        if (isReadable(name))
+            return true;
+        const QByteArray lower = QByteArray(name).toLower();
+        return catalogueRead && !lower.startsWith("pragma_") && !lower.startsWith("sqlite_")
+               && !catalogue.contains(lower);
+    }
 };
+
+// Reads the catalogue of the guard, before the text's statements are
+// prepared. Unread, it leaves only the readable tables.
+void readCatalogue(sqlite3 *db, FreeTextGuard &guard)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from main.sqlite_schema union all select name from pragma_module_list",
+                           -1, &raw, nullptr) != SQLITE_OK)
+        return;
+    Statement stmt(raw);
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        guard.catalogue.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0))).toLower());
+    guard.catalogueRead = rc == SQLITE_DONE;
+}
 
 int guardFreeText(void *data, int action, const char *arg1, const char *arg2, const char *arg3, const char *)
 {
@@ -323,18 +404,16 @@ int guardFreeText(void *data, int action, const char *arg1, const char *arg2, co
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_FUNCTION:
-        return arg2 && qstricmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        return isFreeTextFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
         // A statement that reads no column of a table or of a WITH query
         // (a count of its rows) is told with no column, and no schema
-        // unless the text names one: it reads no value. The schema table
-        // is read by the engine itself as it prepares a table function;
-        // reading it shows the user nothing but the base's own statements.
+        // unless the text names one. The schema table is read by the engine
+        // itself as it prepares a table function; reading it shows the user
+        // nothing but the base's own statements.
         if (arg2 && !*arg2)
-            return SQLITE_OK;
-        return isMainSchema(arg3) && (isProgramTable(arg1) || isSchemaTable(arg1) || isTableFunction(arg1))
-                   ? SQLITE_OK
-                   : SQLITE_DENY;
+            return guard->isReadableWithoutColumn(arg1) ? SQLITE_OK : SQLITE_DENY;
+        return isMainSchema(arg3) && FreeTextGuard::isReadable(arg1) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_INSERT:
     case SQLITE_DELETE:
         return isMainSchema(arg3) && isProgramTable(arg1) ? SQLITE_OK : SQLITE_DENY;
@@ -386,6 +465,46 @@ private:
     int m_before;
 };
 
+// While it lives, the engine as a whole holds no more than FreeEngineMemory
+// beyond what it held when it was made: one row of the text is made in one
+// step of the engine, its values side by side, and a bound on each value
+// alone would let a row of many take the machine's memory. The engine's
+// bound is the process's, so it counts what the other connections take
+// meanwhile too; while a text runs, the session runs nothing else. The
+// bounds that were there before come back after.
+class EngineMemoryBound
+{
+public:
+    EngineMemoryBound()
+        : m_hardBefore(sqlite3_hard_heap_limit64(-1)), m_softBefore(sqlite3_soft_heap_limit64(-1))
+    {
+        const sqlite3_int64 bound = sqlite3_memory_used() + ResultQuery::FreeEngineMemory;
+        sqlite3_hard_heap_limit64(m_hardBefore > 0 ? qMin(m_hardBefore, bound) : bound);
+    }
+    ~EngineMemoryBound()
+    {
+        sqlite3_hard_heap_limit64(m_hardBefore);
+        sqlite3_soft_heap_limit64(m_softBefore);
+    }
+    EngineMemoryBound(const EngineMemoryBound &) = delete;
+    EngineMemoryBound &operator=(const EngineMemoryBound &) = delete;
+
+private:
+    sqlite3_int64 m_hardBefore;
+    sqlite3_int64 m_softBefore;
+};
+
+// Why a statement of the text failed: the engine's words, or the bound on
+// its memory that it reached.
+QString failureOf(sqlite3 *db)
+{
+    if (sqlite3_errcode(db) == SQLITE_NOMEM)
+        return language::tr2(QStringLiteral("le texte demande plus de %1 Mo de mémoire"),
+                             QStringLiteral("the text needs more than %1 MB of memory"))
+            .arg(ResultQuery::FreeEngineMemory >> 20);
+    return reasons::fromEngine(db);
+}
+
 bool execQuietly(sqlite3 *db, const char *sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -423,6 +542,15 @@ public:
         return ask();
     }
     bool stopped() const { return m_stopped; }
+    // Whether a statement that failed with code was stopped: an interrupt
+    // comes from a stop asked on the window's thread, which the progress
+    // then says at once.
+    bool stoppedBy(int code)
+    {
+        if (!m_stopped && code == SQLITE_INTERRUPT && m_progress)
+            m_stopped = m_progress(m_rows);
+        return m_stopped;
+    }
 
 private:
     // Engine steps between two looks at the clock, and the time between
@@ -471,7 +599,11 @@ Cut holdRow(sqlite3_stmt *stmt, const QVector<int> &cellOfColumn, RowTexts &text
     for (int c = 0; c < columns; ++c) {
         if (cellOfColumn[c] < 0)
             continue;
-        if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) {
+        // A blob is kept as the bytes of a text, as it is shown: written
+        // out through a text of its own it would take three times its
+        // length beside the engine's bound.
+        const int type = sqlite3_column_type(stmt, c);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
             texts.text[c] = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
             texts.length[c] = sqlite3_column_bytes(stmt, c);
         } else {
@@ -499,6 +631,7 @@ bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, Res
 {
     using Outcome = ResultQuery::FreeRun::Outcome;
     FreeTextGuard guard;
+    readCatalogue(db, guard);
     GuardedPreparing guarding(db, guard);
     const QByteArray utf8 = text.toUtf8();
     const char *next = utf8.constData();
@@ -513,8 +646,14 @@ bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, Res
             return false;
         }
         if (prepared != SQLITE_OK) {
-            run.outcome = pace.stopped() ? Outcome::Stopped : Outcome::EngineError;
-            run.error = reasons::fromEngine(db);
+            run.outcome = pace.stoppedBy(prepared) ? Outcome::Stopped : Outcome::EngineError;
+            run.error = failureOf(db);
+            return false;
+        }
+        // The engine reads up to a NUL character and no further: the text
+        // would stand there for good.
+        if (!raw && (!tail || tail <= next)) {
+            run.outcome = Outcome::NulCharacter;
             return false;
         }
         next = tail;
@@ -555,8 +694,8 @@ bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, Res
             }
         }
         if (rc != SQLITE_DONE) {
-            run.outcome = pace.stopped() ? Outcome::Stopped : Outcome::EngineError;
-            run.error = reasons::fromEngine(db);
+            run.outcome = pace.stoppedBy(rc) ? Outcome::Stopped : Outcome::EngineError;
+            run.error = failureOf(db);
             return false;
         }
         if (columns > 0) {
@@ -580,8 +719,15 @@ ResultQuery::FreeResult ResultQuery::executeFree(const LentConnection &connectio
         run.error = QStringLiteral("Base non ouverte");
         return result;
     }
-    // The engine's LIKE, taken over by one a stop can end.
-    if (!search::registerLikeFunction(db)) {
+    // A NUL character, from a paste or a loaded file, ends the text for the
+    // engine: nothing of it runs.
+    if (text.contains(QChar(0))) {
+        run.outcome = FreeRun::Outcome::NulCharacter;
+        return result;
+    }
+    // The engine's LIKE, instr, replace and trims, taken over by ones a
+    // stop can end.
+    if (!search::registerLikeFunction(db) || !search::registerWatchedTextFunctions(db)) {
         run.outcome = FreeRun::Outcome::EngineError;
         run.error = reasons::fromEngine(db);
         return result;
@@ -600,8 +746,15 @@ ResultQuery::FreeResult ResultQuery::executeFree(const LentConnection &connectio
     bool ok;
     {
         FreeValueLength bounded(db);
+        EngineMemoryBound memory;
         FreeTextPace pace(db, progress);
+        {
+            const std::lock_guard<std::mutex> lock(connection.m_statementsMutex);
+            connection.m_statementsRunning = true;
+        }
         ok = runFreeStatements(db, text, pace, run, found, hasStatement, changedData);
+        const std::lock_guard<std::mutex> lock(connection.m_statementsMutex);
+        connection.m_statementsRunning = false;
     }
     if (ok && !hasStatement) {
         run.outcome = FreeRun::Outcome::NoStatement;
@@ -645,15 +798,11 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const FreeProgres
     return result.run;
 }
 
-ResultQuery::LentConnection::LentConnection()
-    : m_db(connectionHandle())
+void ResultQuery::LentConnection::interrupt() const
 {
-    g_connectionLent.fetch_add(1);
-}
-
-ResultQuery::LentConnection::~LentConnection()
-{
-    g_connectionLent.fetch_sub(1);
+    const std::lock_guard<std::mutex> lock(m_statementsMutex);
+    if (m_statementsRunning)
+        sqlite3_interrupt(m_loan.handle());
 }
 
 

@@ -5,12 +5,14 @@
 // are read from the base when they are first needed, a block of rows at a
 // time, so that a result as large as the base opens at once.
 
+#include "platform/basestore.h"
 #include "search/resultmodel.h"
 #include "search/searchsql.h"
 
 #include <QHash>
 #include <QSharedPointer>
 #include <functional>
+#include <mutex>
 
 struct sqlite3;
 
@@ -106,8 +108,13 @@ public:
     // table, and nothing else: a statement that would change the schema,
     // the connection's settings or another file, or that would end or
     // split the transaction (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE),
-    // is refused before anything of the text runs. No value longer than
-    // FreeTextLimit can be made while it runs.
+    // is refused before anything of the text runs, and so is a call of a
+    // function or a read of a table not on the lists the guard keeps
+    // (FreeTextFunctions and the tables it names in resultquery.cpp). No
+    // value longer than FreeTextLimit can be made while it runs, and the
+    // engine holds no more than FreeEngineMemory beyond what it held before
+    // for the text as a whole: a statement that would need more ends with
+    // the engine's error. A text holding a NUL character is refused whole.
     //
     // A text can ask for rows without end: the rows kept stop at
     // FreeRowLimit rows or FreeTextLimit bytes of text, whichever comes
@@ -125,8 +132,9 @@ public:
     using FreeProgress = std::function<bool(qint64 rowsRead)>;
     static constexpr int FreeRowLimit = 100000;
     static constexpr qint64 FreeTextLimit = qint64(128) << 20;
+    static constexpr qint64 FreeEngineMemory = qint64(256) << 20;
     struct FreeRun {
-        enum class Outcome { Done, NoStatement, EngineError, TransactionStatement, Stopped };
+        enum class Outcome { Done, NoStatement, EngineError, TransactionStatement, Stopped, NulCharacter };
         enum class Cut { None, Rows, Text };
         Outcome outcome = Outcome::Done;
         bool changedData = false;  // a statement other than a query ran and was kept
@@ -135,21 +143,30 @@ public:
     };
     FreeRun runFree(const QString &text, const FreeProgress &progress = {});
 
-    // While one lives, the grids ask for no rows from the base (they show
-    // the rows not yet read empty, and read them once the last one is gone):
-    // the base's connection is in use elsewhere. Made on the window's thread,
-    // which owns the connection, and kept until the text is over.
+    // While one lives, the base's connection is the text's, and refuses
+    // every other caller (basestore::Connection::Loan): the grids ask for no
+    // rows from the base (they show the rows not yet read empty, and read
+    // them once it is gone). Made on the window's thread, which owns the
+    // connection, and kept until the text is over.
     class LentConnection
     {
     public:
-        LentConnection();
-        ~LentConnection();
+        LentConnection() = default;
         LentConnection(const LentConnection &) = delete;
         LentConnection &operator=(const LentConnection &) = delete;
-        sqlite3 *handle() const { return m_db; }
+        sqlite3 *handle() const { return m_loan.handle(); }
+        // For a stop asked on another thread than the text's (the window's
+        // stop button), beside the progress that says true from then on:
+        // the statement running ends at the engine's next look, however
+        // long its row takes to make. Nothing happens outside the text's
+        // own statements, so the end that takes the text back is never cut.
+        void interrupt() const;
 
     private:
-        sqlite3 *m_db;
+        friend class ResultQuery;
+        basestore::Connection::Loan m_loan;
+        mutable std::mutex m_statementsMutex;
+        mutable bool m_statementsRunning = false;
     };
 
     // runFree in two halves, for a text that runs on another thread than

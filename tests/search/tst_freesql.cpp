@@ -1,11 +1,17 @@
 // A free SQL text run on a real base file without a window: what it may do
 // to the base, how a stop ends a call of a function working through a
-// long value, and the bound on the length of a value.
+// long value, the bounds on the length of a value and on the memory of the
+// text as a whole, and the connection refusing others while it is lent.
 
+#include "corekill.h"
 #include "coreenv.h"
 
+#include "bases/listreader.h"
 #include "platform/basestore.h"
+#include "platform/errors.h"
+#include "reports/cardrange.h"
 #include "search/resultquery.h"
+#include "search/watchedtext.h"
 #include "bases/fields.h"
 
 #include <QFileInfo>
@@ -107,6 +113,11 @@ private slots:
     void stopEndsALongCall_data();
     void stopEndsALongCall();
     void noValueLongerThanTheResultsHold();
+    void textEndsWithinItsBounds_data();
+    void textEndsWithinItsBounds();
+    void watchedTextGivesWhatTheEngineGives_data();
+    void watchedTextGivesWhatTheEngineGives();
+    void lentConnectionRefusesOthers();
 };
 
 void FreeSqlTest::refusedChangesNothing_data()
@@ -143,6 +154,19 @@ void FreeSqlTest::refusedChangesNothing_data()
     QTest::newRow("analyze") << "analyze" << error << QString();
     QTest::newRow("reindex") << "reindex" << error << QString();
     QTest::newRow("extension") << "select load_extension('%1/nothing.so') as Reference" << error << QString();
+    // Only the functions and tables a query needs: the full-text
+    // tokenizer's function would hand out the library's addresses or put
+    // its own in their place, the engine's tables show its statements and
+    // pages, GLOB cannot be stopped, and the library's settings are no
+    // value of the base.
+    QTest::newRow("tokenizer replaced") << "select fts3_tokenizer('simple', x'4141414141414141') as Reference" << error
+                                        << QString();
+    QTest::newRow("tokenizer's address") << "select hex(fts3_tokenizer('simple')) as Reference" << error << QString();
+    QTest::newRow("engine's statements counted") << "select count(*) as Reference from sqlite_stmt" << error
+                                                 << QString();
+    QTest::newRow("engine's pages counted") << "select count(*) as Reference from dbstat" << error << QString();
+    QTest::newRow("glob") << "select Reference from COLLECT1 where Reference glob 'A*'" << error << QString();
+    QTest::newRow("library's settings") << "select sqlite_compileoption_get(0) as Reference" << error << QString();
     QTest::newRow("savepoint of its own") << "savepoint a; delete from COLLECT1; release a"
                                           << int(Outcome::TransactionStatement) << QString();
     QTest::newRow("commit of its own") << "delete from COLLECT1; commit" << int(Outcome::TransactionStatement)
@@ -197,6 +221,18 @@ void FreeSqlTest::rowsAndFunctionsStillWork_data()
                                     << 4;
     QTest::newRow("schema read") << "select name as Reference from sqlite_master where type = 'table'" << "COLLECT1"
                                  << 4;
+    QTest::newRow("count of a WITH query") << "with c(x) as (values (1), (2)) select count(*) as Reference from c"
+                                           << "2" << 4;
+    QTest::newRow("count of a table function") << "select count(*) as Reference from json_each('[1,2,3]')" << "3"
+                                               << 4;
+    QTest::newRow("dates, numbers, JSON and texts")
+        << "select date('2024-02-28', '+1 day') || '/' || floor(2.5) || '/' || ('{\"a\":5}' ->> 'a') || '/' || "
+           "instr('abcé', 'é') || '/' || replace('aXbX', 'X', '-') || '/' || trim('xxtxx', 'x') || '/' || "
+           "iif(abs(-2) = 2, 'y', 'n') as Reference"
+        << "2024-02-29/2.0/5/4/a-b-/t/y" << 4;
+    QTest::newRow("window") << "select Reference from (select Reference, row_number() over (order by IndexUn) as n "
+                               "from COLLECT1) where n = 2"
+                            << "Zenith" << 4;
     QTest::newRow("sort key and collation")
         << "select Reference from COLLECT1 order by vitro_sortkey(Reference) desc, Reference collate VITRO_FR"
         << "Zenith,Été,Dupont,Ampli" << 4;
@@ -238,6 +274,11 @@ void FreeSqlTest::stopEndsALongCall_data()
     // Linear in the value, yet as long as a value may be.
     QTest::newRow("sort key") << "length(vitro_sortkey(%1)) + 0 * length(%2)";
     QTest::newRow("collation") << "(%1 collate VITRO_FR) = %1 || substr(%2, 1, 0)";
+    // The engine's own would try the long needle at every place: its
+    // comparisons are quick, so the needle is longer.
+    QTest::newRow("instr") << "instr(%1, printf('%.*c', 1000000, 'a') || 'b') + 0 * length(%2)";
+    QTest::newRow("replace") << "length(replace(%1, printf('%.*c', 1000000, 'a') || 'b', 'x')) + 0 * length(%2)";
+    QTest::newRow("trim") << "length(trim(%1, printf('%.*c', 40000, 'b') || 'a')) + 0 * length(%2)";
 }
 
 // Asked to stop from the start, as the stop button does, the text ends at
@@ -286,6 +327,150 @@ void FreeSqlTest::noValueLongerThanTheResultsHold()
     QCOMPARE(rowsOf(base.db(), "select count(*) from COLLECT1"), QStringLiteral("4"));
     // The program's own statements are bound as before.
     QCOMPARE(sqlite3_limit(base.db(), SQLITE_LIMIT_LENGTH, -1), before);
+}
+
+void FreeSqlTest::textEndsWithinItsBounds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("said"); // in the reason given
+    const int error = int(Outcome::EngineError);
+    const QString memory = QString::number(ResultQuery::FreeEngineMemory >> 20);
+    // Once took the process down, the base's folder locked.
+    QTest::newRow("tokenizer replaced, then its table read")
+        << "select fts3_tokenizer('simple', x'4141414141414141') as Reference; "
+           "select count(*) as Reference from fts3tokenize"
+        << error << "fts3_tokenizer";
+    // Once never ended, whatever the stop.
+    QTest::newRow("NUL between statements") << QStringLiteral("select 1 as Reference;") + QChar(0)
+                                                   + QStringLiteral("select 2 as Reference")
+                                            << int(Outcome::NulCharacter) << QString();
+    QTest::newRow("NUL at the end") << QStringLiteral("delete from COLLECT1;") + QChar(0) << int(Outcome::NulCharacter)
+                                    << QString();
+    // One row holds every value of its columns at once: each alone was
+    // within the bound on a value.
+    QStringList sixteen;
+    for (int c = 1; c <= 16; ++c)
+        sixteen << QStringLiteral("printf('%.*c', 130000000, 'a') as c%1").arg(c);
+    QTest::newRow("sixteen long values in one row") << "select " + sixteen.join(", ") << error << memory;
+    QTest::newRow("four long groups")
+        << "with recursive c(x) as (select 1 union all select x + 1 from c where x < 120000), "
+           "k(s) as (select printf('%.*c', 1000, 'a') from c) "
+           "select group_concat(s) as a, group_concat(s) as b, group_concat(s) as c, group_concat(s) as d from k"
+        << error << memory;
+    // A record longer than a value may be, though its values are not.
+    QTest::newRow("a change of a long record") << "insert into COLLECT1 (IndexUn, Note, Descriptio) "
+                                                  "select 9, zeroblob(70000000), zeroblob(70000000)"
+                                               << error << "too big";
+}
+
+// Run in a child process, whose end and peak memory are the point: the
+// text ends with its box, the process stays up, its memory within the
+// engine's bound and the base whole.
+void FreeSqlTest::textEndsWithinItsBounds()
+{
+    QFETCH(QString, text);
+    QFETCH(int, outcome);
+    QFETCH(QString, said);
+    TempInstall install;
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    const QString report = install.root() + QStringLiteral("/outcome.txt");
+    // Far more than the text takes now, and far less than what it took
+    // before its bound.
+    constexpr int DeadlineMs = 120000;
+    constexpr qint64 MemoryCap = qint64(3) << 30;
+    const ChildRun child = runInChild(
+        [&] {
+            basestore::Connection::instance().open(install.baseFile(1));
+            ResultQuery q;
+            const ResultQuery::FreeRun run = q.runFree(text);
+            writeFile(report, QByteArray::number(int(run.outcome)) + '\n' + run.error.toUtf8());
+            basestore::Connection::instance().close();
+            return 0;
+        },
+        DeadlineMs, MemoryCap);
+    QVERIFY2(!child.overDeadline, "the text did not end");
+    QCOMPARE(child.signal, 0);
+    QVERIFY(child.returned);
+    const QList<QByteArray> lines = fileBytes(report).split('\n');
+    QCOMPARE(lines.value(0).toInt(), outcome);
+    QVERIFY2(QString::fromUtf8(lines.value(1)).contains(said), lines.value(1).constData());
+    // The engine's bound and the process besides it.
+    const qint64 processKb = qint64(128) << 10;
+    QVERIFY2(child.peakKb < (ResultQuery::FreeEngineMemory >> 10) + processKb, qPrintable(QString::number(child.peakKb)));
+    QVERIFY(!QFileInfo::exists(install.baseFile(1) + QStringLiteral("-journal")));
+    basestore::checkBaseFile(install.baseFile(1), 1);
+    QCOMPARE(readRecords(install.baseFile(1), 1).size(), sampleRecords().size());
+}
+
+void FreeSqlTest::watchedTextGivesWhatTheEngineGives_data()
+{
+    QTest::addColumn<QString>("expression");
+    for (const char *e :
+         {"instr('abcabc', 'ca')", "instr('abc', '')", "instr('', 'a')", "instr('abc', 'abcd')", "instr(null, 'a')",
+          "instr('a', null)", "instr('été là', 'là')", "instr(x'00410042', x'42')", "instr(x'414243', 'C')",
+          "instr(12345, 34)", "instr('abc', x'63')", "instr('aaab', 'ab')", "instr(x'c3', 'x')",
+          "replace('aXbXc', 'X', '--')", "replace('aaaa', 'aa', 'b')", "replace('abc', '', 'x')",
+          "replace(123, '', 'x')", "replace(12321, 2, 'x')", "replace(null, 'a', 'b')", "replace('a', null, 'b')",
+          "replace('a', 'a', null)", "replace('été', 'é', 'e')", "replace(x'410042', x'00', 'z')",
+          "replace('abc', 'abcd', 'x')", "replace('ab', 'b', '')",
+          "trim('xxaxx', 'x')", "ltrim('xyxay', 'yx')", "rtrim('ayxy', 'xy')", "trim('ééaé', 'é')",
+          "trim('abc', '')", "trim(null, 'a')", "trim('a', null)", "trim(12300, 0)", "trim('aaa', 'a')",
+          "ltrim(x'41c3a941', x'41c3')", "trim('  a  ')", "ltrim('  a')", "rtrim('a  ')"})
+        QTest::newRow(e) << QString::fromUtf8(e);
+}
+
+// The functions the free text takes over against the engine's own, on
+// connections of their own.
+void FreeSqlTest::watchedTextGivesWhatTheEngineGives()
+{
+    QFETCH(QString, expression);
+    const QByteArray sql = "select quote(" + expression.toUtf8() + ")";
+    sqlite3 *engine = nullptr;
+    sqlite3 *taken = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
+    QCOMPARE(sqlite3_open(":memory:", &taken), SQLITE_OK);
+    QVERIFY(search::registerWatchedTextFunctions(taken));
+    const QString expected = rowsOf(engine, sql.constData());
+    const QString given = rowsOf(taken, sql.constData());
+    sqlite3_close(engine);
+    sqlite3_close(taken);
+    QCOMPARE(given, expected);
+}
+
+// While the free text holds the connection, the main list's reads and the
+// card range's are refused, as are a close and an open, and none reaches
+// the engine; once it is given back they run.
+void FreeSqlTest::lentConnectionRefusesOthers()
+{
+    OpenBase base;
+    basestore::Connection &connection = basestore::Connection::instance();
+    const reports::CardRange range(QStringLiteral("COLLECT1"), {1, 2});
+    const auto listRead = [] {
+        return listreader::read(QStringLiteral("COLLECT1"), {1}, {{1, false}}).rows.size();
+    };
+    {
+        const ResultQuery::LentConnection lent;
+        QVERIFY(lent.handle());
+        QVERIFY(!connection.handle());
+        QVERIFY(!connection.database().isValid());
+        try {
+            listRead();
+            QFAIL("the main list read the lent connection");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(), basestore::Connection::lentError().message());
+        }
+        // The card shows no record, as for a base that is not open.
+        QVERIFY(range.record(0) == CollectionRecord());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.close());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.open(base.install.baseFile(1)));
+        QVERIFY(connection.isOpen());
+        // A second holder gets nothing.
+        const ResultQuery::LentConnection second;
+        QVERIFY(!second.handle());
+    }
+    QCOMPARE(listRead(), qsizetype(4));
+    QCOMPARE(range.record(0).text(QStringLiteral("Reference")), QStringLiteral("Dupont"));
 }
 
 QTEST_GUILESS_MAIN(FreeSqlTest)

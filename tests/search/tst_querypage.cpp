@@ -168,6 +168,7 @@ private slots:
     void refusedStatementsSayWhyInTheInterfaceLanguage();
     void freeTextRunsWholeOrNotAtAll_data();
     void freeTextRunsWholeOrNotAtAll();
+    void freeTextWithNulSaysWhere();
     void freeTextWithoutEndIsCutOrStopped_data();
     void freeTextWithoutEndIsCutOrStopped();
     void statisticsKeepTheResults();
@@ -564,6 +565,33 @@ void QueryPageTest::freeTextRunsWholeOrNotAtAll_data()
     QTest::newRow("own table refused") << "delete from COLLECT1 where IndexUn = 1; create table Mine (a)" << true
                                        << 4;
     QTest::newRow("plain change") << "delete from COLLECT1 where IndexUn = 1" << false << 3;
+    // A function or a table outside the free text's lists is refused as
+    // the rest: the tokenizer's pointer once took the program down.
+    QTest::newRow("tokenizer refused")
+        << "delete from COLLECT1 where IndexUn = 1; select fts3_tokenizer('simple', x'4141414141414141') as "
+           "Reference; select count(*) as Reference from fts3tokenize"
+        << true << 4;
+}
+
+// A NUL character kept by the editor from a paste: the box says where, and
+// nothing runs.
+void QueryPageTest::freeTextWithNulSaysWhere()
+{
+    Session env("E", sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    typeInBox(f, "vekdorn");
+    env.prompter.clear();
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText(QStringLiteral("delete from COLLECT1;\nselect 1 as Reference;")
+                                                + QChar(0) + QStringLiteral("select 2 as Reference"));
+    QVERIFY(f.ctl<QTextEdit>("RichEdit1")->toPlainText().contains(QChar(0)));
+    click(f, "BitBtn61");
+    QCOMPARE(env.prompter.errors.size(), 1);
+    QVERIFY2(env.prompter.errors.first().contains(QStringLiteral("The SQL text holds a NUL character (line 2)")),
+             qPrintable(env.prompter.errors.first()));
+    QVERIFY(env.prompter.errors.first().contains(QStringLiteral("Nothing has been run")));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 4);
+    nextTextCommits(env, 4);
 }
 
 void QueryPageTest::freeTextRunsWholeOrNotAtAll()

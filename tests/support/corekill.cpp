@@ -1,11 +1,14 @@
 #include "corekill.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -286,6 +289,51 @@ ChildEnd runKilledAtChange(int k, const std::function<void()> &work)
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         return ChildEnd::Killed;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::Finished : ChildEnd::Failed;
+}
+
+ChildRun runInChild(const std::function<int()> &work, int deadlineMs, qint64 memoryCap)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (memoryCap > 0) {
+            const rlimit cap{rlim_t(memoryCap), rlim_t(memoryCap)};
+            ::setrlimit(RLIMIT_AS, &cap);
+        }
+        int code = 2;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        // No destructor of the parent's objects runs in the child.
+        ::_exit(code);
+    }
+    ChildRun run;
+    if (pid < 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    pid_t ended;
+    while ((ended = ::wait4(pid, &status, WNOHANG, &usage)) == 0 || (ended < 0 && errno == EINTR)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+            }
+            run.overDeadline = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.peakKb = usage.ru_maxrss;
+    if (!run.overDeadline && WIFEXITED(status)) {
+        run.returned = true;
+        run.code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.signal = WTERMSIG(status);
+    }
+    return run;
 }
 
 } // namespace testenv

@@ -7,6 +7,7 @@
 // in front of the C library's for the whole process (the engine's and the
 // zip library's calls too).
 
+#include <QtGlobal>
 #include <functional>
 
 namespace testenv {
@@ -30,5 +31,20 @@ public:
 // k-th change to a file (from 1). Finished when work ran to its end before
 // that, Failed when it threw.
 ChildEnd runKilledAtChange(int k, const std::function<void()> &work);
+
+// How a child process that ran some work ended, and the most memory it held.
+struct ChildRun {
+    bool returned = false;   // the work returned (or threw: code 2)
+    int code = -1;           // what it returned
+    int signal = 0;          // the signal that ended it otherwise
+    bool overDeadline = false; // killed because it had not ended in time
+    qint64 peakKb = 0;       // its peak resident memory (maxrss)
+};
+
+// Runs work in a child process and waits for it, at most deadlineMs: a
+// child still running then is killed. Its address space is capped at
+// memoryCap bytes when that is above 0, so that a fault that would take
+// the machine's memory fails there instead.
+ChildRun runInChild(const std::function<int()> &work, int deadlineMs, qint64 memoryCap = 0);
 
 } // namespace testenv

@@ -81,7 +81,7 @@ public:
             if (!m_window) {
                 if (clock.elapsed() < ShowAfterMs)
                     return;
-                open();
+                open(lent);
                 // The loop runs again, the user's input let through.
                 windowOpened = true;
                 loop.quit();
@@ -104,6 +104,7 @@ public:
             // objects it uses.
             if (!windowOpened) {
                 m_job.requestStop();
+                lent.interrupt();
                 windowevents::untilDoneWhileQuitting(done);
                 break;
             }
@@ -126,7 +127,7 @@ private:
         Job &job;
     };
 
-    void open()
+    void open(const ResultQuery::LentConnection &lent)
     {
         m_window = std::make_unique<QProgressDialog>(m_owner);
         m_window->setObjectName(QStringLiteral("FreeTextProgress"));
@@ -139,7 +140,12 @@ private:
         // How long the text runs is not known: the bar only shows it works.
         m_window->setRange(0, 0);
         m_window->setMinimumWidth(320);
-        QObject::connect(m_window.get(), &QProgressDialog::canceled, &m_job, &Job::requestStop);
+        // The statement running ends at once, even inside a row that
+        // takes long to make; the progress says why at its next question.
+        QObject::connect(m_window.get(), &QProgressDialog::canceled, &m_job, [this, &lent] {
+            m_job.requestStop();
+            lent.interrupt();
+        });
         m_window->show();
     }
 
@@ -230,6 +236,13 @@ void QueryPage::onRunFreeText()
         return;
     case Outcome::NoStatement:
         throw DatabaseError(tr2(QStringLiteral("Aucune instruction SQL"), QStringLiteral("No SQL statement")));
+    case Outcome::NulCharacter:
+        throw DatabaseError(tr2(QStringLiteral("Le texte SQL contient un caractère nul (ligne %1), qu'aucune instruction "
+                                               "ne peut contenir : retirez-le et relancez le texte."),
+                                QStringLiteral("The SQL text holds a NUL character (line %1), which no statement may "
+                                               "hold: remove it and run the text again."))
+                                .arg(text.left(text.indexOf(QChar(0))).count(QLatin1Char('\n')) + 1)
+                            + nothingDone);
     case Outcome::TransactionStatement:
         throw DatabaseError(tr2(QStringLiteral("Le texte s'exécute en entier ou pas du tout : BEGIN, COMMIT, ROLLBACK, "
                                                "SAVEPOINT et RELEASE n'y ont pas leur place."),

@@ -1,0 +1,16 @@
+#pragma once
+// The engine's text functions whose one call works for as long as its
+// arguments' lengths multiplied together (instr, replace, and trim, ltrim
+// and rtrim with the characters to take off), taken over on a connection by
+// the same work counted against the stop request of an enginestop::Watch:
+// over values of megabytes the engine's own would go on for minutes after
+// a stop. They give what the engine's give, step for step.
+
+struct sqlite3;
+
+namespace search {
+
+// Returns false when the engine refuses them.
+bool registerWatchedTextFunctions(sqlite3 *db);
+
+} // namespace search
