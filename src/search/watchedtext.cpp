@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <sqlite3.h>
 
 namespace search {
@@ -217,6 +219,130 @@ void trimFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
                           SQLITE_UTF8);
 }
 
+// printf and format, whose one call makes a value as long as the width it
+// is given: a hundred megabytes take a second that no look at the stop
+// request interrupts, and a row of many such calls is one step of the
+// statement. The request is looked at before each call, and the call is
+// the engine's own, made on a connection of its own in memory (the
+// program's names hide the engine's on the base's connection); the value,
+// or the engine's error, comes back as the call's. Where the engine's own
+// would run out of memory quietly, giving an empty value and leaving the
+// statement to go on with the next call, this one ends the statement at
+// once with the engine's memory error.
+class EngineCall
+{
+public:
+    explicit EngineCall(const char *name) : m_name(name) {}
+    ~EngineCall()
+    {
+        for (sqlite3_stmt *statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close_v2(m_engine);
+    }
+    EngineCall(const EngineCall &) = delete;
+    EngineCall &operator=(const EngineCall &) = delete;
+
+    static void call(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+    {
+        try {
+            enginestop::Pace(ctx).spend(enginestop::CheckEvery);
+        } catch (const enginestop::Stopped &) {
+            enginestop::resultStopped(ctx);
+            return;
+        }
+        static_cast<EngineCall *>(sqlite3_user_data(ctx))->callEngine(ctx, argc, argv);
+    }
+
+    static void destroy(void *call) { delete static_cast<EngineCall *>(call); }
+
+private:
+    // The statement that calls the engine's function with argc values.
+    sqlite3_stmt *statement(int argc)
+    {
+        if (!m_engine && sqlite3_open_v2(":memory:", &m_engine, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                             != SQLITE_OK) {
+            sqlite3_close_v2(m_engine);
+            m_engine = nullptr;
+            return nullptr;
+        }
+        const std::size_t slot = std::size_t(argc);
+        if (slot < m_statements.size() && m_statements[slot])
+            return m_statements[slot];
+        std::string sql = std::string("SELECT ") + m_name + "(";
+        for (int i = 0; i < argc; ++i)
+            sql += i ? ",?" : "?";
+        sql += ")";
+        sqlite3_stmt *made = nullptr;
+        if (sqlite3_prepare_v2(m_engine, sql.c_str(), int(sql.size()), &made, nullptr) != SQLITE_OK)
+            return nullptr;
+        if (slot >= m_statements.size())
+            m_statements.resize(slot + 1, nullptr);
+        m_statements[slot] = made;
+        return made;
+    }
+
+    void callEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+    {
+        sqlite3_stmt *call = statement(argc);
+        if (!call) {
+            if (m_engine && sqlite3_errcode(m_engine) != SQLITE_NOMEM)
+                sqlite3_result_error(ctx, sqlite3_errmsg(m_engine), -1);
+            else
+                sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        // The longest value the base's connection allows, as the engine's
+        // own call on it would.
+        sqlite3_limit(m_engine, SQLITE_LIMIT_LENGTH,
+                      sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+        for (int i = 0; i < argc; ++i) {
+            const int bound = sqlite3_bind_value(call, i + 1, argv[i]);
+            if (bound != SQLITE_OK) {
+                sqlite3_clear_bindings(call);
+                if (bound == SQLITE_TOOBIG)
+                    sqlite3_result_error_toobig(ctx);
+                else
+                    sqlite3_result_error_nomem(ctx);
+                return;
+            }
+        }
+        // The largest allocation asked for during the call, counted afresh.
+        sqlite3_int64 current = 0;
+        sqlite3_int64 largest = 0;
+        sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 1);
+        const int rc = sqlite3_step(call);
+        const bool text = rc == SQLITE_ROW && sqlite3_column_type(call, 0) == SQLITE_TEXT;
+        // The engine's printf gives no value, and says nothing, when it
+        // could not have the memory it asked for: a request past what the
+        // engine's bound leaves tells it.
+        bool dropped = false;
+        if (rc == SQLITE_ROW && !text) {
+            sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 0);
+            const sqlite3_int64 bound = sqlite3_hard_heap_limit64(-1);
+            dropped = bound > 0 && sqlite3_memory_used() + largest > bound;
+        }
+        if (text)
+            // A copy that fails ends the statement, where the engine's own
+            // copy of a value would leave the call empty and go on.
+            sqlite3_result_text64(ctx, reinterpret_cast<const char *>(sqlite3_column_text(call, 0)),
+                                  sqlite3_uint64(sqlite3_column_bytes(call, 0)), SQLITE_TRANSIENT, SQLITE_UTF8);
+        else if (rc == SQLITE_ROW && !dropped)
+            sqlite3_result_value(ctx, sqlite3_column_value(call, 0));
+        else if (rc == SQLITE_NOMEM || dropped)
+            sqlite3_result_error_nomem(ctx);
+        else if (rc == SQLITE_TOOBIG)
+            sqlite3_result_error_toobig(ctx);
+        else
+            sqlite3_result_error(ctx, sqlite3_errmsg(m_engine), -1);
+        sqlite3_reset(call);
+        sqlite3_clear_bindings(call);
+    }
+
+    const char *m_name;
+    sqlite3 *m_engine = nullptr;
+    std::vector<sqlite3_stmt *> m_statements; // by argc
+};
+
 } // namespace
 
 bool registerWatchedTextFunctions(sqlite3 *db)
@@ -229,7 +355,11 @@ bool registerWatchedTextFunctions(sqlite3 *db)
                                               nullptr))
            && made(sqlite3_create_function_v2(db, "ltrim", 2, flags, ends(1), trimFunction, nullptr, nullptr, nullptr))
            && made(sqlite3_create_function_v2(db, "rtrim", 2, flags, ends(2), trimFunction, nullptr, nullptr, nullptr))
-           && made(sqlite3_create_function_v2(db, "trim", 2, flags, ends(3), trimFunction, nullptr, nullptr, nullptr));
+           && made(sqlite3_create_function_v2(db, "trim", 2, flags, ends(3), trimFunction, nullptr, nullptr, nullptr))
+           && made(sqlite3_create_function_v2(db, "printf", -1, flags, new EngineCall("printf"), EngineCall::call,
+                                              nullptr, nullptr, EngineCall::destroy))
+           && made(sqlite3_create_function_v2(db, "format", -1, flags, new EngineCall("format"), EngineCall::call,
+                                              nullptr, nullptr, EngineCall::destroy));
 }
 
 } // namespace search

@@ -4,7 +4,9 @@
 // and rtrim with the characters to take off), taken over on a connection by
 // the same work counted against the stop request of an enginestop::Watch:
 // over values of megabytes the engine's own would go on for minutes after
-// a stop. They give what the engine's give, step for step.
+// a stop. They give what the engine's give, step for step. printf and
+// format, whose one call may make a value of a hundred megabytes, are the
+// engine's own, called after a look at the request.
 
 struct sqlite3;
 

@@ -94,10 +94,11 @@ public:
 // only a stop ends.
 QString longLike(const QString &test)
 {
+    // The long texts are made of zeros by hex(zeroblob()), which is quick
+    // and looks at nothing, so that the stop is seen by the call under test.
     return QStringLiteral("delete from COLLECT1;\n"
                           "select %1 as Reference")
-        .arg(test.arg(QStringLiteral("printf('%.*c', 20000000, 'a')"),
-                      QStringLiteral("'%' || printf('%.*c', 40000, 'a')")));
+        .arg(test.arg(QStringLiteral("hex(zeroblob(10000000))"), QStringLiteral("'%' || hex(zeroblob(20000))")));
 }
 
 } // namespace
@@ -276,9 +277,16 @@ void FreeSqlTest::stopEndsALongCall_data()
     QTest::newRow("collation") << "(%1 collate VITRO_FR) = %1 || substr(%2, 1, 0)";
     // The engine's own would try the long needle at every place: its
     // comparisons are quick, so the needle is longer.
-    QTest::newRow("instr") << "instr(%1, printf('%.*c', 1000000, 'a') || 'b') + 0 * length(%2)";
-    QTest::newRow("replace") << "length(replace(%1, printf('%.*c', 1000000, 'a') || 'b', 'x')) + 0 * length(%2)";
-    QTest::newRow("trim") << "length(trim(%1, printf('%.*c', 40000, 'b') || 'a')) + 0 * length(%2)";
+    QTest::newRow("instr") << "instr(%1, hex(zeroblob(500000)) || 'b') + 0 * length(%2)";
+    QTest::newRow("replace") << "length(replace(%1, hex(zeroblob(500000)) || 'b', 'x')) + 0 * length(%2)";
+    QTest::newRow("trim") << "length(trim(%1, replace(hex(zeroblob(20000)), '0', 'b') || '0')) + 0 * length(%2)";
+    // Each call makes a long value in one go, and the row is one step of
+    // the statement: without a look before each call the stop would be
+    // seen once all of them are made.
+    QStringList longValues;
+    for (int i = 0; i < 300; ++i)
+        longValues << QStringLiteral("length(%1('%.*c', 20000000, 'a'))").arg(i % 2 ? "format" : "printf");
+    QTest::newRow("printf and format") << longValues.join(QLatin1String(" + ")) + " + 0 * length(%1) + 0 * length(%2)";
 }
 
 // Asked to stop from the start, as the stop button does, the text ends at
@@ -416,7 +424,10 @@ void FreeSqlTest::watchedTextGivesWhatTheEngineGives_data()
           "replace('abc', 'abcd', 'x')", "replace('ab', 'b', '')",
           "trim('xxaxx', 'x')", "ltrim('xyxay', 'yx')", "rtrim('ayxy', 'xy')", "trim('ééaé', 'é')",
           "trim('abc', '')", "trim(null, 'a')", "trim('a', null)", "trim(12300, 0)", "trim('aaa', 'a')",
-          "ltrim(x'41c3a941', x'41c3')", "trim('  a  ')", "ltrim('  a')", "rtrim('a  ')"})
+          "ltrim(x'41c3a941', x'41c3')", "trim('  a  ')", "ltrim('  a')", "rtrim('a  ')",
+          "printf('%d-%s|%5.2f|%-4s|', 7, 'été', 3.14159, 'a')", "format('%q %Q %w', 'l''a', null, 'b\"c')",
+          "printf('%c%c', 'été', x'41')", "printf('%.*c', 3, 'z')", "printf('%d %d', 1)", "printf(null, 1)",
+          "printf()", "printf(12)", "format('%!.3g|%,d', 1234.5678, 1234567)", "printf('%z')", "printf('')"})
         QTest::newRow(e) << QString::fromUtf8(e);
 }
 
