@@ -1,4 +1,5 @@
 #include "coreenv.h"
+#include "corekill.h"
 #include "platform/childreader.h"
 
 #include "shell/appstate.h"
@@ -29,7 +30,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -394,6 +394,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 namespace {
 
+// How long a capped child may work before it is taken for hung.
+constexpr int CappedRunDeadlineMs = 240000;
+
 // A field of /proc/self/status in bytes, read without allocating; -1 when
 // missing.
 qint64 statusBytes(const char *field)
@@ -428,37 +431,28 @@ qint64 startResidentPeak()
 
 CappedRun runUnderMemoryCap(qint64 growth, const std::function<bool()> &work)
 {
+    const qint64 space = statusBytes("VmSize:");
     int channel[2];
-    if (::pipe(channel) != 0)
+    if (space < 0 || ::pipe(channel) != 0)
         return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(channel[0]);
-        const qint64 space = statusBytes("VmSize:");
-        const rlimit cap{rlim_t(space + growth), rlim_t(space + growth)};
-        qint64 told[2] = {0, -1};
-        if (space > 0 && ::setrlimit(RLIMIT_AS, &cap) == 0) {
+    // The child tells whether the work passed and how far its resident
+    // memory rose, measured from the work's start, not from the fork.
+    const ChildRun child = runInChild(
+        [&] {
+            ::close(channel[0]);
             const qint64 before = startResidentPeak();
-            try {
-                told[0] = work() ? 1 : 0;
-            } catch (...) {
-                told[0] = 0;
-            }
+            qint64 told[2] = {work() ? 1 : 0, -1};
             if (before >= 0)
                 told[1] = statusBytes("VmHWM:") - before;
-        }
-        const ssize_t written = ::write(channel[1], told, sizeof told);
-        ::_exit(written == sizeof told ? 0 : 1);
-    }
+            return ::write(channel[1], told, sizeof told) == sizeof told ? 0 : 1;
+        },
+        CappedRunDeadlineMs, space + growth);
     ::close(channel[1]);
     CappedRun run;
     qint64 told[2];
-    const bool heard = pid > 0 && ::read(channel[0], told, sizeof told) == sizeof told;
+    const bool heard = ::read(channel[0], told, sizeof told) == sizeof told;
     ::close(channel[0]);
-    int status = 0;
-    if (pid > 0)
-        ::waitpid(pid, &status, 0);
-    if (heard && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (heard && child.returned && child.code == 0) {
         run.passed = told[0] == 1;
         run.peakGrowthBytes = told[1];
     }
