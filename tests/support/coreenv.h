@@ -268,6 +268,22 @@ void resetAllState();
 // does not store it.
 void showCaption(int slot, const QString &caption);
 
+// Built with the address sanitizer, a process maps terabytes of shadow
+// memory and its allocator keeps freed blocks in quarantine: a cap on its
+// address space kills it ("Failed to mmap"), and its resident peaks say
+// nothing of what the program itself takes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
 } // namespace testenv
 
 
@@ -280,3 +296,11 @@ void showCaption(int slot, const QString &caption);
             QSKIP(qPrintable(missingFixture_));                              \
     } while (false)
 
+
+// Skips the rest of the running test (QSKIP) in a build with the address
+// sanitizer, where its memory caps and peaks mean nothing, saying so.
+#define SKIP_MEMORY_FIGURES_UNDER_SANITIZER()                                                      \
+    do {                                                                                            \
+        if (testenv::AddressSanitizer)                                                              \
+            QSKIP("memory caps and peaks are measured in a build without the address sanitizer"); \
+    } while (false)
