@@ -531,6 +531,7 @@ void AsciiExchangeTest::aLineOfAGigabyteIsReadInBoundedMemory()
         return read.records == 1 && read.cutNotes == 1 && note == ascii::NoteChars && !read.aborted;
     });
     QVERIFY2(run.passed, "the import of the line failed in the room given");
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
     QVERIFY2(run.peakGrowthBytes >= 0 && run.peakGrowthBytes < MostGrowth,
              qPrintable(QStringLiteral("peak growth %1 MiB").arg(run.peakGrowthBytes >> 20)));
 }

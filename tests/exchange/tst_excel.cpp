@@ -1512,6 +1512,7 @@ void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps()
         QCOMPARE(report.at(1), QStringLiteral("%1 records: ").arg(records) + lengths.join(QStringLiteral(", ")));
         QVERIFY2(report.at(0).contains(QStringLiteral("\n\n%1 texte(s) plus long(s) que leur champ ont été coupés.").arg(22 * records)),
                  qPrintable(report.at(0)));
+        SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
         QVERIFY2(report.at(2).toLongLong() < Bound,
                  qPrintable(QStringLiteral("the import took %1 MB more at its peak").arg(report.at(2).toLongLong() >> 20)));
         return;

@@ -403,12 +403,13 @@ void FreeSqlTest::textEndsWithinItsBounds()
     const QList<QByteArray> lines = fileBytes(report).split('\n');
     QCOMPARE(lines.value(0).toInt(), outcome);
     QVERIFY2(QString::fromUtf8(lines.value(1)).contains(said), lines.value(1).constData());
-    // The engine's bound and the process besides it.
-    const qint64 processKb = qint64(128) << 10;
-    QVERIFY2(child.peakKb < (ResultQuery::FreeEngineMemory >> 10) + processKb, qPrintable(QString::number(child.peakKb)));
     QVERIFY(!QFileInfo::exists(install.baseFile(1) + QStringLiteral("-journal")));
     basestore::checkBaseFile(install.baseFile(1), 1);
     QCOMPARE(readRecords(install.baseFile(1), 1).size(), sampleRecords().size());
+    // The engine's bound and the process besides it.
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
+    const qint64 processKb = qint64(128) << 10;
+    QVERIFY2(child.peakKb < (ResultQuery::FreeEngineMemory >> 10) + processKb, qPrintable(QString::number(child.peakKb)));
 }
 
 void FreeSqlTest::watchedTextGivesWhatTheEngineGives_data()

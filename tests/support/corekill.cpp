@@ -1,4 +1,5 @@
 #include "corekill.h"
+#include "coreenv.h"
 
 #include <cerrno>
 #include <chrono>
@@ -296,7 +297,7 @@ ChildRun runInChild(const std::function<int()> &work, int deadlineMs, qint64 mem
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (memoryCap > 0) {
+        if (memoryCap > 0 && !AddressSanitizer) {
             const rlimit cap{rlim_t(memoryCap), rlim_t(memoryCap)};
             ::setrlimit(RLIMIT_AS, &cap);
         }

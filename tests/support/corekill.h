@@ -44,7 +44,9 @@ struct ChildRun {
 // Runs work in a child process and waits for it, at most deadlineMs: a
 // child still running then is killed. Its address space is capped at
 // memoryCap bytes when that is above 0, so that a fault that would take
-// the machine's memory fails there instead.
+// the machine's memory fails there instead; not in a build with the address
+// sanitizer, whose shadow and allocator need room no cap foresees (the
+// child would die of "Failed to mmap" before doing the work).
 ChildRun runInChild(const std::function<int()> &work, int deadlineMs, qint64 memoryCap = 0);
 
 } // namespace testenv
