@@ -119,6 +119,7 @@ private slots:
     void watchedTextGivesWhatTheEngineGives_data();
     void watchedTextGivesWhatTheEngineGives();
     void lentConnectionRefusesOthers();
+    void longScriptRunsInTheTimeOfItsLength();
 };
 
 void FreeSqlTest::refusedChangesNothing_data()
@@ -482,6 +483,36 @@ void FreeSqlTest::lentConnectionRefusesOthers()
     }
     QCOMPARE(listRead(), qsizetype(4));
     QCOMPARE(range.record(0).text(QStringLiteral("Reference")), QStringLiteral("Dupont"));
+}
+
+// A script of two hundred thousand INSERTs (five megabytes), as another
+// tool writes them, runs in a few seconds, and every row lands: each
+// statement once made the engine copy the rest of the text, which took
+// the square of its length (a minute).
+void FreeSqlTest::longScriptRunsInTheTimeOfItsLength()
+{
+    constexpr int Statements = 200000;
+    constexpr int DeadlineMs = 20000;
+    QString script;
+    for (int i = 1; i <= Statements; ++i)
+        script += QStringLiteral("insert into COLLECT1 (IndexUn, Reference) values (%1, 'Reference %1');\n").arg(i + 10);
+    QVERIFY(script.size() > 5000000);
+    TempInstall install;
+    insertRecords(install.baseFile(1), 1, sampleRecords());
+    const ChildRun child = runInChild(
+        [&] {
+            basestore::Connection::instance().open(install.baseFile(1));
+            ResultQuery q;
+            const ResultQuery::FreeRun run = q.runFree(script);
+            basestore::Connection::instance().close();
+            return run.outcome == Outcome::Done ? 0 : 1;
+        },
+        DeadlineMs);
+    QVERIFY2(!child.overDeadline, "the script did not end in time");
+    QVERIFY(child.returned);
+    QCOMPARE(child.code, 0);
+    const QList<Record> records = readRecords(install.baseFile(1), 1);
+    QCOMPARE(records.size(), sampleRecords().size() + Statements);
 }
 
 QTEST_GUILESS_MAIN(FreeSqlTest)
