@@ -516,7 +516,7 @@ QString failureOf(sqlite3 *db)
 // one a user is likely to write, is answered with what to write instead.
 QString refusedFunctionReason(const QByteArray &function)
 {
-    const QString name = QString::fromUtf8(function).toUpper();
+    const QString name = QString::fromUtf8(function);
     QString reason = language::tr2(QStringLiteral("Le texte SQL ne peut pas appeler la fonction %1."),
                                    QStringLiteral("The SQL text may not call the function %1."))
                          .arg(name);

@@ -512,10 +512,10 @@ void QueryPageTest::refusedStatementsSayWhyInTheInterfaceLanguage_data()
     QTest::addColumn<QString>("noStatement");
     QTest::addColumn<QString>("glob"); // the reason given for GLOB, refused
     QTest::newRow("French") << "F" << "La base de données a refusé l'opération.\n" << "Aucune instruction SQL."
-                            << "Le texte SQL ne peut pas appeler la fonction GLOB. LIKE fait la même recherche : "
+                            << "Le texte SQL ne peut pas appeler la fonction glob. LIKE fait la même recherche : "
                                "% y tient la place de *, et _ celle de ?.";
     QTest::newRow("English") << "E" << "The database refused the operation.\n" << "No SQL statement."
-                             << "The SQL text may not call the function GLOB. LIKE does the same search: % stands "
+                             << "The SQL text may not call the function glob. LIKE does the same search: % stands "
                                 "for *, and _ for ?.";
 }
 
