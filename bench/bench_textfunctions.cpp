@@ -8,7 +8,7 @@
 //   a hundred million characters made by printf from a constant or from a
 //   record (all by default). engine or program
 //   runs only that side (to count its instructions under
-//   valgrind --tool=callgrind).
+//   valgrind --tool=callgrind --toggle-collect=*runStatement*).
 //
 // Prints per case and side the median of R runs, and the ratio of the
 // program's time to the engine's.
@@ -39,7 +39,8 @@ const Case Cases[] = {
 };
 
 // Steps the statement to its end, reading each value as the results would.
-QString runStatement(sqlite3 *db, const char *sql)
+// Not inlined, so that callgrind can count it alone (--toggle-collect).
+__attribute__((noinline)) QString runStatement(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
