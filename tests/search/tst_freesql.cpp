@@ -89,6 +89,15 @@ public:
     TempInstall install;
 };
 
+// A base file with the sample records, for a text run in a child process,
+// and the file the child tells its outcome in.
+struct ChildBase {
+    ChildBase() { insertRecords(install.baseFile(1), 1, sampleRecords()); }
+    QString report() const { return install.root() + QStringLiteral("/outcome.txt"); }
+
+    TempInstall install;
+};
+
 // A text that works through twenty million bytes in one call of LIKE, each
 // place of them tried with a pattern of forty thousand: days of work that
 // only a stop ends.
@@ -384,9 +393,9 @@ void FreeSqlTest::textEndsWithinItsBounds()
     QFETCH(QString, text);
     QFETCH(int, outcome);
     QFETCH(QString, said);
-    TempInstall install;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    const QString report = install.root() + QStringLiteral("/outcome.txt");
+    const ChildBase base;
+    const TempInstall &install = base.install;
+    const QString report = base.report();
     // Far more than the text takes now, and far less than what it took
     // before its bound.
     constexpr int DeadlineMs = 120000;
@@ -558,9 +567,9 @@ void FreeSqlTest::longestValueOfPrintfIsKept()
 {
     QFETCH(QString, text);
     QFETCH(qint64, length);
-    TempInstall install;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    const QString report = install.root() + QStringLiteral("/outcome.txt");
+    const ChildBase base;
+    const TempInstall &install = base.install;
+    const QString report = base.report();
     constexpr int DeadlineMs = 120000;
     const ChildRun child = runInChild(
         [&] {
@@ -631,8 +640,8 @@ void FreeSqlTest::longScriptRunsInTheTimeOfItsLength()
     for (int i = 1; i <= Statements; ++i)
         script += QStringLiteral("insert into COLLECT1 (IndexUn, Reference) values (%1, 'Reference %1');\n").arg(i + 10);
     QVERIFY(script.size() > 5000000);
-    TempInstall install;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
+    const ChildBase base;
+    const TempInstall &install = base.install;
     const ChildRun child = runInChild(
         [&] {
             basestore::Connection::instance().open(install.baseFile(1));
