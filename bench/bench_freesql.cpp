@@ -5,8 +5,8 @@
 // is measured too: the child is killed once the deadline has passed.
 //
 // Usage: bench_freesql [--stop MS] [--deadline S] [case...]
-//   cases: tokenizer, nul, printf16, groupconcat4, likerecursive (all by
-//   default), or the text given by --text SQL. --stop asks the stop MS after the start (the cases that end
+//   cases: tokenizer, nul, printf16, groupconcat4, likerecursive, script10k,
+//   script40k (all by default), or the text given by --text SQL. --stop asks the stop MS after the start (the cases that end
 //   by themselves run to their end without it unless it is given).
 //
 // Prints per case: how the child ended, the outcome of the text, its time,
@@ -46,6 +46,15 @@ QString printfColumns(int columns)
     return QStringLiteral("select ") + list.join(QStringLiteral(", "));
 }
 
+// A script of INSERTs as another tool writes them, one a line.
+QString insertScript(int statements)
+{
+    QString script;
+    for (int i = 1; i <= statements; ++i)
+        script += QStringLiteral("insert into COLLECT1 (IndexUn, Reference) values (%1, 'Reference %1');\n").arg(i + 10);
+    return script;
+}
+
 QList<Case> cases()
 {
     const QString kilo = QStringLiteral("printf('%.*c', 1000, 'a')");
@@ -68,6 +77,9 @@ QList<Case> cases()
          QStringLiteral("with recursive c(n, s) as (select 1, 'a' union all select n + 1, s || 'a' from c "
                         "where n < 2000000) select count(*) as Reference from c where s like '%b%'"),
          2000},
+        // Its time grows with its length.
+        {"script10k", insertScript(10000), -1},
+        {"script40k", insertScript(40000), -1},
     };
 }
 

@@ -13,6 +13,9 @@ thread_local Watch *t_current = nullptr;
 // Work counted outside a call since the last look.
 thread_local std::size_t t_outsideSpent = 0;
 
+// Work of short calls since the last look.
+thread_local std::size_t t_callsSpent = 0;
+
 } // namespace
 
 std::atomic<int> detail::watches{0};
@@ -70,6 +73,26 @@ bool detail::spendOutsideCall(std::size_t n)
         return false;
     t_outsideSpent = 0;
     return watch->ask();
+}
+
+bool stoppedBeforeCall(sqlite3_context *ctx)
+{
+    if (detail::watches.load(std::memory_order_relaxed) == 0)
+        return false;
+    Watch *watch = t_current;
+    if (!watch || watch->db() != sqlite3_context_db_handle(ctx))
+        return false;
+    if (watch->stopped())
+        return true;
+    if (t_callsSpent < CheckEvery)
+        return false;
+    t_callsSpent = 0;
+    return watch->ask();
+}
+
+void spentInCall(std::size_t n)
+{
+    t_callsSpent += n;
 }
 
 void resultStopped(sqlite3_context *ctx)

@@ -101,6 +101,14 @@ inline bool spendOutsideCall(std::size_t n)
     return detail::watches.load(std::memory_order_relaxed) != 0 && detail::spendOutsideCall(n);
 }
 
+// For a function each call of which is short, but a row may hold many
+// calls (printf): the work of the calls is counted across them, and the
+// request looked at before a call once the calls before it did CheckEvery
+// of it. True once a stop was asked.
+bool stoppedBeforeCall(sqlite3_context *ctx);
+// Counts the work of the call that ends.
+void spentInCall(std::size_t n);
+
 // Ends the call with the engine's interrupt error.
 void resultStopped(sqlite3_context *ctx);
 

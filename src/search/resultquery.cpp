@@ -361,6 +361,8 @@ struct FreeTextGuard {
     QSet<QByteArray> catalogue;
     bool catalogueRead = false;
     bool transactionStatement = false;
+    // The first function refused while the statement was prepared.
+    QByteArray refusedFunction;
 
     static bool isReadable(const char *name)
     {
@@ -404,7 +406,11 @@ int guardFreeText(void *data, int action, const char *arg1, const char *arg2, co
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_FUNCTION:
-        return isFreeTextFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
+        if (isFreeTextFunction(arg2))
+            return SQLITE_OK;
+        if (guard->refusedFunction.isEmpty() && arg2)
+            guard->refusedFunction = arg2;
+        return SQLITE_DENY;
     case SQLITE_READ:
         // A statement that reads no column of a table or of a WITH query
         // (a count of its rows) is told with no column, and no schema
@@ -503,6 +509,22 @@ QString failureOf(sqlite3 *db)
                              QStringLiteral("the text needs more than %1 MB of memory"))
             .arg(ResultQuery::FreeEngineMemory >> 20);
     return reasons::fromEngine(db);
+}
+
+// Why a statement was refused for a function the free text may not call,
+// in the interface's language (the engine says it in English). GLOB, the
+// one a user is likely to write, is answered with what to write instead.
+QString refusedFunctionReason(const QByteArray &function)
+{
+    const QString name = QString::fromUtf8(function);
+    QString reason = language::tr2(QStringLiteral("Le texte SQL ne peut pas appeler la fonction %1."),
+                                   QStringLiteral("The SQL text may not call the function %1."))
+                         .arg(name);
+    if (function.compare("glob", Qt::CaseInsensitive) == 0)
+        reason += QLatin1Char(' ')
+                  + language::tr2(QStringLiteral("LIKE fait la même recherche : % y tient la place de *, et _ celle de ?."),
+                                  QStringLiteral("LIKE does the same search: % stands for *, and _ for ?."));
+    return reason;
 }
 
 bool execQuietly(sqlite3 *db, const char *sql)
@@ -639,7 +661,11 @@ bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, Res
     while (next < end) {
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, next, int(end - next), &raw, &tail);
+        // The length counts the terminator the array keeps after the text:
+        // given a length whose last byte is not a NUL, the engine copies
+        // the whole rest of the text before each statement, and a script
+        // of many statements would take the square of its length.
+        const int prepared = sqlite3_prepare_v2(db, next, int(end - next) + 1, &raw, &tail);
         if (guard.transactionStatement) {
             sqlite3_finalize(raw);
             run.outcome = Outcome::TransactionStatement;
@@ -647,7 +673,7 @@ bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, Res
         }
         if (prepared != SQLITE_OK) {
             run.outcome = pace.stoppedBy(prepared) ? Outcome::Stopped : Outcome::EngineError;
-            run.error = failureOf(db);
+            run.error = guard.refusedFunction.isEmpty() ? failureOf(db) : refusedFunctionReason(guard.refusedFunction);
             return false;
         }
         // The engine reads up to a NUL character and no further: the text

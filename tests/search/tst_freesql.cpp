@@ -89,6 +89,15 @@ public:
     TempInstall install;
 };
 
+// A base file with the sample records, for a text run in a child process,
+// and the file the child tells its outcome in.
+struct ChildBase {
+    ChildBase() { insertRecords(install.baseFile(1), 1, sampleRecords()); }
+    QString report() const { return install.root() + QStringLiteral("/outcome.txt"); }
+
+    TempInstall install;
+};
+
 // A text that works through twenty million bytes in one call of LIKE, each
 // place of them tried with a pattern of forty thousand: days of work that
 // only a stop ends.
@@ -118,7 +127,11 @@ private slots:
     void textEndsWithinItsBounds();
     void watchedTextGivesWhatTheEngineGives_data();
     void watchedTextGivesWhatTheEngineGives();
+    void printfGivesWhatTheEngineGivesForGeneratedFormats();
+    void longestValueOfPrintfIsKept_data();
+    void longestValueOfPrintfIsKept();
     void lentConnectionRefusesOthers();
+    void longScriptRunsInTheTimeOfItsLength();
 };
 
 void FreeSqlTest::refusedChangesNothing_data()
@@ -380,9 +393,9 @@ void FreeSqlTest::textEndsWithinItsBounds()
     QFETCH(QString, text);
     QFETCH(int, outcome);
     QFETCH(QString, said);
-    TempInstall install;
-    insertRecords(install.baseFile(1), 1, sampleRecords());
-    const QString report = install.root() + QStringLiteral("/outcome.txt");
+    const ChildBase base;
+    const TempInstall &install = base.install;
+    const QString report = base.report();
     // Far more than the text takes now, and far less than what it took
     // before its bound.
     constexpr int DeadlineMs = 120000;
@@ -428,7 +441,39 @@ void FreeSqlTest::watchedTextGivesWhatTheEngineGives_data()
           "ltrim(x'41c3a941', x'41c3')", "trim('  a  ')", "ltrim('  a')", "rtrim('a  ')",
           "printf('%d-%s|%5.2f|%-4s|', 7, 'été', 3.14159, 'a')", "format('%q %Q %w', 'l''a', null, 'b\"c')",
           "printf('%c%c', 'été', x'41')", "printf('%.*c', 3, 'z')", "printf('%d %d', 1)", "printf(null, 1)",
-          "printf()", "printf(12)", "format('%!.3g|%,d', 1234.5678, 1234567)", "printf('%z')", "printf('')"})
+          "printf()", "printf(12)", "format('%!.3g|%,d', 1234.5678, 1234567)", "printf('%z')", "printf('')",
+          // flags, widths and precisions, written or given
+          "printf('[%-8d|%+d|% d|%#x|%#o|%08.3f|%,d|%-+6d]', 42, 42, 42, 255, 8, 3.14159, -1234567, 5)",
+          "printf('[%*d|%-*d|%.*f|%*.*s]', 6, 1, 6, 2, 2, 2.0, 8, 3, 'abcdef')",
+          "printf('[%*d|%.*d|%.*s]', -6, 1, -4, 7, -2, 'abcdef')", "printf('%*d', -2147483648, 5)",
+          "printf('%.*d', -2147483648, 5)", "printf('%*d', 9223372036854775807, 5)",
+          "printf('%.40d|%050.3f|%,40d', 12, -2.5, 123456789)", "printf('%0,12d|%+,d', -1234, 1000)",
+          "printf('%!.3s|%!5s|%.2s|%-4.1s|', 'éèàù', 'é', 'éa', 'xyz')",
+          "printf('%!10.4f|%!g|%#g|%!e', 2.0, 1e100, 1.0, 3.0)", "printf('%5%|%-5%|%.3%|%%')",
+          "printf('%e|%E|%g|%G|%f', 1e-300, 123456789.0, 1e21, 1e-5, 1e100)",
+          "printf('%f|%e|%g|%5.1f|%f', 1e308 * 10, -1e308 * 10, 0.0, -0.04, 0.0 / 0)",
+          "printf('%x|%X|%o|%u|%d|%i', -1, 3735928559, -8, -1, 9223372036854775807, -9223372036854775808)",
+          "printf('%r %r %r %r %r', 1, 2, 3, 11, 112)", "printf('%p|%10p|%-#10p|', 255, 4096, 4096)",
+          // the size of a C argument, which SQL values have not
+          "printf('%ld|%lld|%lu|%llx|%lf|%l5d|%lls', 5, 6, 7, 255, 1.5, 3, 'x')",
+          // %c: the first character of a text, however long its bytes
+          "printf('%c|%c|%c|%c|%c|%c', 'été', '日本', '😀x', x'c3', 'ab', 12)",
+          "printf('%5c|%-5c|%5.3c|%-5.3c|%.4c', 'é', 'é', 'é', '日', '😀')", "printf('%c|%5c|%.3c|', null, '', null)",
+          "printf('%c', x'80c3a9')", "printf('%c', x'c3a9a9a9a9a9')", "printf('%.0c|%.1c|%-.2c|%*c', 'a', 'b', 'c', -3, 'd')",
+          // no value: NULL and missing arguments
+          "printf('%s|%q|%Q|%w|%d|%f|%c|', null, null, null, null, null, null, null)",
+          "printf('%s|%q|%Q|%w|%d|%f|%c|%*d|%.*f|')", "printf('%s-%d')",
+          "printf('%5s|%-5Q|%.2Q|%!.2q', null, null, 'a''b''c', 'é''é')",
+          "printf('%q|%Q|%w', 'it''s', 'it''s', 'say \"hi\"')", "printf('%Q', printf('%.*c', 40, ''''))",
+          "printf('%w|%-60q|', printf('%.*c', 100, '\"'), 'o''k')",
+          // %n makes nothing; an unknown conversion, %T or %S end the text
+          "printf('a%nb%n')", "printf('%n')", "printf('a%yb%d', 1)", "printf('%y')", "printf('a%Tb%d', 1)",
+          "printf('a%Sb', 1)", "printf('%5')", "printf('a%')", "printf('%-')", "printf('%l')", "printf('%.')",
+          "printf('%5-d', 1)", "printf('%**d', 1, 2)", "printf('%.*.*d', 1, 2, 3)", "printf('%-05d|%0-5d|', 3, 4)",
+          // formats and arguments of other types
+          "printf(x'2564', 12)", "printf('%d', 'abc')", "printf('%s', 3.5)", "printf('%d', 3.99)",
+          "printf('%s', x'410042')", "format('%s %s %s', 1, 2.5, x'41')", "printf('%.*c', 3000, 'a')",
+          "printf('%-3000s|', 'a')"})
         QTest::newRow(e) << QString::fromUtf8(e);
 }
 
@@ -437,7 +482,8 @@ void FreeSqlTest::watchedTextGivesWhatTheEngineGives_data()
 void FreeSqlTest::watchedTextGivesWhatTheEngineGives()
 {
     QFETCH(QString, expression);
-    const QByteArray sql = "select quote(" + expression.toUtf8() + ")";
+    // Every byte of the value, and its type.
+    const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select " + expression.toUtf8() + " as v)";
     sqlite3 *engine = nullptr;
     sqlite3 *taken = nullptr;
     QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
@@ -445,9 +491,107 @@ void FreeSqlTest::watchedTextGivesWhatTheEngineGives()
     QVERIFY(search::registerWatchedTextFunctions(taken));
     const QString expected = rowsOf(engine, sql.constData());
     const QString given = rowsOf(taken, sql.constData());
+    QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
     sqlite3_close(engine);
     sqlite3_close(taken);
     QCOMPARE(given, expected);
+}
+
+// Formats made of every flag, width, precision, size and conversion the
+// engine reads, mixed at random (the same each run) with arguments of every
+// type and too few or too many of them.
+void FreeSqlTest::printfGivesWhatTheEngineGivesForGeneratedFormats()
+{
+    constexpr int Formats = 20000;
+    const QStringList widths = {"", "", "3", "12", "*", "0"};
+    const QStringList precisions = {"", "", ".", ".0", ".2", ".*", ".15"};
+    const QStringList sizes = {"", "", "", "l", "ll"};
+    const QString conversions = QStringLiteral("dsgzqQwcouxXfeEGinp%rTSyk");
+    const QString flags = QStringLiteral("-+ #!0,");
+    const QStringList arguments = {"7", "-7", "0", "3.25", "-1e20", "1e300", "'été'", "'it''s'", "null", "x'c3a9'",
+                                   "''", "'日本語'", "2147483648", "-2147483648", "9223372036854775807", "'1e3'",
+                                   "'😀'", "x'80'"};
+    quint32 seed = 49;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    sqlite3 *engine = nullptr;
+    sqlite3 *taken = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
+    QCOMPARE(sqlite3_open(":memory:", &taken), SQLITE_OK);
+    QVERIFY(search::registerWatchedTextFunctions(taken));
+    int differing = 0;
+    QString first;
+    for (int i = 0; i < Formats; ++i) {
+        QString format;
+        for (int piece = next(4); piece >= 0; --piece) {
+            format += QStringLiteral("ab é").mid(next(4), next(3));
+            format += QLatin1Char('%');
+            for (int f = next(4); f > 0; --f)
+                format += flags[next(flags.size())];
+            format += widths[next(widths.size())] + precisions[next(precisions.size())] + sizes[next(sizes.size())];
+            format += conversions[next(conversions.size())];
+        }
+        QStringList call{QLatin1Char('\'') + format + QLatin1Char('\'')};
+        for (int a = next(7); a > 0; --a)
+            call << arguments[next(arguments.size())];
+        const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select printf(" + call.join(", ").toUtf8()
+                               + ") as v)";
+        const QString expected = rowsOf(engine, sql.constData());
+        if (rowsOf(taken, sql.constData()) != expected && differing++ == 0)
+            first = QString::fromUtf8(sql) + QStringLiteral(" gives ") + rowsOf(taken, sql.constData())
+                    + QStringLiteral(" instead of ") + expected;
+    }
+    sqlite3_close(engine);
+    sqlite3_close(taken);
+    QVERIFY2(differing == 0, qPrintable(QString::number(differing) + QStringLiteral(" differ; first: ") + first));
+}
+
+void FreeSqlTest::longestValueOfPrintfIsKept_data()
+{
+    QTest::addColumn<QString>("text"); // %1: the length
+    QTest::addColumn<qint64>("length");
+    const qint64 longest = ResultQuery::FreeTextLimit - 1;
+    QTest::newRow("from a record") << "select printf('%.*c', %1, Reference) as Note from COLLECT1 where IndexUn = 2"
+                                   << longest;
+    // The engine keeps a copy of a value made once for every row, and the
+    // text given to format is a value of its own.
+    QTest::newRow("from a constant") << "select printf('%.*c', %1, 'Z') as Note" << qint64(110000000);
+    QTest::newRow("from a text") << "select format('%s|%d', printf('%.*c', %1, 'Z'), 7) as Note" << qint64(80000000);
+}
+
+// A value as long as the results keep, made by printf or format, is
+// kept whole: the call once held three copies of it within the engine's
+// bound, and ended with the memory box from ninety megabytes.
+void FreeSqlTest::longestValueOfPrintfIsKept()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, length);
+    const ChildBase base;
+    const TempInstall &install = base.install;
+    const QString report = base.report();
+    constexpr int DeadlineMs = 120000;
+    const ChildRun child = runInChild(
+        [&] {
+            basestore::Connection::instance().open(install.baseFile(1));
+            ResultQuery q;
+            const ResultQuery::FreeRun run = q.runFree(text.arg(length));
+            const QString note = q.recordCount() == 1 ? q.row(0).values[fields::slotByField(QStringLiteral("Note"))->number - 1]
+                                                      : QString();
+            writeFile(report, QByteArray::number(int(run.outcome)) + '\n' + run.error.toUtf8() + '\n'
+                                  + QByteArray::number(note.size()) + '\n' + note.left(1).toUtf8()
+                                  + note.right(3).toUtf8());
+            basestore::Connection::instance().close();
+            return 0;
+        },
+        DeadlineMs);
+    QVERIFY2(!child.overDeadline, "the text did not end");
+    QVERIFY(child.returned);
+    const QList<QByteArray> lines = fileBytes(report).split('\n');
+    QVERIFY2(lines.value(0).toInt() == int(Outcome::Done), lines.value(1).constData());
+    QCOMPARE(lines.value(2).toLongLong(), length + (text.contains(QLatin1String("format")) ? 2 : 0));
+    QCOMPARE(lines.value(3), text.contains(QLatin1String("format")) ? QByteArray("ZZ|7") : QByteArray("ZZZZ"));
 }
 
 // While the free text holds the connection, the main list's reads and the
@@ -483,6 +627,36 @@ void FreeSqlTest::lentConnectionRefusesOthers()
     }
     QCOMPARE(listRead(), qsizetype(4));
     QCOMPARE(range.record(0).text(QStringLiteral("Reference")), QStringLiteral("Dupont"));
+}
+
+// A script of two hundred thousand INSERTs (five megabytes), as another
+// tool writes them, runs in a few seconds, and every row lands: each
+// statement once made the engine copy the rest of the text, which took
+// the square of its length (a minute).
+void FreeSqlTest::longScriptRunsInTheTimeOfItsLength()
+{
+    constexpr int Statements = 200000;
+    constexpr int DeadlineMs = 20000;
+    QString script;
+    for (int i = 1; i <= Statements; ++i)
+        script += QStringLiteral("insert into COLLECT1 (IndexUn, Reference) values (%1, 'Reference %1');\n").arg(i + 10);
+    QVERIFY(script.size() > 5000000);
+    const ChildBase base;
+    const TempInstall &install = base.install;
+    const ChildRun child = runInChild(
+        [&] {
+            basestore::Connection::instance().open(install.baseFile(1));
+            ResultQuery q;
+            const ResultQuery::FreeRun run = q.runFree(script);
+            basestore::Connection::instance().close();
+            return run.outcome == Outcome::Done ? 0 : 1;
+        },
+        DeadlineMs);
+    QVERIFY2(!child.overDeadline, "the script did not end in time");
+    QVERIFY(child.returned);
+    QCOMPARE(child.code, 0);
+    const QList<Record> records = readRecords(install.baseFile(1), 1);
+    QCOMPARE(records.size(), sampleRecords().size() + Statements);
 }
 
 QTEST_GUILESS_MAIN(FreeSqlTest)

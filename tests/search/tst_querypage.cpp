@@ -510,8 +510,13 @@ void QueryPageTest::refusedStatementsSayWhyInTheInterfaceLanguage_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("refused");
     QTest::addColumn<QString>("noStatement");
-    QTest::newRow("French") << "F" << "La base de données a refusé l'opération.\n" << "Aucune instruction SQL.";
-    QTest::newRow("English") << "E" << "The database refused the operation.\n" << "No SQL statement.";
+    QTest::addColumn<QString>("glob"); // the reason given for GLOB, refused
+    QTest::newRow("French") << "F" << "La base de données a refusé l'opération.\n" << "Aucune instruction SQL."
+                            << "Le texte SQL ne peut pas appeler la fonction glob. LIKE fait la même recherche : "
+                               "% y tient la place de *, et _ celle de ?.";
+    QTest::newRow("English") << "E" << "The database refused the operation.\n" << "No SQL statement."
+                             << "The SQL text may not call the function glob. LIKE does the same search: % stands "
+                                "for *, and _ for ?.";
 }
 
 // The engine explains in English: its words come after a sentence in the
@@ -521,6 +526,7 @@ void QueryPageTest::refusedStatementsSayWhyInTheInterfaceLanguage()
     QFETCH(QString, language);
     QFETCH(QString, refused);
     QFETCH(QString, noStatement);
+    QFETCH(QString, glob);
     Session env(language, sampleRecords());
     TForm1 &f = env.form();
     f.setActivePage("_SQL");
@@ -539,6 +545,19 @@ void QueryPageTest::refusedStatementsSayWhyInTheInterfaceLanguage()
     }
     QVERIFY(env.prompter.errors[0].contains(QLatin1String("nowhere")));
     QCOMPARE(env.prompter.errors[2], noStatement);
+
+    // A refused function is named in the interface's language alone, and
+    // GLOB, whichever way it is written, is answered with LIKE.
+    for (const char *text : {"select Reference from COLLECT1 where Reference glob 'A*'",
+                             "select Reference from COLLECT1 where GLOB('A*', Reference)"}) {
+        env.prompter.clear();
+        editor->setPlainText(text);
+        click(f, "BitBtn61");
+        QCOMPARE(env.prompter.errors.size(), 1);
+        const QString box = env.prompter.errors.first();
+        QVERIFY2(box.startsWith(refused + glob), qPrintable(box));
+        QVERIFY2(!box.contains(QLatin1String("not authorized")), qPrintable(box));
+    }
 }
 
 void QueryPageTest::freeTextRunsWholeOrNotAtAll_data()
