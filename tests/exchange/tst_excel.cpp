@@ -71,6 +71,8 @@ private slots:
     void badWorkbookChangesNothing();
     void oftenNamedTextCostsOnlyWhatTheBaseKeeps_data();
     void oftenNamedTextCostsOnlyWhatTheBaseKeeps();
+    void sharedTextsTakeNoMoreThanTheirBound_data();
+    void sharedTextsTakeNoMoreThanTheirBound();
     void importPastTheMemorySaysSoAndChangesNothing_data();
     void importPastTheMemorySaysSoAndChangesNothing();
     void largeSheetIsImportedWhole();
@@ -1574,6 +1576,81 @@ void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps()
     }
     sqlite3_close(db);
     child.report({env.prompter.all().constLast(), QStringLiteral("%1 records: ").arg(count) + lengths.join(QStringLiteral(", ")),
+                  QString::number(peak)});
+}
+
+void ExcelTest::sharedTextsTakeNoMoreThanTheirBound_data()
+{
+    // Workbooks of a few megabytes whose shared texts, all different, come
+    // near their bound of 256 MB or go past it: a thousand short ones
+    // first, as a workbook's captions and short values come before its
+    // long notes, then texts of 1 MB. Their table once doubled its room as
+    // it grew, copying itself each time: 250 long texts took nearly twice
+    // the bound at their peak, and 400 were refused only after that. The
+    // import never takes more than the bound and a little for the rest of
+    // its work.
+    QTest::addColumn<int>("texts");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("250 texts of 1 MB, within the bound") << 250 << false;
+    QTest::newRow("400 texts of 1 MB, past the bound") << 400 << true;
+}
+
+void ExcelTest::sharedTextsTakeNoMoreThanTheirBound()
+{
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
+    QFETCH(int, texts);
+    QFETCH(bool, refused);
+    const qint64 bound = workbook::ReadLimits().sharedTextBytes;
+    // The rest of the import: the rows read ahead, the base's pages.
+    constexpr qint64 Margin = qint64(32) << 20;
+    // Room for twice the bound and more, so that a fault shows as a peak
+    // too high rather than as a box.
+    constexpr qint64 ChildMemory = qint64(1536) << 20;
+    constexpr int ShortTexts = 1000;
+    constexpr int ShortBytes = 100;
+    constexpr int TextBytes = 1 << 20;
+    if (!inChildCase()) {
+        const QStringList report = runCaseInChild(QStringLiteral("sharedTextsTakeNoMoreThanTheirBound:") + QTest::currentDataTag(),
+                                                  ChildMemory);
+        QVERIFY2(report.size() == 3, "the import in a child of its own gave no report");
+        if (refused) {
+            QVERIFY2(report.at(0).contains(QStringLiteral("n'a pas été lu : ses textes partagés dépassent %1 Mo.").arg(bound >> 20)),
+                     qPrintable(report.at(0)));
+            QCOMPARE(report.at(1), QStringLiteral("1 records"));
+        } else {
+            QVERIFY2(report.at(0).contains(QStringLiteral("- %1 références").arg(texts)), qPrintable(report.at(0)));
+            QCOMPARE(report.at(1), QStringLiteral("%1 records").arg(texts));
+        }
+        QVERIFY2(report.at(2).toLongLong() < bound + Margin,
+                 qPrintable(QStringLiteral("the import took %1 MB more at its peak").arg(report.at(2).toLongLong() >> 20)));
+        return;
+    }
+    // Texts of one letter pack to nothing: the ratio that tells a bomb is
+    // left aside, the bound of the shared texts is not.
+    workbook::ReadLimits packed;
+    packed.entryRatio = 1 << 20;
+    LimitsForTest limits(packed);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    HandBook b;
+    b.shared.reserve(qsizetype(ShortTexts) * (ShortBytes + 20) + qsizetype(texts) * (TextBytes + 20));
+    for (int i = 0; i < ShortTexts + texts; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        b.shared += "<si><t>";
+        b.shared += number;
+        b.shared.append((i < ShortTexts ? ShortBytes : TextBytes) - number.size(), char('a' + i % 26));
+        b.shared += "</t></si>";
+    }
+    // The long texts, one a record.
+    b.sheetData = "<row r=\"1\"><c t=\"inlineStr\"><is><t>Ref</t></is></c></row>";
+    for (int i = 0; i < texts; ++i)
+        b.sheetData += "<row r=\"" + QByteArray::number(i + 2) + "\"><c t=\"s\"><v>" + QByteArray::number(ShortTexts + i) + "</v></c></row>";
+    const QString path = makeWorkbook(env.install.root() + QStringLiteral("/shared.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    b = HandBook();
+    const ChildCase child;
+    runImport(env, path);
+    const qint64 peak = child.peakGrowthBytes();
+    child.report({env.prompter.all().constLast(), QStringLiteral("%1 records").arg(readRecords(env.install.baseFile(1), 1).size()),
                   QString::number(peak)});
 }
 
