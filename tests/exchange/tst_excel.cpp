@@ -10,6 +10,7 @@
 #include "platform/job.h"
 #include "exchange/workbook.h"
 #include "platform/childreader.h"
+#include "platform/textcut.h"
 #include "shell/shellstate.h"
 
 #include <QDataStream>
@@ -53,6 +54,8 @@ private slots:
     void rowsOfEveryWidthKeepOnlyTheirCells();
     void importStoresTheBytesOfTheCutText_data();
     void importStoresTheBytesOfTheCutText();
+    void importCutsBetweenCharacters_data();
+    void importCutsBetweenCharacters();
     void abortAnswersWhileTheWorkbookIsUnpacked();
     void abortAnswersWhileAnXlsReaderSaysNothing();
     void countersCannotRunPastTheSheet_data();
@@ -898,7 +901,7 @@ void ExcelTest::importStoresTheBytesOfTheCutText()
     const fields::Slot &slot = fields::slot(column + 1);
     const int width = fields::TableOrder[slot.tableIndex].width;
     const bool cut = width > 0 && text.size() > width;
-    const QByteArray stored = (cut ? text.left(width) : text).toUtf8();
+    const QByteArray stored = (cut ? textcut::leftWhole(text, width) : text).toUtf8();
 
     bases::NewBaseFile out(install.databaseFolder(), 2);
     bases::BaseIdentity id;
@@ -927,6 +930,60 @@ void ExcelTest::importStoresTheBytesOfTheCutText()
     sqlite3_finalize(select);
     sqlite3_close(db);
     QCOMPARE(rows, 2);
+}
+
+void ExcelTest::importCutsBetweenCharacters_data()
+{
+    // The Reference of a workbook's second row, in each of its forms: a
+    // text past the field's 150 units is cut there, and a character of two
+    // units across the cut is left out whole. The cut once kept its first
+    // half alone, which the base stores as "?".
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("stored");
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two units
+    const QString across = QString(149, QLatin1Char('a')) + grin;
+    const QString within = QString(148, QLatin1Char('a')) + grin;
+    for (const char *format : {"xlsx, inline text", "xlsx, shared text", "xls"}) {
+        QTest::addRow("%s, a character across the width", format) << format << across << QString(149, QLatin1Char('a'));
+        QTest::addRow("%s, a character that ends at the width", format) << format << within << within;
+    }
+}
+
+void ExcelTest::importCutsBetweenCharacters()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, reference);
+    QFETCH(QString, stored);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    QString path;
+    if (format == QLatin1String("xls")) {
+        // Column A holds the shared texts, one a row: the caption, then the
+        // reference, in two bytes a unit.
+        const auto sstText = [](const QString &text) {
+            QByteArray b = le16(quint32(text.size())) + char(1);
+            for (QChar c : text)
+                b += le16(c.unicode());
+            return b;
+        };
+        path = env.install.root() + QStringLiteral("/cut.xls");
+        writeFile(path, compoundFile(biffWorkbook({sstText(QStringLiteral("Ref")) + sstText(reference)}, 2)));
+    } else {
+        HandBook b;
+        const QByteArray text = reference.toUtf8();
+        const bool shared = format.endsWith(QLatin1String("shared text"));
+        b.shared = "<si><t>" + text + "</t></si>";
+        b.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ref</t></is></c></row><row r=\"2\">"
+                      + (shared ? QByteArray("<c r=\"A2\" t=\"s\"><v>0</v></c>") : "<c r=\"A2\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>")
+                      + "</row>";
+        path = makeWorkbook(env.install.root() + QStringLiteral("/cut.xlsx"), b);
+        QVERIFY(!path.isEmpty());
+    }
+    runImport(env, path);
+    QCOMPARE(env.prompter.errors, QStringList());
+    const QList<Record> rows = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).value(QStringLiteral("Reference")).toString(), stored);
 }
 
 void ExcelTest::abortAnswersWhileTheWorkbookIsUnpacked()
