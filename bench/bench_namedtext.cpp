@@ -8,10 +8,17 @@
 //          references running on past column X
 //   again  the same, but the 1,500 references go round columns A to X
 //   wide   a header, then 200 rows of 24 cells naming it
+//   near   a thousand short shared texts, then 250 of 1 MB, all
+//          different, near their bound of 256 MB; a header, then a row
+//          naming each long text
+//   past   the same with 400 long texts, past the bound: the import is
+//          refused
+//   (the texts of these two pack about a hundred times, as a text that
+//   repeats a few kilobytes does: 2 to 4 MB of file)
 //
 // Usage: bench_namedtext [--keep DIR] [--stop-after MS] [INPUT...]
-// (all four inputs by default; the stop is asked MS, default 300, after
-// the import began)
+// (the first four inputs by default; the stop is asked MS, default 300,
+// after the import began)
 
 #include "benchsupport.h"
 
@@ -87,6 +94,20 @@ QByteArray namingRows(int first, int last)
     return rows;
 }
 
+// A text of 1 MB of its own: a block of letters, different for each
+// number, said again and again, so that it packs as ordinary texts do.
+QByteArray distinctText(int number)
+{
+    constexpr int BlockBytes = 4096;
+    QByteArray block = QByteArray::number(number) + ' ';
+    quint32 state = quint32(number) * 2654435761u + 1;
+    while (block.size() < BlockBytes) {
+        state = state * 1664525u + 1013904223u;
+        block += char('a' + (state >> 24) % 26);
+    }
+    return block.repeated(TextBytes / BlockBytes);
+}
+
 QByteArray header()
 {
     QByteArray row = "<row r=\"1\">";
@@ -108,6 +129,19 @@ void makeInput(const QString &name, const QString &path)
         sheet += "</row>";
     } else if (name == QLatin1String("wide")) {
         sheet = header() + namingRows(2, 201);
+    } else if (name == QLatin1String("near") || name == QLatin1String("past")) {
+        constexpr int ShortTexts = 1000;
+        constexpr int ShortBytes = 100;
+        QList<QByteArray> texts;
+        for (int i = 0; i < ShortTexts; ++i)
+            texts << ("Court " + QByteArray::number(i)).leftJustified(ShortBytes, '.');
+        sheet = header();
+        for (int i = 0; i < (name == QLatin1String("near") ? 250 : 400); ++i) {
+            texts << distinctText(i);
+            sheet += "<row r=\"" + QByteArray::number(i + 2) + "\"><c t=\"s\"><v>" + QByteArray::number(ShortTexts + i) + "</v></c></row>";
+        }
+        writeWorkbook(path, texts, sheet);
+        return;
     } else {
         qFatal("no input %s", qPrintable(name));
     }

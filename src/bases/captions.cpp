@@ -3,6 +3,7 @@
 #include "bases/captions.h"
 #include "bases/fields.h"
 #include "platform/settingsstore.h"
+#include "platform/textcut.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ QStringList importedCaptions(const QStringList &source)
     QStringList captions;
     for (int s = 1; s <= fields::SlotCount; ++s) {
         const int width = fields::TableOrder[fields::slot(s).tableIndex].width;
-        QString caption = source.value(s - 1).left(width > 0 ? width : CaptionWidth);
-        if (!caption.isEmpty() && caption.back().isHighSurrogate())
-            caption.chop(1);
-        captions << caption;
+        captions << textcut::leftWhole(source.value(s - 1), width > 0 ? width : CaptionWidth);
     }
     return captions;
 }

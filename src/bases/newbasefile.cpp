@@ -9,6 +9,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/reasons.h"
+#include "platform/textcut.h"
 #include "platform/writeback.h"
 
 #include <QDir>
@@ -177,8 +178,8 @@ void NewBaseFile::add(const CollectionRecord &record)
         } else {
             // A missing text is stored empty, never as NULL.
             QString text = v.isNull() ? QString() : v.toString();
-            if (f.width > 0 && text.size() > f.width)
-                text.truncate(f.width);
+            if (f.width > 0)
+                textcut::truncateWhole(text, f.width);
             m_texts[i] = text.toUtf8();
             rc = sqlite3_bind_text(m_insert, i + 1, m_texts[i].constData(), int(m_texts[i].size()), SQLITE_STATIC);
         }

@@ -1,4 +1,5 @@
 #include "bases/record.h"
+#include "platform/textcut.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ QVariant fitToField(const QString &field, const QVariant &v)
     if (width > 0 && !v.isNull()) {
         const QString s = v.toString();
         if (s.size() > width)
-            return s.left(width);
+            return textcut::leftWhole(s, width);
     }
     return v;
 }

@@ -4,6 +4,7 @@
 #include "exchange/slotrows.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/textcut.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
@@ -114,7 +115,7 @@ CollectionRecord recordFromSlots(const QStringList &slotTexts, qint64 index, int
         if (f.kind == fields::Kind::Float)
             r.values[s.tableIndex] = ascii::importedQuantity(text);
         else if (f.width > 0 && text.size() > f.width) {
-            r.values[s.tableIndex] = text.left(f.width);
+            r.values[s.tableIndex] = textcut::leftWhole(text, f.width);
             if (cut)
                 ++*cut;
         } else
@@ -156,7 +157,7 @@ AsciiImport readAsciiFile(QIODevice &file, const AddStored &add, const StopAfter
             const QByteArrayView raw = values[s.number - 1];
             const fields::TableField &f = fields::TableOrder[s.tableIndex];
             if (f.kind == fields::Kind::Float) {
-                record.numbers[s.tableIndex] = ascii::importedQuantity(reader.decode(raw).left(ascii::QuantityChars));
+                record.numbers[s.tableIndex] = ascii::importedQuantity(textcut::leftWhole(reader.decode(raw), ascii::QuantityChars));
             } else {
                 const bool note = f.kind == fields::Kind::Memo;
                 bool cut = false;

@@ -3,6 +3,7 @@
 #include "bases/fields.h"
 #include "card/editrules.h"
 #include "platform/rtfreader.h"
+#include "platform/textcut.h"
 #include "platform/utf8.h"
 
 #include <QBuffer>
@@ -596,7 +597,7 @@ QByteArrayView Reader::storedUtf8(QByteArrayView raw, qsizetype width, QByteArra
     if (m_utf8) {
         QString text = decode(raw);
         if (width > 0 && text.size() > width) {
-            text.truncate(width);
+            textcut::truncateWhole(text, width);
             if (cut)
                 *cut = true;
         }

@@ -6,6 +6,7 @@
 #include "platform/basestore.h"
 #include "platform/errors.h"
 #include "platform/language.h"
+#include "platform/textcut.h"
 #include "search/resultquery.h"
 #include "platform/overwrite.h"
 
@@ -374,7 +375,7 @@ SheetImport readSheetIntoBase(workbook::SheetReader &sheet, bases::NewBaseFile &
             QString text = cells.text(column);
             if (f.width > 0 && text.size() > f.width) {
                 ++result.cutValues;
-                text.truncate(f.width);
+                textcut::truncateWhole(text, f.width);
             }
             encoded[i] = text.toUtf8();
             record.texts[i] = encoded[i];

@@ -3,6 +3,7 @@
 #include "exchange/workbookinternal.h"
 #include "bases/fields.h"
 #include "platform/language.h"
+#include "platform/textcut.h"
 #include "platform/ziparchive.h"
 
 #include <QDir>
@@ -38,6 +39,9 @@ QString protectEscapes(const QString &text)
     return out;
 }
 
+// The most units of a sheet's name.
+constexpr int SheetNameLimit = 31;
+
 } // namespace
 
 QString sheetName(const QString &wanted)
@@ -50,9 +54,7 @@ QString sheetName(const QString &wanted)
     for (QChar &c : name)
         if (c.unicode() < 0x20)
             c = QLatin1Char('_');
-    name = name.left(31);
-    if (name.size() == 31 && name.at(30).isHighSurrogate())
-        name.chop(1);
+    textcut::truncateWhole(name, SheetNameLimit);
     while (name.startsWith(QLatin1Char('\'')))
         name.remove(0, 1);
     while (name.endsWith(QLatin1Char('\'')))
@@ -112,9 +114,7 @@ void SheetWriter::writeRow(int row, const QStringList &cells)
             continue;
         anyCell = true;
         if (value.size() > CellLimit) {
-            value.truncate(CellLimit);
-            if (value.at(value.size() - 1).isHighSurrogate())
-                value.chop(1);
+            textcut::truncateWhole(value, CellLimit);
             ++m_cut;
         }
         const QByteArray utf8 = protectEscapes(value).toUtf8();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -55,14 +56,32 @@ void endAtWholeCharacter(std::string &bytes, std::size_t from)
         bytes.resize(lead - 1);
 }
 
+// The room a buffer that may hold at most bound bytes takes to hold needed
+// bytes, having room now. Each growth copies what the buffer holds, the old
+// copy living until the new one is made: a string's doubling past half its
+// bound would hold nearly twice the bound at that moment, and more room than
+// the bound after it. It doubles while that stays under the bound, then
+// takes the bound at once, the last copy it makes.
+std::size_t boundedRoom(std::size_t room, std::size_t needed, std::size_t bound)
+{
+    const std::size_t doubled = std::max(needed, 2 * room);
+    return doubled > bound / 2 ? std::max(needed, bound) : doubled;
+}
+
 // The text of a shared or an inline string: its <t> elements, rich runs
 // joined, phonetic runs left out. It is appended, as the workbook stores it,
 // to a buffer that holds other texts before it.
 class StringItem
 {
 public:
-    // A text past limit bytes refuses the workbook at path.
-    StringItem(const QString &path, qint64 limit) : m_path(path), m_limit(limit) {}
+    using Refusal = void (*)(const QString &path, qint64 bytes);
+    // A text past limit bytes refuses the workbook at path. With a
+    // refusal, the buffer as a whole holds at most room bytes: refusal is
+    // called before it would hold more.
+    StringItem(const QString &path, qint64 limit, qint64 room = -1, Refusal refusal = nullptr)
+        : m_path(path), m_limit(limit), m_room(refusal ? room : -1), m_refusal(refusal)
+    {
+    }
     // Starts a text at the end of out, of which out keeps keep bytes (all
     // of it when keep is negative).
     void clear(std::string &out, qint64 keep = -1)
@@ -96,6 +115,13 @@ public:
             m_read += qint64(chunk.size());
             if (m_read > m_limit)
                 textTooLong(m_path, m_limit);
+            if (m_room >= 0) {
+                const std::size_t needed = m_out->size() + kept;
+                if (qint64(needed) > m_room)
+                    m_refusal(m_path, m_room);
+                if (needed > m_out->capacity())
+                    m_out->reserve(boundedRoom(m_out->capacity(), needed, std::size_t(m_room)));
+            }
             m_out->append(chunk.substr(0, kept));
         }
     }
@@ -112,6 +138,8 @@ public:
 private:
     QString m_path;
     qint64 m_limit;
+    qint64 m_room;
+    Refusal m_refusal;
     std::string *m_out = nullptr;
     std::size_t m_from = 0;
     qint64 m_keep = -1;
@@ -228,14 +256,21 @@ private:
     bool m_inCellXfs = false;
 };
 
+[[noreturn]] void sharedTextsTooLarge(const QString &path, qint64 bytes)
+{
+    refused(path, language::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."), QStringLiteral("its shared texts are larger than %1 MB."))
+                      .arg(mebibytes(bytes)));
+}
+
 // The shared strings, every <si> in turn. They are all held while the
 // sheet is read, as the workbook stores them (a cell's text is made of
-// them only when it is used): their whole size is bounded.
+// them only when it is used): their whole size is bounded, and so is the
+// memory they take while they are read.
 class SharedStrings : public XmlHandler
 {
 public:
     SharedStrings(const QString &path, const ReadLimits &limits)
-        : m_path(path), m_limits(limits), m_item(path, limits.cellBytes)
+        : m_path(path), m_limits(limits), m_item(path, limits.cellBytes, limits.sharedTextBytes, sharedTextsTooLarge)
     {
     }
     std::string bytes;
@@ -263,11 +298,6 @@ public:
     void end(std::string_view element) override
     {
         if (named(element, "si")) {
-            m_held += m_item.bytes();
-            if (m_held > m_limits.sharedTextBytes)
-                refused(m_path, language::tr2(QStringLiteral("ses textes partagés dépassent %1 Mo."),
-                                           QStringLiteral("its shared texts are larger than %1 MB."))
-                                    .arg(mebibytes(m_limits.sharedTextBytes)));
             strings.emplace_back(m_item.from(), qsizetype(m_item.bytes()));
             m_inItem = false;
         } else if (m_inItem) {
@@ -292,7 +322,6 @@ private:
     ReadLimits m_limits;
     StringItem m_item;
     bool m_inItem = false;
-    qint64 m_held = 0;
 };
 
 // A row or cell reference's leading number, or column letters: "B12" is

@@ -1,5 +1,6 @@
 #include "platform/settingsstore.h"
 #include "platform/errors.h"
+#include "platform/textcut.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ QString nameOfLine(const QString &line)
     int pos = 0;
     if (t.startsWith(QLatin1Char('"')) && readQuoted(t, pos, name))
         return name;
-    return t.left(40);
+    return textcut::leftWhole(t, 40);
 }
 
 // The bytes of a file, read a block at a time, without the lines longer

@@ -1,6 +1,7 @@
 #include "search/queryfile.h"
 
 #include "platform/rtfreader.h"
+#include "platform/textcut.h"
 
 #include <QtEndian>
 
@@ -51,7 +52,7 @@ EncodedFile encodeFile(const FormRows &rows)
         const FormRow &row = rows[r];
         const int at = r * RecordSize;
         putInt(file.bytes, at, row.op);
-        const QString value = row.value.left(ValueLength);
+        const QString value = textcut::leftWhole(row.value, ValueLength);
         for (int i = 0; i < value.size(); ++i) {
             char byte = 0;
             if (!windows1252Byte(value[i], byte)) {

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QTableView>
@@ -91,6 +92,8 @@ class RecordEditingTest : public QObject
 private slots:
     void untouchedFieldsKeepTheirExactValues();
     void everyFieldIsStoredAsTyped();
+    void aCharacterPastTheWidthIsLeftOutWhole_data();
+    void aCharacterPastTheWidthIsLeftOutWhole();
     void hiddenFieldKeepsItsValue();
     void entersEditMode_data();
     void entersEditMode();
@@ -162,6 +165,67 @@ void RecordEditingTest::everyFieldIsStoredAsTyped()
     expected["Quantity"] = 2.5;
     // The note keeps its CR LF as it was given.
     QCOMPARE(p.stored(), QList<Record>{expected});
+}
+
+void RecordEditingTest::aCharacterPastTheWidthIsLeftOutWhole_data()
+{
+    // A box holds at most its field's width of UTF-16 units: a character of
+    // two typed or pasted where one unit is left does not fit and is left
+    // out whole. The box once kept its first half alone, which the base
+    // stores as "?". One that fits is kept.
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("before"); // the units in the box, all "a"
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Modification, reference, typed in the last unit") << "_Modification" << "Reference" << "typed" << 149 << false;
+    QTest::newRow("Modification, reference, pasted in the last unit") << "_Modification" << "Reference" << "pasted" << 149 << false;
+    QTest::newRow("Modification, reference, typed in the last two units") << "_Modification" << "Reference" << "typed" << 148 << true;
+    QTest::newRow("Modification, picture, pasted in the last unit") << "_Modification" << "Picture1" << "pasted" << 199 << false;
+    QTest::newRow("Modification, list box, typed in the last unit") << "_Modification" << "Alias" << "typed" << 149 << false;
+    QTest::newRow("Modification, list box, pasted in the last two units") << "_Modification" << "Alias" << "pasted" << 148 << true;
+    QTest::newRow("Création, reference, typed in the last unit") << "_Creation" << "Reference" << "typed" << 149 << false;
+    QTest::newRow("Création, list box, pasted in the last unit") << "_Creation" << "Alias" << "pasted" << 149 << false;
+}
+
+void RecordEditingTest::aCharacterPastTheWidthIsLeftOutWhole()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, field);
+    QFETCH(QString, how);
+    QFETCH(int, before);
+    QFETCH(bool, kept);
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two units
+    const bool creation = page == QLatin1String("_Creation");
+    const QString start(before, QLatin1Char('a'));
+    Program p({{{"IndexUn", 1.0}, {"Reference", "R1"}, {field, creation ? QString() : start}}});
+    p.show(qPrintable(page));
+    const ui::SlotControls &controls = ui::slotControls(fields::slotByField(field)->number);
+    QWidget *input = p.form().control(QLatin1String(creation ? controls.createInput : controls.modifInput));
+    auto *combo = qobject_cast<QComboBox *>(input);
+    QLineEdit *box = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(input);
+    QVERIFY(box);
+    if (creation) {
+        // A record is made only with a reference.
+        if (field != QLatin1String("Reference"))
+            Program::typeAtEnd(p.edit("Edit17"), QStringLiteral("R2"));
+        Program::typeAtEnd(box, start);
+    }
+    QCOMPARE(box->text(), start);
+    box->setFocus();
+    box->end(false);
+    if (how == QLatin1String("typed")) {
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, grin, Qt::NoModifier);
+    } else {
+        QApplication::clipboard()->setText(grin);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(box->text(), kept ? start + grin : start);
+    p.click(creation ? "BitBtn14" : "BitBtn8");
+    QCOMPARE(p.prompter.all(), QStringList());
+    const QList<Record> stored = p.stored();
+    QCOMPARE(stored.size(), creation ? 2 : 1);
+    QCOMPARE(stored.last().value(field).toString(), kept ? start + grin : start);
 }
 
 void RecordEditingTest::hiddenFieldKeepsItsValue()

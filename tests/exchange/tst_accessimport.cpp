@@ -167,6 +167,8 @@ private slots:
     void refusesFilesThatAreNotWholeAccessDatabases();
     void columnsMapToSlots_data();
     void columnsMapToSlots();
+    void cutsFallBetweenCharacters_data();
+    void cutsFallBetweenCharacters();
     void stopsWhenAsked();
     void valuesComeAsTyped_data();
     void valuesComeAsTyped();
@@ -339,6 +341,38 @@ void AccessImportTest::columnsMapToSlots()
     for (int c = 1; c <= columns; ++c)
         expected += QStringLiteral("%1  Col%1, ").arg(c);
     QCOMPARE(exchange::columnList(table.columns()), expected);
+}
+
+void AccessImportTest::cutsFallBetweenCharacters_data()
+{
+    // A value past its field's width, and a column's name past its
+    // caption's, are cut there, and a character of two UTF-16 units across
+    // the cut is left out whole. The cut once kept its first half alone,
+    // which the base stores as "?".
+    QTest::addColumn<int>("slot");
+    QTest::newRow("Reference, 150 units") << 1;
+    QTest::newRow("Picture1, 200 units") << 21;
+}
+
+void AccessImportTest::cutsFallBetweenCharacters()
+{
+    QFETCH(int, slot);
+    const int width = fields::fieldWidth(QLatin1String(fields::slot(slot).field));
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two units
+    const QString across = QString(width - 1, QLatin1Char('a')) + grin;
+    const QString within = QString(width - 2, QLatin1Char('a')) + grin;
+    FakeTable table(fields::SlotCount, 2);
+    table.m_columns[slot - 1] = across;
+    table.m_rows[0][slot - 1] = across;
+    table.m_rows[1][slot - 1] = within;
+    const Imported in = importAll(table);
+
+    QCOMPARE(in.result.captions.value(slot - 1), QString(width - 1, QLatin1Char('a')));
+    QCOMPARE(in.records.size(), 2);
+    QCOMPARE(slotText(in.records[0], slot), QString(width - 1, QLatin1Char('a')));
+    // A character that ends at the width is kept.
+    QCOMPARE(slotText(in.records[1], slot), within);
+    QCOMPARE(in.result.cutValues, 1);
 }
 
 void AccessImportTest::stopsWhenAsked()

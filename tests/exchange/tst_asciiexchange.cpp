@@ -468,7 +468,7 @@ void AsciiExchangeTest::importStoresTheBytesOfEachValue_data()
     QTest::newRow("UTF-8 file") << bom + head + "\r\ncaf\xC3\xA9|\xE2\x82\xAC|\r\n" << 1 << QByteArray("Alias")
                                 << QByteArray("text:\xE2\x82\xAC");
     QTest::newRow("UTF-8 cut counts UTF-16 units") << bom + head + "\r\n" + QByteArray(149, 'a') + "\xF0\x9F\x98\x80|\r\n" << 1
-                                                   << QByteArray("Reference") << "text:" + QByteArray(149, 'a') + '?';
+                                                   << QByteArray("Reference") << "text:" + QByteArray(149, 'a');
     QTest::newRow("UTF-8 file, byte not UTF-8") << bom + head + "\r\nx\xE9y|\r\n" << 1 << QByteArray("Reference")
                                                 << QByteArray("text:x\xEF\xBF\xBDy");
     QTest::newRow("blank line") << head + crlf + QByteArray("R\r\n\r\nS\r\n") << 2 << QByteArray("Reference") << QByteArray("text:");

@@ -10,6 +10,7 @@
 #include "platform/job.h"
 #include "exchange/workbook.h"
 #include "platform/childreader.h"
+#include "platform/textcut.h"
 #include "shell/shellstate.h"
 
 #include <QDataStream>
@@ -53,6 +54,8 @@ private slots:
     void rowsOfEveryWidthKeepOnlyTheirCells();
     void importStoresTheBytesOfTheCutText_data();
     void importStoresTheBytesOfTheCutText();
+    void importCutsBetweenCharacters_data();
+    void importCutsBetweenCharacters();
     void abortAnswersWhileTheWorkbookIsUnpacked();
     void abortAnswersWhileAnXlsReaderSaysNothing();
     void countersCannotRunPastTheSheet_data();
@@ -71,6 +74,8 @@ private slots:
     void badWorkbookChangesNothing();
     void oftenNamedTextCostsOnlyWhatTheBaseKeeps_data();
     void oftenNamedTextCostsOnlyWhatTheBaseKeeps();
+    void sharedTextsTakeNoMoreThanTheirBound_data();
+    void sharedTextsTakeNoMoreThanTheirBound();
     void importPastTheMemorySaysSoAndChangesNothing_data();
     void importPastTheMemorySaysSoAndChangesNothing();
     void largeSheetIsImportedWhole();
@@ -896,7 +901,7 @@ void ExcelTest::importStoresTheBytesOfTheCutText()
     const fields::Slot &slot = fields::slot(column + 1);
     const int width = fields::TableOrder[slot.tableIndex].width;
     const bool cut = width > 0 && text.size() > width;
-    const QByteArray stored = (cut ? text.left(width) : text).toUtf8();
+    const QByteArray stored = (cut ? textcut::leftWhole(text, width) : text).toUtf8();
 
     bases::NewBaseFile out(install.databaseFolder(), 2);
     bases::BaseIdentity id;
@@ -925,6 +930,60 @@ void ExcelTest::importStoresTheBytesOfTheCutText()
     sqlite3_finalize(select);
     sqlite3_close(db);
     QCOMPARE(rows, 2);
+}
+
+void ExcelTest::importCutsBetweenCharacters_data()
+{
+    // The Reference of a workbook's second row, in each of its forms: a
+    // text past the field's 150 units is cut there, and a character of two
+    // units across the cut is left out whole. The cut once kept its first
+    // half alone, which the base stores as "?".
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("stored");
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two units
+    const QString across = QString(149, QLatin1Char('a')) + grin;
+    const QString within = QString(148, QLatin1Char('a')) + grin;
+    for (const char *format : {"xlsx, inline text", "xlsx, shared text", "xls"}) {
+        QTest::addRow("%s, a character across the width", format) << format << across << QString(149, QLatin1Char('a'));
+        QTest::addRow("%s, a character that ends at the width", format) << format << within << within;
+    }
+}
+
+void ExcelTest::importCutsBetweenCharacters()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, reference);
+    QFETCH(QString, stored);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    QString path;
+    if (format == QLatin1String("xls")) {
+        // Column A holds the shared texts, one a row: the caption, then the
+        // reference, in two bytes a unit.
+        const auto sstText = [](const QString &text) {
+            QByteArray b = le16(quint32(text.size())) + char(1);
+            for (QChar c : text)
+                b += le16(c.unicode());
+            return b;
+        };
+        path = env.install.root() + QStringLiteral("/cut.xls");
+        writeFile(path, compoundFile(biffWorkbook({sstText(QStringLiteral("Ref")) + sstText(reference)}, 2)));
+    } else {
+        HandBook b;
+        const QByteArray text = reference.toUtf8();
+        const bool shared = format.endsWith(QLatin1String("shared text"));
+        b.shared = "<si><t>" + text + "</t></si>";
+        b.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ref</t></is></c></row><row r=\"2\">"
+                      + (shared ? QByteArray("<c r=\"A2\" t=\"s\"><v>0</v></c>") : "<c r=\"A2\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>")
+                      + "</row>";
+        path = makeWorkbook(env.install.root() + QStringLiteral("/cut.xlsx"), b);
+        QVERIFY(!path.isEmpty());
+    }
+    runImport(env, path);
+    QCOMPARE(env.prompter.errors, QStringList());
+    const QList<Record> rows = readRecords(env.install.baseFile(1), 1);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).value(QStringLiteral("Reference")).toString(), stored);
 }
 
 void ExcelTest::abortAnswersWhileTheWorkbookIsUnpacked()
@@ -1575,6 +1634,81 @@ void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps()
     }
     sqlite3_close(db);
     child.report({env.prompter.all().constLast(), QStringLiteral("%1 records: ").arg(count) + lengths.join(QStringLiteral(", ")),
+                  QString::number(peak)});
+}
+
+void ExcelTest::sharedTextsTakeNoMoreThanTheirBound_data()
+{
+    // Workbooks of a few megabytes whose shared texts, all different, come
+    // near their bound of 256 MB or go past it: a thousand short ones
+    // first, as a workbook's captions and short values come before its
+    // long notes, then texts of 1 MB. Their table once doubled its room as
+    // it grew, copying itself each time: 250 long texts took nearly twice
+    // the bound at their peak, and 400 were refused only after that. The
+    // import never takes more than the bound and a little for the rest of
+    // its work.
+    QTest::addColumn<int>("texts");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("250 texts of 1 MB, within the bound") << 250 << false;
+    QTest::newRow("400 texts of 1 MB, past the bound") << 400 << true;
+}
+
+void ExcelTest::sharedTextsTakeNoMoreThanTheirBound()
+{
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
+    QFETCH(int, texts);
+    QFETCH(bool, refused);
+    const qint64 bound = workbook::ReadLimits().sharedTextBytes;
+    // The rest of the import: the rows read ahead, the base's pages.
+    constexpr qint64 Margin = qint64(32) << 20;
+    // Room for twice the bound and more, so that a fault shows as a peak
+    // too high rather than as a box.
+    constexpr qint64 ChildMemory = qint64(1536) << 20;
+    constexpr int ShortTexts = 1000;
+    constexpr int ShortBytes = 100;
+    constexpr int TextBytes = 1 << 20;
+    if (!inChildCase()) {
+        const QStringList report = runCaseInChild(QStringLiteral("sharedTextsTakeNoMoreThanTheirBound:") + QTest::currentDataTag(),
+                                                  ChildMemory);
+        QVERIFY2(report.size() == 3, "the import in a child of its own gave no report");
+        if (refused) {
+            QVERIFY2(report.at(0).contains(QStringLiteral("n'a pas été lu : ses textes partagés dépassent %1 Mo.").arg(bound >> 20)),
+                     qPrintable(report.at(0)));
+            QCOMPARE(report.at(1), QStringLiteral("1 records"));
+        } else {
+            QVERIFY2(report.at(0).contains(QStringLiteral("- %1 références").arg(texts)), qPrintable(report.at(0)));
+            QCOMPARE(report.at(1), QStringLiteral("%1 records").arg(texts));
+        }
+        QVERIFY2(report.at(2).toLongLong() < bound + Margin,
+                 qPrintable(QStringLiteral("the import took %1 MB more at its peak").arg(report.at(2).toLongLong() >> 20)));
+        return;
+    }
+    // Texts of one letter pack to nothing: the ratio that tells a bomb is
+    // left aside, the bound of the shared texts is not.
+    workbook::ReadLimits packed;
+    packed.entryRatio = 1 << 20;
+    LimitsForTest limits(packed);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    HandBook b;
+    b.shared.reserve(qsizetype(ShortTexts) * (ShortBytes + 20) + qsizetype(texts) * (TextBytes + 20));
+    for (int i = 0; i < ShortTexts + texts; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        b.shared += "<si><t>";
+        b.shared += number;
+        b.shared.append((i < ShortTexts ? ShortBytes : TextBytes) - number.size(), char('a' + i % 26));
+        b.shared += "</t></si>";
+    }
+    // The long texts, one a record.
+    b.sheetData = "<row r=\"1\"><c t=\"inlineStr\"><is><t>Ref</t></is></c></row>";
+    for (int i = 0; i < texts; ++i)
+        b.sheetData += "<row r=\"" + QByteArray::number(i + 2) + "\"><c t=\"s\"><v>" + QByteArray::number(ShortTexts + i) + "</v></c></row>";
+    const QString path = makeWorkbook(env.install.root() + QStringLiteral("/shared.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    b = HandBook();
+    const ChildCase child;
+    runImport(env, path);
+    const qint64 peak = child.peakGrowthBytes();
+    child.report({env.prompter.all().constLast(), QStringLiteral("%1 records").arg(readRecords(env.install.baseFile(1), 1).size()),
                   QString::number(peak)});
 }
 

@@ -5,6 +5,7 @@
 
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
+#include "bases/fields.h"
 #include "platform/job.h"
 #include "exchange/asciifile.h"
 #include "exchange/ui/exchangepage.h"
@@ -139,6 +140,8 @@ private slots:
     void importReadsTheFileInItsEncoding();
     void importSaysItCutANoteBeyondItsBound_data();
     void importSaysItCutANoteBeyondItsBound();
+    void importCutsBetweenCharacters_data();
+    void importCutsBetweenCharacters();
     void badTextFilesChangeNothing();
     void abortedImportsLeaveTheOldBase();
     void accessTablesListedThenImported_data();
@@ -300,6 +303,45 @@ void TextAccessTest::importSaysItCutANoteBeyondItsBound()
     QCOMPARE(records[0].value("Note").toString().size(), ascii::NoteChars);
     QCOMPARE(records[1].value("Note").toString(), QStringLiteral("short"));
     QVERIFY2(s.prompter.messages.last().contains(said), qPrintable(s.prompter.messages.last()));
+}
+
+void TextAccessTest::importCutsBetweenCharacters_data()
+{
+    // A UTF-8 file's value past its field's width, or a note past its
+    // bound, is cut there, and a character of two UTF-16 units across the
+    // cut is left out whole. The cut once kept its first half alone, which
+    // the base stores as "?".
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qsizetype>("width");
+    const qsizetype referenceWidth = fields::fieldWidth(QStringLiteral("Reference"));
+    QTest::newRow("reference, a character across its width") << "Reference" << referenceWidth;
+    QTest::newRow("note, a character across its bound") << "Note" << ascii::NoteChars;
+}
+
+void TextAccessTest::importCutsBetweenCharacters()
+{
+    QFETCH(QString, field);
+    QFETCH(qsizetype, width);
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two units
+    const QString across = QString(width - 1, QLatin1Char('a')) + grin;
+    const QString within = QString(width - 2, QLatin1Char('a')) + grin;
+    const auto line = [&field](const QString &value) {
+        return (field == QLatin1String("Note") ? "R|" + value.toUtf8() : value.toUtf8() + "|note") + "\r\n";
+    };
+    Session s(QStringLiteral("F"), threeRecords());
+    importTextFile(s, QStringLiteral("Cut.txt"), "C1|C2\r\n" + line(across) + line(within));
+
+    QVERIFY2(s.prompter.errors.isEmpty(), qPrintable(s.prompter.errors.join(QLatin1Char('\n'))));
+    const QList<Record> records = readRecords(s.install.baseFile(1), 1);
+    QCOMPARE(records.size(), 2);
+    const QString cut = records[0].value(field).toString();
+    QCOMPARE(cut.right(3), QString(3, QLatin1Char('a')));
+    QCOMPARE(cut.size(), width - 1);
+    QVERIFY(cut == QString(width - 1, QLatin1Char('a')));
+    // A character that ends at the width is kept.
+    const QString kept = records[1].value(field).toString();
+    QCOMPARE(kept.right(3), QStringLiteral("a") + grin);
+    QVERIFY(kept == within);
 }
 
 void TextAccessTest::badTextFilesChangeNothing()

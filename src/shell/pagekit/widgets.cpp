@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QValidator>
 
 namespace ui {
 
@@ -14,6 +15,31 @@ template <class W> W *placed(W *w, const QString &name, const QRect &r)
     w->setObjectName(name);
     w->setGeometry(r);
     return w;
+}
+
+// A line edit cuts what is typed, pasted or given to it at its greatest
+// length in UTF-16 units, at the cursor: it may keep the first half of a
+// character's surrogate pair alone, which the base would store as "?". The
+// text it keeps ends at the whole character before.
+class WholeCharacters : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &text, int &cursor) const override
+    {
+        const bool loneHalf = cursor > 0 && cursor <= text.size() && text.at(cursor - 1).isHighSurrogate()
+                              && (cursor == text.size() || !text.at(cursor).isLowSurrogate());
+        if (loneHalf)
+            text.remove(--cursor, 1);
+        return Acceptable;
+    }
+};
+
+// Limits a line edit to maxLength units, keeping whole characters.
+void limitLength(QLineEdit *edit, int maxLength)
+{
+    edit->setMaxLength(maxLength);
+    edit->setValidator(new WholeCharacters(edit));
 }
 
 } // namespace
@@ -46,7 +72,7 @@ QLineEdit *edit(QWidget *parent, const QString &name, const QRect &r, int maxLen
 {
     auto *w = placed(new QLineEdit(parent), name, r);
     if (maxLength > 0)
-        w->setMaxLength(maxLength);
+        limitLength(w, maxLength);
     showStartWhenFilled(w);
     return w;
 }
@@ -57,7 +83,7 @@ QComboBox *combo(QWidget *parent, const QString &name, const QRect &r, int maxLe
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);
     if (maxLength > 0)
-        w->lineEdit()->setMaxLength(maxLength);
+        limitLength(w->lineEdit(), maxLength);
     showStartWhenFilled(w->lineEdit());
     return w;
 }
