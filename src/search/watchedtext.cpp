@@ -20,8 +20,8 @@ void instrFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int needleType = sqlite3_value_type(argv[1]);
     if (haystackType == SQLITE_NULL || needleType == SQLITE_NULL)
         return;
-    int haystackLength = sqlite3_value_bytes(argv[0]);
-    int needleLength = sqlite3_value_bytes(argv[1]);
+    sqlite3_int64 haystackLength = sqlite3_value_bytes(argv[0]);
+    sqlite3_int64 needleLength = sqlite3_value_bytes(argv[1]);
     int place = 1;
     if (needleLength > 0) {
         const unsigned char *haystack;
@@ -40,22 +40,44 @@ void instrFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_error_nomem(ctx);
             return;
         }
+        const unsigned char first = needle[0];
         enginestop::Pace pace(ctx);
+        bool found = false;
         try {
-            while (needleLength <= haystackLength
-                   && (haystack[0] != needle[0] || std::memcmp(haystack, needle, size_t(needleLength)) != 0)) {
-                pace.spend(haystack[0] == needle[0] ? size_t(needleLength) : 1);
-                ++place;
-                do {
-                    --haystackLength;
-                    ++haystack;
-                } while (text && haystackLength > 0 && (haystack[0] & 0xC0) == 0x80);
+            // The search goes in chunks of CheckEvery of work, counted once
+            // at the end of each, so that a byte costs what it costs the
+            // engine. A chunk ends once fewer bytes than its floor are left,
+            // between two characters; each compare of the needle raises the
+            // floor by the needle's length, so that a long needle tried at
+            // many places is bounded between two looks at the stop as well.
+            while (needleLength <= haystackLength) {
+                const sqlite3_int64 chunkStart = haystackLength;
+                const sqlite3_int64 startFloor =
+                    std::max(needleLength, haystackLength - sqlite3_int64(enginestop::CheckEvery));
+                sqlite3_int64 chunkFloor = startFloor;
+                while (chunkFloor <= haystackLength) {
+                    if (haystack[0] == first) {
+                        if (std::memcmp(haystack, needle, size_t(needleLength)) == 0) {
+                            found = true;
+                            break;
+                        }
+                        chunkFloor += needleLength;
+                    }
+                    ++place;
+                    do {
+                        --haystackLength;
+                        ++haystack;
+                    } while (text && haystackLength > 0 && (haystack[0] & 0xC0) == 0x80);
+                }
+                if (found)
+                    break;
+                pace.spend(size_t(chunkStart - haystackLength + (chunkFloor - startFloor)));
             }
         } catch (const enginestop::Stopped &) {
             enginestop::resultStopped(ctx);
             return;
         }
-        if (needleLength > haystackLength)
+        if (!found)
             place = 0;
     }
     sqlite3_result_int(ctx, place);
@@ -92,41 +114,58 @@ void replaceFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error_nomem(ctx);
         return;
     }
+    const unsigned char first = pattern[0];
+    const sqlite3_int64 lastPlace = textLength - patternLength;
     enginestop::Pace pace(ctx);
     sqlite3_int64 i = 0;
     sqlite3_int64 j = 0;
     sqlite3_int64 grown = 0;
     try {
-        for (; i <= textLength - patternLength; ++i) {
-            if (text[i] != pattern[0] || std::memcmp(text + i, pattern, size_t(patternLength)) != 0) {
-                pace.spend(text[i] == pattern[0] ? size_t(patternLength) : 1);
-                out[j++] = text[i];
-                continue;
-            }
-            pace.spend(size_t(patternLength + replacementLength));
-            if (replacementLength > patternLength) {
-                room += replacementLength - patternLength;
-                if (room - 1 > longest) {
-                    sqlite3_result_error_toobig(ctx);
-                    sqlite3_free(out);
-                    return;
+        // In chunks of CheckEvery of work, counted once at the end of each,
+        // so that a byte costs what it costs the engine. Each compare of the
+        // pattern and each replacement made bring the chunk's end closer by
+        // their length, so that a long pattern tried at many places is
+        // bounded between two looks at the stop as well.
+        while (i <= lastPlace) {
+            const sqlite3_int64 chunkStart = i;
+            const sqlite3_int64 chunkEnd = std::min(lastPlace, i + sqlite3_int64(enginestop::CheckEvery) - 1);
+            sqlite3_int64 end = chunkEnd;
+            for (; i <= end; ++i) {
+                if (text[i] != first) {
+                    out[j++] = text[i];
+                    continue;
                 }
-                // Grown on the replacements whose count is a power of two.
-                ++grown;
-                if ((grown & (grown - 1)) == 0) {
-                    auto *larger = static_cast<unsigned char *>(
-                        sqlite3_realloc64(out, sqlite3_uint64(room + (room - textLength - 1))));
-                    if (!larger) {
-                        sqlite3_result_error_nomem(ctx);
+                end -= patternLength;
+                if (std::memcmp(text + i, pattern, size_t(patternLength)) != 0) {
+                    out[j++] = text[i];
+                    continue;
+                }
+                end -= replacementLength;
+                if (replacementLength > patternLength) {
+                    room += replacementLength - patternLength;
+                    if (room - 1 > longest) {
+                        sqlite3_result_error_toobig(ctx);
                         sqlite3_free(out);
                         return;
                     }
-                    out = larger;
+                    // Grown on the replacements whose count is a power of two.
+                    ++grown;
+                    if ((grown & (grown - 1)) == 0) {
+                        auto *larger = static_cast<unsigned char *>(
+                            sqlite3_realloc64(out, sqlite3_uint64(room + (room - textLength - 1))));
+                        if (!larger) {
+                            sqlite3_result_error_nomem(ctx);
+                            sqlite3_free(out);
+                            return;
+                        }
+                        out = larger;
+                    }
                 }
+                std::memcpy(out + j, replacement, size_t(replacementLength));
+                j += replacementLength;
+                i += patternLength - 1;
             }
-            std::memcpy(out + j, replacement, size_t(replacementLength));
-            j += replacementLength;
-            i += patternLength - 1;
+            pace.spend(size_t(i - chunkStart + (chunkEnd - end)));
         }
     } catch (const enginestop::Stopped &) {
         sqlite3_free(out);

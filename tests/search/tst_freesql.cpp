@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "reports/cardrange.h"
 #include "search/resultquery.h"
+#include "platform/enginestop.h"
 #include "search/watchedtext.h"
 #include "bases/fields.h"
 
@@ -122,6 +123,8 @@ private slots:
     void rowsAndFunctionsStillWork();
     void stopEndsALongCall_data();
     void stopEndsALongCall();
+    void comparesOfALongNeedleArePaced_data();
+    void comparesOfALongNeedleArePaced();
     void noValueLongerThanTheResultsHold();
     void textEndsWithinItsBounds_data();
     void textEndsWithinItsBounds();
@@ -326,6 +329,44 @@ void FreeSqlTest::stopEndsALongCall()
     QCOMPARE(references(q), QStringLiteral("4"));
 }
 
+void FreeSqlTest::comparesOfALongNeedleArePaced_data()
+{
+    QTest::addColumn<QString>("call"); // %1 the value, %2 the needle
+    QTest::addColumn<QString>("result");
+    QTest::newRow("instr") << "instr(%1, %2)" << "0";
+    QTest::newRow("replace") << "length(replace(%1, %2, 'x'))" << "100000";
+}
+
+// A needle whose first byte stands at every place of the value costs a
+// compare of its whole length at each: the stop is looked at after every
+// CheckEvery of that work too, not only of the bytes passed by, else a
+// longer needle keeps a stop waiting for as long as it likes.
+void FreeSqlTest::comparesOfALongNeedleArePaced()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, result);
+    constexpr qint64 ValueLength = 100000;
+    constexpr qint64 NeedleLength = 20001;
+    const QByteArray sql = "select "
+                           + call.arg(QStringLiteral("hex(zeroblob(%1))").arg(ValueLength / 2),
+                                      QStringLiteral("hex(zeroblob(%1)) || 'b'").arg((NeedleLength - 1) / 2))
+                                 .toUtf8();
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    QVERIFY(search::registerWatchedTextFunctions(db));
+    qint64 looks = 0;
+    {
+        const enginestop::Watch watch(db, [&looks] {
+            ++looks;
+            return false;
+        });
+        QCOMPARE(rowsOf(db, sql.constData()), result);
+    }
+    sqlite3_close(db);
+    const qint64 compared = (ValueLength - NeedleLength + 1) * NeedleLength;
+    QVERIFY2(looks >= compared / qint64(2 * enginestop::CheckEvery), qPrintable(QString::number(looks)));
+}
+
 // A value longer than the text the results may hold is refused as it is
 // made, whatever asks for it; up to that length it is made.
 void FreeSqlTest::noValueLongerThanTheResultsHold()
@@ -436,6 +477,26 @@ void FreeSqlTest::watchedTextGivesWhatTheEngineGives_data()
           "replace(123, '', 'x')", "replace(12321, 2, 'x')", "replace(null, 'a', 'b')", "replace('a', null, 'b')",
           "replace('a', 'a', null)", "replace('été', 'é', 'e')", "replace(x'410042', x'00', 'z')",
           "replace('abc', 'abcd', 'x')", "replace('ab', 'b', '')",
+          // values of many chunks of the work between two looks at the stop:
+          // a needle or a character across a chunk's end, a place that is a
+          // character of many bytes, needles tried at every place, and
+          // needles longer than a chunk
+          "instr(printf('%.*c', 65535, 'a') || 'bc', 'bc')", "instr(printf('%.*c', 65536, 'a') || 'b', 'ab')",
+          "instr(printf('%.*c', 65537, 'a') || 'b', 'b')", "instr(printf('%.*c', 131072, 'a') || 'b', 'b')",
+          "instr(printf('%.*c', 65535, 'a') || 'é😀日b', 'b')", "instr(printf('%.*c', 65534, 'é') || '😀b', 'b')",
+          "instr('a' || replace(printf('%.*c', 70000, 'a'), 'a', cast(x'80' as text)) || 'b', 'b')",
+          "instr(printf('%.*c', 200000, 'a'), printf('%.*c', 1000, 'a') || 'b')",
+          "instr(printf('%.*c', 200000, 'a') || 'b', printf('%.*c', 1000, 'a') || 'b')",
+          "instr(printf('%.*c', 200000, 'a') || 'b', printf('%.*c', 70000, 'a') || 'b')",
+          "instr(printf('%.*c', 70000, 'a'), printf('%.*c', 70001, 'a'))", "instr(printf('%.*c', 70000, 'a'), '')",
+          "instr(zeroblob(200000) || x'01', x'0001')", "instr(zeroblob(200000), x'0001')",
+          "instr(printf('%.*c', 100000, 'é'), 'è')",
+          "replace(printf('%.*c', 200001, 'a'), 'aaa', 'b')", "replace(hex(zeroblob(100000)) || 'x', '0x', '!')",
+          "replace(printf('%.*c', 65535, 'a') || 'éé', 'é', 'e')", "replace(printf('%.*c', 65536, 'a') || 'b', 'ab', '')",
+          "replace(printf('%.*c', 150000, 'a'), printf('%.*c', 70000, 'a'), 'é')",
+          "replace(printf('%.*c', 100000, 'a'), printf('%.*c', 1000, 'a') || 'b', 'x')",
+          "replace(printf('%.*c', 70000, 'a'), printf('%.*c', 70001, 'a'), 'x')", "replace(printf('%.*c', 70000, 'a'), '', 'x')",
+          "replace(zeroblob(100000) || x'41', x'41', x'42')", "replace(printf('%.*c', 100000, 'a'), 'a', 'bc')",
           "trim('xxaxx', 'x')", "ltrim('xyxay', 'yx')", "rtrim('ayxy', 'xy')", "trim('ééaé', 'é')",
           "trim('abc', '')", "trim(null, 'a')", "trim('a', null)", "trim(12300, 0)", "trim('aaa', 'a')",
           "ltrim(x'41c3a941', x'41c3')", "trim('  a  ')", "ltrim('  a')", "rtrim('a  ')",
