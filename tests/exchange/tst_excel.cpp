@@ -1726,6 +1726,7 @@ void ExcelTest::importPastTheMemorySaysSoAndChangesNothing()
     // given little memory) cannot hold: the import ends with a message that
     // says so in the user's language, never with the bare name of a
     // failed allocation, and the base stays as it was.
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
     QFETCH(QString, language);
     QFETCH(QString, message);
     constexpr qint64 ChildMemory = qint64(96) << 20;

@@ -660,6 +660,12 @@ ChildCase::ChildCase()
     rlimit limit{};
     if (!ok || getrlimit(RLIMIT_DATA, &limit) != 0)
         qFatal("no memory given to the child case");
+    // The sanitizer's allocator aborts the process where a plain one fails
+    // an allocation: the case runs without a cap and skips its figures.
+    if (AddressSanitizer) {
+        m_residentAtStart = startResidentPeak();
+        return;
+    }
     const qint64 data = statusBytes("VmData:");
     if (data < 0)
         qFatal("cannot read the memory of the child case");

@@ -245,8 +245,8 @@ QStringList runCaseInChild(const QString &testCase, qint64 memoryBytes, int time
 
 // The child's side: from its making on, the process may take at most the
 // memoryBytes its parent gave (its data: the heap and every private mapping,
-// the stacks of the threads too) more than it holds then, and its resident
-// peak is measured afresh.
+// the stacks of the threads too) more than it holds then (no cap under the
+// address sanitizer), and its resident peak is measured afresh.
 class ChildCase
 {
 public:
