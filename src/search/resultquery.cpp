@@ -6,6 +6,7 @@
 #include "platform/enginestop.h"
 #include "platform/errors.h"
 #include "platform/language.h"
+#include "platform/shownvalue.h"
 #include "search/likematch.h"
 #include "search/watchedtext.h"
 
@@ -170,6 +171,16 @@ ResultRow ResultSet::row(int row, sqlite3 *base) const
     rows[0].indexUn = m_keys[row].indexUn();
     readValues(base, row, rows);
     return rows[0];
+}
+
+QString ResultSet::shownValue(int row, int slot) const
+{
+    if (!m_held)
+        return shownvalue::of(this->row(row).values.value(slot - 1));
+    if (row < 0 || row >= m_heldRows || slot < 1 || slot >= HeldCells)
+        return QString();
+    const Span &s = m_spans[row * HeldCells + slot];
+    return shownvalue::ofUtf8(m_text.constData() + s.offset, s.length);
 }
 
 void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows) const

@@ -52,6 +52,9 @@ public:
     // kept nowhere: the rows the window's grids keep are not touched, so a
     // drawing may read them away from the window's thread.
     ResultRow row(int row, sqlite3 *base) const;
+    // A value of the row (slot 1 to 24) as a grid shows it
+    // (shownvalue::of): a held value is decoded only as far as it shows.
+    QString shownValue(int row, int slot) const;
 
 private:
     ResultRows readBlock(int block) const;

@@ -1,0 +1,143 @@
+// Times the window with one very long value, drawn as the user sees it
+// (offscreen): the start of the program over a base whose record holds a
+// long Reference, the main list and the card drawn, a click on that
+// record's row and a repaint; and a free SQL text whose result is such a
+// value, its grid drawn, a click on its row and a repaint. Each step gives
+// its time and the process's peak memory.
+//
+//   bench_longvalue [list|freesql] [--length N]
+//
+// list (the default runs both): base 1 holds three records, the second's
+// Reference of N letters (20,000,000 by default). freesql: the result of
+// select replace(printf('%.*c', N, 'a'), 'a', 'é') as Reference
+// (40,000,000 by default).
+
+#include "benchsupport.h"
+
+#include "shell/appstate.h"
+#include "shell/ui/appwindows.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+
+namespace {
+
+void clickRow(QTableView *grid, int row, int column)
+{
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    }
+}
+
+void fillLongRecord(const QString &file, int length)
+{
+    const QString connection = QStringLiteral("bench-long");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(file));
+        QSqlQuery q(db);
+        const QStringList references{QStringLiteral("Ampli"), QString(length, QLatin1Char('R')), QStringLiteral("Zénith")};
+        for (int i = 0; i < references.size(); ++i) {
+            q.prepare(QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Country) VALUES (?, ?, 'France')"));
+            q.addBindValue(double(i + 1));
+            q.addBindValue(references[i]);
+            if (!q.exec())
+                qFatal("cannot fill: %s", qPrintable(q.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void benchList(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), length);
+    const QString size = QStringLiteral("%1 letters").arg(length);
+    std::unique_ptr<shell::AppWindows> windows;
+    benchsupport::measure(QStringLiteral("list-start"), [&] {
+        windows = std::make_unique<shell::AppWindows>();
+        windows->start();
+        windows->form.grab();
+        return QStringLiteral("start-up, the list and the card drawn, a Reference of %1").arg(size);
+    });
+    TForm1 &form = windows->form;
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid1"));
+    benchsupport::measure(QStringLiteral("list-click"), [&] {
+        clickRow(grid, 1, 1);
+        QApplication::processEvents();
+        form.grab();
+        return QStringLiteral("a click on the long record's row, the window drawn");
+    });
+    benchsupport::measure(QStringLiteral("list-repaint"), [&] {
+        form.grab();
+        return QStringLiteral("the window drawn again: %1 characters on the card's line")
+            .arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text().size());
+    });
+    windows.reset();
+}
+
+void benchFreeSql(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), 5);
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_SQL"));
+    form.ctl<QTextEdit>(QStringLiteral("RichEdit1"))
+        ->setPlainText(QStringLiteral("select replace(printf('%.*c', %1, 'a'), 'a', 'é') as Reference").arg(length));
+    benchsupport::measure(QStringLiteral("freesql-run"), [&] {
+        form.ctl<QPushButton>(QStringLiteral("BitBtn61"))->click();
+        return QStringLiteral("the free text of %1 accented letters run, %2 row")
+            .arg(length)
+            .arg(::app().queryResults().recordCount());
+    });
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid3"));
+    benchsupport::measure(QStringLiteral("freesql-draw"), [&] {
+        form.grab();
+        return QStringLiteral("the result grid drawn");
+    });
+    benchsupport::measure(QStringLiteral("freesql-click"), [&] {
+        clickRow(grid, 0, 0);
+        QApplication::processEvents();
+        form.grab();
+        return QStringLiteral("a click on the row, the pop-up shown, the window drawn");
+    });
+    benchsupport::measure(QStringLiteral("freesql-repaint"), [&] {
+        form.grab();
+        return QStringLiteral("the window drawn again");
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchsupport::QuietPrompter prompter;
+    prompts::install(&prompter);
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 0);
+    int length = 0;
+    QString which;
+    for (int i = 0; i < options.args.size(); ++i) {
+        if (options.args[i] == QLatin1String("--length"))
+            length = options.number(++i, 0);
+        else
+            which = options.args[i];
+    }
+    if (which.isEmpty() || which == QLatin1String("list"))
+        benchList(length > 0 ? length : 20000000);
+    if (which.isEmpty() || which == QLatin1String("freesql"))
+        benchFreeSql(length > 0 ? length : 40000000);
+    return 0;
+}
