@@ -5,12 +5,13 @@
 // value, its grid drawn, a click on its row and a repaint. Each step gives
 // its time and the process's peak memory.
 //
-//   bench_longvalue [list|freesql] [--length N]
+//   bench_longvalue [list|freesql] [--length N] [--shot FOLDER]
 //
 // list (the default runs both): base 1 holds three records, the second's
 // Reference of N letters (20,000,000 by default). freesql: the result of
 // select replace(printf('%.*c', N, 'a'), 'a', 'é') as Reference
-// (40,000,000 by default).
+// (40,000,000 by default). --shot saves the window as drawn after each
+// click (list.png, freesql.png) in FOLDER, to look at what the user sees.
 
 #include "benchsupport.h"
 
@@ -25,6 +26,14 @@
 #include <QTextEdit>
 
 namespace {
+
+QString shotFolder;
+
+void saveShot(QWidget &window, const char *name)
+{
+    if (!shotFolder.isEmpty())
+        window.grab().save(shotFolder + QLatin1Char('/') + QLatin1String(name));
+}
 
 void clickRow(QTableView *grid, int row, int column)
 {
@@ -81,6 +90,7 @@ void benchList(int length)
         return QStringLiteral("the window drawn again: %1 characters on the card's line")
             .arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text().size());
     });
+    saveShot(form, "list.png");
     windows.reset();
 }
 
@@ -115,6 +125,7 @@ void benchFreeSql(int length)
         form.grab();
         return QStringLiteral("the window drawn again");
     });
+    saveShot(form, "freesql.png");
 }
 
 } // namespace
@@ -132,6 +143,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < options.args.size(); ++i) {
         if (options.args[i] == QLatin1String("--length"))
             length = options.number(++i, 0);
+        else if (options.args[i] == QLatin1String("--shot"))
+            shotFolder = options.arg(++i);
         else
             which = options.args[i];
     }
