@@ -55,6 +55,16 @@ QString columnText(sqlite3_stmt *stmt, int i)
     }
 }
 
+// columnText as a grid shows it: of a text, only the start that shows is
+// decoded.
+QString shownColumnText(sqlite3_stmt *stmt, int i)
+{
+    const int type = sqlite3_column_type(stmt, i);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return columnText(stmt, i);
+    return shownvalue::ofUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+}
+
 ResultSet::Key keyOf(sqlite3_stmt *stmt)
 {
     ResultSet::Key key;
@@ -156,10 +166,10 @@ ResultRow ResultSet::row(int row) const
     if (row < 0 || row >= m_keys.size())
         return ResultRow();
     const int block = row / BlockSize;
-    const auto cached = m_blocks.constFind(block);
-    if (cached != m_blocks.cend())
+    const auto cached = m_blocks.rows.constFind(block);
+    if (cached != m_blocks.rows.cend())
         return cached->value(row % BlockSize);
-    return readBlock(block).value(row % BlockSize);
+    return readBlock(block, Values::Whole).value(row % BlockSize);
 }
 
 ResultRow ResultSet::row(int row, sqlite3 *base) const
@@ -169,21 +179,53 @@ ResultRow ResultSet::row(int row, sqlite3 *base) const
     ResultRows rows(1);
     rows[0].values.resize(fields::SlotCount);
     rows[0].indexUn = m_keys[row].indexUn();
-    readValues(base, row, rows);
+    readValues(base, row, rows, Values::Whole);
     return rows[0];
 }
 
 QString ResultSet::shownValue(int row, int slot) const
 {
     if (!m_held)
-        return shownvalue::of(this->row(row).values.value(slot - 1));
+        return shownRow(row).values.value(slot - 1);
     if (row < 0 || row >= m_heldRows || slot < 1 || slot >= HeldCells)
         return QString();
     const Span &s = m_spans[row * HeldCells + slot];
     return shownvalue::ofUtf8(m_text.constData() + s.offset, s.length);
 }
 
-void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows) const
+ResultRow ResultSet::shownRow(int row) const
+{
+    if (m_held) {
+        ResultRow r;
+        r.values.resize(fields::SlotCount);
+        if (row < 0 || row >= m_heldRows)
+            return r;
+        r.indexUn = heldText(row, 0);
+        for (int s = 1; s <= fields::SlotCount; ++s)
+            r.values[s - 1] = shownValue(row, s);
+        return r;
+    }
+    if (row < 0 || row >= m_keys.size())
+        return ResultRow();
+    const int block = row / BlockSize;
+    const auto cached = m_shownBlocks.rows.constFind(block);
+    if (cached != m_shownBlocks.rows.cend())
+        return cached->value(row % BlockSize);
+    return readBlock(block, Values::Shown).value(row % BlockSize);
+}
+
+ResultRow ResultSet::shownRow(int row, sqlite3 *base) const
+{
+    if (m_held || row < 0 || row >= m_keys.size())
+        return shownRow(row);
+    ResultRows rows(1);
+    rows[0].values.resize(fields::SlotCount);
+    rows[0].indexUn = m_keys[row].indexUn();
+    readValues(base, row, rows, Values::Shown);
+    return rows[0];
+}
+
+void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows, Values wanted) const
 {
     // A base that is closed or replaced leaves the values empty; nothing
     // here may throw, since the grid asks while it paints.
@@ -204,13 +246,14 @@ void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows) const
             QVector<QString> &values = rows[i - first].values;
             for (int c = 0; c < columns; ++c)
                 if (slotOfColumn[c] >= 0)
-                    values[slotOfColumn[c]] = columnText(stmt.get(), c);
+                    values[slotOfColumn[c]] = wanted == Values::Shown ? shownColumnText(stmt.get(), c)
+                                                                      : columnText(stmt.get(), c);
         }
     } catch (const DatabaseError &) {
     }
 }
 
-ResultRows ResultSet::readBlock(int block) const
+ResultRows ResultSet::readBlock(int block, Values wanted) const
 {
     const int first = block * BlockSize;
     const int last = qMin(int(m_keys.size()), first + BlockSize);
@@ -223,11 +266,12 @@ ResultRows ResultSet::readBlock(int block) const
     // connection is in use on another thread.
     if (basestore::Connection::instance().isLent())
         return rows;
-    readValues(connectionHandle(), first, rows);
-    m_blocks.insert(block, rows);
-    m_blockOrder.append(block);
-    if (m_blockOrder.size() > CachedBlocks)
-        m_blocks.remove(m_blockOrder.takeFirst());
+    readValues(connectionHandle(), first, rows, wanted);
+    Blocks &kept = wanted == Values::Shown ? m_shownBlocks : m_blocks;
+    kept.rows.insert(block, rows);
+    kept.order.append(block);
+    if (kept.order.size() > CachedBlocks)
+        kept.rows.remove(kept.order.takeFirst());
     return rows;
 }
 
@@ -278,7 +322,18 @@ void ResultQuery::open()
     m_current = m_set->size() > 0 ? 0 : -1;
     // The first rows are the ones the grid shows at once: they are read now,
     // as the search found them.
-    m_set->row(0);
+    m_set->shownRow(0);
+}
+
+ResultRow ResultQuery::row(int row) const
+{
+    if (!m_set)
+        return ResultRow();
+    // Nothing is read while a free text holds the connection: the values
+    // are empty, as a grid shows them then.
+    if (basestore::Connection::instance().isLent())
+        return m_set->row(row, nullptr);
+    return m_set->row(row, connectionHandle());
 }
 
 namespace {

@@ -2,26 +2,38 @@
 // characters, as another tool or a free text may store): the base opens,
 // the main list, the card, the pop-up and the result grids draw at once,
 // each showing the value's start ended by "…", and the value stays whole in
-// the base, also after its record is edited in another field. Each program
-// runs in a child process with a deadline: before the controls were given
-// only what they show, one drawing took minutes.
+// the base, also after its record is edited in another field. The printed
+// card and lists, their preview and the field statistics are made at once
+// too, the print dialog lists the value by its start while it still
+// chooses the cards by the whole value. Each program runs in a child
+// process with a deadline: before the controls were given only what they
+// show, one drawing took minutes.
 
 #include "testenv.h"
 #include "corekill.h"
+#include "../reports/reportfiles.h"
 
 #include "bases/datamodule.h"
 #include "card/ui/recordpopup.h"
 #include "platform/shownvalue.h"
+#include "reports/reportoutput.h"
+#include "reports/ui/printdialog.h"
+#include "reports/ui/printing.h"
 #include "search/resultmodel.h"
 #include "shell/appstate.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <sys/resource.h>
 
 using namespace testenv;
 
@@ -72,6 +84,45 @@ void runWithDeadline(const std::function<int()> &work)
     QCOMPARE(child.code, 0);
 }
 
+// Each report the commands send to the preview or the printer has its first
+// page drawn as the preview draws it and, given a folder, is written to a
+// PDF there, one file after the other (1.pdf, 2.pdf...); the pages' counts
+// are kept.
+struct PrintedReports {
+    QString folder;
+    QList<int> pageCounts;
+    QList<reports::ReportPage> firstPages;
+    bool written = true;
+    explicit PrintedReports(const QString &into) : folder(into)
+    {
+        const auto take = [this](const reports::ReportDocument &d) {
+            pageCounts << d.pageCount();
+            firstPages << d.page(0);
+            reports::ScreenPages sheets;
+            sheets.sheet(firstPages.last(), 800);
+            if (!folder.isEmpty())
+                written = reports::writePdf(d, folder + QStringLiteral("/%1.pdf").arg(pageCounts.size())) && written;
+        };
+        reports::reportHooks().preview = take;
+        reports::reportHooks().print = take;
+    }
+    ~PrintedReports() { reports::reportHooks() = reports::ReportHooks(); }
+};
+
+// The printed text of a PDF of the folder, blanks and line ends as one.
+QString printedText(const QString &folder, int report)
+{
+    return reportfiles::pdfText(folder + QStringLiteral("/%1.pdf").arg(report)).simplified();
+}
+
+// The most memory the process has held so far, in KiB.
+qint64 peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 } // namespace
 
 class LongValuesTest : public QObject
@@ -82,6 +133,10 @@ private slots:
     void shownPartKeepsWholeCharacters();
     void baseWithLongValueOpensDrawsAndKeepsIt();
     void freeTextResultDrawsLongValue();
+    void cardAndListsPrintTheStartOfLongValues();
+    void printDialogListsStartsAndChoosesByWholeValues();
+    void statisticsCountWholeValues();
+    void searchGridReadsOnlyWhatItShows();
 };
 
 void LongValuesTest::shownPartKeepsWholeCharacters_data()
@@ -173,6 +228,144 @@ void LongValuesTest::freeTextResultDrawsLongValue()
         const QString whole = app().queryResults().row(0).values.value(0);
         if (whole.size() != 40000000 || whole.count(QChar(u'é')) != whole.size())
             return 4;
+        return 0;
+    });
+}
+
+// The long record's card, previewed from the print dialog, and both lists
+// of a search over the base: each report is made, drawn as a preview page
+// and written to a PDF at once, and the printed pages show the values'
+// starts (the card's Reference on its line, its note line under line).
+void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
+{
+    QTemporaryDir out;
+    runWithDeadline([&out] {
+        Session env(records());
+        TForm1 &f = env.form();
+        PrintedReports printed(out.path());
+        clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
+        click(f, "BitBtn46");
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
+        f.setActivePage(QStringLiteral("_Recherche"));
+        click(f, "BitBtn1");
+        f.grab();
+        click(f, "BitBtn5");
+        click(f, "BitBtn16");
+        if (!printed.written || printed.pageCounts != QList<int>{1, 1, 1})
+            return 1;
+        // The card holds its values whole: the box prints what it holds.
+        if (!printed.firstPages[0].findText(longReference()) || !printed.firstPages[0].findText(longNote()))
+            return 2;
+        return 0;
+    });
+    const QString card = printedText(out.path(), 1);
+    QVERIFY2(card.contains(QStringLiteral("RRRRRRRRRRRRRRRRRRRR")), qPrintable(card.left(2000)));
+    QVERIFY2(card.contains(QStringLiteral("nnnnnnnnnnnnnnnnnnnn")), qPrintable(card.left(2000)));
+    for (int list : {2, 3}) {
+        const QString text = printedText(out.path(), list);
+        QVERIFY2(text.contains(QStringLiteral("RRRRRRRRRRRRRRRRRRRR")) && text.contains(QStringLiteral("Ampli"))
+                     && text.contains(QStringLiteral("Zénith")),
+                 qPrintable(text.left(2000)));
+    }
+}
+
+// Opened on the long record, the print dialog shows its value's start;
+// the last-value list shows each value by its start; the cards printed run
+// from the long record to the value picked, chosen by the whole values.
+void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
+{
+    runWithDeadline([] {
+        Session env(records());
+        TForm1 &f = env.form();
+        PrintedReports printed{QString()};
+        clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
+        click(f, "BitBtn46");
+        PrintDialog &dialog = *runningApp().printDialog;
+        auto *first = qobject_cast<QLineEdit *>(dialog.control(QStringLiteral("Edit_1")));
+        auto *last = qobject_cast<QComboBox *>(dialog.control(QStringLiteral("ComboBox_1")));
+        dialog.grab();
+        if (!showsStartOf(first->text(), QLatin1Char('R')) || !showsStartOf(last->currentText(), QLatin1Char('R')))
+            return 1;
+        last->showPopup();
+        last->view()->grab();
+        last->hidePopup();
+        if (last->count() != 2 || !showsStartOf(last->itemText(0), QLatin1Char('R'))
+            || last->itemText(1) != QStringLiteral("Zénith"))
+            return 2;
+        last->setCurrentIndex(1);
+        qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
+        if (printed.pageCounts != QList<int>{2} || !printed.firstPages[0].findText(longReference()))
+            return 3;
+        // Back to the long value picked from the list: its card alone.
+        click(f, "BitBtn46");
+        last->showPopup();
+        last->hidePopup();
+        last->setCurrentIndex(0);
+        qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
+        if (printed.pageCounts != QList<int>{2, 1} || !printed.firstPages[1].findText(longReference()))
+            return 4;
+        return 0;
+    });
+}
+
+// The field statistics of a base with long values show at once, and count
+// whole values: two References that share a start longer than any control
+// shows are two values.
+void LongValuesTest::statisticsCountWholeValues()
+{
+    runWithDeadline([] {
+        QList<Record> base = records();
+        base << Record{{"IndexUn", 4.0}, {"Reference", longReference() + QStringLiteral("S")}, {"Country", "USA"}};
+        Session env(QStringLiteral("F"), base);
+        TForm1 &f = env.form();
+        f.setActivePage(QStringLiteral("_Gestion"));
+        f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
+        mouseClick(f, "BitBtn24");
+        auto *grid = f.ctl<QTableWidget>(QStringLiteral("SG2"));
+        f.grab();
+        const auto cells = [grid](int row) {
+            return QStringList{grid->item(row, 0)->text(), grid->item(row, 1)->text(), grid->item(row, 2)->text()};
+        };
+        if (cells(1) != QStringList{"Reference", "4", "4"} || cells(3) != QStringList{"Pays", "3", "4"})
+            return 1;
+        return 0;
+    });
+}
+
+// A search over records that each hold a note of millions of characters:
+// the result grid draws its rows, and a click on one shows the record under
+// the grid, without holding the notes of the rows around it.
+void LongValuesTest::searchGridReadsOnlyWhatItShows()
+{
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
+    constexpr int Records = 64;
+    // Far less than the notes of the rows read whole (Records x LongNote
+    // characters, twice that in bytes), far more than one note.
+    constexpr qint64 MoreKb = qint64(Records) * LongNote * 2 / 1024 / 4;
+    runWithDeadline([] {
+        QList<Record> base;
+        for (int i = 1; i <= Records; ++i)
+            base << Record{{"IndexUn", double(i)}, {"Reference", QStringLiteral("Poste %1").arg(i)}};
+        Session env(base);
+        if (!execOnFile(env.install.baseFile(1),
+                        QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n')").arg(LongNote)))
+            return 1;
+        TForm1 &f = env.form();
+        f.setActivePage(QStringLiteral("_Recherche"));
+        f.grab();
+        const qint64 before = peakKb();
+        click(f, "BitBtn1");
+        auto *grid = f.ctl<QTableView>(QStringLiteral("DBGrid2"));
+        f.grab();
+        grid->scrollToBottom();
+        f.grab();
+        clickCell(grid, 2, 0, Qt::LeftButton);
+        f.grab();
+        if (grid->model()->rowCount() != Records
+            || !showsStartOf(grid->model()->index(Records - 1, fields::SlotCount - 1).data().toString(), QLatin1Char('n')))
+            return 2;
+        if (peakKb() - before > MoreKb)
+            return 3;
         return 0;
     });
 }
