@@ -5,18 +5,29 @@
 // value, its grid drawn, a click on its row and a repaint. Each step gives
 // its time and the process's peak memory.
 //
-//   bench_longvalue [list|freesql] [--length N] [--shot FOLDER]
+//   bench_longvalue [list|freesql|print|statistics|search] [--length N] [--shot FOLDER]
 //
 // list (the default runs both): base 1 holds three records, the second's
 // Reference of N letters (20,000,000 by default). freesql: the result of
 // select replace(printf('%.*c', N, 'a'), 'a', 'é') as Reference
 // (40,000,000 by default). --shot saves the window as drawn after each
 // click (list.png, freesql.png) in FOLDER, to look at what the user sees.
+// print: the same base with a note of 4,000,000 letters on the long record:
+// its card's preview page drawn, its card and the search's one-column list
+// written as PDF files (in FOLDER with --shot). statistics: the field
+// statistics of that base shown. search: a search over 64 records that each
+// hold a note of N letters (4,000,000 by default), its grid drawn,
+// scrolled and a row clicked.
 
 #include "benchsupport.h"
 
+#include "reports/reportoutput.h"
+#include "reports/ui/printing.h"
 #include "shell/appstate.h"
 #include "shell/ui/appwindows.h"
+
+#include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QLabel>
@@ -128,6 +139,117 @@ void benchFreeSql(int length)
     saveShot(form, "freesql.png");
 }
 
+void execOn(const QString &file, const QString &sql)
+{
+    const QString connection = QStringLiteral("bench-long-sql");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(sql))
+            qFatal("cannot run %s", qPrintable(sql));
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+constexpr int LongNote = 4000000;
+
+void benchPrint(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), length);
+    execOn(install.baseFile(1), QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n') WHERE IndexUn = 2").arg(LongNote));
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    clickRow(form.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1);
+    QApplication::processEvents();
+    QTemporaryDir temporary;
+    const QString folder = shotFolder.isEmpty() ? temporary.path() : shotFolder;
+    QString pdf;
+    const reports::ReportDocument *caught = nullptr;
+    reports::reportHooks().preview = [&](const reports::ReportDocument &d) {
+        caught = &d;
+        benchsupport::measure(QStringLiteral("print-preview-page"), [&] {
+            reports::ScreenPages sheets;
+            sheets.sheet(d.page(0), 800);
+            return QStringLiteral("the first page of the %1 drawn as the preview shows it").arg(d.title());
+        });
+        benchsupport::measure(QStringLiteral("print-pdf"), [&] {
+            reports::writePdf(d, folder + QLatin1Char('/') + pdf);
+            return QStringLiteral("%1, %2 page(s), written to %3").arg(d.title()).arg(d.pageCount()).arg(pdf);
+        });
+    };
+    pdf = QStringLiteral("card.pdf");
+    form.ctl<QPushButton>(QStringLiteral("BitBtn46"))->click();
+    qobject_cast<QPushButton *>(windows.printDialog.control(QStringLiteral("BitBtn_1")))->click();
+    form.setActivePage(QStringLiteral("_Recherche"));
+    form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+    pdf = QStringLiteral("list.pdf");
+    form.ctl<QPushButton>(QStringLiteral("BitBtn5"))->click();
+    reports::reportHooks() = reports::ReportHooks();
+    if (!caught)
+        qFatal("no report was made");
+}
+
+void benchStatistics(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), length);
+    execOn(install.baseFile(1), QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n') WHERE IndexUn = 2").arg(LongNote));
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_Gestion"));
+    form.ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(form.control(QStringLiteral("_Outils")));
+    benchsupport::measure(QStringLiteral("statistics"), [&] {
+        form.ctl<QPushButton>(QStringLiteral("BitBtn24"))->click();
+        form.grab();
+        return QStringLiteral("the field statistics computed and drawn, a Reference of %1 letters").arg(length);
+    });
+}
+
+void benchSearch(int length)
+{
+    constexpr int Records = 64;
+    benchsupport::Installation install;
+    const QString connection = QStringLiteral("bench-long-many");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(install.baseFile(1));
+        if (!db.open())
+            qFatal("cannot open the base");
+        QSqlQuery q(db);
+        for (int i = 1; i <= Records; ++i)
+            if (!q.exec(QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
+                            .arg(i)
+                            .arg(length)))
+                qFatal("cannot fill: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(connection);
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_Recherche"));
+    form.grab();
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid2"));
+    benchsupport::measure(QStringLiteral("search-draw"), [&] {
+        form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+        form.grab();
+        grid->scrollToBottom();
+        form.grab();
+        return QStringLiteral("a search over %1 records each with a note of %2 letters, its grid drawn and scrolled")
+            .arg(Records)
+            .arg(length);
+    });
+    benchsupport::measure(QStringLiteral("search-click"), [&] {
+        clickRow(grid, 2, 0);
+        QApplication::processEvents();
+        form.grab();
+        return QStringLiteral("a click on a row, the record shown under the grid");
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,5 +274,11 @@ int main(int argc, char **argv)
         benchList(length > 0 ? length : 20000000);
     if (which.isEmpty() || which == QLatin1String("freesql"))
         benchFreeSql(length > 0 ? length : 40000000);
+    if (which.isEmpty() || which == QLatin1String("print"))
+        benchPrint(length > 0 ? length : 20000000);
+    if (which.isEmpty() || which == QLatin1String("statistics"))
+        benchStatistics(length > 0 ? length : 20000000);
+    if (which.isEmpty() || which == QLatin1String("search"))
+        benchSearch(length > 0 ? length : LongNote);
     return 0;
 }
