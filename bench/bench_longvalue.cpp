@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
+#include <functional>
 
 namespace {
 
@@ -55,7 +56,8 @@ void clickRow(QTableView *grid, int row, int column)
     }
 }
 
-void fillLongRecord(const QString &file, int length)
+// Runs work on the base file through a connection of its own.
+void onBase(const QString &file, const std::function<void(QSqlQuery &)> &work)
 {
     const QString connection = QStringLiteral("bench-long");
     {
@@ -64,6 +66,20 @@ void fillLongRecord(const QString &file, int length)
         if (!db.open())
             qFatal("cannot open %s", qPrintable(file));
         QSqlQuery q(db);
+        work(q);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void exec(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        qFatal("cannot run %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+void fillLongRecord(const QString &file, int length)
+{
+    onBase(file, [length](QSqlQuery &q) {
         const QStringList references{QStringLiteral("Ampli"), QString(length, QLatin1Char('R')), QStringLiteral("Zénith")};
         for (int i = 0; i < references.size(); ++i) {
             q.prepare(QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Country) VALUES (?, ?, 'France')"));
@@ -72,8 +88,7 @@ void fillLongRecord(const QString &file, int length)
             if (!q.exec())
                 qFatal("cannot fill: %s", qPrintable(q.lastError().text()));
         }
-    }
-    QSqlDatabase::removeDatabase(connection);
+    });
 }
 
 void benchList(int length)
@@ -139,26 +154,20 @@ void benchFreeSql(int length)
     saveShot(form, "freesql.png");
 }
 
-void execOn(const QString &file, const QString &sql)
-{
-    const QString connection = QStringLiteral("bench-long-sql");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        QSqlQuery q(db);
-        if (!db.open() || !q.exec(sql))
-            qFatal("cannot run %s", qPrintable(sql));
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
 constexpr int LongNote = 4000000;
+
+void addLongNote(const QString &file)
+{
+    onBase(file, [](QSqlQuery &q) {
+        exec(q, QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n') WHERE IndexUn = 2").arg(LongNote));
+    });
+}
 
 void benchPrint(int length)
 {
     benchsupport::Installation install;
     fillLongRecord(install.baseFile(1), length);
-    execOn(install.baseFile(1), QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n') WHERE IndexUn = 2").arg(LongNote));
+    addLongNote(install.baseFile(1));
     shell::AppWindows windows;
     windows.start();
     TForm1 &form = windows.form;
@@ -196,7 +205,7 @@ void benchStatistics(int length)
 {
     benchsupport::Installation install;
     fillLongRecord(install.baseFile(1), length);
-    execOn(install.baseFile(1), QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n') WHERE IndexUn = 2").arg(LongNote));
+    addLongNote(install.baseFile(1));
     shell::AppWindows windows;
     windows.start();
     TForm1 &form = windows.form;
@@ -213,20 +222,12 @@ void benchSearch(int length)
 {
     constexpr int Records = 64;
     benchsupport::Installation install;
-    const QString connection = QStringLiteral("bench-long-many");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(install.baseFile(1));
-        if (!db.open())
-            qFatal("cannot open the base");
-        QSqlQuery q(db);
+    onBase(install.baseFile(1), [length](QSqlQuery &q) {
         for (int i = 1; i <= Records; ++i)
-            if (!q.exec(QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
-                            .arg(i)
-                            .arg(length)))
-                qFatal("cannot fill: %s", qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(connection);
+            exec(q, QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
+                        .arg(i)
+                        .arg(length));
+    });
     shell::AppWindows windows;
     windows.start();
     TForm1 &form = windows.form;

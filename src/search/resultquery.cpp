@@ -325,17 +325,6 @@ void ResultQuery::open()
     m_set->shownRow(0);
 }
 
-ResultRow ResultQuery::row(int row) const
-{
-    if (!m_set)
-        return ResultRow();
-    // Nothing is read while a free text holds the connection: the values
-    // are empty, as a grid shows them then.
-    if (basestore::Connection::instance().isLent())
-        return m_set->row(row, nullptr);
-    return m_set->row(row, connectionHandle());
-}
-
 namespace {
 
 bool isProgramTable(const char *name)

@@ -108,9 +108,10 @@ public:
     bool isActive() const { return !m_set.isNull(); }
 
     int recordCount() const { return m_set ? m_set->size() : 0; }
-    // The row's values whole, read alone for one record shown (a pop-up,
-    // the detail under the grid): the rows around it are not read with it.
-    ResultRow row(int row) const;
+    ResultRow row(int row) const { return m_set ? m_set->row(row) : ResultRow(); }
+    // The row as a grid shows it (ResultSet::shownRow), for one record
+    // shown on lines of their own (a pop-up, the detail under the grid).
+    ResultRow shownRow(int row) const { return m_set ? m_set->shownRow(row) : ResultRow(); }
     QSharedPointer<const ResultSet> results() const { return m_set; }
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
