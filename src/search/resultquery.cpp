@@ -153,34 +153,22 @@ QString ResultSet::indexText(int row) const
 
 ResultRow ResultSet::row(int row) const
 {
-    if (m_held) {
-        ResultRow r;
-        r.values.resize(fields::SlotCount);
-        if (row < 0 || row >= m_heldRows)
-            return r;
-        r.indexUn = heldText(row, 0);
-        for (int s = 0; s < fields::SlotCount; ++s)
-            r.values[s] = heldText(row, s + 1);
-        return r;
-    }
-    if (row < 0 || row >= m_keys.size())
-        return ResultRow();
-    const int block = row / BlockSize;
-    const auto cached = m_blocks.rows.constFind(block);
-    if (cached != m_blocks.rows.cend())
-        return cached->value(row % BlockSize);
-    return readBlock(block, Values::Whole).value(row % BlockSize);
+    return rowAs(row, Values::Whole);
 }
 
 ResultRow ResultSet::row(int row, sqlite3 *base) const
 {
-    if (m_held || row < 0 || row >= m_keys.size())
-        return this->row(row);
-    ResultRows rows(1);
-    rows[0].values.resize(fields::SlotCount);
-    rows[0].indexUn = m_keys[row].indexUn();
-    readValues(base, row, rows, Values::Whole);
-    return rows[0];
+    return rowThrough(row, base, Values::Whole);
+}
+
+ResultRow ResultSet::shownRow(int row) const
+{
+    return rowAs(row, Values::Shown);
+}
+
+ResultRow ResultSet::shownRow(int row, sqlite3 *base) const
+{
+    return rowThrough(row, base, Values::Shown);
 }
 
 QString ResultSet::shownValue(int row, int slot) const
@@ -193,7 +181,7 @@ QString ResultSet::shownValue(int row, int slot) const
     return shownvalue::ofUtf8(m_text.constData() + s.offset, s.length);
 }
 
-ResultRow ResultSet::shownRow(int row) const
+ResultRow ResultSet::rowAs(int row, Values wanted) const
 {
     if (m_held) {
         ResultRow r;
@@ -202,26 +190,27 @@ ResultRow ResultSet::shownRow(int row) const
             return r;
         r.indexUn = heldText(row, 0);
         for (int s = 1; s <= fields::SlotCount; ++s)
-            r.values[s - 1] = shownValue(row, s);
+            r.values[s - 1] = wanted == Values::Shown ? shownValue(row, s) : heldText(row, s);
         return r;
     }
     if (row < 0 || row >= m_keys.size())
         return ResultRow();
     const int block = row / BlockSize;
-    const auto cached = m_shownBlocks.rows.constFind(block);
-    if (cached != m_shownBlocks.rows.cend())
+    const Blocks &kept = wanted == Values::Shown ? m_shownBlocks : m_blocks;
+    const auto cached = kept.rows.constFind(block);
+    if (cached != kept.rows.cend())
         return cached->value(row % BlockSize);
-    return readBlock(block, Values::Shown).value(row % BlockSize);
+    return readBlock(block, wanted).value(row % BlockSize);
 }
 
-ResultRow ResultSet::shownRow(int row, sqlite3 *base) const
+ResultRow ResultSet::rowThrough(int row, sqlite3 *base, Values wanted) const
 {
     if (m_held || row < 0 || row >= m_keys.size())
-        return shownRow(row);
+        return rowAs(row, wanted);
     ResultRows rows(1);
     rows[0].values.resize(fields::SlotCount);
     rows[0].indexUn = m_keys[row].indexUn();
-    readValues(base, row, rows, Values::Shown);
+    readValues(base, row, rows, wanted);
     return rows[0];
 }
 

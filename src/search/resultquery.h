@@ -65,6 +65,8 @@ public:
 
 private:
     enum class Values { Whole, Shown };
+    ResultRow rowAs(int row, Values values) const;
+    ResultRow rowThrough(int row, sqlite3 *base, Values values) const;
     ResultRows readBlock(int block, Values values) const;
     // The values of rows[0..] from the records of keys first.. (left empty
     // when they are no longer there or db is null).
