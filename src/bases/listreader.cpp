@@ -6,6 +6,7 @@
 #include "platform/basestore.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
+#include "platform/shownvalue.h"
 
 #include <QLocale>
 #include <QThread>
@@ -134,9 +135,13 @@ void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool colla
 }
 
 // The text a value shows in the list, UTF-8: numbers written as the
-// program writes them, no value as an empty text.
+// program writes them, no value as an empty text, a long text or binary
+// value only as much of its start as a cell can show.
 void appendShownText(QByteArray &text, sqlite3_stmt *stmt, int column)
 {
+    const auto appendStart = [&text](const char *bytes, int length) {
+        text.append(bytes, shownvalue::utf8Bytes(bytes, length));
+    };
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL:
         break;
@@ -147,10 +152,10 @@ void appendShownText(QByteArray &text, sqlite3_stmt *stmt, int column)
         text.append(QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest).toLatin1());
         break;
     case SQLITE_TEXT:
-        text.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+        appendStart(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
         break;
     default:
-        text.append(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+        appendStart(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
         break;
     }
 }

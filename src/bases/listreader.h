@@ -58,7 +58,8 @@ struct List {
 
 // Reads the rows of a table of the open base, with the texts of the
 // shown fields (table indexes), in the given order. A number shows as the
-// program writes it, no value as an empty text. Throws DatabaseError
+// program writes it, no value as an empty text, a long value as much of its
+// start as a cell can show (the sort still goes by whole values). Throws DatabaseError
 // (a damaged file says so).
 List read(const QString &table, const QList<int> &shown, const QList<SortField> &order);
 

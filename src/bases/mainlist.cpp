@@ -2,6 +2,7 @@
 #include "bases/basetable.h"
 #include "platform/basestore.h"
 #include "platform/errors.h"
+#include "platform/shownvalue.h"
 
 #include <QSqlError>
 #include <cmath>
@@ -230,7 +231,7 @@ MainList::Row MainList::rowFromRecord(qint64 rowid, const CollectionRecord &r)
     row.indexUn = r.indexUn();
     QStringList texts;
     for (int c : m_loaded)
-        texts << r.text(QLatin1String(fields::TableOrder[c].name));
+        texts << shownvalue::of(r.text(QLatin1String(fields::TableOrder[c].name)));
     // A changed row's texts go at the end; the old ones are dropped with
     // the next load.
     row.firstText = storeTexts(texts);
@@ -328,7 +329,7 @@ QVariant MainList::data(const QModelIndex &index, int role) const
         const double d = std::trunc(m_rows[index.row()].indexUn);
         return isWholeInt64(d) ? QString::number(qint64(d)) : numberText(d);
     }
-    return textAt(index.row(), index.column());
+    return shownvalue::of(textAt(index.row(), index.column()));
 }
 
 QVariant MainList::headerData(int section, Qt::Orientation orientation, int role) const

@@ -53,7 +53,9 @@ public:
     bool locateRowId(qint64 rowid);
     double indexAt(int row) const;
     qint64 rowIdAt(int row) const; // -1 when there is no such row
-    QString textAt(int row, int tableIndex) const; // loaded columns only
+    // Loaded columns only; a long value as much of its start as a cell
+    // can show (shownvalue::utf8Bytes).
+    QString textAt(int row, int tableIndex) const;
 
     // The current record as the table holds it (read once, then kept
     // until the list moves or the table changes).

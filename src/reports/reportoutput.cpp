@@ -1,5 +1,6 @@
 #include "reports/reportoutput.h"
 #include "card/pictures.h"
+#include "platform/shownvalue.h"
 #include "platform/wholefile.h"
 
 #include <QCache>
@@ -13,6 +14,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <cmath>
 #include <deque>
 #include <future>
 #include <memory>
@@ -30,6 +32,8 @@ namespace {
 constexpr qreal PictureDotsPerInch = 200;
 // The resolution the pages are laid out at for the screen: the PDF's.
 constexpr qreal ScreenDotsPerInch = 300;
+// More lines than the tallest box holds in the smallest print.
+constexpr qreal MaxShownLines = 2000;
 
 QFont reportFont(const ReportText &t)
 {
@@ -72,11 +76,31 @@ QString withLineBreaks(const QString &text)
     return out;
 }
 
-LaidOutText layOut(const ReportText &t, const QSizeF &box, QPaintDevice *device)
+// A line of text in report units is at least as high as its font's point
+// size and holds no more characters than shownvalue::Length: no box shows
+// more than this many characters of its text, a text kept on one line no
+// more than shownvalue::Length. The layout is given only that start of a
+// long value, so that a box costs what it shows, never the value's length.
+qsizetype shownCharacters(const ReportText &t)
+{
+    if (!t.wrap)
+        return shownvalue::Length;
+    const qreal lineHeight = qMax<qreal>(1, t.pointSize * 96.0 / 72.0);
+    const qreal lines = qMin<qreal>(1 + std::ceil(qMax<qreal>(0, t.box.height()) / lineHeight), MaxShownLines);
+    return qsizetype(lines) * shownvalue::Length;
+}
+
+// The start of the box's text that the layout is given.
+QString shownText(const ReportText &t)
+{
+    return textcut::leftWhole(t.text, shownCharacters(t));
+}
+
+LaidOutText layOut(const ReportText &t, const QString &shown, const QSizeF &box, QPaintDevice *device)
 {
     // Only a wrapped text may hold several lines; a text kept on one line
     // is cut at its box's edge as it stands.
-    QTextLayout layout(t.wrap ? withLineBreaks(t.text) : t.text, reportFont(t), device);
+    QTextLayout layout(t.wrap ? withLineBreaks(shown) : shown, reportFont(t), device);
     QTextOption option;
     option.setWrapMode(t.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -154,14 +178,14 @@ constexpr int PagesAhead = 4;
 class DrawCache
 {
 public:
-    LaidOutText text(const ReportText &t, const QSizeF &box, QPaintDevice *device)
+    LaidOutText text(const ReportText &t, const QString &shown, const QSizeF &box, QPaintDevice *device)
     {
         const QString key = QString::number(t.pointSize) + QLatin1Char(t.bold ? 'b' : 'r')
                             + QLatin1Char(t.wrap ? 'w' : 'n') + QString::number(box.width()) + QLatin1Char('x')
-                            + QString::number(box.height()) + QLatin1Char('\n') + t.text;
+                            + QString::number(box.height()) + QLatin1Char('\n') + shown;
         if (const LaidOutText *found = m_texts.object(key))
             return *found;
-        LaidOutText laid = layOut(t, box, device);
+        LaidOutText laid = layOut(t, shown, box, device);
         m_texts.insert(key, new LaidOutText(laid), qMax(1, laid.glyphCount));
         return laid;
     }
@@ -217,8 +241,9 @@ void drawText(QPainter &painter, const ReportText &t, qreal scale, DrawCache *ca
     if (t.text.isEmpty())
         return;
     const QRectF box(t.box.topLeft() * scale, t.box.size() * scale);
-    const LaidOutText laid = cache ? cache->text(t, box.size(), painter.device())
-                                   : layOut(t, box.size(), painter.device());
+    const QString shown = shownText(t);
+    const LaidOutText laid = cache ? cache->text(t, shown, box.size(), painter.device())
+                                   : layOut(t, shown, box.size(), painter.device());
     if (painter.pen().color() != t.color)
         painter.setPen(t.color);
     if (laid.spills) {

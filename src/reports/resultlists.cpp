@@ -16,10 +16,12 @@ ListReport resultListReport(ListKind kind, const ResultQuery &searchResults, con
     settings.printedAt = QDateTime::currentDateTime();
     const QSharedPointer<const ResultSet> results = searchResults.results();
     const int count = results ? results->size() : 0;
-    return ListReport(count, [results](int i) { return results->row(i); }, settings,
+    // Each value prints on one line of its box: a record is read only as far
+    // as its values show.
+    return ListReport(count, [results](int i) { return results->shownRow(i); }, settings,
                       [results](const QSqlDatabase &base) -> ListReport::Source {
                           sqlite3 *handle = basestore::rawHandle(base);
-                          return [results, handle](int i) { return results->row(i, handle); };
+                          return [results, handle](int i) { return results->shownRow(i, handle); };
                       });
 }
 

@@ -1,5 +1,6 @@
 #include "search/resultmodel.h"
 #include "search/resultquery.h"
+#include "platform/shownvalue.h"
 
 #include <QSqlRecord>
 
@@ -135,7 +136,10 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return QVariant();
-    return value(index.row(), index.column() + 1);
+    const int slot = index.column() + 1;
+    if (m_set)
+        return m_set->shownValue(index.row(), slot);
+    return shownvalue::of(value(index.row(), slot));
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const

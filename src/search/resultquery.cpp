@@ -6,6 +6,7 @@
 #include "platform/enginestop.h"
 #include "platform/errors.h"
 #include "platform/language.h"
+#include "platform/shownvalue.h"
 #include "search/likematch.h"
 #include "search/watchedtext.h"
 
@@ -52,6 +53,16 @@ QString columnText(sqlite3_stmt *stmt, int i)
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
                                  sqlite3_column_bytes(stmt, i));
     }
+}
+
+// columnText as a grid shows it: of a text, only the start that shows is
+// decoded.
+QString shownColumnText(sqlite3_stmt *stmt, int i)
+{
+    const int type = sqlite3_column_type(stmt, i);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return columnText(stmt, i);
+    return shownvalue::ofUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
 }
 
 ResultSet::Key keyOf(sqlite3_stmt *stmt)
@@ -142,37 +153,68 @@ QString ResultSet::indexText(int row) const
 
 ResultRow ResultSet::row(int row) const
 {
+    return rowAs(row, Values::Whole);
+}
+
+ResultRow ResultSet::row(int row, sqlite3 *base) const
+{
+    return rowThrough(row, base, Values::Whole);
+}
+
+ResultRow ResultSet::shownRow(int row) const
+{
+    return rowAs(row, Values::Shown);
+}
+
+ResultRow ResultSet::shownRow(int row, sqlite3 *base) const
+{
+    return rowThrough(row, base, Values::Shown);
+}
+
+QString ResultSet::shownValue(int row, int slot) const
+{
+    if (!m_held)
+        return shownRow(row).values.value(slot - 1);
+    if (row < 0 || row >= m_heldRows || slot < 1 || slot >= HeldCells)
+        return QString();
+    const Span &s = m_spans[row * HeldCells + slot];
+    return shownvalue::ofUtf8(m_text.constData() + s.offset, s.length);
+}
+
+ResultRow ResultSet::rowAs(int row, Values wanted) const
+{
     if (m_held) {
         ResultRow r;
         r.values.resize(fields::SlotCount);
         if (row < 0 || row >= m_heldRows)
             return r;
         r.indexUn = heldText(row, 0);
-        for (int s = 0; s < fields::SlotCount; ++s)
-            r.values[s] = heldText(row, s + 1);
+        for (int s = 1; s <= fields::SlotCount; ++s)
+            r.values[s - 1] = wanted == Values::Shown ? shownValue(row, s) : heldText(row, s);
         return r;
     }
     if (row < 0 || row >= m_keys.size())
         return ResultRow();
     const int block = row / BlockSize;
-    const auto cached = m_blocks.constFind(block);
-    if (cached != m_blocks.cend())
+    const Blocks &kept = wanted == Values::Shown ? m_shownBlocks : m_blocks;
+    const auto cached = kept.rows.constFind(block);
+    if (cached != kept.rows.cend())
         return cached->value(row % BlockSize);
-    return readBlock(block).value(row % BlockSize);
+    return readBlock(block, wanted).value(row % BlockSize);
 }
 
-ResultRow ResultSet::row(int row, sqlite3 *base) const
+ResultRow ResultSet::rowThrough(int row, sqlite3 *base, Values wanted) const
 {
     if (m_held || row < 0 || row >= m_keys.size())
-        return this->row(row);
+        return rowAs(row, wanted);
     ResultRows rows(1);
     rows[0].values.resize(fields::SlotCount);
     rows[0].indexUn = m_keys[row].indexUn();
-    readValues(base, row, rows);
+    readValues(base, row, rows, wanted);
     return rows[0];
 }
 
-void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows) const
+void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows, Values wanted) const
 {
     // A base that is closed or replaced leaves the values empty; nothing
     // here may throw, since the grid asks while it paints.
@@ -193,13 +235,14 @@ void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows) const
             QVector<QString> &values = rows[i - first].values;
             for (int c = 0; c < columns; ++c)
                 if (slotOfColumn[c] >= 0)
-                    values[slotOfColumn[c]] = columnText(stmt.get(), c);
+                    values[slotOfColumn[c]] = wanted == Values::Shown ? shownColumnText(stmt.get(), c)
+                                                                      : columnText(stmt.get(), c);
         }
     } catch (const DatabaseError &) {
     }
 }
 
-ResultRows ResultSet::readBlock(int block) const
+ResultRows ResultSet::readBlock(int block, Values wanted) const
 {
     const int first = block * BlockSize;
     const int last = qMin(int(m_keys.size()), first + BlockSize);
@@ -212,11 +255,12 @@ ResultRows ResultSet::readBlock(int block) const
     // connection is in use on another thread.
     if (basestore::Connection::instance().isLent())
         return rows;
-    readValues(connectionHandle(), first, rows);
-    m_blocks.insert(block, rows);
-    m_blockOrder.append(block);
-    if (m_blockOrder.size() > CachedBlocks)
-        m_blocks.remove(m_blockOrder.takeFirst());
+    readValues(connectionHandle(), first, rows, wanted);
+    Blocks &kept = wanted == Values::Shown ? m_shownBlocks : m_blocks;
+    kept.rows.insert(block, rows);
+    kept.order.append(block);
+    if (kept.order.size() > CachedBlocks)
+        kept.rows.remove(kept.order.takeFirst());
     return rows;
 }
 
@@ -267,7 +311,7 @@ void ResultQuery::open()
     m_current = m_set->size() > 0 ? 0 : -1;
     // The first rows are the ones the grid shows at once: they are read now,
     // as the search found them.
-    m_set->row(0);
+    m_set->shownRow(0);
 }
 
 namespace {

@@ -52,12 +52,25 @@ public:
     // kept nowhere: the rows the window's grids keep are not touched, so a
     // drawing may read them away from the window's thread.
     ResultRow row(int row, sqlite3 *base) const;
+    // A value of the row (slot 1 to 24) as a grid shows it
+    // (shownvalue::of): a held value is decoded only as far as it shows.
+    QString shownValue(int row, int slot) const;
+    // The row with each value as a grid shows it (shownvalue::of), for what
+    // shows its values on a line and no more (the grids, the printed
+    // lists): a long value is not kept whole. The first reads a block of
+    // rows at a time and keeps it apart from the whole rows; the second
+    // reads through `base` as row(row, base) does.
+    ResultRow shownRow(int row) const;
+    ResultRow shownRow(int row, sqlite3 *base) const;
 
 private:
-    ResultRows readBlock(int block) const;
+    enum class Values { Whole, Shown };
+    ResultRow rowAs(int row, Values values) const;
+    ResultRow rowThrough(int row, sqlite3 *base, Values values) const;
+    ResultRows readBlock(int block, Values values) const;
     // The values of rows[0..] from the records of keys first.. (left empty
     // when they are no longer there or db is null).
-    void readValues(sqlite3 *db, int first, ResultRows &rows) const;
+    void readValues(sqlite3 *db, int first, ResultRows &rows, Values values) const;
 
     QString m_table;
     QVector<Key> m_keys;
@@ -73,8 +86,13 @@ private:
     int m_heldRows = 0;
     QByteArray m_text;
     QVector<Span> m_spans;
-    mutable QHash<int, ResultRows> m_blocks;
-    mutable QList<int> m_blockOrder; // oldest first
+    // The blocks read, whole and as shown, each kept apart.
+    struct Blocks {
+        QHash<int, ResultRows> rows;
+        QList<int> order; // oldest first
+    };
+    mutable Blocks m_blocks;
+    mutable Blocks m_shownBlocks;
 };
 
 class ResultQuery
@@ -93,6 +111,9 @@ public:
 
     int recordCount() const { return m_set ? m_set->size() : 0; }
     ResultRow row(int row) const { return m_set ? m_set->row(row) : ResultRow(); }
+    // The row as a grid shows it (ResultSet::shownRow), for one record
+    // shown on lines of their own (a pop-up, the detail under the grid).
+    ResultRow shownRow(int row) const { return m_set ? m_set->shownRow(row) : ResultRow(); }
     QSharedPointer<const ResultSet> results() const { return m_set; }
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);

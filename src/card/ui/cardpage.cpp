@@ -10,6 +10,7 @@
 #include "card/openfiles.h"
 #include "card/recordview.h"
 #include "platform/prompts.h"
+#include "platform/shownvalue.h"
 #include "reports/cardrange.h"
 #include "shell/pagekit/controltexts.h"
 #include "shell/pagekit/pageframe.h"
@@ -200,7 +201,7 @@ void CardPage::showCurrentRecord()
         if (s.number == fields::SlotCount)
             m_note->setPlainText(value);
         else
-            m_valueLines[s.number - 1]->setText(value);
+            m_valueLines[s.number - 1]->setText(shownvalue::of(value));
         // A line the pointer has been over follows the record shown; the
         // others keep their designed hint until the pointer comes.
         if (s.number != fields::SlotCount && m_pointerCame[s.number - 1])

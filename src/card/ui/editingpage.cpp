@@ -6,6 +6,7 @@
 #include "card/editrules.h"
 #include "card/recordedits.h"
 #include "platform/errors.h"
+#include "platform/shownvalue.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/controls/noteedit.h"
 #include "shell/pagekit/controltexts.h"
@@ -48,13 +49,18 @@ void setInputText(QWidget *input, const QString &text)
 
 namespace {
 
-// Empties a box's list; the text typed in it stays.
+// Fills a box's list; the text typed in it stays. Each value is listed as
+// far as a line shows it, which is more than the field's box takes.
 void replaceList(QComboBox *box, const QStringList &entries)
 {
     const QString text = box->currentText();
     const int cursor = box->lineEdit() ? box->lineEdit()->cursorPosition() : 0;
+    QStringList shown;
+    shown.reserve(entries.size());
+    for (const QString &entry : entries)
+        shown << shownvalue::of(entry);
     box->clear();
-    box->addItems(entries);
+    box->addItems(shown);
     box->setCurrentIndex(-1);
     box->setEditText(text);
     if (box->lineEdit())

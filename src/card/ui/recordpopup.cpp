@@ -1,5 +1,6 @@
 #include "card/ui/recordpopup.h"
 #include "bases/fields.h"
+#include "platform/shownvalue.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -123,7 +124,7 @@ int RecordPopup::fillRows(const QStringList &captions, const QStringList &values
         auto *c = new QTableWidgetItem(caption);
         c->setBackground(m_captionColour);
         c->setFlags(Qt::ItemIsEnabled);
-        auto *v = new QTableWidgetItem(values.value(s - 1));
+        auto *v = new QTableWidgetItem(shownvalue::of(values.value(s - 1)));
         v->setBackground(m_valueColour);
         // A value longer than its cell shows its start; the whole is in its tooltip.
         if (!cellShowsWhole(m_rows, 1, v->text()))

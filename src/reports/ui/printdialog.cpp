@@ -8,6 +8,7 @@
 #include "card/cardstate.h"
 #include "platform/errors.h"
 #include "platform/prompts.h"
+#include "platform/shownvalue.h"
 #include "reports/cardhtml.h"
 #include "reports/cardreport.h"
 #include "reports/htmlfiles.h"
@@ -126,6 +127,10 @@ PrintDialog::PrintDialog(BaseSession &session, PageFrame &frame, QWidget *parent
     connect(m_picture2Box, &QCheckBox::clicked, this, &PrintDialog::onPicture2Clicked);
     connect(m_noteBox, &QCheckBox::clicked, this, &PrintDialog::onNoteClicked);
     connect(m_lastValue, &ui::DropDownComboBox::dropDown, this, [this] { command(&PrintDialog::onLastValueDropDown); });
+    connect(m_lastValue, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_wholeLast = m_lastValue->itemData(index).toString();
+    });
     connect(m_previewButton, &QPushButton::clicked, this, [this] { command(&PrintDialog::onPreview); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { command(&PrintDialog::onPrint); });
     connect(m_htmlButton, &QPushButton::clicked, this, [this] { command(&PrintDialog::onWriteHtml); });
@@ -182,20 +187,33 @@ void PrintDialog::openFor(double indexUn, const QString &reference, const QStrin
     show();
     raise();
     m_sortTitle->setText(sortTitle);
-    setWindowTitle(reference);
+    setWindowTitle(shownvalue::of(reference));
     m_startIndexUn = indexUn;
     m_startReference = reference;
-    m_firstValue->setText(firstValue);
-    m_lastValue->setEditText(firstValue);
+    m_wholeFirst = firstValue;
+    m_wholeLast = firstValue;
+    m_firstValue->setText(shownvalue::of(firstValue));
+    m_lastValue->setEditText(shownvalue::of(firstValue));
 }
+
+namespace {
+
+// What a box stands for: the whole value it was given while it still shows
+// that value's start, else the text typed in it.
+QString meant(const QString &boxText, const QString &whole)
+{
+    return boxText == shownvalue::of(whole) ? whole : boxText;
+}
+
+} // namespace
 
 reports::RangeRequest PrintDialog::rangeRequest() const
 {
     reports::RangeRequest r;
     r.table = m_session.data().table().sqlName();
     r.field = reports::sortFieldOf(m_frame.state().card().MainListSortColumn);
-    r.first = m_firstValue->text();
-    r.last = m_lastValue->currentText();
+    r.first = meant(m_firstValue->text(), m_wholeFirst);
+    r.last = meant(m_lastValue->currentText(), m_wholeLast);
     // The record the dialog was opened on, as the base holds it now.
     r.startReference = reports::referenceOf(r.table, m_startIndexUn, m_startReference);
     return r;
@@ -204,12 +222,17 @@ reports::RangeRequest PrintDialog::rangeRequest() const
 void PrintDialog::onLastValueDropDown()
 {
     const QStringList values =
-        reports::lastValues(m_session.data().table().sqlName(), reports::sortFieldOf(m_frame.state().card().MainListSortColumn), m_firstValue->text());
+        reports::lastValues(m_session.data().table().sqlName(), reports::sortFieldOf(m_frame.state().card().MainListSortColumn),
+                            meant(m_firstValue->text(), m_wholeFirst));
     const QString text = m_lastValue->currentText();
+    const QString whole = m_wholeLast;
     m_lastValue->clear();
-    m_lastValue->addItems(values);
+    // Each value is listed by its start and chosen whole.
+    for (const QString &value : values)
+        m_lastValue->addItem(shownvalue::of(value), value);
     m_lastValue->setCurrentIndex(-1);
     m_lastValue->setEditText(text);
+    m_wholeLast = whole;
 }
 
 void PrintDialog::PrepareCardQuery()

@@ -93,6 +93,11 @@ private:
     // The record the range starts from, as it was when the dialog opened.
     double m_startIndexUn = 0;
     QString m_startReference;
+    // The whole values behind the boxes, which show only their start
+    // (shownvalue::of): the range is chosen by the whole value while a box
+    // holds what it was given.
+    QString m_wholeFirst;
+    QString m_wholeLast;
     // The print options, set by their boxes' clicks (and by setPrintOptions),
     // and the captions and fields the report prints, made before each
     // preview or print.

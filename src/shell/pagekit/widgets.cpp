@@ -1,5 +1,6 @@
 #include "shell/pagekit/widgets.h"
 #include "shell/controls/dropdowncombo.h"
+#include "platform/shownvalue.h"
 
 #include <QHeaderView>
 #include <QTabWidget>
@@ -130,15 +131,17 @@ void showValue(QLabel *label, const QString &value)
 {
     const QRect room = label->contentsRect();
     const QFontMetrics fm(label->font());
+    const QString start = shownvalue::of(value);
     if (label->wordWrap()) {
-        label->setText(value);
-        const bool whole = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, value).height() <= room.height();
-        label->setToolTip(whole ? QString() : value);
+        label->setText(start);
+        const bool whole = start.size() == value.size()
+            && fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, start).height() <= room.height();
+        label->setToolTip(whole ? QString() : start);
         return;
     }
-    const QString shown = fm.elidedText(value, Qt::ElideRight, room.width());
+    const QString shown = fm.elidedText(start, Qt::ElideRight, room.width());
     label->setText(shown);
-    label->setToolTip(shown == value ? QString() : value);
+    label->setToolTip(shown == value ? QString() : start);
 }
 
 void commitOpenEditor(QAbstractItemView *view)
@@ -240,19 +243,20 @@ QString plainToolTip(const QString &text)
 
 void setPlainHint(QWidget *w, const QString &text)
 {
-    w->setProperty("hint", text);
+    const QString shown = shownvalue::of(text);
+    w->setProperty("hint", shown);
     w->setProperty("plainHint", true);
-    w->setToolTip(plainToolTip(text));
+    w->setToolTip(plainToolTip(shown));
 }
 
 void setLineText(QLabel *label, const QString &text)
 {
-    QString line = text;
+    QString line = shownvalue::of(text);
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString shown = label->fontMetrics().elidedText(line, Qt::ElideRight, label->contentsRect().width());
     label->setTextFormat(Qt::PlainText);
     label->setText(shown);
-    label->setToolTip(shown == line ? QString() : plainToolTip(text));
+    label->setToolTip(shown == line && line.size() == text.size() ? QString() : plainToolTip(shownvalue::of(text)));
 }
 
 QString statusHint(const QWidget *w)

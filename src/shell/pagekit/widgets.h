@@ -46,7 +46,8 @@ QProgressBar *progress(QWidget *parent, const QString &name, const QRect &r);
 QTableView *grid(QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
 // Shows a user's value on a label: a value longer than the label shows its
-// start, ended by "…", and the whole value is the label's tooltip. A
+// start, ended by "…", and the whole value is the label's tooltip (a value
+// longer than any control shows, its shown part: shownvalue::of). A
 // word-wrapped label shows what its lines hold.
 void showValue(QLabel *label, const QString &value);
 // Ends the edit of a view's open cell editor, storing what it holds: a
@@ -83,7 +84,8 @@ QString hint(const QWidget *w);
 QString longHint(const QString &hint);
 QString shortHint(const QString &hint);
 // A hint shown whole, as tooltip and in the status bar: a value of the
-// user's, whose "|" or markup is text like any other.
+// user's, whose "|" or markup is text like any other (a value longer than
+// any control shows, its shown part).
 void setPlainHint(QWidget *w, const QString &text);
 // What the status bar shows for the control's own hint.
 QString statusHint(const QWidget *w);

@@ -1,0 +1,285 @@
+// Times the window with one very long value, drawn as the user sees it
+// (offscreen): the start of the program over a base whose record holds a
+// long Reference, the main list and the card drawn, a click on that
+// record's row and a repaint; and a free SQL text whose result is such a
+// value, its grid drawn, a click on its row and a repaint. Each step gives
+// its time and the process's peak memory.
+//
+//   bench_longvalue [list|freesql|print|statistics|search] [--length N] [--shot FOLDER]
+//
+// list (the default runs both): base 1 holds three records, the second's
+// Reference of N letters (20,000,000 by default). freesql: the result of
+// select replace(printf('%.*c', N, 'a'), 'a', 'é') as Reference
+// (40,000,000 by default). --shot saves the window as drawn after each
+// click (list.png, freesql.png) in FOLDER, to look at what the user sees.
+// print: the same base with a note of 4,000,000 letters on the long record:
+// its card's preview page drawn, its card and the search's one-column list
+// written as PDF files (in FOLDER with --shot). statistics: the field
+// statistics of that base shown. search: a search over 64 records that each
+// hold a note of N letters (4,000,000 by default), its grid drawn,
+// scrolled and a row clicked.
+
+#include "benchsupport.h"
+
+#include "reports/reportoutput.h"
+#include "reports/ui/printing.h"
+#include "shell/appstate.h"
+#include "shell/ui/appwindows.h"
+
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <functional>
+
+namespace {
+
+QString shotFolder;
+
+void saveShot(QWidget &window, const char *name)
+{
+    if (!shotFolder.isEmpty())
+        window.grab().save(shotFolder + QLatin1Char('/') + QLatin1String(name));
+}
+
+void clickRow(QTableView *grid, int row, int column)
+{
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    }
+}
+
+// Runs work on the base file through a connection of its own.
+void onBase(const QString &file, const std::function<void(QSqlQuery &)> &work)
+{
+    const QString connection = QStringLiteral("bench-long");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(file));
+        QSqlQuery q(db);
+        work(q);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void exec(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        qFatal("cannot run %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+void fillLongRecord(const QString &file, int length)
+{
+    onBase(file, [length](QSqlQuery &q) {
+        const QStringList references{QStringLiteral("Ampli"), QString(length, QLatin1Char('R')), QStringLiteral("Zénith")};
+        for (int i = 0; i < references.size(); ++i) {
+            q.prepare(QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Country) VALUES (?, ?, 'France')"));
+            q.addBindValue(double(i + 1));
+            q.addBindValue(references[i]);
+            if (!q.exec())
+                qFatal("cannot fill: %s", qPrintable(q.lastError().text()));
+        }
+    });
+}
+
+void benchList(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), length);
+    const QString size = QStringLiteral("%1 letters").arg(length);
+    std::unique_ptr<shell::AppWindows> windows;
+    benchsupport::measure(QStringLiteral("list-start"), [&] {
+        windows = std::make_unique<shell::AppWindows>();
+        windows->start();
+        windows->form.grab();
+        return QStringLiteral("start-up, the list and the card drawn, a Reference of %1").arg(size);
+    });
+    TForm1 &form = windows->form;
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid1"));
+    benchsupport::measure(QStringLiteral("list-click"), [&] {
+        clickRow(grid, 1, 1);
+        QApplication::processEvents();
+        form.grab();
+        return QStringLiteral("a click on the long record's row, the window drawn");
+    });
+    benchsupport::measure(QStringLiteral("list-repaint"), [&] {
+        form.grab();
+        return QStringLiteral("the window drawn again: %1 characters on the card's line")
+            .arg(form.ctl<QLabel>(QStringLiteral("DBText1"))->text().size());
+    });
+    saveShot(form, "list.png");
+    windows.reset();
+}
+
+void benchFreeSql(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), 5);
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_SQL"));
+    form.ctl<QTextEdit>(QStringLiteral("RichEdit1"))
+        ->setPlainText(QStringLiteral("select replace(printf('%.*c', %1, 'a'), 'a', 'é') as Reference").arg(length));
+    benchsupport::measure(QStringLiteral("freesql-run"), [&] {
+        form.ctl<QPushButton>(QStringLiteral("BitBtn61"))->click();
+        return QStringLiteral("the free text of %1 accented letters run, %2 row")
+            .arg(length)
+            .arg(::app().queryResults().recordCount());
+    });
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid3"));
+    benchsupport::measure(QStringLiteral("freesql-draw"), [&] {
+        form.grab();
+        return QStringLiteral("the result grid drawn");
+    });
+    benchsupport::measure(QStringLiteral("freesql-click"), [&] {
+        clickRow(grid, 0, 0);
+        QApplication::processEvents();
+        form.grab();
+        return QStringLiteral("a click on the row, the pop-up shown, the window drawn");
+    });
+    benchsupport::measure(QStringLiteral("freesql-repaint"), [&] {
+        form.grab();
+        return QStringLiteral("the window drawn again");
+    });
+    saveShot(form, "freesql.png");
+}
+
+constexpr int LongNote = 4000000;
+
+void addLongNote(const QString &file)
+{
+    onBase(file, [](QSqlQuery &q) {
+        exec(q, QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n') WHERE IndexUn = 2").arg(LongNote));
+    });
+}
+
+void benchPrint(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), length);
+    addLongNote(install.baseFile(1));
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    clickRow(form.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1);
+    QApplication::processEvents();
+    QTemporaryDir temporary;
+    const QString folder = shotFolder.isEmpty() ? temporary.path() : shotFolder;
+    QString pdf;
+    const reports::ReportDocument *caught = nullptr;
+    reports::reportHooks().preview = [&](const reports::ReportDocument &d) {
+        caught = &d;
+        benchsupport::measure(QStringLiteral("print-preview-page"), [&] {
+            reports::ScreenPages sheets;
+            sheets.sheet(d.page(0), 800);
+            return QStringLiteral("the first page of the %1 drawn as the preview shows it").arg(d.title());
+        });
+        benchsupport::measure(QStringLiteral("print-pdf"), [&] {
+            reports::writePdf(d, folder + QLatin1Char('/') + pdf);
+            return QStringLiteral("%1, %2 page(s), written to %3").arg(d.title()).arg(d.pageCount()).arg(pdf);
+        });
+    };
+    pdf = QStringLiteral("card.pdf");
+    form.ctl<QPushButton>(QStringLiteral("BitBtn46"))->click();
+    qobject_cast<QPushButton *>(windows.printDialog.control(QStringLiteral("BitBtn_1")))->click();
+    form.setActivePage(QStringLiteral("_Recherche"));
+    form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+    pdf = QStringLiteral("list.pdf");
+    form.ctl<QPushButton>(QStringLiteral("BitBtn5"))->click();
+    reports::reportHooks() = reports::ReportHooks();
+    if (!caught)
+        qFatal("no report was made");
+}
+
+void benchStatistics(int length)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), length);
+    addLongNote(install.baseFile(1));
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_Gestion"));
+    form.ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(form.control(QStringLiteral("_Outils")));
+    benchsupport::measure(QStringLiteral("statistics"), [&] {
+        form.ctl<QPushButton>(QStringLiteral("BitBtn24"))->click();
+        form.grab();
+        return QStringLiteral("the field statistics computed and drawn, a Reference of %1 letters").arg(length);
+    });
+}
+
+void benchSearch(int length)
+{
+    constexpr int Records = 64;
+    benchsupport::Installation install;
+    onBase(install.baseFile(1), [length](QSqlQuery &q) {
+        for (int i = 1; i <= Records; ++i)
+            exec(q, QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
+                        .arg(i)
+                        .arg(length));
+    });
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_Recherche"));
+    form.grab();
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid2"));
+    benchsupport::measure(QStringLiteral("search-draw"), [&] {
+        form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+        form.grab();
+        grid->scrollToBottom();
+        form.grab();
+        return QStringLiteral("a search over %1 records each with a note of %2 letters, its grid drawn and scrolled")
+            .arg(Records)
+            .arg(length);
+    });
+    benchsupport::measure(QStringLiteral("search-click"), [&] {
+        clickRow(grid, 2, 0);
+        QApplication::processEvents();
+        form.grab();
+        return QStringLiteral("a click on a row, the record shown under the grid");
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchsupport::QuietPrompter prompter;
+    prompts::install(&prompter);
+    const benchsupport::Options options = benchsupport::parseOptions(argc, argv, 0);
+    int length = 0;
+    QString which;
+    for (int i = 0; i < options.args.size(); ++i) {
+        if (options.args[i] == QLatin1String("--length"))
+            length = options.number(++i, 0);
+        else if (options.args[i] == QLatin1String("--shot"))
+            shotFolder = options.arg(++i);
+        else
+            which = options.args[i];
+    }
+    if (which.isEmpty() || which == QLatin1String("list"))
+        benchList(length > 0 ? length : 20000000);
+    if (which.isEmpty() || which == QLatin1String("freesql"))
+        benchFreeSql(length > 0 ? length : 40000000);
+    if (which.isEmpty() || which == QLatin1String("print"))
+        benchPrint(length > 0 ? length : 20000000);
+    if (which.isEmpty() || which == QLatin1String("statistics"))
+        benchStatistics(length > 0 ? length : 20000000);
+    if (which.isEmpty() || which == QLatin1String("search"))
+        benchSearch(length > 0 ? length : LongNote);
+    return 0;
+}

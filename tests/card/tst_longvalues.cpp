@@ -1,0 +1,374 @@
+// A value far longer than any control shows (a Reference of millions of
+// characters, as another tool or a free text may store): the base opens,
+// the main list, the card, the pop-up and the result grids draw at once,
+// each showing the value's start ended by "…", and the value stays whole in
+// the base, also after its record is edited in another field. The printed
+// card and lists, their preview and the field statistics are made at once
+// too, the print dialog lists the value by its start while it still
+// chooses the cards by the whole value. Each program runs in a child
+// process with a deadline: before the controls were given only what they
+// show, one drawing took minutes.
+
+#include "testenv.h"
+#include "corekill.h"
+#include "../reports/reportfiles.h"
+
+#include "bases/datamodule.h"
+#include "card/ui/recordpopup.h"
+#include "platform/shownvalue.h"
+#include "reports/reportoutput.h"
+#include "reports/ui/printdialog.h"
+#include "reports/ui/printing.h"
+#include "search/resultmodel.h"
+#include "shell/appstate.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <sys/resource.h>
+
+using namespace testenv;
+
+namespace {
+
+// Far more than opening and drawing take now, and far less than the
+// minutes they took when the controls laid out the whole value.
+constexpr int DeadlineMs = 20000;
+
+constexpr int LongReference = 20000000;
+constexpr int LongNote = 4000000;
+const QChar Ellipsis(u'\u2026');
+
+QString longReference()
+{
+    return QString(LongReference, QLatin1Char('R'));
+}
+
+QString longNote()
+{
+    return QString(LongNote, QLatin1Char('n'));
+}
+
+QList<Record> records()
+{
+    return {
+        {{"IndexUn", 1.0}, {"Reference", "Ampli"}, {"Country", "France"}},
+        {{"IndexUn", 2.0}, {"Reference", longReference()}, {"Country", "Belgique"}, {"Note", longNote()}},
+        {{"IndexUn", 3.0}, {"Reference", "Zénith"}, {"Country", "USA"}},
+    };
+}
+
+// What a control shows of a value that goes on: its start, then "…".
+bool showsStartOf(const QString &shown, QChar letter)
+{
+    return shown.endsWith(Ellipsis) && shown.size() <= shownvalue::Length + 1 && shown.size() > 1
+           && shown.at(0) == letter;
+}
+
+// Runs work in a child with the deadline; the child's code tells which
+// check failed (0: all passed).
+void runWithDeadline(const std::function<int()> &work)
+{
+    const ChildRun child = runInChild(work, DeadlineMs);
+    QVERIFY2(!child.overDeadline, "the drawing did not end in time");
+    QCOMPARE(child.signal, 0);
+    QVERIFY(child.returned);
+    QCOMPARE(child.code, 0);
+}
+
+// Each report the commands send to the preview or the printer has its first
+// page drawn as the preview draws it and, given a folder, is written to a
+// PDF there, one file after the other (1.pdf, 2.pdf...); the pages' counts
+// are kept.
+struct PrintedReports {
+    QString folder;
+    QList<int> pageCounts;
+    QList<reports::ReportPage> firstPages;
+    bool written = true;
+    explicit PrintedReports(const QString &into) : folder(into)
+    {
+        const auto take = [this](const reports::ReportDocument &d) {
+            pageCounts << d.pageCount();
+            firstPages << d.page(0);
+            reports::ScreenPages sheets;
+            sheets.sheet(firstPages.last(), 800);
+            if (!folder.isEmpty())
+                written = reports::writePdf(d, folder + QStringLiteral("/%1.pdf").arg(pageCounts.size())) && written;
+        };
+        reports::reportHooks().preview = take;
+        reports::reportHooks().print = take;
+    }
+    ~PrintedReports() { reports::reportHooks() = reports::ReportHooks(); }
+};
+
+// The printed text of a PDF of the folder, blanks and line ends as one.
+QString printedText(const QString &folder, int report)
+{
+    return reportfiles::pdfText(folder + QStringLiteral("/%1.pdf").arg(report)).simplified();
+}
+
+// The most memory the process has held so far, in KiB.
+qint64 peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+class LongValuesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shownPartKeepsWholeCharacters_data();
+    void shownPartKeepsWholeCharacters();
+    void baseWithLongValueOpensDrawsAndKeepsIt();
+    void freeTextResultDrawsLongValue();
+    void cardAndListsPrintTheStartOfLongValues();
+    void printDialogListsStartsAndChoosesByWholeValues();
+    void statisticsCountWholeValues();
+    void searchGridReadsOnlyWhatItShows();
+};
+
+void LongValuesTest::shownPartKeepsWholeCharacters_data()
+{
+    QTest::addColumn<QString>("value");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("short") << QStringLiteral("Zénith");
+    QTest::newRow("as long as shown") << QString(shownvalue::Length, QLatin1Char('a'));
+    QTest::newRow("one more") << QString(shownvalue::Length + 1, QLatin1Char('a'));
+    QTest::newRow("pair across the cut") << QString(shownvalue::Length - 1, QLatin1Char('a')) + smile + QStringLiteral("b");
+    QTest::newRow("accents") << QString(3 * shownvalue::Length, QChar(u'é'));
+    QTest::newRow("pairs only") << smile.repeated(2 * shownvalue::Length);
+    QTest::newRow("mixed widths") << (QStringLiteral("aé€") + smile).repeated(shownvalue::Length);
+}
+
+// The list keeps only the leading bytes of a value: what it then shows is
+// what the whole value shows, in whole characters.
+void LongValuesTest::shownPartKeepsWholeCharacters()
+{
+    QFETCH(QString, value);
+    const QString shown = shownvalue::of(value);
+    QCOMPARE(shown == value, value.size() <= shownvalue::Length);
+    QVERIFY(shown.size() <= shownvalue::Length + 1);
+    QVERIFY(value.startsWith(shown.chopped(shown == value ? 0 : 1)));
+    QVERIFY(!shown.isEmpty() && !shown.back().isHighSurrogate());
+    const QByteArray utf8 = value.toUtf8();
+    QCOMPARE(shownvalue::ofUtf8(utf8.constData(), utf8.size()), shown);
+}
+
+// Opening the base, drawing the list and the card, a click on the long
+// record's row and drawing again, the Modification page; then a change of
+// the record's quantity stored: the Reference and the Note stay whole.
+void LongValuesTest::baseWithLongValueOpensDrawsAndKeepsIt()
+{
+    runWithDeadline([] {
+        Session env(records());
+        TForm1 &f = env.form();
+        auto *list = f.ctl<QTableView>(QStringLiteral("DBGrid1"));
+        f.grab();
+        // In the list's order the long Reference comes second.
+        if (!showsStartOf(list->model()->index(1, 1).data().toString(), QLatin1Char('R')))
+            return 1;
+        clickCell(list, 1, 1, Qt::LeftButton);
+        f.grab();
+        if (!showsStartOf(f.ctl<QLabel>(QStringLiteral("DBText1"))->text(), QLatin1Char('R')))
+            return 2;
+        f.setActivePage(QStringLiteral("_Modification"));
+        f.grab();
+        typeInto(f, "DBEdit7", QStringLiteral("5"));
+        store(f);
+        f.grab();
+        if (!env.prompter.all().isEmpty())
+            return 3;
+        const Record stored = readRecords(env.install.baseFile(1), 1).value(1);
+        if (stored.value(QStringLiteral("Quantity")).toDouble() != 5)
+            return 4;
+        if (stored.value(QStringLiteral("Reference")).toString() != longReference())
+            return 5;
+        if (stored.value(QStringLiteral("Note")).toString() != longNote())
+            return 6;
+        return 0;
+    });
+}
+
+// A free text that makes a value of 40 million accented letters: the
+// result grid draws it, a click on its row shows the pop-up, and the
+// results keep the value whole for the exports.
+void LongValuesTest::freeTextResultDrawsLongValue()
+{
+    runWithDeadline([] {
+        Session env(QList<Record>{{{"IndexUn", 1.0}, {"Reference", "Ampli"}}});
+        TForm1 &f = env.form();
+        f.setActivePage(QStringLiteral("_SQL"));
+        f.ctl<QTextEdit>(QStringLiteral("RichEdit1"))
+            ->setPlainText(QStringLiteral("select replace(printf('%.*c', 40000000, 'a'), 'a', 'é') as Reference"));
+        click(f, "BitBtn61");
+        if (!env.prompter.all().isEmpty())
+            return 1;
+        auto *grid = f.ctl<QTableView>(QStringLiteral("DBGrid3"));
+        f.grab();
+        if (!showsStartOf(grid->model()->index(0, 0).data().toString(), QChar(u'é')))
+            return 2;
+        clickCell(grid, 0, 0, Qt::LeftButton);
+        f.grab();
+        auto *popupRows = env.app().recordPopup->findChild<QTableWidget *>(QStringLiteral("SG3"));
+        env.app().recordPopup->grab();
+        if (!popupRows->item(0, 1) || !showsStartOf(popupRows->item(0, 1)->text(), QChar(u'é')))
+            return 3;
+        const QString whole = app().queryResults().row(0).values.value(0);
+        if (whole.size() != 40000000 || whole.count(QChar(u'é')) != whole.size())
+            return 4;
+        return 0;
+    });
+}
+
+// The long record's card, previewed from the print dialog, and both lists
+// of a search over the base: each report is made, drawn as a preview page
+// and written to a PDF at once, and the printed pages show the values'
+// starts (the card's Reference on its line, its note line under line).
+void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
+{
+    QTemporaryDir out;
+    runWithDeadline([&out] {
+        Session env(records());
+        TForm1 &f = env.form();
+        PrintedReports printed(out.path());
+        clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
+        click(f, "BitBtn46");
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
+        f.setActivePage(QStringLiteral("_Recherche"));
+        click(f, "BitBtn1");
+        f.grab();
+        click(f, "BitBtn5");
+        click(f, "BitBtn16");
+        if (!printed.written || printed.pageCounts != QList<int>{1, 1, 1})
+            return 1;
+        // The card holds its values whole: the box prints what it holds.
+        if (!printed.firstPages[0].findText(longReference()) || !printed.firstPages[0].findText(longNote()))
+            return 2;
+        return 0;
+    });
+    const QString card = printedText(out.path(), 1);
+    QVERIFY2(card.contains(QStringLiteral("RRRRRRRRRRRRRRRRRRRR")), qPrintable(card.left(2000)));
+    QVERIFY2(card.contains(QStringLiteral("nnnnnnnnnnnnnnnnnnnn")), qPrintable(card.left(2000)));
+    for (int list : {2, 3}) {
+        const QString text = printedText(out.path(), list);
+        QVERIFY2(text.contains(QStringLiteral("RRRRRRRRRRRRRRRRRRRR")) && text.contains(QStringLiteral("Ampli"))
+                     && text.contains(QStringLiteral("Zénith")),
+                 qPrintable(text.left(2000)));
+    }
+}
+
+// Opened on the long record, the print dialog shows its value's start;
+// the last-value list shows each value by its start; the cards printed run
+// from the long record to the value picked, chosen by the whole values.
+void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
+{
+    runWithDeadline([] {
+        Session env(records());
+        TForm1 &f = env.form();
+        PrintedReports printed{QString()};
+        clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
+        click(f, "BitBtn46");
+        PrintDialog &dialog = *runningApp().printDialog;
+        auto *first = qobject_cast<QLineEdit *>(dialog.control(QStringLiteral("Edit_1")));
+        auto *last = qobject_cast<QComboBox *>(dialog.control(QStringLiteral("ComboBox_1")));
+        dialog.grab();
+        if (!showsStartOf(first->text(), QLatin1Char('R')) || !showsStartOf(last->currentText(), QLatin1Char('R')))
+            return 1;
+        last->showPopup();
+        last->view()->grab();
+        last->hidePopup();
+        if (last->count() != 2 || !showsStartOf(last->itemText(0), QLatin1Char('R'))
+            || last->itemText(1) != QStringLiteral("Zénith"))
+            return 2;
+        last->setCurrentIndex(1);
+        qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
+        if (printed.pageCounts != QList<int>{2} || !printed.firstPages[0].findText(longReference()))
+            return 3;
+        // Back to the long value picked from the list: its card alone.
+        click(f, "BitBtn46");
+        last->showPopup();
+        last->hidePopup();
+        last->setCurrentIndex(0);
+        qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
+        if (printed.pageCounts != QList<int>{2, 1} || !printed.firstPages[1].findText(longReference()))
+            return 4;
+        return 0;
+    });
+}
+
+// The field statistics of a base with long values show at once, and count
+// whole values: two References that share a start longer than any control
+// shows are two values.
+void LongValuesTest::statisticsCountWholeValues()
+{
+    runWithDeadline([] {
+        QList<Record> base = records();
+        base << Record{{"IndexUn", 4.0}, {"Reference", longReference() + QStringLiteral("S")}, {"Country", "USA"}};
+        Session env(QStringLiteral("F"), base);
+        TForm1 &f = env.form();
+        f.setActivePage(QStringLiteral("_Gestion"));
+        f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
+        mouseClick(f, "BitBtn24");
+        auto *grid = f.ctl<QTableWidget>(QStringLiteral("SG2"));
+        f.grab();
+        const auto cells = [grid](int row) {
+            return QStringList{grid->item(row, 0)->text(), grid->item(row, 1)->text(), grid->item(row, 2)->text()};
+        };
+        if (cells(1) != QStringList{"Reference", "4", "4"} || cells(3) != QStringList{"Pays", "3", "4"})
+            return 1;
+        return 0;
+    });
+}
+
+// A search over records that each hold a note of millions of characters:
+// the result grid draws its rows, and a click on one shows the record under
+// the grid, without holding the notes of the rows around it.
+void LongValuesTest::searchGridReadsOnlyWhatItShows()
+{
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
+    constexpr int Records = 64;
+    // Far less than the notes of the rows read whole (Records x LongNote
+    // characters, twice that in bytes), far more than one note.
+    constexpr qint64 MoreKb = qint64(Records) * LongNote * 2 / 1024 / 4;
+    runWithDeadline([] {
+        QList<Record> base;
+        for (int i = 1; i <= Records; ++i)
+            base << Record{{"IndexUn", double(i)}, {"Reference", QStringLiteral("Poste %1").arg(i)}};
+        Session env(base);
+        if (!execOnFile(env.install.baseFile(1),
+                        QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n')").arg(LongNote)))
+            return 1;
+        TForm1 &f = env.form();
+        f.setActivePage(QStringLiteral("_Recherche"));
+        f.grab();
+        const qint64 before = peakKb();
+        click(f, "BitBtn1");
+        auto *grid = f.ctl<QTableView>(QStringLiteral("DBGrid2"));
+        f.grab();
+        grid->scrollToBottom();
+        f.grab();
+        clickCell(grid, 2, 0, Qt::LeftButton);
+        f.grab();
+        if (grid->model()->rowCount() != Records
+            || !showsStartOf(grid->model()->index(Records - 1, fields::SlotCount - 1).data().toString(), QLatin1Char('n')))
+            return 2;
+        if (peakKb() - before > MoreKb)
+            return 3;
+        return 0;
+    });
+}
+
+QTEST_MAIN(LongValuesTest)
+#include "tst_longvalues.moc"
