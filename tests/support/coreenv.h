@@ -283,6 +283,9 @@ constexpr bool AddressSanitizer = false;
 #else
 constexpr bool AddressSanitizer = false;
 #endif
+// How many times longer the program's work may take there: a deadline
+// meant to tell seconds from minutes keeps telling them apart.
+constexpr int SanitizerSlowdown = AddressSanitizer ? 5 : 1;
 
 } // namespace testenv
 

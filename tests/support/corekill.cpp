@@ -315,7 +315,8 @@ ChildRun runInChild(const std::function<int()> &work, int deadlineMs, qint64 mem
         return run;
     int status = 0;
     rusage usage{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::milliseconds(qint64(deadlineMs) * SanitizerSlowdown);
     pid_t ended;
     while ((ended = ::wait4(pid, &status, WNOHANG, &usage)) == 0 || (ended < 0 && errno == EINTR)) {
         if (std::chrono::steady_clock::now() > deadline) {

@@ -41,8 +41,9 @@ struct ChildRun {
     qint64 peakKb = 0;       // its peak resident memory (maxrss)
 };
 
-// Runs work in a child process and waits for it, at most deadlineMs: a
-// child still running then is killed. Its address space is capped at
+// Runs work in a child process and waits for it, at most deadlineMs (a few
+// times that under the address sanitizer, which slows the program's own
+// code as much): a child still running then is killed. Its address space is capped at
 // memoryCap bytes when that is above 0, so that a fault that would take
 // the machine's memory fails there instead; not in a build with the address
 // sanitizer, whose shadow and allocator need room no cap foresees (the
