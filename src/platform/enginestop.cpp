@@ -10,11 +10,21 @@ namespace {
 // statement, the one that set the watch.
 thread_local Watch *t_current = nullptr;
 
-// Work counted outside a call since the last look.
-thread_local std::size_t t_outsideSpent = 0;
+// Work counted across calls (outside any, or by short ones) since the
+// last look.
+thread_local std::size_t t_spentAcross = 0;
 
-// Work of short calls since the last look.
-thread_local std::size_t t_callsSpent = 0;
+// Whether the watch's request stands, asked once CheckEvery of work was
+// counted across calls since the last look.
+bool stoppedOnceSpent(Watch &watch)
+{
+    if (watch.stopped())
+        return true;
+    if (t_spentAcross < CheckEvery)
+        return false;
+    t_spentAcross = 0;
+    return watch.ask();
+}
 
 } // namespace
 
@@ -66,13 +76,8 @@ bool detail::spendOutsideCall(std::size_t n)
     Watch *watch = t_current;
     if (!watch)
         return false;
-    if (watch->stopped())
-        return true;
-    t_outsideSpent += n;
-    if (t_outsideSpent < CheckEvery)
-        return false;
-    t_outsideSpent = 0;
-    return watch->ask();
+    t_spentAcross += n;
+    return stoppedOnceSpent(*watch);
 }
 
 bool stoppedBeforeCall(sqlite3_context *ctx)
@@ -80,19 +85,12 @@ bool stoppedBeforeCall(sqlite3_context *ctx)
     if (detail::watches.load(std::memory_order_relaxed) == 0)
         return false;
     Watch *watch = t_current;
-    if (!watch || watch->db() != sqlite3_context_db_handle(ctx))
-        return false;
-    if (watch->stopped())
-        return true;
-    if (t_callsSpent < CheckEvery)
-        return false;
-    t_callsSpent = 0;
-    return watch->ask();
+    return watch && watch->db() == sqlite3_context_db_handle(ctx) && stoppedOnceSpent(*watch);
 }
 
 void spentInCall(std::size_t n)
 {
-    t_callsSpent += n;
+    t_spentAcross += n;
 }
 
 void resultStopped(sqlite3_context *ctx)

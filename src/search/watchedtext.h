@@ -5,8 +5,10 @@
 // the same work counted against the stop request of an enginestop::Watch:
 // over values of megabytes the engine's own would go on for minutes after
 // a stop. They give what the engine's give, step for step. printf and
-// format, whose one call may make a value of a hundred megabytes, are the
-// engine's own, called after a look at the request.
+// format, whose one call may make a value of a hundred megabytes and a row
+// of which may hold many, read their format as the engine does and make
+// each conversion with the engine's printf, the request looked at between
+// calls.
 
 struct sqlite3;
 
