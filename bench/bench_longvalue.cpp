@@ -47,6 +47,7 @@ void saveShot(QWidget &window, const char *name)
         window.grab().save(shotFolder + QLatin1Char('/') + QLatin1String(name));
 }
 
+// A click on a cell, and what it starts handled.
 void clickRow(QTableView *grid, int row, int column)
 {
     const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
@@ -54,6 +55,7 @@ void clickRow(QTableView *grid, int row, int column)
         QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(grid->viewport(), &e);
     }
+    QApplication::processEvents();
 }
 
 // Runs work on the base file through a connection of its own.
@@ -107,7 +109,6 @@ void benchList(int length)
     auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid1"));
     benchsupport::measure(QStringLiteral("list-click"), [&] {
         clickRow(grid, 1, 1);
-        QApplication::processEvents();
         form.grab();
         return QStringLiteral("a click on the long record's row, the window drawn");
     });
@@ -143,7 +144,6 @@ void benchFreeSql(int length)
     });
     benchsupport::measure(QStringLiteral("freesql-click"), [&] {
         clickRow(grid, 0, 0);
-        QApplication::processEvents();
         form.grab();
         return QStringLiteral("a click on the row, the pop-up shown, the window drawn");
     });
@@ -163,58 +163,63 @@ void addLongNote(const QString &file)
     });
 }
 
-void benchPrint(int length)
+// The program's windows started over a base whose second record holds a
+// Reference of length letters and the long note, for work.
+void overLongRecord(int length, const std::function<void(shell::AppWindows &)> &work)
 {
     benchsupport::Installation install;
     fillLongRecord(install.baseFile(1), length);
     addLongNote(install.baseFile(1));
     shell::AppWindows windows;
     windows.start();
-    TForm1 &form = windows.form;
-    clickRow(form.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1);
-    QApplication::processEvents();
-    QTemporaryDir temporary;
-    const QString folder = shotFolder.isEmpty() ? temporary.path() : shotFolder;
-    QString pdf;
-    const reports::ReportDocument *caught = nullptr;
-    reports::reportHooks().preview = [&](const reports::ReportDocument &d) {
-        caught = &d;
-        benchsupport::measure(QStringLiteral("print-preview-page"), [&] {
-            reports::ScreenPages sheets;
-            sheets.sheet(d.page(0), 800);
-            return QStringLiteral("the first page of the %1 drawn as the preview shows it").arg(d.title());
-        });
-        benchsupport::measure(QStringLiteral("print-pdf"), [&] {
-            reports::writePdf(d, folder + QLatin1Char('/') + pdf);
-            return QStringLiteral("%1, %2 page(s), written to %3").arg(d.title()).arg(d.pageCount()).arg(pdf);
-        });
-    };
-    pdf = QStringLiteral("card.pdf");
-    form.ctl<QPushButton>(QStringLiteral("BitBtn46"))->click();
-    qobject_cast<QPushButton *>(windows.printDialog.control(QStringLiteral("BitBtn_1")))->click();
-    form.setActivePage(QStringLiteral("_Recherche"));
-    form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
-    pdf = QStringLiteral("list.pdf");
-    form.ctl<QPushButton>(QStringLiteral("BitBtn5"))->click();
-    reports::reportHooks() = reports::ReportHooks();
-    if (!caught)
-        qFatal("no report was made");
+    work(windows);
+}
+
+void benchPrint(int length)
+{
+    overLongRecord(length, [&](shell::AppWindows &windows) {
+        TForm1 &form = windows.form;
+        clickRow(form.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1);
+        QTemporaryDir temporary;
+        const QString folder = shotFolder.isEmpty() ? temporary.path() : shotFolder;
+        QString pdf;
+        const reports::ReportDocument *caught = nullptr;
+        reports::reportHooks().preview = [&](const reports::ReportDocument &d) {
+            caught = &d;
+            benchsupport::measure(QStringLiteral("print-preview-page"), [&] {
+                reports::ScreenPages sheets;
+                sheets.sheet(d.page(0), 800);
+                return QStringLiteral("the first page of the %1 drawn as the preview shows it").arg(d.title());
+            });
+            benchsupport::measure(QStringLiteral("print-pdf"), [&] {
+                reports::writePdf(d, folder + QLatin1Char('/') + pdf);
+                return QStringLiteral("%1, %2 page(s), written to %3").arg(d.title()).arg(d.pageCount()).arg(pdf);
+            });
+        };
+        pdf = QStringLiteral("card.pdf");
+        form.ctl<QPushButton>(QStringLiteral("BitBtn46"))->click();
+        qobject_cast<QPushButton *>(windows.printDialog.control(QStringLiteral("BitBtn_1")))->click();
+        form.setActivePage(QStringLiteral("_Recherche"));
+        form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+        pdf = QStringLiteral("list.pdf");
+        form.ctl<QPushButton>(QStringLiteral("BitBtn5"))->click();
+        reports::reportHooks() = reports::ReportHooks();
+        if (!caught)
+            qFatal("no report was made");
+    });
 }
 
 void benchStatistics(int length)
 {
-    benchsupport::Installation install;
-    fillLongRecord(install.baseFile(1), length);
-    addLongNote(install.baseFile(1));
-    shell::AppWindows windows;
-    windows.start();
-    TForm1 &form = windows.form;
-    form.setActivePage(QStringLiteral("_Gestion"));
-    form.ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(form.control(QStringLiteral("_Outils")));
-    benchsupport::measure(QStringLiteral("statistics"), [&] {
-        form.ctl<QPushButton>(QStringLiteral("BitBtn24"))->click();
-        form.grab();
-        return QStringLiteral("the field statistics computed and drawn, a Reference of %1 letters").arg(length);
+    overLongRecord(length, [&](shell::AppWindows &windows) {
+        TForm1 &form = windows.form;
+        form.setActivePage(QStringLiteral("_Gestion"));
+        form.ctl<QTabWidget>(QStringLiteral("PageControl3"))->setCurrentWidget(form.control(QStringLiteral("_Outils")));
+        benchsupport::measure(QStringLiteral("statistics"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn24"))->click();
+            form.grab();
+            return QStringLiteral("the field statistics computed and drawn, a Reference of %1 letters").arg(length);
+        });
     });
 }
 
@@ -245,7 +250,6 @@ void benchSearch(int length)
     });
     benchsupport::measure(QStringLiteral("search-click"), [&] {
         clickRow(grid, 2, 0);
-        QApplication::processEvents();
         form.grab();
         return QStringLiteral("a click on a row, the record shown under the grid");
     });
