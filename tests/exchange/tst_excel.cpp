@@ -1089,6 +1089,8 @@ void ExcelTest::roundTripKeepsEveryText()
         second.insert(field, field == QLatin1String("Quantity") ? QVariant(2.5) : QVariant(QStringLiteral("Àé€ ") + field));
     }
     second.insert(QStringLiteral("Alias"), QString(150, QChar(0x00E9)));
+    // Its field's width to the last unit, the last character past the BMP.
+    second.insert(QStringLiteral("Country"), QString(148, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80"));
     second.insert(QStringLiteral("Note"), QStringLiteral("ligne 1\r\nligne 2\n\"guillemets\" & <balises>"));
     Session env(QStringLiteral("F"), {full, second});
     QStringList captions;
