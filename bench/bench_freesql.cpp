@@ -6,8 +6,8 @@
 //
 // Usage: bench_freesql [--stop MS] [--deadline S] [case...]
 //   cases: tokenizer, nul, printf16, groupconcat4, likerecursive, script10k,
-//   script40k (all by default), or the text given by --text SQL. --stop asks the stop MS after the start (the cases that end
-//   by themselves run to their end without it unless it is given).
+//   script40k, script1m (all by default), or the text given by --text SQL. --stop asks the stop MS after the start (the
+//   cases that end by themselves run to their end without it unless it is given).
 //
 // Prints per case: how the child ended, the outcome of the text, its time,
 // the time from the stop to the end, the child's peak resident memory
@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
@@ -34,9 +35,16 @@ namespace {
 
 struct Case {
     const char *name;
-    QString text;
+    // Made only for a case that runs: the longest script is tens of
+    // megabytes.
+    std::function<QString()> text;
     int stopAfterMs; // -1: not stopped unless --stop says so
 };
+
+Case textCase(const char *name, const QString &text, int stopAfterMs)
+{
+    return {name, [text] { return text; }, stopAfterMs};
+}
 
 QString printfColumns(int columns)
 {
@@ -59,27 +67,31 @@ QList<Case> cases()
 {
     const QString kilo = QStringLiteral("printf('%.*c', 1000, 'a')");
     return {
-        {"tokenizer",
-         QStringLiteral("select fts3_tokenizer('simple', x'4141414141414141') as Reference; "
-                        "select count(*) as Reference from fts3tokenize"),
-         -1},
-        {"nul", QStringLiteral("select 1 as Reference;") + QChar(0) + QStringLiteral("select 2 as Reference"), 1000},
-        {"printf16", printfColumns(16), -1},
-        {"groupconcat4",
-         QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 120000) "
-                        "select group_concat(%1) as a, group_concat(%1) as b, group_concat(%1) as c, "
-                        "group_concat(%1) as d from c")
-             .arg(kilo),
-         -1},
+        textCase("tokenizer",
+                 QStringLiteral("select fts3_tokenizer('simple', x'4141414141414141') as Reference; "
+                                "select count(*) as Reference from fts3tokenize"),
+                 -1),
+        textCase("nul", QStringLiteral("select 1 as Reference;") + QChar(0) + QStringLiteral("select 2 as Reference"), 1000),
+        textCase("printf16", printfColumns(16), -1),
+        textCase("groupconcat4",
+                 QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 120000) "
+                                "select group_concat(%1) as a, group_concat(%1) as b, group_concat(%1) as c, "
+                                "group_concat(%1) as d from c")
+                     .arg(kilo),
+                 -1),
         // A text of two megabytes built a character at a time, each step
         // tested with LIKE: long steps of the engine, each over megabytes.
-        {"likerecursive",
-         QStringLiteral("with recursive c(n, s) as (select 1, 'a' union all select n + 1, s || 'a' from c "
-                        "where n < 2000000) select count(*) as Reference from c where s like '%b%'"),
-         2000},
+        textCase("likerecursive",
+                 QStringLiteral("with recursive c(n, s) as (select 1, 'a' union all select n + 1, s || 'a' from c "
+                                "where n < 2000000) select count(*) as Reference from c where s like '%b%'"),
+                 2000),
         // Its time grows with its length.
-        {"script10k", insertScript(10000), -1},
-        {"script40k", insertScript(40000), -1},
+        {"script10k", [] { return insertScript(10000); }, -1},
+        {"script40k", [] { return insertScript(40000); }, -1},
+        // Statements each far shorter than the engine's steps between two
+        // looks at the stop, stopped long before their end: the time from
+        // the stop to the end, and whether any of them stayed in the base.
+        {"script1m", [] { return insertScript(1000000); }, 2000},
     };
 }
 
@@ -98,7 +110,7 @@ const char *outcomeName(ResultQuery::FreeRun::Outcome o)
 }
 
 // In the child: runs the text and prints what came of it.
-int runChild(const QString &folder, const Case &c, int stopAfterMs)
+int runChild(const QString &folder, const QString &text, int stopAfterMs)
 {
     int argc = 1;
     char name[] = "bench_freesql";
@@ -115,7 +127,7 @@ int runChild(const QString &folder, const Case &c, int stopAfterMs)
     {
         const ResultQuery::LentConnection lent;
         std::thread job([&] {
-            result = ResultQuery::executeFree(lent, c.text, [&](qint64) { return stop.load(); });
+            result = ResultQuery::executeFree(lent, text, [&](qint64) { return stop.load(); });
             endedAt = clock.elapsed();
             over.store(true);
         });
@@ -188,7 +200,7 @@ int main(int argc, char **argv)
     }
     QList<Case> all = cases();
     if (!ownText.isEmpty()) {
-        all = {{"text", ownText, -1}};
+        all = {textCase("text", ownText, -1)};
         wanted.clear();
     }
     for (const Case &c : all) {
@@ -206,13 +218,14 @@ int main(int argc, char **argv)
             sqlite3_close(db);
         }
         const int stopAfter = stopMs >= 0 ? stopMs : c.stopAfterMs;
+        const QString text = c.text();
         std::printf("%s\n", c.name);
         std::fflush(stdout);
         QElapsedTimer clock;
         clock.start();
         const pid_t pid = ::fork();
         if (pid == 0)
-            ::_exit(runChild(dir.path(), c, stopAfter));
+            ::_exit(runChild(dir.path(), text, stopAfter));
         int status = 0;
         rusage usage{};
         bool killed = false;
