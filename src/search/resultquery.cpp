@@ -584,7 +584,10 @@ bool execQuietly(sqlite3 *db, const char *sql)
 class FreeTextPace
 {
 public:
-    FreeTextPace(sqlite3 *db, const ResultQuery::FreeProgress &progress) : m_db(db), m_progress(progress)
+    // interrupted says true once the window's thread asked the stop
+    // (LentConnection::interrupt).
+    FreeTextPace(sqlite3 *db, const ResultQuery::FreeProgress &progress, const std::atomic<bool> &interrupted)
+        : m_db(db), m_progress(progress), m_interrupted(interrupted)
     {
         m_clock.start();
         if (m_progress) {
@@ -607,14 +610,24 @@ public:
         m_rows = rowsRead;
         return ask();
     }
-    bool stopped() const { return m_stopped; }
+    // Asked before each statement and after the last: a text of statements
+    // each shorter than the engine's steps between two looks would
+    // otherwise never ask. The engine forgets an interrupt that came after
+    // the last look of a statement once the next one starts, so the
+    // request is read here.
+    bool askBetweenStatements()
+    {
+        if (!m_stopped && m_interrupted.load(std::memory_order_relaxed))
+            m_stopped = true;
+        return ask(0);
+    }
     // Whether a statement that failed with code was stopped: an interrupt
     // comes from a stop asked on the window's thread, which the progress
     // then says at once.
     bool stoppedBy(int code)
     {
-        if (!m_stopped && code == SQLITE_INTERRUPT && m_progress)
-            m_stopped = m_progress(m_rows);
+        if (!m_stopped && code == SQLITE_INTERRUPT)
+            m_stopped = m_interrupted.load(std::memory_order_relaxed) || (m_progress && m_progress(m_rows));
         return m_stopped;
     }
 
@@ -637,6 +650,7 @@ private:
 
     sqlite3 *m_db;
     const ResultQuery::FreeProgress &m_progress;
+    const std::atomic<bool> &m_interrupted;
     std::unique_ptr<enginestop::Watch> m_watch;
     QElapsedTimer m_clock;
     qint64 m_asked = 0;
@@ -702,7 +716,13 @@ bool runFreeStatements(sqlite3 *db, const QString &text, FreeTextPace &pace, Res
     const QByteArray utf8 = text.toUtf8();
     const char *next = utf8.constData();
     const char *end = next + utf8.size();
-    while (next < end) {
+    for (;;) {
+        if (pace.askBetweenStatements()) {
+            run.outcome = Outcome::Stopped;
+            return false;
+        }
+        if (next >= end)
+            break;
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
         // The length counts the terminator the array keeps after the text:
@@ -817,7 +837,7 @@ ResultQuery::FreeResult ResultQuery::executeFree(const LentConnection &connectio
     {
         FreeValueLength bounded(db);
         EngineMemoryBound memory;
-        FreeTextPace pace(db, progress);
+        FreeTextPace pace(db, progress, connection.m_interrupted);
         {
             const std::lock_guard<std::mutex> lock(connection.m_statementsMutex);
             connection.m_statementsRunning = true;
@@ -870,6 +890,7 @@ ResultQuery::FreeRun ResultQuery::runFree(const QString &text, const FreeProgres
 
 void ResultQuery::LentConnection::interrupt() const
 {
+    m_interrupted.store(true, std::memory_order_relaxed);
     const std::lock_guard<std::mutex> lock(m_statementsMutex);
     if (m_statementsRunning)
         sqlite3_interrupt(m_loan.handle());

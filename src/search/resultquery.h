@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSharedPointer>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -144,12 +145,13 @@ public:
     // to its end, its rows beyond the bound read and dropped.
     //
     // progress, when given, is asked a few times a second while the text
-    // runs, also inside a statement that returns no row for a long time
-    // and inside a long call of the program's functions (enginestop), with
-    // the rows read so far of the statement running; true stops the run
-    // and rolls everything back. It is asked on the thread the text runs
-    // on and must not use the connection itself: the results of the grids
-    // are read empty until the run ends.
+    // runs, between statements however short they are, also inside a
+    // statement that returns no row for a long time and inside a long call
+    // of the program's functions (enginestop), with the rows read so far of
+    // the statement running; true stops the run and rolls everything back.
+    // It is asked on the thread the text runs on and must not use the
+    // connection itself: the results of the grids are read empty until the
+    // run ends.
     using FreeProgress = std::function<bool(qint64 rowsRead)>;
     static constexpr int FreeRowLimit = 100000;
     static constexpr qint64 FreeTextLimit = qint64(128) << 20;
@@ -179,8 +181,10 @@ public:
         // For a stop asked on another thread than the text's (the window's
         // stop button), beside the progress that says true from then on:
         // the statement running ends at the engine's next look, however
-        // long its row takes to make. Nothing happens outside the text's
-        // own statements, so the end that takes the text back is never cut.
+        // long its row takes to make, and no statement of the text starts
+        // after it; the run ends Stopped. Nothing happens outside the
+        // text's own statements, so the end that takes the text back is
+        // never cut.
         void interrupt() const;
 
     private:
@@ -188,6 +192,7 @@ public:
         basestore::Connection::Loan m_loan;
         mutable std::mutex m_statementsMutex;
         mutable bool m_statementsRunning = false;
+        mutable std::atomic<bool> m_interrupted{false};
     };
 
     // runFree in two halves, for a text that runs on another thread than

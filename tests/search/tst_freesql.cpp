@@ -17,7 +17,10 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace testenv;
 
@@ -135,6 +138,8 @@ private slots:
     void longestValueOfPrintfIsKept();
     void lentConnectionRefusesOthers();
     void longScriptRunsInTheTimeOfItsLength();
+    void stopBetweenShortStatementsEndsTheText_data();
+    void stopBetweenShortStatementsEndsTheText();
 };
 
 void FreeSqlTest::refusedChangesNothing_data()
@@ -718,6 +723,69 @@ void FreeSqlTest::longScriptRunsInTheTimeOfItsLength()
     QCOMPARE(child.code, 0);
     const QList<Record> records = readRecords(install.baseFile(1), 1);
     QCOMPARE(records.size(), sampleRecords().size() + Statements);
+}
+
+void FreeSqlTest::stopBetweenShortStatementsEndsTheText_data()
+{
+    QTest::addColumn<int>("at");         // the statement in which the stop is asked
+    QTest::addColumn<bool>("window");    // asked by LentConnection::interrupt, else only by the progress
+    QTest::addColumn<bool>("progress");  // the run is given a progress
+    QTest::newRow("progress says stop") << 1000 << false << true;
+    QTest::newRow("progress says stop in the first statement") << 1 << false << true;
+    QTest::newRow("window's interrupt") << 1000 << true << true;
+    QTest::newRow("window's interrupt, no progress") << 1000 << true << false;
+    QTest::newRow("window's interrupt in the last statement") << 2000 << true << true;
+}
+
+// Two thousand INSERTs, each far shorter than the engine's steps between
+// two looks at the stop and giving no row: a stop asked inside one of them,
+// after its last look, ends the text before the next starts, and nothing of
+// it stays. The progress is asked however short the statements: the
+// statement in which the stop is asked lasts longer than the time between
+// two questions, and the progress says stop from then on. The engine's own
+// interrupt is forgotten as the next statement starts: the window's request
+// is kept apart, and says stop even with no progress given.
+void FreeSqlTest::stopBetweenShortStatementsEndsTheText()
+{
+    QFETCH(int, at);
+    QFETCH(bool, window);
+    QFETCH(bool, progress);
+    constexpr int Statements = 2000;
+    constexpr int First = 11;
+    OpenBase base;
+    const QStringList before = stateOf(base.db());
+    std::atomic<bool> asked{false};
+    ResultQuery::FreeResult result;
+    {
+        const ResultQuery::LentConnection lent;
+        const AbsStandIn standIn(lent.handle(), First + at - 1, [&] {
+            if (window) {
+                asked = true;
+                std::thread([&lent] { lent.interrupt(); }).join();
+            } else {
+                // Longer than the time between two questions, however the
+                // machine is loaded.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                asked = true;
+            }
+        });
+        const QString script = shortInsertScript(First, Statements);
+        if (progress)
+            result = ResultQuery::executeFree(lent, script, [&](qint64) { return !window && asked.load(); });
+        else
+            result = ResultQuery::executeFree(lent, script);
+        // No statement ran after the one the stop was asked in.
+        QCOMPARE(standIn.calls(), at);
+    }
+    QVERIFY(asked);
+    QVERIFY2(result.run.outcome == Outcome::Stopped, qPrintable(result.run.error));
+    QCOMPARE(stateOf(base.db()), before);
+    QCOMPARE(sqlite3_get_autocommit(base.db()), 1);
+    // Nothing stays asked: the next text runs.
+    ResultQuery q;
+    const ResultQuery::FreeRun next = q.runFree(shortInsertScript(First, 2) + "select count(*) as Reference from COLLECT1");
+    QVERIFY2(next.outcome == Outcome::Done, qPrintable(next.error));
+    QCOMPARE(references(q), QStringLiteral("6"));
 }
 
 QTEST_GUILESS_MAIN(FreeSqlTest)

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,10 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
@@ -103,11 +107,11 @@ void nextTextCommits(Session &env, int records)
 
 // Clicks the stop button of the free text's progress window once it shows;
 // busySeen tells whether the session was busy then, with the results'
-// export out of use.
-void stopWhenShown(TForm1 &f, bool *busySeen = nullptr)
+// export out of use. clicked runs once the click has been made.
+void stopWhenShown(TForm1 &f, bool *busySeen = nullptr, const std::function<void()> &clicked = {})
 {
     auto *timer = new QTimer(&f);
-    QObject::connect(timer, &QTimer::timeout, &f, [&f, timer, busySeen] {
+    QObject::connect(timer, &QTimer::timeout, &f, [&f, timer, busySeen, clicked] {
         auto *window = f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress"));
         if (!window || !window->isVisible())
             return;
@@ -116,6 +120,8 @@ void stopWhenShown(TForm1 &f, bool *busySeen = nullptr)
         if (busySeen)
             *busySeen = app().session().isBusy() && !f.ctl<QPushButton>("BitBtn60")->isEnabled();
         window->findChild<QPushButton *>()->click();
+        if (clicked)
+            clicked();
     });
     timer->start(10);
 }
@@ -171,6 +177,7 @@ private slots:
     void freeTextWithNulSaysWhere();
     void freeTextWithoutEndIsCutOrStopped_data();
     void freeTextWithoutEndIsCutOrStopped();
+    void stopEndsAScriptOfShortStatements();
     void statisticsKeepTheResults();
     void clearingAndBaseSwitch();
     void windowTakenApartAfterGridInput();
@@ -732,6 +739,53 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress")));
 
     nextTextCommits(env, records);
+}
+
+// A script of two thousand short INSERTs, held in its first statement until
+// the user has clicked the stop of its window: each statement is far
+// shorter than the engine's steps between two looks at the stop, and the
+// interrupt falls where the engine no longer looks. The text ends before
+// its next statement and says so, and no record stays.
+void QueryPageTest::stopEndsAScriptOfShortStatements()
+{
+    constexpr int First = 11;
+    Session env(sampleRecords());
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    typeInBox(f, "vekdorn");
+    // The form's statement, written in the editor and run there.
+    fill(f, 3, "=", "france");
+    run(f);
+    click(f, "BitBtn61");
+    QCOMPARE(count(f), QStringLiteral("2"));
+    env.prompter.clear();
+
+    std::atomic<bool> clicked{false};
+    const AbsStandIn standIn(basestore::Connection::instance().handle(), First, [&clicked] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!clicked.load() && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    f.ctl<QTextEdit>("RichEdit1")->setPlainText(shortInsertScript(First, 2000));
+    bool busySeen = false;
+    stopWhenShown(f, &busySeen, [&clicked] { clicked = true; });
+    {
+        InterruptAfter watchdog(20);
+        click(f, "BitBtn61");
+    }
+    QVERIFY(clicked);
+    QVERIFY(busySeen);
+    QCOMPARE(standIn.calls(), 1);
+    QVERIFY2(env.prompter.errors.isEmpty(), qPrintable(env.prompter.errors.join('\n')));
+    QCOMPARE(env.prompter.messages,
+             QStringList{"L'exécution du texte SQL a été arrêtée.\n\nRien n'a été exécuté : la base reste telle qu'elle était."});
+    QCOMPARE(count(f), QStringLiteral("2"));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), 4);
+    QCOMPARE(app().base().mainList().recordCount(), 4);
+    QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("FreeTextProgress")));
+
+    nextTextCommits(env, 4);
 }
 
 void QueryPageTest::statisticsKeepTheResults()

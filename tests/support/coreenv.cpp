@@ -327,6 +327,52 @@ bool execOnFile(const QString &file, const QString &sql)
     return ok;
 }
 
+AbsStandIn::AbsStandIn(sqlite3 *db, qint64 at, std::function<void()> reached)
+    : m_db(db), m_at(at), m_reached(std::move(reached))
+{
+    // Not deterministic: the engine calls it in the statement's body, never
+    // once ahead of it.
+    if (sqlite3_create_function_v2(m_db, "abs", 1, SQLITE_UTF8, this, &AbsStandIn::call, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        qFatal("abs() cannot be stood in for: %s", sqlite3_errmsg(m_db));
+}
+
+namespace {
+
+void plainAbs(sqlite3_context *ctx, sqlite3_value *value)
+{
+    const qint64 n = sqlite3_value_int64(value);
+    sqlite3_result_int64(ctx, n < 0 ? -n : n);
+}
+
+} // namespace
+
+AbsStandIn::~AbsStandIn()
+{
+    // A function removed still hides the engine's own of that name: a
+    // plain one stands in until the connection closes.
+    sqlite3_create_function_v2(
+        m_db, "abs", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) { plainAbs(ctx, argv[0]); }, nullptr, nullptr, nullptr);
+}
+
+void AbsStandIn::call(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *self = static_cast<AbsStandIn *>(sqlite3_user_data(ctx));
+    self->m_calls.fetch_add(1);
+    if (sqlite3_value_int64(argv[0]) == self->m_at && self->m_reached)
+        self->m_reached();
+    plainAbs(ctx, argv[0]);
+}
+
+QString shortInsertScript(int first, int count)
+{
+    QString script;
+    for (int i = first; i < first + count; ++i)
+        script += QStringLiteral("insert into COLLECT1 (IndexUn, Reference) values (abs(%1), 'Reference %1');\n").arg(i);
+    return script;
+}
+
 namespace {
 
 void editSettings(const QString &file, const std::function<void(settings::RegFile &)> &change)

@@ -14,7 +14,12 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace testenv {
 
@@ -267,6 +272,34 @@ void resetAllState();
 // Gives field slot s (1..24) a caption on every page, as a command does that
 // does not store it.
 void showCaption(int slot, const QString &caption);
+
+// Stands in for the engine's abs() on a connection while it lives, which
+// any free text may call: a test holds a text of short statements at a
+// known place with it. Each call gives back the absolute value of its
+// whole number; the call given `at` first runs `reached` (a pause, a stop
+// asked as the window asks it).
+class AbsStandIn
+{
+public:
+    AbsStandIn(sqlite3 *db, qint64 at, std::function<void()> reached);
+    ~AbsStandIn();
+    AbsStandIn(const AbsStandIn &) = delete;
+    AbsStandIn &operator=(const AbsStandIn &) = delete;
+    // The calls made so far, from any thread.
+    int calls() const { return m_calls.load(); }
+
+private:
+    static void call(sqlite3_context *ctx, int argc, sqlite3_value **argv);
+    sqlite3 *m_db;
+    qint64 m_at;
+    std::function<void()> m_reached;
+    std::atomic<int> m_calls{0};
+};
+
+// A script of `count` short INSERTs into COLLECT1, one a line, as another
+// tool writes them: the Nth (from 1) adds the record IndexUn first + N - 1
+// through abs(), so that an AbsStandIn sees each statement run.
+QString shortInsertScript(int first, int count);
 
 // Built with the address sanitizer, a process maps terabytes of shadow
 // memory and its allocator keeps freed blocks in quarantine: a cap on its
