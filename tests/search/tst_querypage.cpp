@@ -105,6 +105,20 @@ void nextTextCommits(Session &env, int records)
     QCOMPARE(readRecords(env.install.baseFile(1), 1).size(), records - 1);
 }
 
+// The query page with the editor shown, and as results the French records
+// of the samples, by the form's statement written in the editor and run
+// there: a text that is stopped or fails leaves them. No box is left.
+void showEditorWithFormResults(Session &env)
+{
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    typeInBox(f, "vekdorn");
+    fill(f, 3, "=", "france");
+    run(f);
+    click(f, "BitBtn61");
+    env.prompter.clear();
+}
+
 // Clicks the stop button of the free text's progress window once it shows;
 // busySeen tells whether the session was busy then, with the results'
 // export out of use. clicked runs once the click has been made.
@@ -708,13 +722,8 @@ void QueryPageTest::freeTextWithoutEndIsCutOrStopped()
     QFETCH(int, records);
     Session env(language, sampleRecords());
     TForm1 &f = env.form();
-    f.setActivePage("_SQL");
-    typeInBox(f, "vekdorn");
-    fill(f, 3, "=", "france");
-    run(f);
-    click(f, "BitBtn61");
+    showEditorWithFormResults(env);
     QCOMPARE(count(f), QStringLiteral("2"));
-    env.prompter.clear();
 
     f.ctl<QTextEdit>("RichEdit1")->setPlainText(text);
     bool busySeen = false;
@@ -751,14 +760,8 @@ void QueryPageTest::stopEndsAScriptOfShortStatements()
     constexpr int First = 11;
     Session env(sampleRecords());
     TForm1 &f = env.form();
-    f.setActivePage("_SQL");
-    typeInBox(f, "vekdorn");
-    // The form's statement, written in the editor and run there.
-    fill(f, 3, "=", "france");
-    run(f);
-    click(f, "BitBtn61");
+    showEditorWithFormResults(env);
     QCOMPARE(count(f), QStringLiteral("2"));
-    env.prompter.clear();
 
     std::atomic<bool> clicked{false};
     const AbsStandIn standIn(basestore::Connection::instance().handle(), First, [&clicked] {
