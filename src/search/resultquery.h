@@ -182,9 +182,9 @@ public:
         // stop button), beside the progress that says true from then on:
         // the statement running ends at the engine's next look, however
         // long its row takes to make, and no statement of the text starts
-        // after it; the run ends Stopped. Nothing happens outside the
-        // text's own statements, so the end that takes the text back is
-        // never cut.
+        // after it; the run ends Stopped, and so does any later run on this
+        // loan. Nothing happens outside the text's own statements, so the
+        // end that takes the text back is never cut.
         void interrupt() const;
 
     private:
