@@ -63,6 +63,29 @@ QString sortFieldOf(int k)
     return QLatin1String(fields::TableOrder[k - 1].name);
 }
 
+namespace {
+
+// A parameter in the range's statement. A text is bound as its UTF-8 bytes
+// and taken as text there: the engine compares UTF-8 texts, and a text bound
+// as Qt binds it would be turned from UTF-16 in every comparison, which for
+// a value of millions of characters is most of the range's time.
+QString boundTerm(const QString &field, const QString &parameter)
+{
+    return isNumeric(field) ? parameter : QStringLiteral("CAST(%1 AS TEXT)").arg(parameter);
+}
+
+// A value as the range's statement binds it (see boundTerm).
+QVariant rangeValue(const QString &field, const QString &text)
+{
+    if (isNumeric(field))
+        return boundValue(field, text);
+    // An empty text stays a text: a null byte array would be bound as NULL.
+    const QByteArray utf8 = text.toUtf8();
+    return QVariant(utf8.isNull() ? QByteArray("") : utf8);
+}
+
+} // namespace
+
 QVariant boundValue(const QString &field, const QString &text)
 {
     if (!isNumeric(field))
@@ -99,16 +122,18 @@ QString rangeStatement(const QString &table, const QString &field)
     // millions of characters is compared where it lies, never read out and
     // bound again.
     const QString start = QStringLiteral("COALESCE((SELECT IFNULL(\"Reference\", '') FROM %1 WHERE \"IndexUn\" = "
-                                         ":startIndex ORDER BY rowid LIMIT 1), :start)")
+                                         ":startIndex ORDER BY rowid LIMIT 1), CAST(:start AS TEXT))")
                               .arg(quoteIdentifier(table));
+    const QString first = boundTerm(field, QStringLiteral(":first"));
+    const QString last = boundTerm(field, QStringLiteral(":last"));
     QStringList lines{QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(table))};
     if (field == QLatin1String("Reference")) {
-        lines << QStringLiteral("WHERE %1 BETWEEN :first AND :last").arg(reference)
+        lines << QStringLiteral("WHERE %1 BETWEEN %2 AND %3").arg(reference, first, last)
               << QStringLiteral("AND %1 >= %2").arg(reference, start)
               << QStringLiteral("ORDER BY %1, %2, \"IndexUn\", rowid").arg(reference, compared(QStringLiteral("Country")));
     } else {
-        lines << QStringLiteral("WHERE %1 BETWEEN :first AND :last").arg(f)
-              << QStringLiteral("AND (%1 >= %2 OR %3 > :first)").arg(reference, start, f)
+        lines << QStringLiteral("WHERE %1 BETWEEN %2 AND %3").arg(f, first, last)
+              << QStringLiteral("AND (%1 >= %2 OR %3 > %4)").arg(reference, start, f, first)
               << QStringLiteral("ORDER BY %1, %2, \"IndexUn\", rowid").arg(f, reference);
     }
     return lines.join(QLatin1Char('\n'));
@@ -119,9 +144,9 @@ CardRange selectCardRange(const RangeRequest &r)
     if (fields::tableIndexOf(r.field) < 0)
         throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(r.field));
     QSqlQuery q = prepared(rangeStatement(r.table, r.field));
-    q.bindValue(QStringLiteral(":first"), boundValue(r.field, r.first));
-    q.bindValue(QStringLiteral(":last"), boundValue(r.field, r.last));
-    q.bindValue(QStringLiteral(":start"), boundText(r.startReference));
+    q.bindValue(QStringLiteral(":first"), rangeValue(r.field, r.first));
+    q.bindValue(QStringLiteral(":last"), rangeValue(r.field, r.last));
+    q.bindValue(QStringLiteral(":start"), rangeValue(QStringLiteral("Reference"), r.startReference));
     q.bindValue(QStringLiteral(":startIndex"), r.startIndexUn ? QVariant(*r.startIndexUn) : QVariant());
     run(q);
     QVector<qint64> rowids;
