@@ -5,7 +5,7 @@
 // value, its grid drawn, a click on its row and a repaint. Each step gives
 // its time and the process's peak memory.
 //
-//   bench_longvalue [list|freesql|print|statistics|search] [--length N] [--shot FOLDER]
+//   bench_longvalue [list|freesql|print|statistics|search|card] [--length N] [--shot FOLDER]
 //
 // list (the default runs both): base 1 holds three records, the second's
 // Reference of N letters (20,000,000 by default). freesql: the result of
@@ -17,11 +17,18 @@
 // written as PDF files (in FOLDER with --shot). statistics: the field
 // statistics of that base shown. search: a search over 64 records that each
 // hold a note of N letters (4,000,000 by default), its grid drawn,
-// scrolled and a row clicked.
+// scrolled and a row clicked. card: the print dialog's commands on one
+// card, from the click to their end: its preview (the range chosen, the
+// card read and its first page drawn as the preview shows it) and its HTML
+// file written; first for the card with a Reference of 20,000,000 letters
+// and a note of 4,000,000, then for one with a short Reference and a note
+// of 40,000,000 (N with --length).
 
 #include "benchsupport.h"
 
+#include "reports/cardhtml.h"
 #include "reports/reportoutput.h"
+#include "reports/ui/printdialog.h"
 #include "reports/ui/printing.h"
 #include "shell/appstate.h"
 #include "shell/ui/appwindows.h"
@@ -209,6 +216,56 @@ void benchPrint(int length)
     });
 }
 
+// The card of the second record, its Reference of referenceLength letters
+// and its note of noteLength, previewed and written as the card HTML file
+// from the print dialog.
+void benchCard(const QString &name, int referenceLength, int noteLength)
+{
+    benchsupport::Installation install;
+    fillLongRecord(install.baseFile(1), referenceLength);
+    onBase(install.baseFile(1), [noteLength](QSqlQuery &q) {
+        exec(q, QStringLiteral("UPDATE COLLECT1 SET Note = printf('%.*c', %1, 'n') WHERE IndexUn = 2").arg(noteLength));
+    });
+    shell::AppWindows windows;
+    windows.start();
+    // A template with a row for every field of the card.
+    ::app().setInstallDir(install.place.path() + QLatin1Char('/'));
+    QByteArray cardTemplate = "<HTML><BODY><TABLE>";
+    for (int slot = 1; slot <= fields::SlotCount; ++slot)
+        cardTemplate += "<#" + QByteArray(fields::slot(slot).cardTag) + ">\r\n";
+    cardTemplate += "</TABLE></BODY></HTML>\r\n";
+    QFile file(::app().shell().InstallDir + reports::cardTemplateName());
+    if (!file.open(QIODevice::WriteOnly) || file.write(cardTemplate) != cardTemplate.size())
+        qFatal("cannot write the template");
+    file.close();
+    TForm1 &form = windows.form;
+    clickRow(form.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1);
+    const auto button = [&](const char *name) {
+        return qobject_cast<QPushButton *>(windows.printDialog.control(QLatin1String(name)));
+    };
+    const QString what = QStringLiteral("a Reference of %1 letters and a note of %2").arg(referenceLength).arg(noteLength);
+    int pages = 0;
+    reports::reportHooks().preview = [&](const reports::ReportDocument &d) {
+        reports::ScreenPages sheets;
+        sheets.sheet(d.page(0), 800);
+        pages = d.pageCount();
+    };
+    form.ctl<QPushButton>(QStringLiteral("BitBtn46"))->click();
+    benchsupport::measure(name + QStringLiteral("-preview"), [&] {
+        button("BitBtn_1")->click();
+        return QStringLiteral("the card's preview from the print dialog, its first page drawn (%1 page): %2").arg(pages).arg(what);
+    });
+    reports::reportHooks() = reports::ReportHooks();
+    const QString html = ::app().session().picturesFolder() + reports::cardHtmlFileName(1);
+    form.ctl<QPushButton>(QStringLiteral("BitBtn46"))->click();
+    benchsupport::measure(name + QStringLiteral("-html"), [&] {
+        button("BitBtn_3")->click();
+        return QStringLiteral("the card's HTML file written from the print dialog, %1 bytes: %2")
+            .arg(QFileInfo(html).size())
+            .arg(what);
+    });
+}
+
 void benchStatistics(int length)
 {
     overLongRecord(length, [&](shell::AppWindows &windows) {
@@ -285,5 +342,9 @@ int main(int argc, char **argv)
         benchStatistics(length > 0 ? length : 20000000);
     if (which.isEmpty() || which == QLatin1String("search"))
         benchSearch(length > 0 ? length : LongNote);
+    if (which.isEmpty() || which == QLatin1String("card")) {
+        benchCard(QStringLiteral("card-reference"), 20000000, LongNote);
+        benchCard(QStringLiteral("card-note"), 5, length > 0 ? length : 40000000);
+    }
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "bases/fields.h"
 #include "bases/record.h"
+#include "reports/cardrange.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,12 +40,22 @@ struct CardHtmlSetup {
 QByteArray fillCardTemplate(const QByteArray &cardTemplate, const CollectionRecord &record,
                             const CardHtmlSetup &setup);
 
-// Writes the filled template of each card, count cards read from source,
-// into path: the file is written beside and put in place once complete,
-// so a failure leaves any older file as it was. Returns the number of cards
-// written; throws VitroError with the reason when the file cannot be
-// written.
-int writeCardHtmlFile(const QString &path, const QByteArray &cardTemplate, int count,
-                      const std::function<CollectionRecord(int)> &source, const CardHtmlSetup &setup);
+// Told as the file is written: done of total (any unit). Returning false
+// stops the writing.
+using CardHtmlStep = std::function<bool(qint64 done, qint64 total)>;
+
+struct CardHtmlWritten {
+    int cards = 0;
+    bool stopped = false; // no file was put in place
+};
+
+// Writes the filled template of each card of range, each read whole through
+// base, into path: the values go to the file as they are read from the
+// engine, piece by piece, never held whole as text. The file is written
+// beside and put in place once complete, so a failure or a stop leaves any
+// older file as it was. Throws DatabaseError when a card cannot be read and
+// VitroError with the reason when the file cannot be written.
+CardHtmlWritten writeCardHtmlFile(const QString &path, const QByteArray &cardTemplate, const QSqlDatabase &base,
+                                  const CardRange &range, const CardHtmlSetup &setup, const CardHtmlStep &step = {});
 
 } // namespace reports

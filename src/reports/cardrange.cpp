@@ -6,7 +6,8 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <atomic>
 
 using basestore::quoteIdentifier;
 
@@ -62,6 +63,29 @@ QString sortFieldOf(int k)
     return QLatin1String(fields::TableOrder[k - 1].name);
 }
 
+namespace {
+
+// A parameter in the range's statement. A text is bound as its UTF-8 bytes
+// and taken as text there: the engine compares UTF-8 texts, and a text bound
+// as Qt binds it would be turned from UTF-16 in every comparison, which for
+// a value of millions of characters is most of the range's time.
+QString boundTerm(const QString &field, const QString &parameter)
+{
+    return isNumeric(field) ? parameter : QStringLiteral("CAST(%1 AS TEXT)").arg(parameter);
+}
+
+// A value as the range's statement binds it (see boundTerm).
+QVariant rangeValue(const QString &field, const QString &text)
+{
+    if (isNumeric(field))
+        return boundValue(field, text);
+    // An empty text stays a text: a null byte array would be bound as NULL.
+    const QByteArray utf8 = text.toUtf8();
+    return QVariant(utf8.isNull() ? QByteArray("") : utf8);
+}
+
+} // namespace
+
 QVariant boundValue(const QString &field, const QString &text)
 {
     if (!isNumeric(field))
@@ -93,14 +117,23 @@ QString rangeStatement(const QString &table, const QString &field)
 {
     const QString f = compared(field);
     const QString reference = compared(QStringLiteral("Reference"));
+    // The start record's Reference where the base holds it (a null one is
+    // the empty text), :start when no record has that IndexUn: a value of
+    // millions of characters is compared where it lies, never read out and
+    // bound again.
+    const QString start = QStringLiteral("COALESCE((SELECT IFNULL(\"Reference\", '') FROM %1 WHERE \"IndexUn\" = "
+                                         ":startIndex ORDER BY rowid LIMIT 1), CAST(:start AS TEXT))")
+                              .arg(quoteIdentifier(table));
+    const QString first = boundTerm(field, QStringLiteral(":first"));
+    const QString last = boundTerm(field, QStringLiteral(":last"));
     QStringList lines{QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(table))};
     if (field == QLatin1String("Reference")) {
-        lines << QStringLiteral("WHERE %1 BETWEEN :first AND :last").arg(reference)
-              << QStringLiteral("AND %1 >= :start").arg(reference)
+        lines << QStringLiteral("WHERE %1 BETWEEN %2 AND %3").arg(reference, first, last)
+              << QStringLiteral("AND %1 >= %2").arg(reference, start)
               << QStringLiteral("ORDER BY %1, %2, \"IndexUn\", rowid").arg(reference, compared(QStringLiteral("Country")));
     } else {
-        lines << QStringLiteral("WHERE %1 BETWEEN :first AND :last").arg(f)
-              << QStringLiteral("AND (%1 >= :start OR %2 > :first)").arg(reference, f)
+        lines << QStringLiteral("WHERE %1 BETWEEN %2 AND %3").arg(f, first, last)
+              << QStringLiteral("AND (%1 >= %2 OR %3 > %4)").arg(reference, start, f, first)
               << QStringLiteral("ORDER BY %1, %2, \"IndexUn\", rowid").arg(f, reference);
     }
     return lines.join(QLatin1Char('\n'));
@@ -111,9 +144,10 @@ CardRange selectCardRange(const RangeRequest &r)
     if (fields::tableIndexOf(r.field) < 0)
         throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(r.field));
     QSqlQuery q = prepared(rangeStatement(r.table, r.field));
-    q.bindValue(QStringLiteral(":first"), boundValue(r.field, r.first));
-    q.bindValue(QStringLiteral(":last"), boundValue(r.field, r.last));
-    q.bindValue(QStringLiteral(":start"), boundText(r.startReference));
+    q.bindValue(QStringLiteral(":first"), rangeValue(r.field, r.first));
+    q.bindValue(QStringLiteral(":last"), rangeValue(r.field, r.last));
+    q.bindValue(QStringLiteral(":start"), rangeValue(QStringLiteral("Reference"), r.startReference));
+    q.bindValue(QStringLiteral(":startIndex"), r.startIndexUn ? QVariant(*r.startIndexUn) : QVariant());
     run(q);
     QVector<qint64> rowids;
     while (q.next())
@@ -126,38 +160,77 @@ CardRange::CardRange(const QString &table, QVector<qint64> rowids)
 {
 }
 
+namespace {
+
+FieldLengths wholeValues()
+{
+    FieldLengths whole;
+    whole.fill(WholeValue);
+    return whole;
+}
+
+} // namespace
+
 CollectionRecord CardRange::record(int i) const
 {
-    const basestore::Connection &connection = basestore::Connection::instance();
-    return connection.isOpen() ? record(i, connection.database()) : CollectionRecord();
+    return record(i, wholeValues());
 }
 
 CollectionRecord CardRange::record(int i, const QSqlDatabase &base) const
 {
+    return record(i, base, wholeValues());
+}
+
+CollectionRecord CardRange::record(int i, const FieldLengths &lengths) const
+{
+    const basestore::Connection &connection = basestore::Connection::instance();
+    return connection.isOpen() ? record(i, connection.database(), lengths) : CollectionRecord();
+}
+
+namespace {
+
+std::atomic<qint64> g_charactersRead{0};
+
+// A field as a card's reading takes it: a text cut to its start in the
+// engine (typeof() looks at the value's type without reading it), any other
+// value as it is.
+QString readTerm(const QString &field, qsizetype length)
+{
+    const QString column = quoteIdentifier(field);
+    if (length == WholeValue)
+        return column;
+    return QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN substr(%1, 1, %2) ELSE %1 END").arg(column).arg(length);
+}
+
+} // namespace
+
+CollectionRecord CardRange::record(int i, const QSqlDatabase &base, const FieldLengths &lengths) const
+{
     CollectionRecord r;
     if (i < 0 || i >= m_rowids.size() || !base.isOpen())
         return r;
-    QSqlQuery q = prepared(base, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
+    QStringList terms;
+    for (int f = 0; f < fields::TableFieldCount; ++f)
+        terms << readTerm(QLatin1String(fields::TableOrder[f].name), lengths[size_t(f)]);
+    QSqlQuery q = prepared(base, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                     .arg(terms.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
     q.addBindValue(m_rowids[i]);
     run(q);
     if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int c = 0; c < rec.count(); ++c) {
-            const int t = fields::tableIndexOf(rec.fieldName(c));
-            if (t >= 0)
-                r.values[t] = q.value(c);
+        qint64 characters = 0;
+        for (int f = 0; f < fields::TableFieldCount; ++f) {
+            r.values[size_t(f)] = q.value(f);
+            if (r.values[size_t(f)].typeId() == QMetaType::QString)
+                characters += r.values[size_t(f)].toString().size();
         }
+        g_charactersRead += characters;
     }
     return r;
 }
 
-QString referenceOf(const QString &table, double indexUn, const QString &fallback)
+qint64 cardCharactersRead()
 {
-    QSqlQuery q = prepared(QStringLiteral("SELECT \"Reference\" FROM %1 WHERE \"IndexUn\" = ? ORDER BY rowid LIMIT 1")
-                               .arg(quoteIdentifier(table)));
-    q.addBindValue(indexUn);
-    run(q);
-    return q.next() ? (q.value(0).isNull() ? QString() : q.value(0).toString()) : fallback;
+    return g_charactersRead.load();
 }
 
 } // namespace reports

@@ -16,6 +16,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
+#include <optional>
+
 namespace reports {
 
 // The field of a main list column number (the field's table position,
@@ -39,11 +42,22 @@ struct RangeRequest {
     QString last;           // as typed
     QString startReference; // among the cards whose field equals the first
                             // value, those from this Reference on
+    // The record whose Reference the range starts from, as the base holds
+    // it now; startReference when no record has this IndexUn. The engine
+    // compares with that Reference where it lies, so it is never read out.
+    std::optional<double> startIndexUn;
 };
 // A null text among them is the empty text.
 
-// The statement of the range (with its parameters :first, :last, :start).
+// The statement of the range (with its parameters :first, :last, :start,
+// :startIndex).
 QString rangeStatement(const QString &table, const QString &field);
+
+// How much of each field (by table index) a reading of a card takes, in
+// characters: WholeValue, or the value's start of that many characters
+// (none for 0). A number is always read whole.
+constexpr qsizetype WholeValue = -1;
+using FieldLengths = std::array<qsizetype, fields::TableFieldCount>;
 
 // The cards of a range, in order. Only their row ids are held; each card
 // is read from the base when it is asked for.
@@ -59,6 +73,13 @@ public:
     CollectionRecord record(int i) const;
     // The same through `base` (an empty record when it is not open).
     CollectionRecord record(int i, const QSqlDatabase &base) const;
+    // The card's record with each text cut as lengths says: the engine
+    // hands over only those starts. Through the window's connection, or
+    // through `base`.
+    CollectionRecord record(int i, const FieldLengths &lengths) const;
+    CollectionRecord record(int i, const QSqlDatabase &base, const FieldLengths &lengths) const;
+    // The row id of card i.
+    qint64 rowid(int i) const { return m_rowids.value(i, -1); }
     QString table() const { return m_table; }
 
 private:
@@ -70,8 +91,9 @@ private:
 // message.
 CardRange selectCardRange(const RangeRequest &request);
 
-// The Reference of the record with this IndexUn, or `fallback` when no
-// record has it.
-QString referenceOf(const QString &table, double indexUn, const QString &fallback);
+// The characters of text the readings of cards have taken from the base
+// so far, whole or cut: what tells a reading of a value's start from one of
+// the whole value.
+qint64 cardCharactersRead();
 
 } // namespace reports

@@ -1,6 +1,7 @@
 #include "reports/cardreport.h"
 #include "card/pictures.h"
 #include "platform/language.h"
+#include "reports/reportoutput.h"
 
 #include <cmath>
 
@@ -45,6 +46,14 @@ QRectF pairPlace(const QSize &size, qreal top)
         height = int(double(room) * double(r));
     }
     return QRectF(420, top, width, height);
+}
+
+// The box of a slot's value on the card.
+ReportText valueBox(int slot, const QString &value)
+{
+    if (slot == fields::SlotCount)
+        return text(110, rowTop(slot), 601, 623, value);
+    return text(110, rowTop(slot), 302, 17, value, 10, slot == 1);
 }
 
 } // namespace
@@ -102,10 +111,7 @@ ReportPage cardPage(const CollectionRecord &record, const CardSetup &setup, cons
         // A quantity that rounds to 0 prints its caption alone.
         if (field == QLatin1String("Quantity") && std::nearbyint(record.value(field).toDouble()) == 0)
             continue;
-        if (note)
-            page.texts << text(110, top, 601, 623, value);
-        else
-            page.texts << text(110, top, 302, 17, value, 10, slot == 1);
+        page.texts << valueBox(slot, value);
     }
 
     // Each card's photos are placed from its own pictures alone.
@@ -121,6 +127,24 @@ ReportPage cardPage(const CollectionRecord &record, const CardSetup &setup, cons
     return page;
 }
 
+FieldLengths cardFieldLengths(const CardSetup &setup, const PhotoOptions &options)
+{
+    FieldLengths lengths{};
+    for (int f = 0; f < fields::TableFieldCount; ++f)
+        lengths[size_t(f)] = fields::TableOrder[f].kind == fields::Kind::Float ? WholeValue : 0;
+    for (int slot = 1; slot <= fields::SlotCount; ++slot) {
+        const int f = fields::tableIndexOf(QLatin1String(fields::slot(slot).field));
+        if (setup.printed[slot] && lengths[size_t(f)] != WholeValue)
+            lengths[size_t(f)] = qMax(lengths[size_t(f)], shownLength(valueBox(slot, QString())));
+    }
+    // A photo's file is found by its whole name.
+    if (options.photo1)
+        lengths[size_t(fields::tableIndexOf(QStringLiteral("Picture1")))] = WholeValue;
+    if (options.photo2)
+        lengths[size_t(fields::tableIndexOf(QStringLiteral("Picture2")))] = WholeValue;
+    return lengths;
+}
+
 CardReport::CardReport(int count, Source source, CardSetup setup, PhotoOptions options, QString picturesPath)
     : m_count(count), m_source(std::move(source)), m_setup(std::move(setup)), m_options(options),
       m_picturesPath(std::move(picturesPath))
@@ -128,11 +152,12 @@ CardReport::CardReport(int count, Source source, CardSetup setup, PhotoOptions o
 }
 
 CardReport::CardReport(const CardRange &range, CardSetup setup, PhotoOptions options, QString picturesPath)
-    : CardReport(range.size(), [range](int i) { return range.record(i); }, std::move(setup), options,
-                 std::move(picturesPath))
+    : CardReport(range.size(), {}, std::move(setup), options, std::move(picturesPath))
 {
     m_range = range;
     m_overRange = true;
+    m_lengths = cardFieldLengths(m_setup, m_options);
+    m_source = [range, lengths = m_lengths](int i) { return range.record(i, lengths); };
 }
 
 std::unique_ptr<ReportDocument> CardReport::readingFrom(const QSqlDatabase &base) const
@@ -140,8 +165,9 @@ std::unique_ptr<ReportDocument> CardReport::readingFrom(const QSqlDatabase &base
     if (!m_overRange)
         return nullptr;
     const CardRange range = m_range;
-    return std::make_unique<CardReport>(m_count, [range, base](int i) { return range.record(i, base); }, m_setup,
-                                        m_options, m_picturesPath);
+    return std::make_unique<CardReport>(
+        m_count, [range, base, lengths = m_lengths](int i) { return range.record(i, base, lengths); }, m_setup,
+        m_options, m_picturesPath);
 }
 
 QString CardReport::title() const

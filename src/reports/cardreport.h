@@ -45,6 +45,13 @@ PhotoPlaces photoPlaces(const QSize &photo1, const QSize &photo2, const PhotoOpt
 ReportPage cardPage(const CollectionRecord &record, const CardSetup &setup, const PhotoOptions &options,
                     const QString &picturesPath);
 
+// How much of each field the card's page uses: the start of each printed
+// text that its box shows (a line's for the one-line boxes, as many lines
+// as fill the note's box), the names of the photos printed whole, numbers
+// whole, nothing of the other texts. The page of a record read so is the
+// page of the whole record.
+FieldLengths cardFieldLengths(const CardSetup &setup, const PhotoOptions &options);
+
 class CardReport : public ReportDocument
 {
 public:
@@ -65,6 +72,7 @@ private:
     Source m_source;
     CardRange m_range;
     bool m_overRange = false;
+    FieldLengths m_lengths{};
     CardSetup m_setup;
     PhotoOptions m_options;
     QString m_picturesPath;

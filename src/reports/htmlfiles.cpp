@@ -35,6 +35,14 @@ void reportHtmlNotWritten(const QString &path, const QString &reason)
                        .arg(shown(path), reason));
 }
 
+void reportHtmlStopped(const QString &path)
+{
+    prompts::current().message(tr2(QStringLiteral("L'écriture du fichier\n%1\na été arrêtée.\n\nAucun fichier n'a été créé ni modifié."),
+                                   QStringLiteral("The writing of the file\n%1\nwas stopped.\n\nNo file has been created or changed."))
+                                   .arg(shown(path)),
+                               prompts::Icon::Information);
+}
+
 void reportHtmlFileWritten(const QString &path, qint64 count)
 {
     prompts::current().message(tr2(QStringLiteral("Le fichier suivant à été créé :\n%1\n\nIl contient %2 fiches."),

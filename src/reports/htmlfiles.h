@@ -10,6 +10,8 @@ namespace reports {
 bool mayReplaceHtmlFile(const QString &path);
 // The file could not be written, for reason; nothing was created or changed.
 void reportHtmlNotWritten(const QString &path, const QString &reason);
+// The user stopped the writing: the file was neither created nor changed.
+void reportHtmlStopped(const QString &path);
 // The file was written with count records: the user is told.
 void reportHtmlFileWritten(const QString &path, qint64 count);
 

@@ -27,14 +27,32 @@ namespace reports {
 
 namespace {
 
+// More lines than the tallest box holds in the smallest print.
+constexpr qreal MaxShownLines = 2000;
+
+} // namespace
+
+// A line of text in report units is at least as high as its font's point
+// size and holds no more characters than shownvalue::Length: no box shows
+// more than this many characters of its text, a text kept on one line no
+// more than shownvalue::Length. The layout is given only that start of a
+// long value, so that a box costs what it shows, never the value's length.
+qsizetype shownLength(const ReportText &t)
+{
+    if (!t.wrap)
+        return shownvalue::Length;
+    const qreal lineHeight = qMax<qreal>(1, t.pointSize * 96.0 / 72.0);
+    const qreal lines = qMin<qreal>(1 + std::ceil(qMax<qreal>(0, t.box.height()) / lineHeight), MaxShownLines);
+    return qsizetype(lines) * shownvalue::Length;
+}
+
+namespace {
+
 // Pictures are decoded at no more than this resolution: enough for print,
 // and a PDF of a thousand photos stays small.
 constexpr qreal PictureDotsPerInch = 200;
 // The resolution the pages are laid out at for the screen: the PDF's.
 constexpr qreal ScreenDotsPerInch = 300;
-// More lines than the tallest box holds in the smallest print.
-constexpr qreal MaxShownLines = 2000;
-
 QFont reportFont(const ReportText &t)
 {
     QFont f;
@@ -76,24 +94,10 @@ QString withLineBreaks(const QString &text)
     return out;
 }
 
-// A line of text in report units is at least as high as its font's point
-// size and holds no more characters than shownvalue::Length: no box shows
-// more than this many characters of its text, a text kept on one line no
-// more than shownvalue::Length. The layout is given only that start of a
-// long value, so that a box costs what it shows, never the value's length.
-qsizetype shownCharacters(const ReportText &t)
-{
-    if (!t.wrap)
-        return shownvalue::Length;
-    const qreal lineHeight = qMax<qreal>(1, t.pointSize * 96.0 / 72.0);
-    const qreal lines = qMin<qreal>(1 + std::ceil(qMax<qreal>(0, t.box.height()) / lineHeight), MaxShownLines);
-    return qsizetype(lines) * shownvalue::Length;
-}
-
 // The start of the box's text that the layout is given.
 QString shownText(const ReportText &t)
 {
-    return textcut::leftWhole(t.text, shownCharacters(t));
+    return textcut::leftWhole(t.text, shownLength(t));
 }
 
 LaidOutText layOut(const ReportText &t, const QString &shown, const QSizeF &box, QPaintDevice *device)

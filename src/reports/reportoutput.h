@@ -17,6 +17,11 @@ namespace reports {
 
 class DrawCache;
 
+// How many UTF-16 units of a box's text are laid out: no box shows more.
+// A page's maker may give a box only this start of a long value; the page
+// prints the same.
+qsizetype shownLength(const ReportText &t);
+
 // Draws one page; the painter's origin is the printable area's top-left
 // corner and the device has `dotsPerInch` dots per inch.
 void drawPage(QPainter &painter, const ReportPage &page, qreal dotsPerInch);

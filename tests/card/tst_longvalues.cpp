@@ -84,6 +84,16 @@ void runWithDeadline(const std::function<int()> &work)
     QCOMPARE(child.code, 0);
 }
 
+// A box of the page holds the start of value that the box shows, no less,
+// and not the whole value: the card is read only as far as it prints.
+bool printsStartOf(const reports::ReportPage &page, const QString &value)
+{
+    for (const reports::ReportText &t : page.texts)
+        if (t.text.size() >= reports::shownLength(t) && t.text.size() < value.size() && value.startsWith(t.text))
+            return true;
+    return false;
+}
+
 // Each report the commands send to the preview or the printer has its first
 // page drawn as the preview draws it and, given a folder, is written to a
 // PDF there, one file after the other (1.pdf, 2.pdf...); the pages' counts
@@ -253,8 +263,8 @@ void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
         click(f, "BitBtn16");
         if (!printed.written || printed.pageCounts != QList<int>{1, 1, 1})
             return 1;
-        // The card holds its values whole: the box prints what it holds.
-        if (!printed.firstPages[0].findText(longReference()) || !printed.firstPages[0].findText(longNote()))
+        // The card holds what its boxes print of its values.
+        if (!printsStartOf(printed.firstPages[0], longReference()) || !printsStartOf(printed.firstPages[0], longNote()))
             return 2;
         return 0;
     });
@@ -294,7 +304,7 @@ void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
             return 2;
         last->setCurrentIndex(1);
         qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
-        if (printed.pageCounts != QList<int>{2} || !printed.firstPages[0].findText(longReference()))
+        if (printed.pageCounts != QList<int>{2} || !printsStartOf(printed.firstPages[0], longReference()))
             return 3;
         // Back to the long value picked from the list: its card alone.
         click(f, "BitBtn46");
@@ -302,7 +312,7 @@ void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
         last->hidePopup();
         last->setCurrentIndex(0);
         qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
-        if (printed.pageCounts != QList<int>{2, 1} || !printed.firstPages[1].findText(longReference()))
+        if (printed.pageCounts != QList<int>{2, 1} || !printsStartOf(printed.firstPages[1], longReference()))
             return 4;
         return 0;
     });

@@ -7,6 +7,8 @@
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
 #include "reports/cardhtml.h"
+#include "reports/htmltext.h"
+#include "reports/ui/drawingprogress.h"
 #include "reports/ui/printdialog.h"
 #include "shell/shellstate.h"
 
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
 
 using namespace testenv;
@@ -314,6 +317,76 @@ private slots:
         QVERIFY(s.prompter.errors.first().contains(s.install.root() + QStringLiteral("/nowhere/Vitrorama_1.htm")));
         QVERIFY(s.prompter.messages.isEmpty());
         QVERIFY(!QFileInfo::exists(app().session().picturesFolder()));
+    }
+
+    // Values longer than the pieces the file is written in, cut where a
+    // character of two bytes, a surrogate pair or a CR LF would straddle a
+    // piece's end: the file holds them whole, escaped as a whole value is,
+    // and so does the template filled in memory.
+    void longValuesWrittenWhole()
+    {
+        constexpr qsizetype Piece = 1 << 20;
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        // The note's UTF-8 has a CR at byte Piece - 1 and 'é' from byte
+        // 2 * Piece - 1; its UTF-16 a pair from unit Piece - 1.
+        QString note = QString(Piece - 1, QLatin1Char('a')) + QStringLiteral("\r\n<b>&")
+                       + QString(Piece - 7, QLatin1Char('b')) + QStringLiteral("é\"'") + QString(Piece, QLatin1Char('c'));
+        QString reference = QString(Piece - 1, QLatin1Char('R')) + smile + QStringLiteral("\r\n") + QString(3, QChar(u'œ'));
+        Session s(QList<Record>{{{"IndexUn", 1.0}, {"Reference", reference}, {"Country", "France"}, {"Note", note}}});
+        QTemporaryDir program;
+        app().setInstallDir(program.path() + QLatin1Char('/'));
+        const QByteArray templ = "<p><#Reference>|<#Note>|<#Country></p>\r\n";
+        writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), templ);
+        click(s.form(), "BitBtn46");
+        pressHtml();
+        QCOMPARE(s.prompter.messages.size(), 1);
+        const QByteArray expected = "<p>" + reports::htmlText(reference) + "|" + reports::htmlText(note) + "|France</p>\r\n";
+        QVERIFY(expected.contains("<BR>&lt;b&gt;&amp;") && expected.contains("&#128512;<BR>"));
+        const QByteArray written = readFile(app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm"));
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
+        QVERIFY(fill(templ, app().cardRange().record(0)) == expected);
+    }
+
+    // A long writing shows the progress window; its stop ends the command
+    // with its message, and no file is claimed as written: the older one
+    // stays as it was and nothing is left beside it.
+    void stopLeavesTheOlderFile()
+    {
+        QList<Record> cards = radios();
+        cards[0].insert(QStringLiteral("Note"), QString(3 << 20, QLatin1Char('n')));
+        Session s(cards);
+        QTemporaryDir program;
+        app().setInstallDir(program.path() + QLatin1Char('/'));
+        writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate + "<#Note>");
+        const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
+        writeFile(path, "older");
+        struct StopAtShow : QObject {
+            QString label;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show && label.isEmpty() && o->objectName() == QLatin1String("DrawingProgress")) {
+                    auto *w = qobject_cast<QProgressDialog *>(o);
+                    label = w->labelText();
+                    w->cancel();
+                }
+                return false;
+            }
+        } stop;
+        qApp->installEventFilter(&stop);
+        reports::DrawingProgress::setShowDelay(0);
+        openRange(s.form(), QStringLiteral("Delta"));
+        s.prompter.answers << true;
+        pressHtml();
+        qApp->removeEventFilter(&stop);
+        reports::DrawingProgress::setShowDelay(1000);
+        QVERIFY2(stop.label.startsWith(QStringLiteral("Écriture du fichier HTML\n")), qPrintable(stop.label));
+        QCOMPARE(s.prompter.messages,
+                 QStringList{QStringLiteral("L'écriture du fichier\n%1\na été arrêtée.\n\n"
+                                            "Aucun fichier n'a été créé ni modifié.").arg(path)});
+        QVERIFY(s.prompter.errors.isEmpty());
+        QCOMPARE(readFile(path), QByteArray("older"));
+        QCOMPARE(QDir(app().session().picturesFolder()).entryList({"Vitrorama*"}, QDir::Files), QStringList{"Vitrorama_1.htm"});
     }
 
     // An empty range writes an empty file and says so.

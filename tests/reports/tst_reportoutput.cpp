@@ -8,6 +8,7 @@
 #include "bases/datamodule.h"
 #include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
+#include "reports/cardrange.h"
 #include "reports/cardreport.h"
 #include "reports/listreports.h"
 #include "reports/reportoutput.h"
@@ -158,6 +159,52 @@ private slots:
         QVERIFY(text.contains(longLine.simplified()));
         QVERIFY(text.contains(QStringLiteral("Ligne numéro 1 ")));
         QVERIFY(!text.contains(QStringLiteral("Ligne numéro 80")));
+    }
+
+    // The previewed card is read once, and only as far as its boxes show:
+    // a line's start of each one-line value, the note as far as fills its
+    // box, nothing of the note when it is not printed. Its page draws as the
+    // page of the whole record does.
+    void cardReadsWhatItShows_data()
+    {
+        QTest::addColumn<bool>("printNote");
+        QTest::newRow("note printed") << true;
+        QTest::newRow("note not printed") << false;
+    }
+    void cardReadsWhatItShows()
+    {
+        QFETCH(bool, printNote);
+        // Words and line breaks, so that the note wraps as notes do.
+        const QString reference = QStringLiteral("Ducretet L 524 ").repeated(4000);
+        const QString note = QStringLiteral("Cadran en verre, ébénisterie d'origine.\r\n").repeated(5000);
+        Session s(QList<Record>{{{"IndexUn", 1.0}, {"Reference", reference}, {"Country", "France"},
+                                 {"Quantity", 2.0}, {"Note", note}}});
+        Caught caught;
+        click(s.form(), "BitBtn46");
+        auto *noteBox = qobject_cast<QCheckBox *>(runningApp().printDialog->control(QStringLiteral("CheckBox5")));
+        if (noteBox->isChecked() != printNote)
+            noteBox->click();
+        const qint64 before = reports::cardCharactersRead();
+        qobject_cast<QPushButton *>(runningApp().printDialog->control(QStringLiteral("BitBtn_1")))->click();
+        QCOMPARE(caught.pageCounts, QList<int>{1});
+        const qint64 read = reports::cardCharactersRead() - before;
+
+        const reports::CardSetup setup =
+            reports::cardSetup(app().session().captions(), app().session().privateFields(), printNote);
+        const reports::PhotoOptions photos{true, false};
+        const reports::FieldLengths lengths = reports::cardFieldLengths(setup, photos);
+        const auto taken = [&lengths](const char *field, qsizetype size) {
+            const qsizetype most = lengths[size_t(fields::tableIndexOf(QLatin1String(field)))];
+            return most == reports::WholeValue ? size : qMin(size, most);
+        };
+        QCOMPARE(read, qint64(taken("Reference", reference.size()) + taken("Country", 6) + taken("Note", note.size())));
+        QVERIFY(read < reference.size());
+
+        // Drawn, the page is that of the whole record.
+        const reports::ReportPage whole =
+            reports::cardPage(app().cardRange().record(0), setup, photos, app().session().picturesFolder());
+        reports::ScreenPages sheets;
+        QCOMPARE(sheets.sheet(caught.firstPages[0], 600), sheets.sheet(whole, 600));
     }
 
     // An empty range still gives one page.

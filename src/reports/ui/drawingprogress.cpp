@@ -76,7 +76,21 @@ private:
 
 bool DrawingProgress::draw(const ReportDocument &document, BaseSession *session, const Drawing &drawing)
 {
-    const QString baseFile = session && document.readsBase() ? session->data().table().filePath() : QString();
+    return runJob(session, document.readsBase(), [&](const QSqlDatabase &base, const DrawProgress &progress) {
+        // Made and ended here, before the connection it reads through.
+        const std::unique_ptr<ReportDocument> own = document.readingFrom(base);
+        return drawing(own ? *own : document, progress);
+    });
+}
+
+bool DrawingProgress::run(BaseSession *session, const Work &work)
+{
+    return runJob(session, true, work);
+}
+
+bool DrawingProgress::runJob(BaseSession *session, bool readsBase, const Work &work)
+{
+    const QString baseFile = session && readsBase ? session->data().table().filePath() : QString();
     const InputHold hold(m_window);
     // Its step runs in the window's thread, where the progress window lives.
     QObject windowSide;
@@ -84,25 +98,22 @@ bool DrawingProgress::draw(const ReportDocument &document, BaseSession *session,
     // another command's job runs: the drawing then waits for it, and the
     // session stays that command's.
     exchange::ExchangeRun run(nullptr, session && !session->isBusy() ? session : nullptr, exchange::RunControls());
-    bool drawn = false;
+    bool done = false;
     run.run([&] {
         std::unique_ptr<basestore::ReadingConnection> reading;
         if (!baseFile.isEmpty())
             reading = std::make_unique<basestore::ReadingConnection>(baseFile);
-        // Made and ended here, before the connection it reads through.
-        const std::unique_ptr<ReportDocument> own =
-            document.readingFrom(reading ? reading->database() : QSqlDatabase());
-        // Each page waits for the window to have shown the one before: the
-        // progress window says where the drawing is, and a stop is seen at
-        // the next page.
-        const DrawProgress progress = [&](int done, int total) {
+        // Each step waits for the window to have shown the one before: the
+        // progress window says where the work is, and a stop is seen at the
+        // next step.
+        const DrawProgress progress = [&](int stepDone, int total) {
             bool goOn = true;
-            QMetaObject::invokeMethod(&windowSide, [&] { goOn = step(done, total); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(&windowSide, [&] { goOn = step(stepDone, total); }, Qt::BlockingQueuedConnection);
             return goOn && !run.stopRequested();
         };
-        drawn = drawing(own ? *own : document, progress);
+        done = work(reading ? reading->database() : QSqlDatabase(), progress);
     });
-    return drawn;
+    return done;
 }
 
 void DrawingProgress::setShowDelay(int milliseconds)
@@ -110,7 +121,8 @@ void DrawingProgress::setShowDelay(int milliseconds)
     g_showDelay = milliseconds;
 }
 
-DrawingProgress::DrawingProgress(const QString &label, QWidget *parent) : m_label(label), m_parent(parent)
+DrawingProgress::DrawingProgress(const QString &label, QWidget *parent, bool inPages)
+    : m_label(label), m_inPages(inPages), m_parent(parent)
 {
     // The arrow stays with the busy sign, so the cancel button can be
     // pointed at.
@@ -134,7 +146,8 @@ bool DrawingProgress::step(int done, int total)
     if (m_cancelled)
         return false;
     const QString text = m_label + QLatin1Char('\n')
-                         + language::tr2(QStringLiteral("Page %1 sur %2"), QStringLiteral("Page %1 of %2")).arg(done).arg(total);
+                         + (m_inPages ? language::tr2(QStringLiteral("Page %1 sur %2"), QStringLiteral("Page %1 of %2")).arg(done).arg(total)
+                                      : QStringLiteral("%1 %").arg(qint64(done) * 100 / qMax(1, total)));
     if (!m_window && done < total && m_clock.elapsed() >= g_showDelay) {
         QWidget *owner = m_parent ? m_parent->window() : nullptr;
         m_window = std::make_unique<QProgressDialog>(owner);

@@ -1,6 +1,6 @@
 #pragma once
 // The busy cursor and the progress window of a long drawing (printing a
-// report, writing its PDF). The cursor shows from the start; the window,
+// report, writing its PDF) or writing (the card HTML file). The cursor shows from the start; the window,
 // with its bar and its cancel button, shows once the drawing has taken
 // more than a second, centred over the window the user acted in.
 //
@@ -19,6 +19,7 @@
 
 class BaseSession;
 class QProgressDialog;
+class QSqlDatabase;
 class QWidget;
 
 namespace reports {
@@ -26,8 +27,9 @@ namespace reports {
 class DrawingProgress
 {
 public:
-    // `label` says what is being drawn ("Impression", ...).
-    DrawingProgress(const QString &label, QWidget *parent);
+    // `label` says what is being drawn ("Impression", ...). The window
+    // counts pages, or with inPages false the percentage done.
+    DrawingProgress(const QString &label, QWidget *parent, bool inPages = true);
     ~DrawingProgress();
     DrawingProgress(const DrawingProgress &) = delete;
     DrawingProgress &operator=(const DrawingProgress &) = delete;
@@ -41,6 +43,13 @@ public:
     // meanwhile. Returns what drawing returned, throws again what it threw.
     bool draw(const ReportDocument &document, BaseSession *session, const Drawing &drawing);
 
+    // Runs work on the job thread as draw() runs a drawing, reading the open
+    // base of session through a connection of its own (none without a
+    // session); its progress counts in any unit. Returns what work returned,
+    // throws again what it threw.
+    using Work = std::function<bool(const QSqlDatabase &base, const DrawProgress &progress)>;
+    bool run(BaseSession *session, const Work &work);
+
     // The progress as the window's thread shows it.
     DrawProgress callback();
     // Whether the user stopped the drawing.
@@ -52,8 +61,11 @@ public:
 
 private:
     bool step(int done, int total);
+    // The same work with a connection only when readsBase.
+    bool runJob(BaseSession *session, bool readsBase, const Work &work);
 
     QString m_label;
+    bool m_inPages = true;
     QWidget *m_parent;
     QElapsedTimer m_clock;
     std::unique_ptr<QProgressDialog> m_window;

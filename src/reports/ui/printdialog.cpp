@@ -13,6 +13,7 @@
 #include "reports/cardreport.h"
 #include "reports/htmlfiles.h"
 #include "reports/savedialog.h"
+#include "reports/ui/drawingprogress.h"
 #include "reports/ui/printing.h"
 #include "shell/controls/dropdowncombo.h"
 #include "shell/pagekit/controltexts.h"
@@ -215,7 +216,8 @@ reports::RangeRequest PrintDialog::rangeRequest() const
     r.first = meant(m_firstValue->text(), m_wholeFirst);
     r.last = meant(m_lastValue->currentText(), m_wholeLast);
     // The record the dialog was opened on, as the base holds it now.
-    r.startReference = reports::referenceOf(r.table, m_startIndexUn, m_startReference);
+    r.startReference = m_startReference;
+    r.startIndexUn = m_startIndexUn;
     return r;
 }
 
@@ -297,15 +299,29 @@ void PrintDialog::onWriteHtml()
     setup.photo2 = m_picture2Box->isChecked();
     setup.note = m_noteBox->isChecked();
     const reports::CardRange range = m_frame.state().cardRange();
-    int written = 0;
+    // Values of millions of characters make a long writing: a job, with the
+    // progress window and its stop, reading through its own connection.
+    reports::CardHtmlWritten written;
     try {
-        written = reports::writeCardHtmlFile(path, cardTemplate, range.size(),
-                                             [&range](int i) { return range.record(i); }, setup);
+        reports::DrawingProgress progress(language::tr2(QStringLiteral("Écriture du fichier HTML"),
+                                                        QStringLiteral("Writing the HTML file")),
+                                          parentWidget(), false);
+        progress.run(&m_session, [&](const QSqlDatabase &base, const reports::DrawProgress &step) {
+            written = reports::writeCardHtmlFile(path, cardTemplate, base, range, setup,
+                                                 [&step](qint64 done, qint64 total) {
+                                                     return step(int(done * 1000 / qMax<qint64>(1, total)), 1000);
+                                                 });
+            return !written.stopped;
+        });
     } catch (const VitroError &e) {
         reports::reportHtmlNotWritten(path, e.message());
         return;
     }
+    if (written.stopped) {
+        reports::reportHtmlStopped(path);
+        return;
+    }
     // The range was read on its own: the list and the card stay where the
     // user left them, and so does the start of the next range.
-    reports::reportHtmlFileWritten(path, written);
+    reports::reportHtmlFileWritten(path, written.cards);
 }
