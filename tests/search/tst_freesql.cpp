@@ -661,6 +661,50 @@ void FreeSqlTest::longestValueOfPrintfIsKept()
     QCOMPARE(lines.value(3), text.contains(QLatin1String("format")) ? QByteArray("ZZ|7") : QByteArray("ZZZZ"));
 }
 
+namespace {
+
+// A text run as the query page runs it, in a child process as it is in a
+// program that has just started, and what came of it: the outcome, the
+// reason given, how often the stop was asked and the References of the
+// results, one a line. stop says what the stop request answers.
+struct FreshRun {
+    ChildRun child;
+    QList<QByteArray> lines;
+};
+
+FreshRun runInFreshChild(const ChildBase &base, const QString &text, bool stop)
+{
+    constexpr int DeadlineMs = 120000;
+    constexpr qint64 MemoryCap = qint64(3) << 30;
+    const QString report = base.report();
+    FreshRun fresh;
+    fresh.child = runInChild(
+        [&] {
+            // No work counted across calls by the tests before, which
+            // would have the first call look at the stop before it starts.
+            {
+                const enginestop::Watch none(nullptr, [] { return false; });
+                enginestop::spendOutsideCall(enginestop::CheckEvery);
+            }
+            basestore::Connection::instance().open(base.install.baseFile(1));
+            ResultQuery q;
+            int asked = 0;
+            const ResultQuery::FreeRun run = q.runFree(text, [&](qint64) {
+                ++asked;
+                return stop;
+            });
+            writeFile(report, QByteArray::number(int(run.outcome)) + '\n' + run.error.toUtf8() + '\n'
+                                  + QByteArray::number(asked) + '\n' + references(q).toUtf8());
+            basestore::Connection::instance().close();
+            return 0;
+        },
+        DeadlineMs, MemoryCap);
+    fresh.lines = fileBytes(report).split('\n');
+    return fresh;
+}
+
+} // namespace
+
 void FreeSqlTest::hugeWidthGivesTheEnginesValue_data()
 {
     QTest::addColumn<QString>("expression");
@@ -694,26 +738,12 @@ void FreeSqlTest::hugeWidthGivesTheEnginesValue()
     QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
 
     const ChildBase base;
-    const TempInstall &install = base.install;
-    const QString report = base.report();
-    constexpr int DeadlineMs = 120000;
-    const ChildRun child = runInChild(
-        [&] {
-            basestore::Connection::instance().open(install.baseFile(1));
-            ResultQuery q;
-            const ResultQuery::FreeRun run = q.runFree(text);
-            writeFile(report, QByteArray::number(int(run.outcome)) + '\n' + run.error.toUtf8() + '\n'
-                                  + references(q).toUtf8());
-            basestore::Connection::instance().close();
-            return 0;
-        },
-        DeadlineMs, qint64(3) << 30);
-    QVERIFY2(!child.overDeadline, "the text did not end");
-    QCOMPARE(child.signal, 0);
-    QVERIFY(child.returned);
-    const QList<QByteArray> lines = fileBytes(report).split('\n');
-    QVERIFY2(lines.value(0).toInt() == int(Outcome::Done), lines.value(1).constData());
-    QCOMPARE(QString::fromUtf8(lines.value(2)), expected);
+    const FreshRun run = runInFreshChild(base, text, false);
+    QVERIFY2(!run.child.overDeadline, "the text did not end");
+    QCOMPARE(run.child.signal, 0);
+    QVERIFY(run.child.returned);
+    QVERIFY2(run.lines.value(0).toInt() == int(Outcome::Done), run.lines.value(1).constData());
+    QCOMPARE(QString::fromUtf8(run.lines.value(3)), expected);
 }
 
 void FreeSqlTest::longQuotingLooksAtTheStop_data()
@@ -786,13 +816,11 @@ void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop()
     QFETCH(QString, format);
     QFETCH(bool, stop);
     const ChildBase base;
-    const TempInstall &install = base.install;
-    const QString report = base.report();
     const QByteArray call = "length(printf('" + format.toUtf8() + "', Note, Note))";
     QString expected;
     {
         sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(install.baseFile(1)).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_open(QFile::encodeName(base.install.baseFile(1)).constData(), &db), SQLITE_OK);
         QCOMPARE(sqlite3_exec(db,
                               "update COLLECT1 set Note = replace(hex(zeroblob(4000000)), '00', 'it''s \"radio\" ') "
                               "where IndexUn = 3",
@@ -802,40 +830,16 @@ void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop()
         sqlite3_close(db);
     }
     QVERIFY(expected.toLongLong() > 100000000);
-    constexpr int DeadlineMs = 120000;
-    const ChildRun child = runInChild(
-        [&] {
-            // As in a program that has just started: no work counted across
-            // calls by the tests before, which would have the first call
-            // look at the stop before it starts.
-            {
-                const enginestop::Watch fresh(nullptr, [] { return false; });
-                enginestop::spendOutsideCall(enginestop::CheckEvery);
-            }
-            basestore::Connection::instance().open(install.baseFile(1));
-            ResultQuery q;
-            int asked = 0;
-            const ResultQuery::FreeRun run =
-                q.runFree(QStringLiteral("select %1 as Reference from COLLECT1 where IndexUn = 3").arg(QLatin1String(call)),
-                          [&](qint64) {
-                              ++asked;
-                              return stop;
-                          });
-            writeFile(report, QByteArray::number(int(run.outcome)) + '\n' + run.error.toUtf8() + '\n'
-                                  + QByteArray::number(asked) + '\n' + references(q).toUtf8());
-            basestore::Connection::instance().close();
-            return 0;
-        },
-        DeadlineMs, qint64(3) << 30);
-    QVERIFY2(!child.overDeadline, "the text did not end");
-    QCOMPARE(child.signal, 0);
-    QVERIFY(child.returned);
-    const QList<QByteArray> lines = fileBytes(report).split('\n');
-    QVERIFY2(lines.value(0).toInt() == int(stop ? Outcome::Stopped : Outcome::Done), lines.value(1).constData());
+    const FreshRun run = runInFreshChild(
+        base, QStringLiteral("select %1 as Reference from COLLECT1 where IndexUn = 3").arg(QLatin1String(call)), stop);
+    QVERIFY2(!run.child.overDeadline, "the text did not end");
+    QCOMPARE(run.child.signal, 0);
+    QVERIFY(run.child.returned);
+    QVERIFY2(run.lines.value(0).toInt() == int(stop ? Outcome::Stopped : Outcome::Done), run.lines.value(1).constData());
     if (stop)
-        QCOMPARE(lines.value(2).toInt(), 1);
+        QCOMPARE(run.lines.value(2).toInt(), 1);
     else
-        QCOMPARE(QString::fromUtf8(lines.value(3)), expected);
+        QCOMPARE(QString::fromUtf8(run.lines.value(3)), expected);
 }
 
 // While the free text holds the connection, the main list's reads and the
