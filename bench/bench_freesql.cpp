@@ -4,10 +4,12 @@
 // runs in a child process, so a text that ends the process or never ends
 // is measured too: the child is killed once the deadline has passed.
 //
-// Usage: bench_freesql [--stop MS] [--deadline S] [case...]
+// Usage: bench_freesql [--stop MS] [--deadline S] [--setup SQL] [case...]
 //   cases: tokenizer, nul, printf16, groupconcat4, likerecursive, script10k,
-//   script40k, script1m (all by default), or the text given by --text SQL. --stop asks the stop MS after the start (the
-//   cases that end by themselves run to their end without it unless it is given).
+//   script40k, script1m, quotenotes, quotetwice (all by default), or the text
+//   given by --text SQL (run after --setup SQL on the base). --stop asks the
+//   stop MS after the start (the cases that end by themselves run to their
+//   end without it unless it is given).
 //
 // Prints per case: how the child ended, the outcome of the text, its time,
 // the time from the stop to the end, the child's peak resident memory
@@ -39,11 +41,12 @@ struct Case {
     // megabytes.
     std::function<QString()> text;
     int stopAfterMs; // -1: not stopped unless --stop says so
+    QString setup = {}; // run on the base before the text
 };
 
-Case textCase(const char *name, const QString &text, int stopAfterMs)
+Case textCase(const char *name, const QString &text, int stopAfterMs, const QString &setup = {})
 {
-    return {name, [text] { return text; }, stopAfterMs};
+    return {name, [text] { return text; }, stopAfterMs, setup};
 }
 
 QString printfColumns(int columns)
@@ -61,6 +64,15 @@ QString insertScript(int statements)
     for (int i = 1; i <= statements; ++i)
         script += QStringLiteral("insert into COLLECT1 (IndexUn, Reference) values (%1, 'Reference %1');\n").arg(i + 10);
     return script;
+}
+
+// Records 11 to 14, their notes of thirty-nine million characters, a
+// single and two double quotes in every thirteen.
+QString longNotes()
+{
+    return QStringLiteral("insert into COLLECT1 (IndexUn, Reference, Note) "
+                          "with recursive c(x) as (select 11 union all select x + 1 from c where x < 14) "
+                          "select x, 'Note ' || x, replace(hex(zeroblob(3000000)), '00', 'it''s \"radio\" ') from c");
 }
 
 QList<Case> cases()
@@ -92,6 +104,16 @@ QList<Case> cases()
         // looks at the stop, stopped long before their end: the time from
         // the stop to the end, and whether any of them stayed in the base.
         {"script1m", [] { return insertScript(1000000); }, 2000},
+        // One conversion over a long note is one call of the engine's
+        // functions, the stop asked in its middle.
+        textCase("quotenotes",
+                 QStringLiteral("select length(printf('%q', Note)) as Reference from COLLECT1 "
+                                "where IndexUn in (11, 12, 13, 14)"),
+                 700, longNotes()),
+        textCase("quotetwice",
+                 QStringLiteral("select length(printf('%w%w', Note, Note)) as Reference from COLLECT1 "
+                                "where IndexUn in (11, 12, 13, 14)"),
+                 700, longNotes()),
     };
 }
 
@@ -187,12 +209,15 @@ int main(int argc, char **argv)
     int deadlineS = 30;
     QStringList wanted;
     QString ownText;
+    QString ownSetup;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--stop" && i + 1 < argc)
             stopMs = std::atoi(argv[++i]);
         else if (a == "--text" && i + 1 < argc)
             ownText = QString::fromUtf8(argv[++i]);
+        else if (a == "--setup" && i + 1 < argc)
+            ownSetup = QString::fromUtf8(argv[++i]);
         else if (a == "--deadline" && i + 1 < argc)
             deadlineS = std::atoi(argv[++i]);
         else
@@ -200,7 +225,7 @@ int main(int argc, char **argv)
     }
     QList<Case> all = cases();
     if (!ownText.isEmpty()) {
-        all = {textCase("text", ownText, -1)};
+        all = {textCase("text", ownText, -1, ownSetup)};
         wanted.clear();
     }
     for (const Case &c : all) {
@@ -215,6 +240,8 @@ int main(int argc, char **argv)
             sqlite3_open(QFile::encodeName(base).constData(), &db);
             sqlite3_exec(db, "insert into COLLECT1 (IndexUn, Reference) values (1, 'Dupont'), (2, 'Zenith')", nullptr,
                          nullptr, nullptr);
+            if (!c.setup.isEmpty() && sqlite3_exec(db, c.setup.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                qFatal("%s: %s", qPrintable(c.setup), sqlite3_errmsg(db));
             sqlite3_close(db);
         }
         const int stopAfter = stopMs >= 0 ? stopMs : c.stopAfterMs;

@@ -4,9 +4,10 @@
 // program's, watched for a stop as the free text watches it.
 //
 // Usage: bench_textfunctions [--records N] [--runs R] [engine|program] [case...]
-//   cases: printf, format, replace, instr, and long and longrow, one value of
-//   a hundred million characters made by printf from a constant or from a
-//   record (all by default). engine or program
+//   cases: printf, format, replace, instr, quote (%q, %Q and %w of each
+//   record), quotelong (%q of every note joined in one text), and long and
+//   longrow, one value of a hundred million characters made by printf from a
+//   constant or from a record (all by default). engine or program
 //   runs only that side (to count its instructions under
 //   valgrind --tool=callgrind --toggle-collect=*runStatement*).
 //
@@ -34,6 +35,8 @@ const Case Cases[] = {
     {"format", "select format('%s-%d', Reference, Quantity) from COLLECT1"},
     {"replace", "select replace(Note, 'e', 'E') from COLLECT1"},
     {"instr", "select instr(Note, 'époque') from COLLECT1"},
+    {"quote", "select printf('%q|%Q|%w', Note, Reference, Note) from COLLECT1"},
+    {"quotelong", "select length(printf('%q', group_concat(Note))) from COLLECT1"},
     {"long", "select printf('%.*c', 100000000, 'a')"},
     {"longrow", "select printf('%.*c', 100000000, Reference) from COLLECT1 where rowid = 1"},
 };

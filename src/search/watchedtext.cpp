@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace search {
@@ -309,6 +310,18 @@ public:
             m_length += n;
         }
     }
+    // Room for n more bytes at the end, taken at once: the caller writes
+    // all n there. Null once it failed (too long, or no memory).
+    char *extend(sqlite3_int64 n)
+    {
+        m_touched = true;
+        if (!reserve(n))
+            return nullptr;
+        char *at = m_text + m_length;
+        m_length += n;
+        return at;
+    }
+    sqlite3_int64 longest() const { return m_longest; }
     // count copies of the bytes one after the other.
     void appendRepeated(const unsigned char *bytes, int n, sqlite3_int64 count)
     {
@@ -445,15 +458,16 @@ private:
 };
 
 // The largest output of a conversion with no buffer of its own: past it
-// the engine's printf takes memory of its own for the number or the
-// quoted text, which it may not get, and says nothing of it outside.
+// the engine's printf takes memory of its own for the number, which it may
+// not get, and says nothing of it outside.
 constexpr sqlite3_int64 QuickConversion = 30;
 
 // %c as the engine's printf makes it from a text: the text's first
 // character (its first byte and the continuation bytes after it, four at
 // most; a NUL byte for no text), precision times, the width counted in
 // characters.
-void appendCharacter(FormattedText &out, const char *text, bool leftJustify, int width, int precision)
+void appendCharacter(FormattedText &out, const char *text, bool leftJustify, sqlite3_int64 width,
+                     sqlite3_int64 precision)
 {
     unsigned char bytes[4] = {0, 0, 0, 0};
     int length = 1;
@@ -486,15 +500,132 @@ void appendCharacter(FormattedText &out, const char *text, bool leftJustify, int
         out.appendSpaces(width);
 }
 
+// %q, %Q and %w as the engine's printf makes them: the text up to its
+// first NUL byte, or its first precision bytes (characters with the !
+// flag), each quote in it doubled (' for %q and %Q, " for %w); %Q puts the
+// text between quotes and a missing one as NULL, %q and %w as (NULL). With
+// the ! flag the width counts characters. The engine's would make a text
+// of any length in one call that looks at no stop, and hold it twice:
+// here it is read and written in pieces of CheckEvery bytes, the stop
+// looked at between them, straight into the value.
+void appendQuoted(FormattedText &out, enginestop::Pace &pace, const char *text, sqlite3_int64 bytes,
+                  char conversion, bool leftJustify, bool characters, sqlite3_int64 width,
+                  sqlite3_int64 precision)
+{
+    const char quote = conversion == 'w' ? '"' : '\'';
+    const bool enclosed = text && conversion == 'Q';
+    if (!text) {
+        text = conversion == 'Q' ? "NULL" : "(NULL)";
+        bytes = sqlite3_int64(std::strlen(text));
+    }
+    const auto *t = reinterpret_cast<const unsigned char *>(text);
+    // The bytes taken, the quotes among them and, for a width in
+    // characters, the bytes that continue a character.
+    sqlite3_int64 used = 0;
+    sqlite3_int64 quotes = 0;
+    sqlite3_int64 continuing = 0;
+    const bool countContinuing = characters && width > 0;
+    const auto isContinuing = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    if (characters && precision >= 0) {
+        // precision characters: a byte that starts one and the bytes that
+        // continue it, or a byte alone.
+        sqlite3_int64 left = precision;
+        bool ended = false;
+        while (left > 0 && used < bytes && !ended) {
+            const sqlite3_int64 start = used;
+            const sqlite3_int64 pieceEnd = std::min(bytes, used + sqlite3_int64(enginestop::CheckEvery));
+            while (left > 0 && used < pieceEnd) {
+                const unsigned char b = t[used];
+                if (b == 0) {
+                    ended = true;
+                    break;
+                }
+                quotes += b == static_cast<unsigned char>(quote);
+                continuing += isContinuing(b);
+                ++used;
+                --left;
+                if ((b & 0xC0) == 0xC0)
+                    while (used < bytes && isContinuing(t[used])) {
+                        ++used;
+                        ++continuing;
+                    }
+            }
+            pace.spend(std::size_t(used - start));
+        }
+    } else {
+        const sqlite3_int64 last = precision >= 0 ? std::min(bytes, precision) : bytes;
+        while (used < last) {
+            const sqlite3_int64 n = std::min(last - used, sqlite3_int64(enginestop::CheckEvery));
+            const auto *piece = t + used;
+            const auto *nul = static_cast<const unsigned char *>(std::memchr(piece, 0, std::size_t(n)));
+            const auto *pieceEnd = nul ? nul : piece + n;
+            quotes += std::count(piece, pieceEnd, static_cast<unsigned char>(quote));
+            if (countContinuing)
+                continuing += std::count_if(piece, pieceEnd, isContinuing);
+            used += pieceEnd - piece;
+            pace.spend(std::size_t(n));
+            if (nul)
+                break;
+        }
+    }
+    // The engine makes the conversion in a buffer of its own first, with
+    // room for two quotes and a terminator.
+    if (used + quotes + 3 > out.longest()) {
+        out.fail(SQLITE_TOOBIG);
+        return;
+    }
+    const sqlite3_int64 length = used + quotes + (enclosed ? 2 : 0);
+    const sqlite3_int64 padding = width + (countContinuing ? continuing : 0) - length;
+    if (padding > 0 && !leftJustify)
+        out.appendSpaces(padding);
+    char *at = out.extend(length);
+    if (!at)
+        return;
+    if (enclosed)
+        *at++ = quote;
+    // Runs between quotes copied whole where they are long, else byte by
+    // byte: a call for each run of a few bytes would cost more.
+    const bool sparse = quotes < used / 16;
+    for (sqlite3_int64 start = 0; start < used;) {
+        const char *piece = text + start;
+        const char *pieceEnd = text + std::min(used, start + sqlite3_int64(enginestop::CheckEvery));
+        if (!sparse) {
+            for (; piece < pieceEnd; ++piece) {
+                *at++ = *piece;
+                if (*piece == quote)
+                    *at++ = quote;
+            }
+        }
+        while (piece < pieceEnd) {
+            const auto *found = static_cast<const char *>(std::memchr(piece, quote, std::size_t(pieceEnd - piece)));
+            const char *copied = found ? found + 1 : pieceEnd;
+            std::memcpy(at, piece, std::size_t(copied - piece));
+            at += copied - piece;
+            if (found)
+                *at++ = quote;
+            piece = copied;
+        }
+        pace.spend(std::size_t(pieceEnd - (text + start)));
+        start = pieceEnd - text;
+    }
+    if (enclosed)
+        *at = quote;
+    if (padding > 0 && leftJustify)
+        out.appendSpaces(padding);
+}
+
 // Formats as the engine's printf does when called from SQL (SQLite 3.40):
 // the format is read as the engine reads it, its flags, width, precision
 // and size taken the same way, and each conversion then made by the
 // engine's own printf with the C values it would have taken from the
-// arguments. %c takes the first character of a text, %n makes nothing,
-// and a conversion the engine does not know (or one of its own, %T and
-// %S) ends the formatting there.
-void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments &args)
+// arguments. %c takes the first character of a text, %q, %Q and %w are
+// made here in pieces, %n makes nothing, and a conversion the engine does
+// not know (or one of its own, %T and %S) ends the formatting there.
+// Throws enginestop::Stopped once a stop was asked during a long one.
+void formatLikeTheEngine(sqlite3_context *ctx, FormattedText &out, const char *format, FormatArguments &args)
 {
+    // Made at the first conversion that counts its work.
+    std::optional<enginestop::Pace> pace;
     const char *f = format;
     while (!out.error()) {
         const char *literal = f;
@@ -514,8 +645,10 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
         bool alternate2 = false;
         bool zeroPad = false;
         bool thousands = false;
-        int width = 0;
-        int precision = -1;
+        // Read as the engine reads them, as its C int: at most INT32_MAX.
+        // What is made of them is counted in 64 bits.
+        sqlite3_int64 width = 0;
+        sqlite3_int64 precision = -1;
         bool done = false;
         do {
             switch (c) {
@@ -538,30 +671,33 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
                 unsigned digits = unsigned(c - '0');
                 while ((c = *++f) >= '0' && c <= '9')
                     digits = digits * 10 + unsigned(c - '0');
-                width = int(digits & 0x7fffffff);
+                width = digits & 0x7fffffff;
                 if (c != '.' && c != 'l')
                     done = true;
                 else
                     --f;
                 break;
             }
-            case '*':
-                width = int(args.integer());
-                if (width < 0) {
+            case '*': {
+                const int given = int(args.integer());
+                width = given;
+                if (given < 0) {
                     leftJustify = true;
-                    width = width >= -2147483647 ? -width : 0;
+                    width = given >= -INT32_MAX ? -width : 0;
                 }
                 if ((c = f[1]) != '.' && c != 'l') {
                     c = *++f;
                     done = true;
                 }
                 break;
+            }
             case '.':
                 c = *++f;
                 if (c == '*') {
-                    precision = int(args.integer());
-                    if (precision < 0)
-                        precision = precision >= -2147483647 ? -precision : -1;
+                    const int given = int(args.integer());
+                    precision = given;
+                    if (given < 0)
+                        precision = given >= -INT32_MAX ? -precision : -1;
                     c = *++f;
                 } else {
                     unsigned digits = 0;
@@ -569,7 +705,7 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
                         digits = digits * 10 + unsigned(c - '0');
                         c = *++f;
                     }
-                    precision = int(digits & 0x7fffffff);
+                    precision = digits & 0x7fffffff;
                 }
                 if (c == 'l')
                     --f;
@@ -602,6 +738,9 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
             spec[n++] = '*';
         }
         const sqlite3_int64 given = precision < 0 ? 0 : precision;
+        // As the engine's printf takes them, within its int.
+        const int cWidth = int(width);
+        const int cPrecision = int(precision);
         switch (c) {
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'p': case 'r': {
             spec[n++] = 'l';
@@ -613,9 +752,9 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
             const sqlite3_int64 longest = width + digits + digits / 3 + 40;
             const bool quick = digits < QuickConversion;
             if (precision >= 0)
-                out.convert(quick, longest, spec, width, precision, value);
+                out.convert(quick, longest, spec, cWidth, cPrecision, value);
             else
-                out.convert(quick, longest, spec, width, value);
+                out.convert(quick, longest, spec, cWidth, value);
             break;
         }
         case 'f': case 'e': case 'E': case 'g': case 'G': {
@@ -628,14 +767,13 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
             const sqlite3_int64 longest = width + digits + whole + 40;
             const bool quick = width + digits + whole < QuickConversion + 10;
             if (precision >= 0)
-                out.convert(quick, longest, spec, width, precision, value);
+                out.convert(quick, longest, spec, cWidth, cPrecision, value);
             else
-                out.convert(quick, longest, spec, width, value);
+                out.convert(quick, longest, spec, cWidth, value);
             break;
         }
-        case 's': case 'z': case 'q': case 'Q': case 'w': {
-            const bool quoted = c == 'q' || c == 'Q' || c == 'w';
-            spec[n++] = c == 'z' ? 's' : c;
+        case 's': case 'z': {
+            spec[n++] = 's';
             spec[n] = 0;
             sqlite3_int64 bytes = 0;
             const char *text = args.text(&bytes);
@@ -643,12 +781,18 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
                 bytes = 6; // "(NULL)"
             else if (precision >= 0 && !alternate2)
                 bytes = std::min(bytes, given);
-            const sqlite3_int64 made = quoted ? 2 * bytes + 3 : bytes;
-            const bool quick = !quoted || made < QuickConversion;
             if (precision >= 0)
-                out.convert(quick, width + made, spec, width, precision, text);
+                out.convert(true, width + bytes, spec, cWidth, cPrecision, text);
             else
-                out.convert(quick, width + made, spec, width, text);
+                out.convert(true, width + bytes, spec, cWidth, text);
+            break;
+        }
+        case 'q': case 'Q': case 'w': {
+            sqlite3_int64 bytes = 0;
+            const char *text = args.text(&bytes);
+            if (!pace)
+                pace.emplace(ctx);
+            appendQuoted(out, *pace, text, bytes, c, leftJustify, alternate2, width, precision);
             break;
         }
         case 'c': {
@@ -660,9 +804,9 @@ void formatLikeTheEngine(FormattedText &out, const char *format, FormatArguments
             spec[n++] = '%';
             spec[n] = 0;
             if (precision >= 0)
-                out.convert(true, width + 1, spec, width, precision);
+                out.convert(true, width + 1, spec, cWidth, cPrecision);
             else
-                out.convert(true, width + 1, spec, width);
+                out.convert(true, width + 1, spec, cWidth);
             break;
         case 'n':
             out.append("", 0);
@@ -715,7 +859,12 @@ private:
         m_kept = nullptr;
         m_keptCapacity = 0;
         FormatArguments args(argv + 1, argc - 1);
-        formatLikeTheEngine(out, format, args);
+        try {
+            formatLikeTheEngine(ctx, out, format, args);
+        } catch (const enginestop::Stopped &) {
+            enginestop::resultStopped(ctx);
+            return;
+        }
         enginestop::spentInCall(std::size_t(formatBytes + out.length()) + CallCost);
         if (out.error() == SQLITE_NOMEM) {
             sqlite3_result_error_nomem(ctx);

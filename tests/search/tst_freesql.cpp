@@ -136,6 +136,12 @@ private slots:
     void printfGivesWhatTheEngineGivesForGeneratedFormats();
     void longestValueOfPrintfIsKept_data();
     void longestValueOfPrintfIsKept();
+    void hugeWidthGivesTheEnginesValue_data();
+    void hugeWidthGivesTheEnginesValue();
+    void longQuotingLooksAtTheStop_data();
+    void longQuotingLooksAtTheStop();
+    void stopDuringALongQuotingEndsWithTheStop_data();
+    void stopDuringALongQuotingEndsWithTheStop();
     void lentConnectionRefusesOthers();
     void longScriptRunsInTheTimeOfItsLength();
     void stopBetweenShortStatementsEndsTheText_data();
@@ -658,6 +664,187 @@ void FreeSqlTest::longestValueOfPrintfIsKept()
     QVERIFY2(lines.value(0).toInt() == int(Outcome::Done), lines.value(1).constData());
     QCOMPARE(lines.value(2).toLongLong(), length + (text.contains(QLatin1String("format")) ? 2 : 0));
     QCOMPARE(lines.value(3), text.contains(QLatin1String("format")) ? QByteArray("ZZ|7") : QByteArray("ZZZZ"));
+}
+
+namespace {
+
+// A text run as the query page runs it, in a child process as it is in a
+// program that has just started, and what came of it: the outcome, the
+// reason given, how often the stop was asked and the References of the
+// results, one a line. stop says what the stop request answers.
+struct FreshRun {
+    ChildRun child;
+    QList<QByteArray> lines;
+};
+
+FreshRun runInFreshChild(const ChildBase &base, const QString &text, bool stop)
+{
+    constexpr int DeadlineMs = 120000;
+    constexpr qint64 MemoryCap = qint64(3) << 30;
+    const QString report = base.report();
+    FreshRun fresh;
+    fresh.child = runInChild(
+        [&] {
+            // No work counted across calls by the tests before, which
+            // would have the first call look at the stop before it starts.
+            {
+                const enginestop::Watch none(nullptr, [] { return false; });
+                enginestop::spendOutsideCall(enginestop::CheckEvery);
+            }
+            basestore::Connection::instance().open(base.install.baseFile(1));
+            ResultQuery q;
+            int asked = 0;
+            const ResultQuery::FreeRun run = q.runFree(text, [&](qint64) {
+                ++asked;
+                return stop;
+            });
+            writeFile(report, QByteArray::number(int(run.outcome)) + '\n' + run.error.toUtf8() + '\n'
+                                  + QByteArray::number(asked) + '\n' + references(q).toUtf8());
+            basestore::Connection::instance().close();
+            return 0;
+        },
+        DeadlineMs, MemoryCap);
+    fresh.lines = fileBytes(report).split('\n');
+    return fresh;
+}
+
+} // namespace
+
+void FreeSqlTest::hugeWidthGivesTheEnginesValue_data()
+{
+    QTest::addColumn<QString>("expression");
+    // Widths and precisions as large as the engine reads them, written or
+    // given, for each kind of conversion: what they make is longer than a
+    // value may be.
+    for (const char *e :
+         {"quote(printf('%2147483647%'))", "quote(printf('%4294967295%'))", "quote(format('%*%', -2147483647))",
+          "quote(printf('%*%', 2147483647))", "quote(printf('%-2147483647.2147483647%'))",
+          "quote(printf('%2147483647c', 'é'))", "quote(printf('%.2147483647c', 'é'))",
+          "quote(printf('%!2147483647q', 'é'))", "quote(printf('%.*Q|%-*w', 2147483647, 'a', 2147483647, 'b'))",
+          "quote(printf('%2147483647s', 'a'))", "quote(printf('%.2147483647d', 1))",
+          "quote(printf('%2147483647.2147483647f', 1.5))",
+          // Up to a value's longest length it is made, one byte further not.
+          "length(printf('%*%', 134217727))", "quote(printf('%*%', 134217728))"})
+        QTest::newRow(e) << QString::fromUtf8(e);
+}
+
+// The first printf of a run, as the query page runs it, given a width
+// whose length and terminator do not fit in an int: the value is the
+// engine's, no value when it is too long. It once ended the program.
+void FreeSqlTest::hugeWidthGivesTheEnginesValue()
+{
+    QFETCH(QString, expression);
+    const QString text = QStringLiteral("select %1 as Reference").arg(expression);
+    sqlite3 *engine = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
+    sqlite3_limit(engine, SQLITE_LIMIT_LENGTH, int(ResultQuery::FreeTextLimit));
+    const QString expected = rowsOf(engine, text.toUtf8().constData());
+    sqlite3_close(engine);
+    QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
+
+    const ChildBase base;
+    const FreshRun run = runInFreshChild(base, text, false);
+    QVERIFY2(!run.child.overDeadline, "the text did not end");
+    QCOMPARE(run.child.signal, 0);
+    QVERIFY(run.child.returned);
+    QVERIFY2(run.lines.value(0).toInt() == int(Outcome::Done), run.lines.value(1).constData());
+    QCOMPARE(QString::fromUtf8(run.lines.value(3)), expected);
+}
+
+void FreeSqlTest::longQuotingLooksAtTheStop_data()
+{
+    QTest::addColumn<QString>("call"); // %1: the text
+    QTest::addColumn<QString>("piece"); // the text is 200000 of them
+    const QString mixed = QStringLiteral("'it''s é\"'");
+    QTest::newRow("%q") << "printf('%q', %1)" << mixed;
+    QTest::newRow("%Q") << "printf('%Q', %1)" << mixed;
+    QTest::newRow("%w") << "format('%w', %1)" << mixed;
+    QTest::newRow("bytes of a precision") << "printf('%.1100000q', %1)" << mixed;
+    QTest::newRow("characters of a precision") << "printf('%!.1100000Q', %1)" << mixed;
+    QTest::newRow("width in characters") << "printf('%!3000000w|', %1)" << mixed;
+    QTest::newRow("left in its width") << "printf('%-3000000q|', %1)" << mixed;
+    QTest::newRow("up to a NUL") << "printf('%q', %1 || char(0) || 'after')" << mixed;
+    QTest::newRow("quotes only") << "printf('%q', %1)" << "''''''''''''''''''";
+}
+
+// One quoting conversion over a long text, which the engine's printf would
+// make in one go: the stop is looked at as it goes, and what it makes is
+// the engine's, byte for byte.
+void FreeSqlTest::longQuotingLooksAtTheStop()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, piece);
+    constexpr qint64 Read = 1000000; // at least, by each call
+    // Made by the engine's functions alone, which look at nothing.
+    const QString text = QStringLiteral("(with recursive c(x) as (select 1 union all select x + 1 from c where x < 200000) "
+                                        "select group_concat(%1, '') from c)")
+                             .arg(piece);
+    const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select " + call.arg(text).toUtf8() + " as v)";
+    sqlite3 *engine = nullptr;
+    sqlite3 *taken = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
+    QCOMPARE(sqlite3_open(":memory:", &taken), SQLITE_OK);
+    QVERIFY(search::registerWatchedTextFunctions(taken));
+    const QString expected = rowsOf(engine, sql.constData());
+    qint64 looks = 0;
+    QString given;
+    {
+        const enginestop::Watch watch(taken, [&looks] {
+            ++looks;
+            return false;
+        });
+        given = rowsOf(taken, sql.constData());
+    }
+    sqlite3_close(engine);
+    sqlite3_close(taken);
+    QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
+    QVERIFY(given == expected);
+    QVERIFY2(looks >= Read / qint64(enginestop::CheckEvery), qPrintable(QString::number(looks)));
+}
+
+void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("%w%w, stopped") << "%w%w" << true;
+    QTest::newRow("%q%Q, stopped") << "%q%Q" << true;
+    QTest::newRow("%w%w") << "%w%w" << false;
+}
+
+// Two quoting conversions of a note of fifty megabytes in one call, as
+// the query page runs them, stopped from the start: the text ends with the
+// stop. Made by the engine's printf they held the value twice over, and
+// the text ended with the memory box, stopped or not; unstopped, the value
+// is made.
+void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, stop);
+    const ChildBase base;
+    const QByteArray call = "length(printf('" + format.toUtf8() + "', Note, Note))";
+    QString expected;
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(base.install.baseFile(1)).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "update COLLECT1 set Note = replace(hex(zeroblob(4000000)), '00', 'it''s \"radio\" ') "
+                              "where IndexUn = 3",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        expected = rowsOf(db, "select " + call + " from COLLECT1 where IndexUn = 3");
+        sqlite3_close(db);
+    }
+    QVERIFY(expected.toLongLong() > 100000000);
+    const FreshRun run = runInFreshChild(
+        base, QStringLiteral("select %1 as Reference from COLLECT1 where IndexUn = 3").arg(QLatin1String(call)), stop);
+    QVERIFY2(!run.child.overDeadline, "the text did not end");
+    QCOMPARE(run.child.signal, 0);
+    QVERIFY(run.child.returned);
+    QVERIFY2(run.lines.value(0).toInt() == int(stop ? Outcome::Stopped : Outcome::Done), run.lines.value(1).constData());
+    if (stop)
+        QCOMPARE(run.lines.value(2).toInt(), 1);
+    else
+        QCOMPARE(QString::fromUtf8(run.lines.value(3)), expected);
 }
 
 // While the free text holds the connection, the main list's reads and the
