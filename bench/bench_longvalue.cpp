@@ -5,7 +5,7 @@
 // value, its grid drawn, a click on its row and a repaint. Each step gives
 // its time and the process's peak memory.
 //
-//   bench_longvalue [list|freesql|print|statistics|search|card] [--length N] [--shot FOLDER]
+//   bench_longvalue [list|freesql|print|statistics|search|card|tooltip] [--length N] [--shot FOLDER]
 //
 // list (the default runs both): base 1 holds three records, the second's
 // Reference of N letters (20,000,000 by default). freesql: the result of
@@ -22,7 +22,10 @@
 // card read and its first page drawn as the preview shows it) and its HTML
 // file written; first for the card with a Reference of 20,000,000 letters
 // and a note of 4,000,000, then for one with a short Reference and a note
-// of 40,000,000 (N with --length).
+// of 40,000,000 (N with --length). tooltip: a search over a record whose
+// note is N lines of one letter (4,000,000 by default), its row clicked and
+// the tooltip of the note under the grid shown and drawn: as much of the
+// note as a tooltip holds, in the most lines it can take.
 
 #include "benchsupport.h"
 
@@ -42,6 +45,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolTip>
 #include <functional>
 
 namespace {
@@ -312,6 +316,44 @@ void benchSearch(int length)
     });
 }
 
+void benchTooltip(int length)
+{
+    benchsupport::Installation install;
+    onBase(install.baseFile(1), [length](QSqlQuery &q) {
+        exec(q, QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) "
+                               "VALUES (1, 'Poste', replace(printf('%.*c', %1, 'n'), 'n', 'n' || char(10)))")
+                    .arg(length));
+    });
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_Recherche"));
+    form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+    form.grab();
+    benchsupport::measure(QStringLiteral("tooltip-click"), [&] {
+        clickRow(form.ctl<QTableView>(QStringLiteral("DBGrid2")), 0, 0);
+        form.grab();
+        return QStringLiteral("a click on the row of a note of %1 lines, the record shown under the grid and in the pop-up")
+            .arg(length);
+    });
+    auto *note = form.ctl<QLabel>(QStringLiteral("Label97"));
+    benchsupport::measure(QStringLiteral("tooltip-draw"), [&] {
+        const QString tip = note->toolTip();
+        QToolTip::showText(note->mapToGlobal(QPoint(4, 4)), tip, note);
+        QWidget *shown = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                shown = w;
+        if (!shown)
+            qFatal("no tooltip was shown");
+        shown->grab();
+        return QStringLiteral("the note's tooltip shown and drawn: %1 characters in %2 lines")
+            .arg(tip.size())
+            .arg(tip.count(QLatin1Char('\n')) + 1);
+    });
+    QToolTip::hideText();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -346,5 +388,7 @@ int main(int argc, char **argv)
         benchCard(QStringLiteral("card-reference"), 20000000, LongNote);
         benchCard(QStringLiteral("card-note"), 5, length > 0 ? length : 40000000);
     }
+    if (which.isEmpty() || which == QLatin1String("tooltip"))
+        benchTooltip(length > 0 ? length : LongNote);
     return 0;
 }

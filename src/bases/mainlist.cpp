@@ -323,13 +323,30 @@ int MainList::columnCount(const QModelIndex &parent) const
 
 QVariant MainList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != shownvalue::WholeRole))
         return QVariant();
     if (index.column() == 0) {
         const double d = std::trunc(m_rows[index.row()].indexUn);
         return isWholeInt64(d) ? QString::number(qint64(d)) : numberText(d);
     }
+    if (role == shownvalue::WholeRole)
+        return wholeTextAt(index.row(), index.column());
     return shownvalue::of(textAt(index.row(), index.column()));
+}
+
+QString MainList::wholeTextAt(int row, int tableIndex) const
+{
+    const QString start = textAt(row, tableIndex);
+    if (start.size() < shownvalue::Length)
+        return start;
+    // The list keeps only the start of a long value: the record's is read.
+    // Nothing here may throw, since a view asks; a record that cannot be
+    // read gives no value, as a grid shows it.
+    try {
+        return readRecord(m_rows[row].rowid).text(QLatin1String(fields::TableOrder[tableIndex].name));
+    } catch (const VitroError &) {
+        return QString();
+    }
 }
 
 QVariant MainList::headerData(int section, Qt::Orientation orientation, int role) const

@@ -56,6 +56,9 @@ public:
     // Loaded columns only; a long value as much of its start as a cell
     // can show (shownvalue::utf8Bytes).
     QString textAt(int row, int tableIndex) const;
+    // textAt's value whole, as a copy of the cell takes it
+    // (shownvalue::WholeRole): a long value is read from the table.
+    QString wholeTextAt(int row, int tableIndex) const;
 
     // The current record as the table holds it (read once, then kept
     // until the list moves or the table changes).

@@ -4,11 +4,13 @@
 // a few words: a value of millions of characters froze the window for each
 // drawing. They are given the value's start instead, which is all that a
 // line of any screen shows, ended by "…" when the value goes on. The value
-// itself stays whole wherever it is kept, stored or written out.
+// itself stays whole wherever it is kept, stored or written out. A tooltip
+// shows far more of it, and a copy of a grid's cell takes it whole.
 
 #include "platform/textcut.h"
 
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 namespace shownvalue {
 
@@ -16,35 +18,51 @@ namespace shownvalue {
 // narrowest characters.
 constexpr qsizetype Length = 1000;
 
+// UTF-16 units a tooltip shows: far more than a screen holds, so that a
+// note of any ordinary length shows whole, and few enough that a tooltip
+// of that many one-character lines still draws at once.
+constexpr qsizetype TipLength = 10000;
+
+// The item role in which a grid's model gives a cell's whole value, which
+// a copy of the cell takes, while its display role gives of() of it.
+constexpr int WholeRole = Qt::UserRole + 0x5756;
+
 // The value as a control is given it: the value itself when it is no longer
-// than Length, else its first Length units in whole characters, then "…".
-inline QString of(const QString &value)
+// than length, else its first length units in whole characters, then "…".
+inline QString of(const QString &value, qsizetype length = Length)
 {
-    if (value.size() <= Length)
+    if (value.size() <= length)
         return value;
-    return textcut::leftWhole(value, Length) + QChar(u'\u2026');
+    return textcut::leftWhole(value, length) + QChar(u'\u2026');
+}
+
+// The value as a tooltip is given it.
+inline QString tipOf(const QString &value)
+{
+    return of(value, TipLength);
 }
 
 // How many leading bytes of a UTF-8 value are enough to show it: of() of
-// their text is of() of the whole text. The cut falls before the first byte
-// of a character, so no half character is decoded.
-inline qsizetype utf8Bytes(const char *utf8, qsizetype bytes)
+// their text is of() of the whole text, cut to the same length. The cut
+// falls before the first byte of a character, so no half character is
+// decoded.
+inline qsizetype utf8Bytes(const char *utf8, qsizetype bytes, qsizetype length = Length)
 {
     // No character takes more than three bytes a unit: these bytes, cut at
-    // a character's start, hold more than Length units whenever they cut.
-    constexpr qsizetype Enough = 3 * (Length + 1) + 3;
-    if (bytes <= Enough)
+    // a character's start, hold more than length units whenever they cut.
+    const qsizetype enough = 3 * (length + 1) + 3;
+    if (bytes <= enough)
         return bytes;
-    qsizetype cut = Enough;
+    qsizetype cut = enough;
     for (int back = 0; back < 3 && (uchar(utf8[cut]) & 0xC0) == 0x80; ++back)
         --cut;
     return cut;
 }
 
 // of() of a UTF-8 value, decoding only what is shown.
-inline QString ofUtf8(const char *utf8, qsizetype bytes)
+inline QString ofUtf8(const char *utf8, qsizetype bytes, qsizetype length = Length)
 {
-    return of(QString::fromUtf8(utf8, utf8Bytes(utf8, bytes)));
+    return of(QString::fromUtf8(utf8, utf8Bytes(utf8, bytes, length)), length);
 }
 
 } // namespace shownvalue

@@ -1,5 +1,6 @@
 #include "search/resultmodel.h"
 #include "search/resultquery.h"
+#include "platform/basestore.h"
 #include "platform/shownvalue.h"
 
 #include <QSqlRecord>
@@ -134,12 +135,26 @@ int ResultModel::columnCount(const QModelIndex &parent) const
 
 QVariant ResultModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != shownvalue::WholeRole))
         return QVariant();
     const int slot = index.column() + 1;
+    if (role == shownvalue::WholeRole)
+        return wholeValue(index.row(), slot);
     if (m_set)
         return m_set->shownValue(index.row(), slot);
     return shownvalue::of(value(index.row(), slot));
+}
+
+QString ResultModel::wholeValue(int row, int slot) const
+{
+    if (!m_set)
+        return value(row, slot);
+    // A value the grid shows whole is the one it read; a longer one is read
+    // with its row alone, not with the rows around it.
+    const QString shown = m_set->shownValue(row, slot);
+    if (shown.size() < shownvalue::Length)
+        return shown;
+    return m_set->row(row, basestore::Connection::instance().handle()).values.value(slot - 1);
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -57,6 +57,9 @@ public:
 
 private:
     ResultRow rowAt(int row) const;
+    // What a copy of the cell takes (shownvalue::WholeRole), while the
+    // grid shows only the start of a long value.
+    QString wholeValue(int row, int slot) const;
 
     ResultRows m_rows;
     QSharedPointer<const ResultSet> m_set;

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QSqlDriver>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sqlite3.h>
@@ -55,14 +56,15 @@ QString columnText(sqlite3_stmt *stmt, int i)
     }
 }
 
-// columnText as a grid shows it: of a text, only the start that shows is
-// decoded.
-QString shownColumnText(sqlite3_stmt *stmt, int i)
+// columnText as a control shows it, cut to length (shownvalue::of): of a
+// text, only the start that shows is decoded.
+QString shownColumnText(sqlite3_stmt *stmt, int i, qsizetype length)
 {
     const int type = sqlite3_column_type(stmt, i);
     if (type != SQLITE_TEXT && type != SQLITE_BLOB)
         return columnText(stmt, i);
-    return shownvalue::ofUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+    return shownvalue::ofUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i),
+                              length);
 }
 
 ResultSet::Key keyOf(sqlite3_stmt *stmt)
@@ -144,6 +146,19 @@ QString ResultSet::heldText(int row, int cell) const
     return QString::fromUtf8(m_text.constData() + s.offset, s.length);
 }
 
+QString ResultSet::heldValue(int row, int cell, Values wanted) const
+{
+    if (wanted == Values::Whole)
+        return heldText(row, cell);
+    const Span &s = m_spans[row * HeldCells + cell];
+    return shownvalue::ofUtf8(m_text.constData() + s.offset, s.length, shownLength(wanted));
+}
+
+qsizetype ResultSet::shownLength(Values wanted)
+{
+    return wanted == Values::Tip ? shownvalue::TipLength : shownvalue::Length;
+}
+
 QString ResultSet::indexText(int row) const
 {
     if (m_held)
@@ -177,8 +192,22 @@ QString ResultSet::shownValue(int row, int slot) const
         return shownRow(row).values.value(slot - 1);
     if (row < 0 || row >= m_heldRows || slot < 1 || slot >= HeldCells)
         return QString();
-    const Span &s = m_spans[row * HeldCells + slot];
-    return shownvalue::ofUtf8(m_text.constData() + s.offset, s.length);
+    return heldValue(row, slot, Values::Shown);
+}
+
+ResultRow ResultSet::tipRow(int row) const
+{
+    if (m_held)
+        return rowAs(row, Values::Tip);
+    // The row as the grid shows it is at hand: it is read again only when
+    // a value of it goes on beyond what the grid shows.
+    const ResultRow shown = shownRow(row);
+    const bool cut = std::any_of(shown.values.cbegin(), shown.values.cend(),
+                                 [](const QString &v) { return v.size() >= shownvalue::Length; });
+    sqlite3 *base = connectionHandle();
+    if (!cut || !base)
+        return shown;
+    return rowThrough(row, base, Values::Tip);
 }
 
 ResultRow ResultSet::rowAs(int row, Values wanted) const
@@ -190,7 +219,7 @@ ResultRow ResultSet::rowAs(int row, Values wanted) const
             return r;
         r.indexUn = heldText(row, 0);
         for (int s = 1; s <= fields::SlotCount; ++s)
-            r.values[s - 1] = wanted == Values::Shown ? shownValue(row, s) : heldText(row, s);
+            r.values[s - 1] = heldValue(row, s, wanted);
         return r;
     }
     if (row < 0 || row >= m_keys.size())
@@ -235,8 +264,8 @@ void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows, Values want
             QVector<QString> &values = rows[i - first].values;
             for (int c = 0; c < columns; ++c)
                 if (slotOfColumn[c] >= 0)
-                    values[slotOfColumn[c]] = wanted == Values::Shown ? shownColumnText(stmt.get(), c)
-                                                                      : columnText(stmt.get(), c);
+                    values[slotOfColumn[c]] = wanted == Values::Whole ? columnText(stmt.get(), c)
+                                                                      : shownColumnText(stmt.get(), c, shownLength(wanted));
         }
     } catch (const DatabaseError &) {
     }

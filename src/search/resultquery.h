@@ -63,9 +63,16 @@ public:
     // reads through `base` as row(row, base) does.
     ResultRow shownRow(int row) const;
     ResultRow shownRow(int row, sqlite3 *base) const;
+    // The row with each value as a tooltip shows it (shownvalue::tipOf),
+    // for one record shown on lines of their own (a pop-up, the detail
+    // under the grid), whose tooltips show a value the line cuts: a row
+    // none of whose values goes on beyond what the grid shows is the one
+    // the grid read, another is read alone and kept nowhere.
+    ResultRow tipRow(int row) const;
 
 private:
-    enum class Values { Whole, Shown };
+    enum class Values { Whole, Shown, Tip };
+    static qsizetype shownLength(Values values);
     ResultRow rowAs(int row, Values values) const;
     ResultRow rowThrough(int row, sqlite3 *base, Values values) const;
     ResultRows readBlock(int block, Values values) const;
@@ -83,6 +90,7 @@ private:
     };
     static constexpr int HeldCells = 25;
     QString heldText(int row, int cell) const;
+    QString heldValue(int row, int cell, Values values) const;
     bool m_held = false;
     int m_heldRows = 0;
     QByteArray m_text;
@@ -112,9 +120,9 @@ public:
 
     int recordCount() const { return m_set ? m_set->size() : 0; }
     ResultRow row(int row) const { return m_set ? m_set->row(row) : ResultRow(); }
-    // The row as a grid shows it (ResultSet::shownRow), for one record
+    // The row as its tooltips show it (ResultSet::tipRow), for one record
     // shown on lines of their own (a pop-up, the detail under the grid).
-    ResultRow shownRow(int row) const { return m_set ? m_set->shownRow(row) : ResultRow(); }
+    ResultRow tipRow(int row) const { return m_set ? m_set->tipRow(row) : ResultRow(); }
     QSharedPointer<const ResultSet> results() const { return m_set; }
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);

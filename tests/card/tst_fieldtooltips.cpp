@@ -7,6 +7,7 @@
 #include "card/fieldtooltips.h"
 #include "shell/ui/hints.h"
 #include "shell/appstate.h"
+#include "platform/shownvalue.h"
 #include "shell/pagekit/widgets.h"
 
 #include <QLabel>
@@ -25,6 +26,8 @@ private slots:
     void pictureLinesKeepTheirHintUntilThePointerComes();
     void pictureLineFollowsTheLanguage();
     void valueIsShownAsText();
+    void lineTooltipShowsAsMuchAsATooltipHolds_data();
+    void lineTooltipShowsAsMuchAsATooltipHolds();
 };
 
 namespace {
@@ -177,6 +180,27 @@ void FieldTooltipsTest::valueIsShownAsText()
     // Set again as a designed hint, the bar splits it as before.
     ui::setHint(line, QStringLiteral("court|long"));
     QCOMPARE(shell::currentHintFor(line), QStringLiteral("long"));
+}
+
+void FieldTooltipsTest::lineTooltipShowsAsMuchAsATooltipHolds_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("ordinary note") << ordinaryNote() << ordinaryNote();
+    const QString beyond = text(26).repeated(1000);
+    QTest::newRow("beyond a tooltip") << beyond << beyond.left(shownvalue::TipLength) + QChar(0x2026);
+}
+
+// A value far longer than its card line is whole in the line's tooltip up
+// to what a tooltip holds; only of a longer one, its start and "…".
+void FieldTooltipsTest::lineTooltipShowsAsMuchAsATooltipHolds()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, tooltip);
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", value}}});
+    TForm1 &f = env.form();
+    moveOver(f, "DBText1");
+    QCOMPARE(f.control("DBText1")->toolTip(), tooltip);
 }
 
 QTEST_MAIN(FieldTooltipsTest)

@@ -22,7 +22,9 @@
 #include "search/resultmodel.h"
 #include "shell/appstate.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +149,8 @@ private slots:
     void printDialogListsStartsAndChoosesByWholeValues();
     void statisticsCountWholeValues();
     void searchGridReadsOnlyWhatItShows();
+    void copyTakesTheWholeValue_data();
+    void copyTakesTheWholeValue();
 };
 
 void LongValuesTest::shownPartKeepsWholeCharacters_data()
@@ -378,6 +382,80 @@ void LongValuesTest::searchGridReadsOnlyWhatItShows()
             return 3;
         return 0;
     });
+}
+
+namespace {
+
+// Longer than a cell shows, short enough to copy about: accents, a
+// character past the basic plane and line ends on either side of the cut.
+QString copiedReference()
+{
+    return QStringLiteral("Poste é\U0001F600 à lampes\n").repeated(400);
+}
+
+// The row of a grid whose cell in column starts with start; -1 if none.
+int rowStarting(const QTableView *grid, int column, const QString &start)
+{
+    const QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, column).data().toString().startsWith(start))
+            return r;
+    return -1;
+}
+
+// What Ctrl+C on a clicked cell puts on the clipboard.
+QString copyOf(QTableView *grid, int row, int column)
+{
+    QGuiApplication::clipboard()->clear();
+    clickCell(grid, row, column, Qt::LeftButton);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace
+
+void LongValuesTest::copyTakesTheWholeValue_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("freeText");
+    QTest::addColumn<QString>("runButton");
+    QTest::newRow("main list") << QString() << "DBGrid1" << 1 << QString() << QString();
+    QTest::newRow("search grid") << "_Recherche" << "DBGrid2" << 0 << QString() << "BitBtn1";
+    QTest::newRow("query grid") << "_SQL" << "DBGrid3" << 0 << QString() << "BitBtn56";
+    QTest::newRow("free text grid") << "_SQL" << "DBGrid3" << 0 << "select IndexUn, Reference from COLLECT1"
+                                    << "BitBtn61";
+}
+
+// Ctrl+C on a cell of a grid copies the value whole, not the start that
+// the cell shows: pasted elsewhere, "…" would be stored with it. A short
+// value is copied as the cell shows it.
+void LongValuesTest::copyTakesTheWholeValue()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, grid);
+    QFETCH(int, column);
+    QFETCH(QString, freeText);
+    QFETCH(QString, runButton);
+    Session env(QList<Record>{{{"IndexUn", 1.0}, {"Reference", "Ampli"}},
+                              {{"IndexUn", 2.0}, {"Reference", copiedReference()}},
+                              {{"IndexUn", 3.0}, {"Reference", "Zénith"}}});
+    TForm1 &f = env.form();
+    if (!page.isEmpty())
+        f.setActivePage(page);
+    if (!freeText.isEmpty())
+        f.ctl<QTextEdit>(QStringLiteral("RichEdit1"))->setPlainText(freeText);
+    if (!runButton.isEmpty())
+        click(f, runButton.toLatin1().constData());
+    QCOMPARE(env.prompter.all(), QStringList());
+    auto *view = f.ctl<QTableView>(grid);
+    QCOMPARE(view->model()->rowCount(), 3);
+    const int longRow = rowStarting(view, column, QStringLiteral("Poste"));
+    QVERIFY(longRow >= 0);
+    QVERIFY(showsStartOf(view->model()->index(longRow, column).data().toString(), QLatin1Char('P')));
+    QCOMPARE(copyOf(view, longRow, column), copiedReference());
+    QCOMPARE(copyOf(view, rowStarting(view, column, QStringLiteral("Zénith")), column), QStringLiteral("Zénith"));
 }
 
 QTEST_MAIN(LongValuesTest)

@@ -182,6 +182,8 @@ private slots:
     void runListsWhatTheRowsSay();
     void showFollowsCaptionsAndEraseEmptiesEveryRow();
     void cellPressShowsPopupAndMovesTheCard();
+    void popupTooltipShowsTheWholeNote_data();
+    void popupTooltipShowsTheWholeNote();
     void queryFileSaveAskLoadAndRefuse();
     void hiddenBoxShowsEditorWhoseRunChangesTheBase();
     void refusedStatementsSayWhyInTheInterfaceLanguage_data();
@@ -363,6 +365,36 @@ void QueryPageTest::cellPressShowsPopupAndMovesTheCard()
     release(f, 0, 0, Qt::LeftButton);
     QCOMPARE(f.ctl<QLabel>("DBText1")->text(), QStringLiteral("Zenith"));
     QVERIFY(env.prompter.all().isEmpty());
+}
+
+void QueryPageTest::popupTooltipShowsTheWholeNote_data()
+{
+    QTest::addColumn<QString>("freeText");
+    QTest::addColumn<QString>("runButton");
+    QTest::newRow("query") << QString() << "BitBtn56";
+    QTest::newRow("free text") << "select IndexUn, Reference, Country, Note from COLLECT1" << "BitBtn61";
+}
+
+// A pressed result's note, longer than its line in the pop-up, is whole in
+// its tooltip, whether the result's rows are read from the base as they
+// show or were kept by a free text.
+void QueryPageTest::popupTooltipShowsTheWholeNote()
+{
+    QFETCH(QString, freeText);
+    QFETCH(QString, runButton);
+    Session env(QList<Record>{{{"IndexUn", 1.0}, {"Reference", "Ariane"}, {"Country", "France"}, {"Note", ordinaryNote()}}});
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    if (!freeText.isEmpty())
+        f.ctl<QTextEdit>("RichEdit1")->setPlainText(freeText);
+    click(f, runButton.toLatin1().constData());
+    QCOMPARE(count(f), QStringLiteral("1"));
+    press(f, 0, 2, Qt::LeftButton);
+    QVERIFY(env.app().recordPopup->isVisible());
+    const QTableWidgetItem *popupNote = popupValueStarting(*env.app().recordPopup, ordinaryNote().left(20));
+    QVERIFY(popupNote);
+    QCOMPARE(popupNote->toolTip(), ordinaryNote());
+    release(f, 0, 2, Qt::LeftButton);
 }
 
 void QueryPageTest::queryFileSaveAskLoadAndRefuse()

@@ -8,6 +8,7 @@
 #include "shell/appstate.h"
 #include "card/ui/recordpopup.h"
 #include "platform/basestore.h"
+#include "platform/shownvalue.h"
 #include "search/ui/searchpage.h"
 #include "shell/shellstate.h"
 
@@ -105,6 +106,8 @@ private slots:
     void caseIgnoredForEveryLetter_data();
     void caseIgnoredForEveryLetter();
     void longDetailShowsItsStartAndTooltip();
+    void noteTooltipsShowAsMuchAsATooltipHolds_data();
+    void noteTooltipsShowAsMuchAsATooltipHolds();
     void windowTakenApartAfterGridInput();
 };
 
@@ -475,6 +478,33 @@ void SearchPageTest::longDetailShowsItsStartAndTooltip()
     QCOMPARE(reference->toolTip(), longReference);
     QCOMPARE(f.ctl<QLabel>("Label21")->text(), QStringLiteral("France"));
     QCOMPARE(f.ctl<QLabel>("Label21")->toolTip(), QString());
+}
+
+void SearchPageTest::noteTooltipsShowAsMuchAsATooltipHolds_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("ordinary note") << ordinaryNote() << ordinaryNote();
+    const QString beyond = QStringLiteral("Schéma\n").repeated(3000);
+    QTest::newRow("beyond a tooltip") << beyond << beyond.left(shownvalue::TipLength) + QChar(0x2026);
+}
+
+// A clicked result's note, longer than its line in the detail and in the
+// pop-up shows: their tooltips show it whole, and only of a note longer
+// than a tooltip holds, its start and "…".
+void SearchPageTest::noteTooltipsShowAsMuchAsATooltipHolds()
+{
+    QFETCH(QString, note);
+    QFETCH(QString, tooltip);
+    Session env(QList<Record>{{{"IndexUn", 1.0}, {"Reference", "Ariane"}, {"Note", note}}});
+    TForm1 &f = env.form();
+    f.setActivePage("_Recherche");
+    run(f);
+    clickRow(f, 0);
+    QCOMPARE(f.ctl<QLabel>("Label97")->toolTip(), tooltip);
+    const QTableWidgetItem *popupNote = popupValueStarting(*env.app().recordPopup, note.left(20));
+    QVERIFY(popupNote);
+    QCOMPARE(popupNote->toolTip(), tooltip);
 }
 
 // The window is taken apart after the result grid, its titles and the

@@ -1,12 +1,14 @@
 #include "testenv.h"
 #include "platform/basestore.h"
 #include "shell/basebuttons.h"
+#include "card/ui/recordpopup.h"
 
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 namespace testenv {
@@ -170,6 +172,23 @@ void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button)
 {
     const QRect cell = grid->visualRect(grid->model()->index(row, column));
     QTest::mouseClick(grid->viewport(), button, {}, cell.center());
+}
+
+QString ordinaryNote()
+{
+    QStringList lines;
+    for (int i = 1; i <= 41; ++i)
+        lines << QStringLiteral("%1. Châssis révisé, condensateurs changés, cadran").arg(i, 2, 10, QLatin1Char('0')).leftJustified(52, QLatin1Char('.'));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('!');
+}
+
+const QTableWidgetItem *popupValueStarting(const RecordPopup &popup, const QString &start)
+{
+    const QTableWidget *rows = popup.rowGrid();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->item(r, 1) && rows->item(r, 1)->text().startsWith(start))
+            return rows->item(r, 1);
+    return nullptr;
 }
 
 } // namespace testenv

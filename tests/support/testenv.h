@@ -11,6 +11,7 @@
 #include <memory>
 
 class QTableView;
+class QTableWidgetItem;
 
 namespace testenv {
 
@@ -121,5 +122,11 @@ QString title(const TForm1 &form, const char *grid, int column);
 // A click in the middle of a column title or of a cell.
 void clickTitle(QTableView *grid, int column, Qt::MouseButton button);
 void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button);
+
+// A note as a user writes one, longer than a control shows and far shorter
+// than what a tooltip shows: 2,173 characters in 41 lines.
+QString ordinaryNote();
+// The record pop-up's value cell that starts with start; null if none.
+const QTableWidgetItem *popupValueStarting(const RecordPopup &popup, const QString &start);
 
 } // namespace testenv

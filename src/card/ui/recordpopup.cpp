@@ -124,11 +124,13 @@ int RecordPopup::fillRows(const QStringList &captions, const QStringList &values
         auto *c = new QTableWidgetItem(caption);
         c->setBackground(m_captionColour);
         c->setFlags(Qt::ItemIsEnabled);
-        auto *v = new QTableWidgetItem(shownvalue::of(values.value(s - 1)));
+        const QString value = values.value(s - 1);
+        auto *v = new QTableWidgetItem(shownvalue::of(value));
         v->setBackground(m_valueColour);
-        // A value longer than its cell shows its start; the whole is in its tooltip.
+        // A value longer than its cell shows its start; the whole is in its
+        // tooltip, up to what a tooltip shows.
         if (!cellShowsWhole(m_rows, 1, v->text()))
-            v->setToolTip(v->text());
+            v->setToolTip(shownvalue::tipOf(value));
         v->setFlags(Qt::ItemIsEnabled);
         m_rows->setItem(rows, 0, c);
         m_rows->setItem(rows, 1, v);

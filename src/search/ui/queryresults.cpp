@@ -56,7 +56,7 @@ void QueryPage::onResultColumnEntered()
         return;
     // A result without some field (a free statement's own columns) shows it
     // empty; without IndexUn nothing is located.
-    const ResultRow current = results.shownRow(row);
+    const ResultRow current = results.tipRow(row);
     emit queryPopupRequested(search::popupRowsOf(captions(), current), Yellow);
     if (current.indexUn.isEmpty())
         return;

@@ -616,7 +616,7 @@ void SearchPage::onResultClicked()
     const int row = results.currentRow();
     if (row < 0 || !m_results->isAttached())
         return;
-    const QVector<search::PopupRow> rows = search::popupRowsOf(captions(), results.shownRow(row));
+    const QVector<search::PopupRow> rows = search::popupRowsOf(captions(), results.tipRow(row));
     m_frame.state().setPopupRowCount(int(rows.size()));
     emit recordPopupRequested(rows, search::popupHeight(m_frame.state().card().PopupRowCount), Aqua);
 }
@@ -634,7 +634,7 @@ void SearchPage::showCurrentResultDetail()
     const int row = results.currentRow();
     if (row < 0)
         return;
-    const ResultRow r = results.shownRow(row);
+    const ResultRow r = results.tipRow(row);
     for (int s = 1; s <= fields::SlotCount; ++s)
         ui::showValue(m_details[s - 1], r.values.value(s - 1));
     if (!r.indexUn.isEmpty())

@@ -2,7 +2,10 @@
 #include "shell/controls/dropdowncombo.h"
 #include "platform/shownvalue.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QValidator>
@@ -106,9 +109,40 @@ QProgressBar *progress(QWidget *parent, const QString &name, const QRect &r)
     return placed(new QProgressBar(parent), name, r);
 }
 
+namespace {
+
+// Qt's view copies the current cell's display, which of a long value is
+// only its start: pasted elsewhere, the "…" would be stored with it. The
+// copy takes the whole value instead.
+class WholeCopyGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->matches(QKeySequence::Copy)) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+        const QModelIndex index = currentIndex();
+        if (index.isValid()) {
+            QVariant value = index.data(shownvalue::WholeRole);
+            if (!value.isValid())
+                value = index.data(Qt::DisplayRole);
+            if (value.canConvert<QString>())
+                QGuiApplication::clipboard()->setText(value.toString());
+        }
+        event->accept();
+    }
+};
+
+} // namespace
+
 QTableView *grid(QWidget *parent, const QString &name, const QRect &r)
 {
-    auto *w = placed(new QTableView(parent), name, r);
+    auto *w = placed(new WholeCopyGrid(parent), name, r);
     w->setSelectionBehavior(QAbstractItemView::SelectRows);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -136,12 +170,12 @@ void showValue(QLabel *label, const QString &value)
         label->setText(start);
         const bool whole = start.size() == value.size()
             && fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, start).height() <= room.height();
-        label->setToolTip(whole ? QString() : start);
+        label->setToolTip(whole ? QString() : shownvalue::tipOf(value));
         return;
     }
     const QString shown = fm.elidedText(start, Qt::ElideRight, room.width());
     label->setText(shown);
-    label->setToolTip(shown == value ? QString() : start);
+    label->setToolTip(shown == value ? QString() : shownvalue::tipOf(value));
 }
 
 void commitOpenEditor(QAbstractItemView *view)
@@ -243,10 +277,9 @@ QString plainToolTip(const QString &text)
 
 void setPlainHint(QWidget *w, const QString &text)
 {
-    const QString shown = shownvalue::of(text);
-    w->setProperty("hint", shown);
+    w->setProperty("hint", shownvalue::of(text));
     w->setProperty("plainHint", true);
-    w->setToolTip(plainToolTip(shown));
+    w->setToolTip(plainToolTip(shownvalue::tipOf(text)));
 }
 
 void setLineText(QLabel *label, const QString &text)
@@ -256,7 +289,7 @@ void setLineText(QLabel *label, const QString &text)
     const QString shown = label->fontMetrics().elidedText(line, Qt::ElideRight, label->contentsRect().width());
     label->setTextFormat(Qt::PlainText);
     label->setText(shown);
-    label->setToolTip(shown == line && line.size() == text.size() ? QString() : plainToolTip(shownvalue::of(text)));
+    label->setToolTip(shown == line && line.size() == text.size() ? QString() : plainToolTip(shownvalue::tipOf(text)));
 }
 
 QString statusHint(const QWidget *w)

@@ -43,11 +43,14 @@ void showStartWhenFilled(QLineEdit *edit);
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QRect &r, const QString &text);
 NoteEdit *memo(QWidget *parent, const QString &name, const QRect &r, bool readOnly);
 QProgressBar *progress(QWidget *parent, const QString &name, const QRect &r);
+// A grid of whole rows. Ctrl+C copies the current cell's whole value, which
+// its model gives in shownvalue::WholeRole (its display, when the model
+// gives none): a cell shows only the start of a long value.
 QTableView *grid(QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
 // Shows a user's value on a label: a value longer than the label shows its
 // start, ended by "…", and the whole value is the label's tooltip (a value
-// longer than any control shows, its shown part: shownvalue::of). A
+// longer than a tooltip shows, its start: shownvalue::tipOf). A
 // word-wrapped label shows what its lines hold.
 void showValue(QLabel *label, const QString &value);
 // Ends the edit of a view's open cell editor, storing what it holds: a
@@ -85,7 +88,7 @@ QString longHint(const QString &hint);
 QString shortHint(const QString &hint);
 // A hint shown whole, as tooltip and in the status bar: a value of the
 // user's, whose "|" or markup is text like any other (a value longer than
-// any control shows, its shown part).
+// the tooltip or the status bar's line shows, its start).
 void setPlainHint(QWidget *w, const QString &text);
 // What the status bar shows for the control's own hint.
 QString statusHint(const QWidget *w);
