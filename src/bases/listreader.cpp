@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -76,15 +77,25 @@ sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql)
     return raw;
 }
 
+// The bytes of a text or binary value that its key is made of: a longer
+// value's key is made of its start only, so that the keys of a table of
+// long values stay small. Far more than two values of a list ever have
+// alike but in a generated table.
+constexpr int KeyedBytes = 1024;
+
 // Appends the key of one value of a sort field, so that the plain byte
 // order of the keys is the order the engine gives the values: no value
 // first, then numbers, then texts (in the collector's order for a text
 // field, byte by byte for a number field), then binary values. A field
 // sorted downwards has every byte of its key inverted. Each key ends where
 // no other key of the field goes on, so keys of several fields follow one
-// another.
-void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending)
+// another. A value longer than KeyedBytes gives the key of its start
+// (collation::appendSortKeyStart) and true: its key has no end, it is the
+// last of the row's keys, and where it is the start of another row's key
+// the whole values decide.
+bool appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending)
 {
+    bool cut = false;
     const size_t start = key.size();
     const int type = sqlite3_column_type(stmt, column);
     switch (type) {
@@ -109,9 +120,14 @@ void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool colla
         key.push_back(text ? '\x03' : '\x04');
         const char *bytes = text ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
                                  : static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        const int length = sqlite3_column_bytes(stmt, column);
+        const int whole = sqlite3_column_bytes(stmt, column);
+        cut = whole > KeyedBytes;
+        const int length = !cut ? whole : text ? collation::keyStartBytes(bytes, whole, KeyedBytes) : KeyedBytes;
         if (text && collated) {
-            collation::appendSortKey(key, bytes, length);
+            if (cut)
+                collation::appendSortKeyStart(key, bytes, length);
+            else
+                collation::appendSortKey(key, bytes, length);
             break;
         }
         // Byte order, a shorter value first: 0 and 1 take two bytes so
@@ -125,13 +141,15 @@ void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool colla
                 key.push_back(c);
             }
         }
-        key.push_back('\0');
+        if (!cut)
+            key.push_back('\0');
         break;
     }
     }
     if (descending)
         for (size_t i = start; i < key.size(); ++i)
             key[i] = char(~key[i]);
+    return cut;
 }
 
 // The text a value shows in the list, UTF-8: numbers written as the
@@ -202,6 +220,9 @@ struct Part {
     std::vector<RowIds> rows;
     std::string keys;
     std::vector<quint32> keyEnds;
+    // By row: its key ends with the start of a long value.
+    std::vector<bool> cut;
+    bool anyCut = false;
     std::vector<Entry> order;
     int errorCode = SQLITE_OK;
     QString error;
@@ -259,6 +280,19 @@ quint32 commonLeadingBytes(const std::vector<Part> &parts)
             start = end;
         }
     }
+    // A key cut short has eight bytes of its own past the common ones: the
+    // zeros an entry's prefix is padded with never take its place in a
+    // comparison that its whole value must decide.
+    for (const Part &p : parts) {
+        if (!p.anyCut)
+            continue;
+        for (size_t row = 0; row < p.keyEnds.size(); ++row) {
+            if (!p.cut[row])
+                continue;
+            const quint32 length = p.keyEnds[row] - (row ? p.keyEnds[row - 1] : 0);
+            common = std::min(common, length > 8 ? length - 8 : 0);
+        }
+    }
     return common;
 }
 
@@ -310,9 +344,13 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
             // The keys first: reading a value as text may change what the
             // engine says of its type.
             if (!sortColumns.isEmpty()) {
+                bool cut = false;
                 for (const SortColumn &c : sortColumns)
-                    appendFieldKey(part.keys, stmt.get(), c.column, c.collated, c.descending);
+                    if ((cut = appendFieldKey(part.keys, stmt.get(), c.column, c.collated, c.descending)))
+                        break;
                 part.keyEnds.push_back(quint32(part.keys.size()));
+                part.cut.push_back(cut);
+                part.anyCut = part.anyCut || cut;
             }
             if (qint64(part.rows.size()) >= MostRowsInPart)
                 throw std::bad_alloc();
@@ -376,6 +414,75 @@ std::vector<Entry> mergeRuns(std::vector<Part> &parts, quint32 common)
     return runs.empty() ? std::vector<Entry>() : std::move(runs.front());
 }
 
+std::string_view keyOf(const std::vector<Part> &parts, const Entry &e)
+{
+    const Part &p = parts[e.part];
+    const quint32 from = e.row ? p.keyEnds[e.row - 1] : 0;
+    return std::string_view(p.keys.data() + from, p.keyEnds[e.row] - from);
+}
+
+// Puts the rows of sorted[first, last) in the engine's order of their whole
+// values (sql: their row ids in that order, given their row ids as a JSON
+// array).
+void orderRun(sqlite3 *db, const QByteArray &sql, std::vector<Entry> &sorted, size_t first, size_t last,
+              const std::vector<Part> &parts)
+{
+    std::vector<std::pair<qint64, Entry>> byId;
+    QByteArray ids("[");
+    for (size_t i = first; i < last; ++i) {
+        const qint64 rowid = parts[sorted[i].part].rows[sorted[i].row].rowid;
+        byId.push_back({rowid, sorted[i]});
+        if (i > first)
+            ids.append(',');
+        ids.append(QByteArray::number(rowid));
+    }
+    ids.append(']');
+    std::sort(byId.begin(), byId.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Statement stmt(prepare(db, sql));
+    if (!stmt)
+        throw baseError(db);
+    sqlite3_bind_text(stmt.get(), 1, ids.constData(), int(ids.size()), SQLITE_TRANSIENT);
+    size_t at = first;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW && at < last) {
+        const qint64 rowid = sqlite3_column_int64(stmt.get(), 0);
+        const auto it = std::lower_bound(byId.begin(), byId.end(), rowid,
+                                         [](const auto &a, qint64 id) { return a.first < id; });
+        if (it != byId.end() && it->first == rowid)
+            sorted[at++] = it->second;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw baseError(db);
+    // The rows read a moment ago are all still there: the list is read
+    // under the base's lock or by the connection that changes it.
+    if (at != last)
+        throw baseError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
+}
+
+// The keys of long values are made of their starts: a row whose key is
+// cut so comes before every row whose key its key starts, and those rows
+// follow it. Each such run of rows is put in the order of the whole values
+// by the engine, which compares them with the same collation.
+void orderCutRuns(sqlite3 *db, const QByteArray &sql, std::vector<Entry> &sorted, const std::vector<Part> &parts)
+{
+    for (size_t i = 0; i < sorted.size();) {
+        const Entry &e = sorted[i];
+        size_t j = i + 1;
+        if (parts[e.part].cut[e.row]) {
+            const std::string_view key = keyOf(parts, e);
+            while (j < sorted.size()) {
+                const std::string_view next = keyOf(parts, sorted[j]);
+                if (next.size() < key.size() || next.compare(0, key.size(), key) != 0)
+                    break;
+                ++j;
+            }
+            if (j - i > 1)
+                orderRun(db, sql, sorted, i, j, parts);
+        }
+        i = j;
+    }
+}
+
 qint64 integerOf(sqlite3 *db, const QByteArray &sql)
 {
     Statement stmt(prepare(db, sql));
@@ -398,6 +505,7 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
     for (int c : shown)
         columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
     QVector<SortColumn> sortColumns;
+    QStringList wholeOrder;
     for (const SortField &k : order) {
         int column = 1;
         if (k.tableIndex != 0) {
@@ -409,7 +517,13 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
                 column = int(columns.size()) - 1;
             }
         }
-        sortColumns.push_back({column, fields::TableOrder[k.tableIndex].kind != fields::Kind::Float, k.descending});
+        const bool collated = fields::TableOrder[k.tableIndex].kind != fields::Kind::Float;
+        sortColumns.push_back({column, collated, k.descending});
+        // The whole values' order, as the engine gives it.
+        const QString field = basestore::quoteIdentifier(QLatin1String(fields::TableOrder[k.tableIndex].name));
+        wholeOrder << (collated ? QStringLiteral("%1(%2)").arg(QLatin1String(collation::SortKeyFunction), field)
+                                : field + QStringLiteral(" COLLATE BINARY"))
+                          + (k.descending ? QStringLiteral(" DESC") : QString());
     }
     const QString name = basestore::quoteIdentifier(table);
     // The rows of a part come in the order of their ids (the table's own
@@ -482,6 +596,14 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
             if (p.errorCode != SQLITE_OK)
                 throw baseError(p.errorCode, p.error);
         sorted = mergeRuns(parts, common);
+        if (std::any_of(parts.begin(), parts.end(), [](const Part &p) { return p.anyCut; })) {
+            wholeOrder << QStringLiteral("rowid");
+            const QByteArray wholeSql =
+                QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (SELECT value FROM json_each(?1)) ORDER BY %2")
+                    .arg(name, wholeOrder.join(QStringLiteral(", ")))
+                    .toUtf8();
+            orderCutRuns(db, wholeSql, sorted, parts);
+        }
     }
     // The keys have done their work: their memory goes before the list's
     // rows take theirs.
