@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace listreader {
@@ -93,7 +94,8 @@ constexpr int KeyedBytes = 1024;
 // (collation::appendSortKeyStart) and true: its key has no end, it is the
 // last of the row's keys, and where it is the start of another row's key
 // the whole values decide.
-bool appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending)
+bool appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending,
+                    int keyed = KeyedBytes)
 {
     bool cut = false;
     const size_t start = key.size();
@@ -121,8 +123,8 @@ bool appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool colla
         const char *bytes = text ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
                                  : static_cast<const char *>(sqlite3_column_blob(stmt, column));
         const int whole = sqlite3_column_bytes(stmt, column);
-        cut = whole > KeyedBytes;
-        const int length = !cut ? whole : text ? collation::keyStartBytes(bytes, whole, KeyedBytes) : KeyedBytes;
+        cut = whole > keyed;
+        const int length = !cut ? whole : text ? collation::keyStartBytes(bytes, whole, keyed) : keyed;
         if (text && collated) {
             if (cut)
                 collation::appendSortKeyStart(key, bytes, length);
@@ -421,49 +423,116 @@ std::string_view keyOf(const std::vector<Part> &parts, const Entry &e)
     return std::string_view(p.keys.data() + from, p.keyEnds[e.row] - from);
 }
 
-// Puts the rows of sorted[first, last) in the engine's order of their whole
-// values (sql: their row ids in that order, given their row ids as a JSON
-// array).
-void orderRun(sqlite3 *db, const QByteArray &sql, std::vector<Entry> &sorted, size_t first, size_t last,
-              const std::vector<Part> &parts)
+// Makes the whole keys of rows, one row at a time: the sort fields read
+// by row id.
+class WholeKeys
 {
-    std::vector<std::pair<qint64, Entry>> byId;
-    QByteArray ids("[");
-    for (size_t i = first; i < last; ++i) {
-        const qint64 rowid = parts[sorted[i].part].rows[sorted[i].row].rowid;
-        byId.push_back({rowid, sorted[i]});
-        if (i > first)
-            ids.append(',');
-        ids.append(QByteArray::number(rowid));
+public:
+    WholeKeys(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &columns)
+        : m_db(db), m_stmt(prepare(db, sql)), m_columns(columns)
+    {
+        if (!m_stmt)
+            throw baseError(db);
     }
-    ids.append(']');
-    std::sort(byId.begin(), byId.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    Statement stmt(prepare(db, sql));
-    if (!stmt)
-        throw baseError(db);
-    sqlite3_bind_text(stmt.get(), 1, ids.constData(), int(ids.size()), SQLITE_TRANSIENT);
-    size_t at = first;
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW && at < last) {
-        const qint64 rowid = sqlite3_column_int64(stmt.get(), 0);
-        const auto it = std::lower_bound(byId.begin(), byId.end(), rowid,
-                                         [](const auto &a, qint64 id) { return a.first < id; });
-        if (it != byId.end() && it->first == rowid)
-            sorted[at++] = it->second;
+    void make(qint64 rowid, std::string &key)
+    {
+        key.clear();
+        sqlite3_reset(m_stmt.get());
+        sqlite3_bind_int64(m_stmt.get(), 1, rowid);
+        const int rc = sqlite3_step(m_stmt.get());
+        if (rc != SQLITE_ROW) {
+            // The rows read a moment ago are all still there: the list is
+            // read under the base's lock or by the connection that changes it.
+            if (rc == SQLITE_DONE)
+                throw baseError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
+            throw baseError(m_db);
+        }
+        for (int i = 0; i < m_columns.size(); ++i)
+            appendFieldKey(key, m_stmt.get(), i, m_columns[i].collated, m_columns[i].descending,
+                           std::numeric_limits<int>::max());
+        sqlite3_reset(m_stmt.get());
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw baseError(db);
-    // The rows read a moment ago are all still there: the list is read
-    // under the base's lock or by the connection that changes it.
-    if (at != last)
-        throw baseError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
+
+private:
+    sqlite3 *m_db;
+    Statement m_stmt;
+    QVector<SortColumn> m_columns;
+};
+
+// Puts a run of rows in the order of their whole keys, holding no more
+// than two of those keys at a time. Each row is placed against the run's
+// first row (the reference) by where its key first differs from the
+// reference's and by its byte there: rows below the reference, the earlier
+// they leave it the lower; rows equal to it; rows above it, the earlier
+// they leave it the higher. Rows that leave the reference at the same byte
+// with the same byte make a run of their own, placed again against a
+// reference of theirs, until none is left.
+void orderRun(WholeKeys &keys, std::vector<Entry> &sorted, size_t first, size_t last, const std::vector<Part> &parts)
+{
+    struct Place {
+        int side; // below the reference, equal to it, above it
+        qint64 depth;
+        int byte;
+        qint64 rowid;
+        Entry entry;
+        bool operator<(const Place &o) const
+        {
+            return std::tie(side, depth, byte, rowid) < std::tie(o.side, o.depth, o.byte, o.rowid);
+        }
+        bool sameRun(const Place &o) const { return side != 0 && side == o.side && depth == o.depth && byte == o.byte; }
+    };
+    const auto rowidOf = [&parts](const Entry &e) { return parts[e.part].rows[e.row].rowid; };
+    std::vector<std::pair<size_t, size_t>> runs{{first, last}};
+    std::string reference, key;
+    std::vector<Place> places;
+    while (!runs.empty()) {
+        const auto [from, to] = runs.back();
+        runs.pop_back();
+        if (to - from < 2)
+            continue;
+        keys.make(rowidOf(sorted[from]), reference);
+        places.clear();
+        places.push_back({0, 0, 0, rowidOf(sorted[from]), sorted[from]});
+        for (size_t i = from + 1; i < to; ++i) {
+            const qint64 rowid = rowidOf(sorted[i]);
+            keys.make(rowid, key);
+            const size_t common = std::min(key.size(), reference.size());
+            // Keys of long values are long: alike blocks are passed by memcmp.
+            size_t at = 0;
+            for (constexpr size_t Block = 4096; at + Block <= common; at += Block)
+                if (std::memcmp(key.data() + at, reference.data() + at, Block) != 0)
+                    break;
+            while (at < common && key[at] == reference[at])
+                ++at;
+            if (at == common && key.size() == reference.size()) {
+                places.push_back({0, 0, 0, rowid, sorted[i]});
+                continue;
+            }
+            const int byte = at < key.size() ? uchar(key[at]) : -1;
+            const int referenceByte = at < reference.size() ? uchar(reference[at]) : -1;
+            if (byte < referenceByte)
+                places.push_back({-1, qint64(at), byte, rowid, sorted[i]});
+            else
+                places.push_back({1, -qint64(at), byte, rowid, sorted[i]});
+        }
+        std::sort(places.begin(), places.end());
+        for (size_t i = 0; i < places.size();) {
+            size_t j = i + 1;
+            while (j < places.size() && places[i].sameRun(places[j]))
+                ++j;
+            if (j - i > 1 && places[i].side != 0)
+                runs.push_back({from + i, from + j});
+            i = j;
+        }
+        for (size_t i = 0; i < places.size(); ++i)
+            sorted[from + i] = places[i].entry;
+    }
 }
 
 // The keys of long values are made of their starts: a row whose key is
 // cut so comes before every row whose key its key starts, and those rows
-// follow it. Each such run of rows is put in the order of the whole values
-// by the engine, which compares them with the same collation.
-void orderCutRuns(sqlite3 *db, const QByteArray &sql, std::vector<Entry> &sorted, const std::vector<Part> &parts)
+// follow it. Each such run of rows is put in the order of the whole keys.
+void orderCutRuns(WholeKeys &keys, std::vector<Entry> &sorted, const std::vector<Part> &parts)
 {
     for (size_t i = 0; i < sorted.size();) {
         const Entry &e = sorted[i];
@@ -477,7 +546,7 @@ void orderCutRuns(sqlite3 *db, const QByteArray &sql, std::vector<Entry> &sorted
                 ++j;
             }
             if (j - i > 1)
-                orderRun(db, sql, sorted, i, j, parts);
+                orderRun(keys, sorted, i, j, parts);
         }
         i = j;
     }
@@ -505,7 +574,7 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
     for (int c : shown)
         columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
     QVector<SortColumn> sortColumns;
-    QStringList wholeOrder;
+    QStringList keyColumns;
     for (const SortField &k : order) {
         int column = 1;
         if (k.tableIndex != 0) {
@@ -519,11 +588,7 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
         }
         const bool collated = fields::TableOrder[k.tableIndex].kind != fields::Kind::Float;
         sortColumns.push_back({column, collated, k.descending});
-        // The whole values' order, as the engine gives it.
-        const QString field = basestore::quoteIdentifier(QLatin1String(fields::TableOrder[k.tableIndex].name));
-        wholeOrder << (collated ? QStringLiteral("%1(%2)").arg(QLatin1String(collation::SortKeyFunction), field)
-                                : field + QStringLiteral(" COLLATE BINARY"))
-                          + (k.descending ? QStringLiteral(" DESC") : QString());
+        keyColumns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[k.tableIndex].name));
     }
     const QString name = basestore::quoteIdentifier(table);
     // The rows of a part come in the order of their ids (the table's own
@@ -597,12 +662,12 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
                 throw baseError(p.errorCode, p.error);
         sorted = mergeRuns(parts, common);
         if (std::any_of(parts.begin(), parts.end(), [](const Part &p) { return p.anyCut; })) {
-            wholeOrder << QStringLiteral("rowid");
-            const QByteArray wholeSql =
-                QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (SELECT value FROM json_each(?1)) ORDER BY %2")
-                    .arg(name, wholeOrder.join(QStringLiteral(", ")))
-                    .toUtf8();
-            orderCutRuns(db, wholeSql, sorted, parts);
+            WholeKeys keys(db,
+                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                               .arg(keyColumns.join(QStringLiteral(", ")), name)
+                               .toUtf8(),
+                           sortColumns);
+            orderCutRuns(keys, sorted, parts);
         }
     }
     // The keys have done their work: their memory goes before the list's
