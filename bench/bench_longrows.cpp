@@ -15,6 +15,7 @@
 // box: the query page's statistics of a Quantity holding N characters
 // (4,000,000 by default), the desktop's box shown and closed.
 
+#include "benchgrid.h"
 #include "benchsupport.h"
 
 #include "platform/ui/desktopprompts.h"
@@ -36,37 +37,9 @@
 
 namespace {
 
-// A click on a cell, and what it starts handled.
-void clickRow(QTableView *grid, int row, int column)
-{
-    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &e);
-    }
-    QApplication::processEvents();
-}
-
-// Runs SQL on the base file through a connection of its own.
-void onBase(const QString &file, const std::function<void(QSqlQuery &)> &work)
-{
-    const QString connection = QStringLiteral("bench-longrows");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(file));
-        QSqlQuery q(db);
-        work(q);
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-void exec(QSqlQuery &q, const QString &sql)
-{
-    if (!q.exec(sql))
-        qFatal("cannot run %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
+using benchsupport::clickRow;
+using benchsupport::exec;
+using benchsupport::onBase;
 
 void benchSort(int length, bool alike)
 {

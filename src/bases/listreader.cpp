@@ -80,8 +80,8 @@ sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql)
 
 // The bytes of a text or binary value that its key is made of: a longer
 // value's key is made of its start only, so that the keys of a table of
-// long values stay small. Far more than two values of a list ever have
-// alike but in a generated table.
+// long values stay small. Values of a list seldom go on alike that far;
+// those that do are put in order by their whole keys (orderCutRuns).
 constexpr int KeyedBytes = 1024;
 
 // Appends the key of one value of a sort field, so that the plain byte
