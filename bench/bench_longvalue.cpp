@@ -27,6 +27,7 @@
 // the tooltip of the note under the grid shown and drawn: as much of the
 // note as a tooltip holds, in the most lines it can take.
 
+#include "benchgrid.h"
 #include "benchsupport.h"
 
 #include "reports/cardhtml.h"
@@ -58,37 +59,9 @@ void saveShot(QWidget &window, const char *name)
         window.grab().save(shotFolder + QLatin1Char('/') + QLatin1String(name));
 }
 
-// A click on a cell, and what it starts handled.
-void clickRow(QTableView *grid, int row, int column)
-{
-    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &e);
-    }
-    QApplication::processEvents();
-}
-
-// Runs work on the base file through a connection of its own.
-void onBase(const QString &file, const std::function<void(QSqlQuery &)> &work)
-{
-    const QString connection = QStringLiteral("bench-long");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(file));
-        QSqlQuery q(db);
-        work(q);
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-void exec(QSqlQuery &q, const QString &sql)
-{
-    if (!q.exec(sql))
-        qFatal("cannot run %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
+using benchsupport::clickRow;
+using benchsupport::exec;
+using benchsupport::onBase;
 
 void fillLongRecord(const QString &file, int length)
 {

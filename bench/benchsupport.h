@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -359,5 +360,26 @@ struct Installation {
     // The records of a base: those filled, or those an earlier run left.
     int records(int base) const { return int(countRows(baseFile(base), basestore::tableName(base))); }
 };
+
+// Runs work on a base file through a connection of its own.
+inline void onBase(const QString &file, const std::function<void(QSqlQuery &)> &work)
+{
+    const QString connection = QStringLiteral("bench-onbase");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(file));
+        QSqlQuery q(db);
+        work(q);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+inline void exec(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        qFatal("cannot run %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
 
 } // namespace benchsupport

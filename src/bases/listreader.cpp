@@ -18,7 +18,9 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace listreader {
@@ -76,15 +78,26 @@ sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql)
     return raw;
 }
 
+// The bytes of a text or binary value that its key is made of: a longer
+// value's key is made of its start only, so that the keys of a table of
+// long values stay small. Values of a list seldom go on alike that far;
+// those that do are put in order by their whole keys (orderCutRuns).
+constexpr int KeyedBytes = 1024;
+
 // Appends the key of one value of a sort field, so that the plain byte
 // order of the keys is the order the engine gives the values: no value
 // first, then numbers, then texts (in the collector's order for a text
 // field, byte by byte for a number field), then binary values. A field
 // sorted downwards has every byte of its key inverted. Each key ends where
 // no other key of the field goes on, so keys of several fields follow one
-// another.
-void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending)
+// another. A value longer than KeyedBytes gives the key of its start
+// (collation::appendSortKeyStart) and true: its key has no end, it is the
+// last of the row's keys, and where it is the start of another row's key
+// the whole values decide.
+bool appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending,
+                    int keyed = KeyedBytes)
 {
+    bool cut = false;
     const size_t start = key.size();
     const int type = sqlite3_column_type(stmt, column);
     switch (type) {
@@ -109,9 +122,14 @@ void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool colla
         key.push_back(text ? '\x03' : '\x04');
         const char *bytes = text ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
                                  : static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        const int length = sqlite3_column_bytes(stmt, column);
+        const int whole = sqlite3_column_bytes(stmt, column);
+        cut = whole > keyed;
+        const int length = !cut ? whole : text ? collation::keyStartBytes(bytes, whole, keyed) : keyed;
         if (text && collated) {
-            collation::appendSortKey(key, bytes, length);
+            if (cut)
+                collation::appendSortKeyStart(key, bytes, length);
+            else
+                collation::appendSortKey(key, bytes, length);
             break;
         }
         // Byte order, a shorter value first: 0 and 1 take two bytes so
@@ -125,13 +143,15 @@ void appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool colla
                 key.push_back(c);
             }
         }
-        key.push_back('\0');
+        if (!cut)
+            key.push_back('\0');
         break;
     }
     }
     if (descending)
         for (size_t i = start; i < key.size(); ++i)
             key[i] = char(~key[i]);
+    return cut;
 }
 
 // The text a value shows in the list, UTF-8: numbers written as the
@@ -202,6 +222,9 @@ struct Part {
     std::vector<RowIds> rows;
     std::string keys;
     std::vector<quint32> keyEnds;
+    // By row: its key ends with the start of a long value.
+    std::vector<bool> cut;
+    bool anyCut = false;
     std::vector<Entry> order;
     int errorCode = SQLITE_OK;
     QString error;
@@ -259,6 +282,19 @@ quint32 commonLeadingBytes(const std::vector<Part> &parts)
             start = end;
         }
     }
+    // A key cut short has eight bytes of its own past the common ones: the
+    // zeros an entry's prefix is padded with never take its place in a
+    // comparison that its whole value must decide.
+    for (const Part &p : parts) {
+        if (!p.anyCut)
+            continue;
+        for (size_t row = 0; row < p.keyEnds.size(); ++row) {
+            if (!p.cut[row])
+                continue;
+            const quint32 length = p.keyEnds[row] - (row ? p.keyEnds[row - 1] : 0);
+            common = std::min(common, length > 8 ? length - 8 : 0);
+        }
+    }
     return common;
 }
 
@@ -310,9 +346,13 @@ void readPart(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &sor
             // The keys first: reading a value as text may change what the
             // engine says of its type.
             if (!sortColumns.isEmpty()) {
+                bool cut = false;
                 for (const SortColumn &c : sortColumns)
-                    appendFieldKey(part.keys, stmt.get(), c.column, c.collated, c.descending);
+                    if ((cut = appendFieldKey(part.keys, stmt.get(), c.column, c.collated, c.descending)))
+                        break;
                 part.keyEnds.push_back(quint32(part.keys.size()));
+                part.cut.push_back(cut);
+                part.anyCut = part.anyCut || cut;
             }
             if (qint64(part.rows.size()) >= MostRowsInPart)
                 throw std::bad_alloc();
@@ -376,6 +416,142 @@ std::vector<Entry> mergeRuns(std::vector<Part> &parts, quint32 common)
     return runs.empty() ? std::vector<Entry>() : std::move(runs.front());
 }
 
+std::string_view keyOf(const std::vector<Part> &parts, const Entry &e)
+{
+    const Part &p = parts[e.part];
+    const quint32 from = e.row ? p.keyEnds[e.row - 1] : 0;
+    return std::string_view(p.keys.data() + from, p.keyEnds[e.row] - from);
+}
+
+// Makes the whole keys of rows, one row at a time: the sort fields read
+// by row id.
+class WholeKeys
+{
+public:
+    WholeKeys(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &columns)
+        : m_db(db), m_stmt(prepare(db, sql)), m_columns(columns)
+    {
+        if (!m_stmt)
+            throw baseError(db);
+    }
+    void make(qint64 rowid, std::string &key)
+    {
+        key.clear();
+        sqlite3_reset(m_stmt.get());
+        sqlite3_bind_int64(m_stmt.get(), 1, rowid);
+        const int rc = sqlite3_step(m_stmt.get());
+        if (rc != SQLITE_ROW) {
+            // The rows read a moment ago are all still there: the list is
+            // read under the base's lock or by the connection that changes it.
+            if (rc == SQLITE_DONE)
+                throw baseError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
+            throw baseError(m_db);
+        }
+        for (int i = 0; i < m_columns.size(); ++i)
+            appendFieldKey(key, m_stmt.get(), i, m_columns[i].collated, m_columns[i].descending,
+                           std::numeric_limits<int>::max());
+        sqlite3_reset(m_stmt.get());
+    }
+
+private:
+    sqlite3 *m_db;
+    Statement m_stmt;
+    QVector<SortColumn> m_columns;
+};
+
+// Puts a run of rows in the order of their whole keys, holding no more
+// than two of those keys at a time. Each row is placed against the run's
+// first row (the reference) by where its key first differs from the
+// reference's and by its byte there: rows below the reference, the earlier
+// they leave it the lower; rows equal to it; rows above it, the earlier
+// they leave it the higher. Rows that leave the reference at the same byte
+// with the same byte make a run of their own, placed again against a
+// reference of theirs, until none is left.
+void orderRun(WholeKeys &keys, std::vector<Entry> &sorted, size_t first, size_t last, const std::vector<Part> &parts)
+{
+    struct Place {
+        int side; // below the reference, equal to it, above it
+        qint64 depth;
+        int byte;
+        qint64 rowid;
+        Entry entry;
+        bool operator<(const Place &o) const
+        {
+            return std::tie(side, depth, byte, rowid) < std::tie(o.side, o.depth, o.byte, o.rowid);
+        }
+        bool sameRun(const Place &o) const { return side != 0 && side == o.side && depth == o.depth && byte == o.byte; }
+    };
+    const auto rowidOf = [&parts](const Entry &e) { return parts[e.part].rows[e.row].rowid; };
+    std::vector<std::pair<size_t, size_t>> runs{{first, last}};
+    std::string reference, key;
+    std::vector<Place> places;
+    while (!runs.empty()) {
+        const auto [from, to] = runs.back();
+        runs.pop_back();
+        if (to - from < 2)
+            continue;
+        keys.make(rowidOf(sorted[from]), reference);
+        places.clear();
+        places.push_back({0, 0, 0, rowidOf(sorted[from]), sorted[from]});
+        for (size_t i = from + 1; i < to; ++i) {
+            const qint64 rowid = rowidOf(sorted[i]);
+            keys.make(rowid, key);
+            const size_t common = std::min(key.size(), reference.size());
+            // Keys of long values are long: alike blocks are passed by memcmp.
+            size_t at = 0;
+            for (constexpr size_t Block = 4096; at + Block <= common; at += Block)
+                if (std::memcmp(key.data() + at, reference.data() + at, Block) != 0)
+                    break;
+            while (at < common && key[at] == reference[at])
+                ++at;
+            if (at == common && key.size() == reference.size()) {
+                places.push_back({0, 0, 0, rowid, sorted[i]});
+                continue;
+            }
+            const int byte = at < key.size() ? uchar(key[at]) : -1;
+            const int referenceByte = at < reference.size() ? uchar(reference[at]) : -1;
+            if (byte < referenceByte)
+                places.push_back({-1, qint64(at), byte, rowid, sorted[i]});
+            else
+                places.push_back({1, -qint64(at), byte, rowid, sorted[i]});
+        }
+        std::sort(places.begin(), places.end());
+        for (size_t i = 0; i < places.size();) {
+            size_t j = i + 1;
+            while (j < places.size() && places[i].sameRun(places[j]))
+                ++j;
+            if (j - i > 1 && places[i].side != 0)
+                runs.push_back({from + i, from + j});
+            i = j;
+        }
+        for (size_t i = 0; i < places.size(); ++i)
+            sorted[from + i] = places[i].entry;
+    }
+}
+
+// The keys of long values are made of their starts: a row whose key is
+// cut so comes before every row whose key its key starts, and those rows
+// follow it. Each such run of rows is put in the order of the whole keys.
+void orderCutRuns(WholeKeys &keys, std::vector<Entry> &sorted, const std::vector<Part> &parts)
+{
+    for (size_t i = 0; i < sorted.size();) {
+        const Entry &e = sorted[i];
+        size_t j = i + 1;
+        if (parts[e.part].cut[e.row]) {
+            const std::string_view key = keyOf(parts, e);
+            while (j < sorted.size()) {
+                const std::string_view next = keyOf(parts, sorted[j]);
+                if (next.size() < key.size() || next.compare(0, key.size(), key) != 0)
+                    break;
+                ++j;
+            }
+            if (j - i > 1)
+                orderRun(keys, sorted, i, j, parts);
+        }
+        i = j;
+    }
+}
+
 qint64 integerOf(sqlite3 *db, const QByteArray &sql)
 {
     Statement stmt(prepare(db, sql));
@@ -398,6 +574,7 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
     for (int c : shown)
         columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
     QVector<SortColumn> sortColumns;
+    QStringList keyColumns;
     for (const SortField &k : order) {
         int column = 1;
         if (k.tableIndex != 0) {
@@ -409,7 +586,9 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
                 column = int(columns.size()) - 1;
             }
         }
-        sortColumns.push_back({column, fields::TableOrder[k.tableIndex].kind != fields::Kind::Float, k.descending});
+        const bool collated = fields::TableOrder[k.tableIndex].kind != fields::Kind::Float;
+        sortColumns.push_back({column, collated, k.descending});
+        keyColumns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[k.tableIndex].name));
     }
     const QString name = basestore::quoteIdentifier(table);
     // The rows of a part come in the order of their ids (the table's own
@@ -482,6 +661,14 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
             if (p.errorCode != SQLITE_OK)
                 throw baseError(p.errorCode, p.error);
         sorted = mergeRuns(parts, common);
+        if (std::any_of(parts.begin(), parts.end(), [](const Part &p) { return p.anyCut; })) {
+            WholeKeys keys(db,
+                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                               .arg(keyColumns.join(QStringLiteral(", ")), name)
+                               .toUtf8(),
+                           sortColumns);
+            orderCutRuns(keys, sorted, parts);
+        }
     }
     // The keys have done their work: their memory goes before the list's
     // rows take theirs.

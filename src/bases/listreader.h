@@ -2,7 +2,9 @@
 // Reading the main list: the row id, IndexUn and shown texts of every
 // record of a table, in the list's order. The rows are read straight from
 // the engine into the list's arrays and sorted here, in the collector's
-// order (platform/collation.h), by keys made once per value; a large table
+// order (platform/collation.h), by keys made once per value (of a long
+// value's start only: rows whose keys those starts leave alike are then
+// put in order by their whole keys, two at a time); a large table
 // is read in parts at once, each part by its own read-only connection to
 // the base file. The order is the one the engine gives "ORDER BY" the same
 // fields under the collector's order, then the row id; the base file

@@ -303,13 +303,11 @@ inline void appendUnit(std::string &key, char32_t u)
 
 namespace {
 
-// appendSortKey, its work counted with pace.
+// Appends the plain letters of a text, as comparePrimary streams them, a
+// character at a time; true when the text holds no character past ASCII.
 template <typename Pace>
-void appendSortKeyWith(std::string &key, const char *utf8, int length, Pace &pace)
+bool appendPrimaryWith(std::string &key, const unsigned char *begin, const unsigned char *end, Pace &pace)
 {
-    const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
-    const auto *end = begin + length;
-    // The plain letters, as comparePrimary streams them.
     bool plain = true;
     for (const unsigned char *p = begin; p < end;) {
         // A run of plain ASCII (most texts are nothing else) goes in with
@@ -340,6 +338,16 @@ void appendSortKeyWith(std::string &key, const char *utf8, int length, Pace &pac
         if (w.count == 2)
             appendUnit(key, w.primary[1]);
     }
+    return plain;
+}
+
+// appendSortKey, its work counted with pace.
+template <typename Pace>
+void appendSortKeyWith(std::string &key, const char *utf8, int length, Pace &pace)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
+    const auto *end = begin + length;
+    const bool plain = appendPrimaryWith(key, begin, end, pace);
     key.push_back('\0');
     // The accents, one byte a character (one more than its weight). A text
     // without accents has none: trailing unaccented characters weigh
@@ -363,6 +371,27 @@ void appendSortKey(std::string &key, const char *utf8, int length)
 {
     enginestop::NoPace none;
     appendSortKeyWith(key, utf8, length, none);
+}
+
+int keyStartBytes(const char *utf8, int length, int most)
+{
+    if (length <= most)
+        return length;
+    // Back to the first byte of a character. A reader that meets the cut
+    // further on has read three bytes that continue no character there,
+    // so no character it reads runs across the cut either.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8);
+    for (int cut = most; cut > most - 3 && cut > 0; --cut)
+        if ((bytes[cut] & 0xC0) != 0x80)
+            return cut;
+    return (bytes[most - 3] & 0xC0) == 0x80 ? most : most - 3;
+}
+
+void appendSortKeyStart(std::string &key, const char *utf8, int length)
+{
+    enginestop::NoPace none;
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
+    appendPrimaryWith(key, begin, begin + length, none);
 }
 
 namespace {

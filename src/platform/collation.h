@@ -38,6 +38,17 @@ int compare(const QString &a, const QString &b);
 // accents), so keys of several fields can follow one another.
 void appendSortKey(std::string &key, const char *utf8, int length);
 
+// A long text's key is made from its start alone, so that a key costs no
+// more than that start. keyStartBytes gives where a UTF-8 text may be cut,
+// at most `most` bytes in (at least 4): its characters up to there read as
+// they do in the whole text. appendSortKeyStart appends the plain letters
+// of such a start, with no end: every key appendSortKey makes of a text
+// that begins with these bytes begins with them. Keys that differ within
+// their common length are then in the texts' order; when a key made so is
+// the start of another key, only the whole texts tell their order.
+int keyStartBytes(const char *utf8, int length, int most);
+void appendSortKeyStart(std::string &key, const char *utf8, int length);
+
 // Registers the collation and the key function on a connection; false when
 // SQLite refuses.
 bool registerOn(sqlite3 *db);

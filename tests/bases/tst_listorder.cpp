@@ -6,6 +6,7 @@
 // that the sqlite3 shell reads, checks and updates.
 
 #include "testenv.h"
+#include "corekill.h"
 
 #include "shell/appstate.h"
 #include "bases/basetable.h"
@@ -27,6 +28,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace testenv;
 
@@ -200,6 +203,9 @@ private slots:
     void sameOrderAsTheEngine();
     void textsStartingAlikeInTheEnginesOrder_data();
     void textsStartingAlikeInTheEnginesOrder();
+    void longValuesOfEveryKindInTheEnginesOrder_data();
+    void longValuesOfEveryKindInTheEnginesOrder();
+    void longValuesKeepTheKeysSmall();
     void shownValuesAsStored();
     void rowsKeepTheirOwnTexts_data();
     void rowsKeepTheirOwnTexts();
@@ -255,6 +261,25 @@ void ListOrderTest::textsStartingAlikeInTheEnginesOrder_data()
                 const QByteArray name = QByteArray::number(rows) + " \"" + lead + "\" " + order;
                 QTest::newRow(name.constData()) << rows << QString::fromUtf8(lead) << QString::fromLatin1(order);
             }
+    // Leads longer than the start of a value that its key is made of: the
+    // texts differ only past it, by letters, accents, case or their end;
+    // the cut falls in plain letters, before an accented letter, inside
+    // one, or among ligatures (one character, two letters).
+    const QList<std::pair<const char *, QString>> longLeads{
+        {"plain letters", QString(3000, QLatin1Char('R'))},
+        {"an accented letter at the cut", QString(1023, QLatin1Char('a')) + QStringLiteral("é")},
+        {"accented letters across the cut", QStringLiteral("é").repeated(1500)},
+        {"ligatures across the cut", QStringLiteral("Pæ") + QStringLiteral("œ").repeated(700)},
+        {"a character past the basic plane", QString(1021, QLatin1Char('b')) + QStringLiteral("\U0001D11E") + QStringLiteral("x")},
+    };
+    for (const auto &[what, lead] : longLeads)
+        for (const char *order : {"Reference, Country", "Reference DESC, Country", "Country DESC, Reference"}) {
+            const QByteArray name = QByteArray("300 long lead, ") + what + ", " + order;
+            QTest::newRow(name.constData()) << 300 << lead << QString::fromLatin1(order);
+        }
+    // The rows that only their whole values order read in parts.
+    QTest::newRow("30000 long lead, plain letters") << 30000 << longLeads.first().second
+                                                     << QStringLiteral("Reference DESC, Country");
 }
 
 void ListOrderTest::textsStartingAlikeInTheEnginesOrder()
@@ -270,6 +295,79 @@ void ListOrderTest::textsStartingAlikeInTheEnginesOrder()
                                          .arg(QLatin1String(field), lead)));
     o.open(order, {1, 8});
     QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
+}
+
+void ListOrderTest::longValuesOfEveryKindInTheEnginesOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    for (const char *order : {"Reference, Country", "Reference DESC, Country", "Quantity, Reference",
+                              "Quantity DESC, Reference"})
+        QTest::newRow(order) << QString::fromLatin1(order);
+}
+
+// Long values among numbers, no values and binary values, in a text field
+// and in a number field (bytes in their order there), equal ones and ones
+// that another starts.
+void ListOrderTest::longValuesOfEveryKindInTheEnginesOrder()
+{
+    QFETCH(QString, order);
+    OpenList o;
+    makeBase(o.file(), true, 300, false);
+    const QString sql = QStringLiteral(
+        "UPDATE COLLECT1 SET Reference = CASE rowid % 6 "
+        "WHEN 0 THEN printf('%.*c', 2000, 'z') || Reference "
+        "WHEN 1 THEN printf('%.*c', 2000, 'z') "
+        "WHEN 2 THEN printf('%.*c', 1999, 'z') || 'Z' "
+        "WHEN 3 THEN cast(printf('%.*c', 2000, 'z') || rowid % 4 as blob) "
+        "ELSE Reference END, "
+        "Quantity = CASE rowid % 5 "
+        "WHEN 0 THEN printf('%.*c', 1500, 'q') || (rowid % 3) "
+        "WHEN 1 THEN cast(printf('%.*c', 1500, 'q') || (rowid % 3) as blob) "
+        "WHEN 2 THEN printf('%.*c', 1500, 'q') "
+        "ELSE Quantity END");
+    QVERIFY(execOnFile(o.file(), sql));
+    o.open(order, {1, 8});
+    QCOMPARE(listOrder(o.list), engineOrder(o.list.order()));
+}
+
+// Keys of long values are made of their starts: the memory of the list's
+// reading does not grow with the values' lengths, whose order it keeps.
+void ListOrderTest::longValuesKeepTheKeysSmall()
+{
+    SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
+    constexpr int Rows = 24;
+    constexpr int Length = 4000000;
+    // Far less than the keys of the whole values (a byte a letter), far
+    // more than what a few values read at a time take.
+    constexpr qint64 MoreKb = qint64(Rows) * Length / 1024 / 3;
+    const ChildRun child = runInChild(
+        [] {
+            OpenList o;
+            if (!basestore::createBaseFile(o.file(), QStringLiteral("COLLECT1")))
+                return 1;
+            for (int i = 0; i < Rows; ++i)
+                if (!execOnFile(o.file(), QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference) "
+                                                         "VALUES (%1, '%2' || printf('%.*c', %3, 'R'))")
+                                              .arg(i + 1)
+                                              .arg((i * 7) % Rows, 2, 10, QLatin1Char('0'))
+                                              .arg(Length)))
+                    return 2;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const qint64 before = usage.ru_maxrss;
+            o.open(QStringLiteral("Reference"), {1});
+            getrusage(RUSAGE_SELF, &usage);
+            if (usage.ru_maxrss - before > MoreKb)
+                return 3;
+            if (o.list.recordCount() != Rows || listOrder(o.list) != engineOrder(o.list.order()))
+                return 4;
+            return 0;
+        },
+        120000);
+    QVERIFY2(!child.overDeadline, "the list was not read in time");
+    QCOMPARE(child.signal, 0);
+    QVERIFY(child.returned);
+    QCOMPARE(child.code, 0);
 }
 
 void ListOrderTest::shownValuesAsStored()

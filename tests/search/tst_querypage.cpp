@@ -11,6 +11,7 @@
 
 #include "platform/basestore.h"
 #include "platform/overwrite.h"
+#include "platform/shownvalue.h"
 #include "search/resultquery.h"
 
 #include <QComboBox>
@@ -195,6 +196,7 @@ private slots:
     void freeTextWithoutEndIsCutOrStopped();
     void stopEndsAScriptOfShortStatements();
     void statisticsKeepTheResults();
+    void statisticsBoxHoldsTheStartOfALongValue();
     void clearingAndBaseSwitch();
     void windowTakenApartAfterGridInput();
 };
@@ -858,6 +860,29 @@ void QueryPageTest::statisticsKeepTheResults()
     QVERIFY2(env.prompter.messages.first().endsWith(
                  "Somme totale = 5,5\nValeur moyenne = 1,83333333333333\nValeur minimum = 1\nValeur maximum = 2,5"),
              qPrintable(env.prompter.messages.first()));
+}
+
+// A text of millions of characters kept as a quantity is the maximum: the
+// box is given its start, and the base keeps it whole.
+void QueryPageTest::statisticsBoxHoldsTheStartOfALongValue()
+{
+    constexpr int Long = 4000000;
+    Session env(sampleRecords());
+    QVERIFY(execOnFile(env.install.baseFile(1),
+                       QStringLiteral("update COLLECT1 set Quantity = printf('%.*c', %1, 'q') where IndexUn = 4").arg(Long)));
+    TForm1 &f = env.form();
+    f.setActivePage("_SQL");
+    click(f, "BitBtn62");
+    QCOMPARE(env.prompter.messages.size(), 1);
+    const QString box = env.prompter.messages.first();
+    QVERIFY2(box.size() < 2 * shownvalue::Length, qPrintable(QString::number(box.size())));
+    const QString maximum = QStringLiteral("\nValeur maximum = ");
+    const qsizetype at = box.indexOf(maximum);
+    QVERIFY(at > 0);
+    QCOMPARE(box.mid(at + maximum.size()), QString(shownvalue::Length, QLatin1Char('q')) + QChar(u'\u2026'));
+    QVERIFY2(box.contains(QStringLiteral("Valeur minimum = 2\n")), qPrintable(box.left(200)));
+    QCOMPARE(readRecords(env.install.baseFile(1), 1).value(3).value("Quantity").toString(),
+             QString(Long, QLatin1Char('q')));
 }
 
 void QueryPageTest::clearingAndBaseSwitch()

@@ -5,6 +5,8 @@
 
 #include "shell/controls/noteedit.h"
 
+#include "corekill.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +17,9 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QTestEventList>
 
@@ -74,6 +79,8 @@ private slots:
     void aLongNoteIsWrappedWhereItIsReached_data();
     void aLongNoteIsWrappedWhereItIsReached();
     void idleTimeWrapsTheWholeNote();
+    void manyShortLinesWrapInOnePass_data();
+    void manyShortLinesWrapInOnePass();
     void viewsAndMappersUseTheTextProperty_data();
     void viewsAndMappersUseTheTextProperty();
     void aScreenReaderReadsTheNote();
@@ -455,6 +462,68 @@ void NoteEditTest::idleTimeWrapsTheWholeNote()
     const QImage before = shown(&idle);
     QTRY_COMPARE(idle.verticalScrollBar()->maximum(), whole.verticalScrollBar()->maximum());
     QCOMPARE(shown(&idle), before);
+}
+
+void NoteEditTest::manyShortLinesWrapInOnePass_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<bool>("inChild");
+    QTest::newRow("a few") << 3 << false;
+    QTest::newRow("a page and more") << 300 << false;
+    // Each paragraph wrapped made room for its lines by moving all the
+    // lines after it: hours for these, a second or so now.
+    QTest::newRow("a note of 400,000 lines") << 400000 << true;
+}
+
+void NoteEditTest::manyShortLinesWrapInOnePass()
+{
+    // Short lines that each wrap on a narrow note, wrapped one after the
+    // other from the top (as the idle time and a scroll to the end do): the
+    // note has the lines of its paragraphs, each wrapped as it is alone and
+    // as the plain-text editor wraps it.
+    QFETCH(int, paragraphs);
+    QFETCH(bool, inChild);
+    const QString paragraph = QStringLiteral("EL84 ECC83 EZ80 condensateur-chimique");
+    const QString text = (paragraph + QLatin1Char('\n')).repeated(paragraphs - 1) + paragraph;
+    const auto wrapped = [&](int *linesOfOne) {
+        NoteEdit one;
+        NoteEdit note;
+        for (NoteEdit *w : {&one, &note}) {
+            w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            w->resize(120, 200);
+            w->show();
+        }
+        one.setPlainText(paragraph);
+        *linesOfOne = int(one.lineCount());
+        note.setPlainText(text);
+        return note.lineCount();
+    };
+    if (!inChild) {
+        int linesOfOne = 0;
+        const qsizetype lines = wrapped(&linesOfOne);
+        QVERIFY(linesOfOne > 1);
+        QCOMPARE(lines, qsizetype(linesOfOne) * paragraphs);
+        QPlainTextEdit plain;
+        plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        plain.resize(120, 200);
+        plain.show();
+        plain.setPlainText(text);
+        QApplication::processEvents();
+        QCOMPARE(plain.document()->firstBlock().layout()->lineCount(), linesOfOne);
+        return;
+    }
+    const testenv::ChildRun child = testenv::runInChild(
+        [&] {
+            int linesOfOne = 0;
+            const qsizetype lines = wrapped(&linesOfOne);
+            return linesOfOne > 1 && lines == qsizetype(linesOfOne) * paragraphs ? 0 : 1;
+        },
+        60000);
+    QVERIFY2(!child.overDeadline, "the lines were not wrapped in time");
+    QCOMPARE(child.signal, 0);
+    QVERIFY(child.returned);
+    QCOMPARE(child.code, 0);
 }
 
 void NoteEditTest::viewsAndMappersUseTheTextProperty_data()

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/reasons.h"
 #include "platform/prompts.h"
+#include "platform/shownvalue.h"
 #include "platform/wholefile.h"
 #include "search/queryfile.h"
 #include "shell/pagekit/pageframe.h"
@@ -160,7 +161,11 @@ void QueryPage::onStatistics()
     if (!q.exec(query::statisticsStatement(basestore::tableName(m_session.number()))) || !q.next())
         throw DatabaseError::fromEngine(q.lastError());
     const bool french = language::french();
-    const auto figure = [&q, french](int column) { return query::statisticsFigure(q.value(column), french); };
+    // A text kept in the quantity field is its own minimum or maximum: the
+    // box lays out only as much of it as a line shows.
+    const auto figure = [&q, french](int column) {
+        return shownvalue::of(query::statisticsFigure(q.value(column), french));
+    };
     prompts::current().message(query::statisticsMessage(french, m_rowCaptions[query::QuantityRow - 1]->text(), figure(0),
                                                         figure(1), figure(2), figure(3)),
                                prompts::Icon::Information);

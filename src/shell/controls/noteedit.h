@@ -12,6 +12,8 @@
 // usual context menu. Lines wrap at the control's width, at word boundaries
 // or anywhere inside a word longer than a line.
 
+#include "shell/controls/gapvector.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QHash>
@@ -132,7 +134,7 @@ private:
     // did (moved by the edit): every later line is then the same.
     struct LineSink {
         std::vector<qsizetype> &out;
-        const std::vector<qsizetype> *old = nullptr;
+        const GapVector<qsizetype> *old = nullptr;
         qsizetype after = 0; // only lines past this can match
         qsizetype delta = 0; // how far the edit moved the old lines
         size_t matched = 0;  // the old line met, once stopped
@@ -188,8 +190,8 @@ private:
     // to grow; null when there is none.
     QString m_ownCopy;
     // The wrapping is a cache filled as the lines are asked for.
-    mutable std::vector<qsizetype> m_lines;
-    mutable std::vector<bool> m_pending; // by entry of m_lines
+    mutable GapVector<qsizetype> m_lines;
+    mutable GapVector<char> m_pending; // by entry of m_lines
     bool m_linesValid = false;
     qreal m_linesWidth = -1;
     QBasicTimer m_idleWrap; // wraps what is pending while nothing else happens

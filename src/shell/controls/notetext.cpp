@@ -126,21 +126,22 @@ void NoteEdit::apply(qsizetype position, qsizetype removed, const QString &inser
     // The lines wrapped here take the place of the old ones up to those met
     // again, which move by the edit and keep their state; in place, so that
     // a keystroke in a note of a million lines copies none of them.
-    const auto from = m_lines.begin() + first;
-    const auto to = sink.stopped ? m_lines.begin() + qsizetype(sink.matched) : m_lines.end();
-    for (auto it = to; it != m_lines.end(); ++it)
-        *it += delta;
-    const qsizetype grown = qsizetype(wrapped.size()) - (to - from);
+    const qsizetype to = sink.stopped ? qsizetype(sink.matched) : qsizetype(m_lines.size());
+    for (size_t i = size_t(to); i < m_lines.size(); ++i)
+        m_lines[i] += delta;
+    const qsizetype grown = qsizetype(wrapped.size()) - (to - first);
     const qsizetype at = first + qsizetype(wrapped.size());
     if (grown > 0) {
-        m_lines.insert(to, size_t(grown), 0);
-        m_pending.insert(m_pending.begin() + (at - grown), size_t(grown), false);
+        m_lines.insert(size_t(to), size_t(grown), 0);
+        m_pending.insert(size_t(at - grown), size_t(grown), false);
     } else if (grown < 0) {
-        m_lines.erase(m_lines.begin() + at, m_lines.begin() + (at - grown));
-        m_pending.erase(m_pending.begin() + at, m_pending.begin() + (at - grown));
+        m_lines.erase(size_t(at), size_t(at - grown));
+        m_pending.erase(size_t(at), size_t(at - grown));
     }
-    std::copy(wrapped.begin(), wrapped.end(), m_lines.begin() + first);
-    std::fill(m_pending.begin() + first, m_pending.begin() + at, false);
+    for (size_t i = 0; i < wrapped.size(); ++i)
+        m_lines[size_t(first) + i] = wrapped[i];
+    for (qsizetype i = first; i < at; ++i)
+        m_pending[size_t(i)] = false;
     updateScrollBars();
 }
 

@@ -55,10 +55,7 @@ bool NoteEdit::paragraphStartsAt(qsizetype position) const
 
 qsizetype NoteEdit::lineOf(qsizetype position) const
 {
-    const auto find = [&] {
-        const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), position);
-        return std::max<qsizetype>(0, (it - m_lines.begin()) - 1);
-    };
+    const auto find = [&] { return std::max<qsizetype>(0, qsizetype(m_lines.upperBound(position)) - 1); };
     const qsizetype line = find();
     if (!m_pending[size_t(line)])
         return line;
@@ -91,11 +88,13 @@ qsizetype NoteEdit::wrapEntries(qsizetype first, qsizetype last) const
     // Wrapping only ever adds lines: the entries make room once for all.
     const qsizetype added = qsizetype(lines.size()) - (last - first);
     if (added > 0) {
-        m_lines.insert(m_lines.begin() + last, size_t(added), 0);
-        m_pending.insert(m_pending.begin() + last, size_t(added), false);
-        std::copy(lines.begin(), lines.end(), m_lines.begin() + first);
+        m_lines.insert(size_t(last), size_t(added), 0);
+        m_pending.insert(size_t(last), size_t(added), false);
+        for (size_t i = 0; i < lines.size(); ++i)
+            m_lines[size_t(first) + i] = lines[i];
     }
-    std::fill(m_pending.begin() + first, m_pending.begin() + first + qsizetype(lines.size()), false);
+    for (size_t i = size_t(first); i < size_t(first) + lines.size(); ++i)
+        m_pending[i] = false;
     if (added > 0) {
         setScrollRange();
         if (addedAboveTop > 0)
