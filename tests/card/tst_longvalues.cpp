@@ -6,8 +6,9 @@
 // card and lists, their preview and the field statistics are made at once
 // too, the print dialog lists the value by its start while it still
 // chooses the cards by the whole value. Each program runs in a child
-// process with a deadline: before the controls were given only what they
-// show, one drawing took minutes.
+// process with a deadline that only guards against a hang: a control or a
+// printed box given the whole value is told by what it holds or by the
+// memory its layout takes, however busy the machine is.
 
 #include "testenv.h"
 #include "corekill.h"
@@ -33,37 +34,87 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 using namespace testenv;
 
 namespace {
 
-// Far more than opening and drawing take now, and far less than the
-// minutes they took when the controls laid out the whole value.
-constexpr int DeadlineMs = 20000;
+// Far more than each program takes, some seconds on an idle machine, so
+// that a machine busy with other work never reaches it.
+constexpr int DeadlineMs = 120000;
 
 constexpr int LongReference = 20000000;
 constexpr int LongNote = 4000000;
 const QChar Ellipsis(u'\u2026');
 
-QString longReference()
+// The memory the printed card and lists may take over what the open
+// program holds, in KiB: fifteen times the long Reference. Reading and
+// printing a record whole holds a few copies of it (the card keeps it, the
+// engine sorts by it), five to ten in all; a box that lays out the whole
+// value takes more than twenty.
+constexpr qint64 PrintingKb = qint64(15) * LongReference * 2 / 1024;
+
+// A value of length letters as the engine makes it.
+QString longValueSql(int length, char letter)
 {
-    return QString(LongReference, QLatin1Char('R'));
+    return QStringLiteral("printf('%.*c', %1, '%2')").arg(length).arg(QLatin1Char(letter));
 }
 
-QString longNote()
+QString longReferenceSql()
 {
-    return QString(LongNote, QLatin1Char('n'));
+    return longValueSql(LongReference, 'R');
 }
 
+QString longNoteSql()
+{
+    return longValueSql(LongNote, 'n');
+}
+
+// The second record's Reference and Note are made long in the base file.
 QList<Record> records()
 {
     return {
         {{"IndexUn", 1.0}, {"Reference", "Ampli"}, {"Country", "France"}},
-        {{"IndexUn", 2.0}, {"Reference", longReference()}, {"Country", "Belgique"}, {"Note", longNote()}},
+        {{"IndexUn", 2.0}, {"Reference", "R"}, {"Country", "Belgique"}, {"Note", "n"}},
         {{"IndexUn", 3.0}, {"Reference", "Zénith"}, {"Country", "USA"}},
     };
+}
+
+// Starts the program over base 1 holding the records, the second one's
+// Reference and Note made long by the engine in the file, as another tool
+// stores them: the test itself makes and copies no value of millions of
+// characters. A further statement makes other values before the start.
+// False when the values could not be made.
+bool startOverLongValues(Session &env, const QList<Record> &base = records(), const QString &further = QString())
+{
+    env.insert(1, base);
+    const QString file = env.install.baseFile(1);
+    const bool made = execOnFile(file, QStringLiteral("UPDATE COLLECT1 SET Reference = %1, Note = %2 WHERE IndexUn = 2")
+                                           .arg(longReferenceSql(), longNoteSql()))
+                      && (further.isEmpty() || execOnFile(file, further));
+    env.start();
+    return made;
+}
+
+// Whether the second record of the base file still holds its long values
+// whole, compared by the engine.
+bool longValuesStayWhole(const QString &baseFile)
+{
+    return queryOnFile(baseFile, QStringLiteral("SELECT Reference = %1 AND Note = %2 FROM COLLECT1 WHERE IndexUn = 2")
+                                     .arg(longReferenceSql(), longNoteSql()))
+               .toInt()
+           == 1;
+}
+
+// Whether a text of the page holds a whole long value: length letters.
+bool holdsWhole(const reports::ReportPage &page, QChar letter, int length)
+{
+    return std::any_of(page.texts.cbegin(), page.texts.cend(), [&](const reports::ReportText &t) {
+        return t.text.size() == length && t.text.count(letter) == length;
+    });
 }
 
 // What a control shows of a value that goes on: its start, then "…".
@@ -172,7 +223,9 @@ void LongValuesTest::shownPartKeepsWholeCharacters()
 void LongValuesTest::baseWithLongValueOpensDrawsAndKeepsIt()
 {
     runWithDeadline([] {
-        Session env(records());
+        Session env;
+        if (!startOverLongValues(env))
+            return 7;
         TForm1 &f = env.form();
         auto *list = f.ctl<QTableView>(QStringLiteral("DBGrid1"));
         f.grab();
@@ -190,13 +243,10 @@ void LongValuesTest::baseWithLongValueOpensDrawsAndKeepsIt()
         f.grab();
         if (!env.prompter.all().isEmpty())
             return 3;
-        const Record stored = readRecords(env.install.baseFile(1), 1).value(1);
-        if (stored.value(QStringLiteral("Quantity")).toDouble() != 5)
+        if (queryOnFile(env.install.baseFile(1), QStringLiteral("SELECT Quantity FROM COLLECT1 WHERE IndexUn = 2")).toDouble() != 5)
             return 4;
-        if (stored.value(QStringLiteral("Reference")).toString() != longReference())
+        if (!longValuesStayWhole(env.install.baseFile(1)))
             return 5;
-        if (stored.value(QStringLiteral("Note")).toString() != longNote())
-            return 6;
         return 0;
     });
 }
@@ -240,8 +290,11 @@ void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
 {
     QTemporaryDir out;
     runWithDeadline([&out] {
-        Session env(records());
+        Session env;
+        if (!startOverLongValues(env))
+            return 3;
         TForm1 &f = env.form();
+        const qint64 before = peakKb();
         PrintedReports printed(out.path());
         clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
         click(f, "BitBtn46");
@@ -254,8 +307,11 @@ void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
         if (!printed.written || printed.pageCounts != QList<int>{1, 1, 1})
             return 1;
         // The card holds its values whole: the box prints what it holds.
-        if (!printed.firstPages[0].findText(longReference()) || !printed.firstPages[0].findText(longNote()))
+        if (!holdsWhole(printed.firstPages[0], QLatin1Char('R'), LongReference)
+            || !holdsWhole(printed.firstPages[0], QLatin1Char('n'), LongNote))
             return 2;
+        if (!AddressSanitizer && peakKb() - before > PrintingKb)
+            return 4;
         return 0;
     });
     const QString card = printedText(out.path(), 1);
@@ -275,9 +331,12 @@ void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
 void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
 {
     runWithDeadline([] {
-        Session env(records());
+        Session env;
+        if (!startOverLongValues(env))
+            return 5;
         TForm1 &f = env.form();
         PrintedReports printed{QString()};
+        const qint64 before = peakKb();
         clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
         click(f, "BitBtn46");
         PrintDialog &dialog = *runningApp().printDialog;
@@ -294,7 +353,7 @@ void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
             return 2;
         last->setCurrentIndex(1);
         qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
-        if (printed.pageCounts != QList<int>{2} || !printed.firstPages[0].findText(longReference()))
+        if (printed.pageCounts != QList<int>{2} || !holdsWhole(printed.firstPages[0], QLatin1Char('R'), LongReference))
             return 3;
         // Back to the long value picked from the list: its card alone.
         click(f, "BitBtn46");
@@ -302,8 +361,10 @@ void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
         last->hidePopup();
         last->setCurrentIndex(0);
         qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
-        if (printed.pageCounts != QList<int>{2, 1} || !printed.firstPages[1].findText(longReference()))
+        if (printed.pageCounts != QList<int>{2, 1} || !holdsWhole(printed.firstPages[1], QLatin1Char('R'), LongReference))
             return 4;
+        if (!AddressSanitizer && peakKb() - before > PrintingKb)
+            return 6;
         return 0;
     });
 }
@@ -315,8 +376,12 @@ void LongValuesTest::statisticsCountWholeValues()
 {
     runWithDeadline([] {
         QList<Record> base = records();
-        base << Record{{"IndexUn", 4.0}, {"Reference", longReference() + QStringLiteral("S")}, {"Country", "USA"}};
-        Session env(QStringLiteral("F"), base);
+        base << Record{{"IndexUn", 4.0}, {"Reference", "S"}, {"Country", "USA"}};
+        Session env;
+        env.setLanguage(QStringLiteral("F"));
+        // The fourth Reference: the long one and a letter more.
+        if (!startOverLongValues(env, base, QStringLiteral("UPDATE COLLECT1 SET Reference = %1 || 'S' WHERE IndexUn = 4").arg(longReferenceSql())))
+            return 2;
         TForm1 &f = env.form();
         f.setActivePage(QStringLiteral("_Gestion"));
         f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));
