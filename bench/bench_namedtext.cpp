@@ -15,6 +15,8 @@
 //          refused
 //   (the texts of these two pack about a hundred times, as a text that
 //   repeats a few kilobytes does: 2 to 4 MB of file)
+//   many   8,000,000 short shared texts of 31 bytes, 248 MB in all, near
+//          their bound; a header, then 100 rows each naming one of them
 //
 // Usage: bench_namedtext [--keep DIR] [--stop-after MS] [INPUT...]
 // (the first four inputs by default; the stop is asked MS, default 300,
@@ -52,8 +54,8 @@ void addPart(zip_t *zip, const char *name, const QByteArray &content)
 }
 
 // A workbook of one sheet whose cells all name shared texts: sheetData is
-// what lies inside <sheetData>, texts the shared texts.
-void writeWorkbook(const QString &path, const QList<QByteArray> &texts, const QByteArray &sheetData)
+// what lies inside <sheetData>, items the shared texts' <si> elements.
+void writeWorkbook(const QString &path, const QByteArray &items, const QByteArray &sheetData)
 {
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -67,13 +69,18 @@ void writeWorkbook(const QString &path, const QList<QByteArray> &texts, const QB
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
             "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-    QByteArray shared = "<sst " + ns + ">";
-    for (const QByteArray &text : texts)
-        shared += "<si><t>" + text + "</t></si>";
-    addPart(zip, "xl/sharedStrings.xml", shared + "</sst>");
+    addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + ">" + items + "</sst>");
     addPart(zip, "xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>");
     if (zip_close(zip) != 0)
         qFatal("cannot write %s", qPrintable(path));
+}
+
+void writeWorkbook(const QString &path, const QList<QByteArray> &texts, const QByteArray &sheetData)
+{
+    QByteArray items;
+    for (const QByteArray &text : texts)
+        items += "<si><t>" + text + "</t></si>";
+    writeWorkbook(path, items, sheetData);
 }
 
 QByteArray cell(int column, int row)
@@ -141,6 +148,19 @@ void makeInput(const QString &name, const QString &path)
             sheet += "<row r=\"" + QByteArray::number(i + 2) + "\"><c t=\"s\"><v>" + QByteArray::number(ShortTexts + i) + "</v></c></row>";
         }
         writeWorkbook(path, texts, sheet);
+        return;
+    } else if (name == QLatin1String("many")) {
+        constexpr int ManyTexts = 8000000;
+        constexpr int ManyBytes = 31;
+        QByteArray items;
+        items.reserve(qsizetype(ManyTexts) * (ManyBytes + 16));
+        for (int i = 0; i < ManyTexts; ++i)
+            items += "<si><t>" + ("Valeur " + QByteArray::number(i)).leftJustified(ManyBytes, '.') + "</t></si>";
+        sheet = header();
+        for (int r = 0; r < 100; ++r)
+            sheet += "<row r=\"" + QByteArray::number(r + 2) + "\"><c t=\"s\"><v>" + QByteArray::number(qint64(r) * ManyTexts / 100 + 99)
+                     + "</v></c></row>";
+        writeWorkbook(path, items, sheet);
         return;
     } else {
         qFatal("no input %s", qPrintable(name));

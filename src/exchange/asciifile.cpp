@@ -167,13 +167,21 @@ int sequenceLength(uchar lead)
 qsizetype checkUtf8(const uchar *p, const uchar *end, bool *valid, bool *multiByte)
 {
     while (p < end) {
-        // Plain ASCII, most of any file, a word at a time.
-        quint64 word;
-        while (end - p >= qsizetype(sizeof word)) {
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080ULL)
+        // Plain ASCII, most of any file, four words at a time: one test and
+        // one branch for 32 bytes. A loop of a word ran at the speed of
+        // where the compiler happened to place its few instructions (a
+        // branch ending on a 32-byte boundary made the whole pass a third
+        // slower on some processors); this one is bound by the memory.
+        constexpr qsizetype Word = sizeof(quint64);
+        while (end - p >= 4 * Word) {
+            quint64 a, b, c, d;
+            std::memcpy(&a, p, Word);
+            std::memcpy(&b, p + Word, Word);
+            std::memcpy(&c, p + 2 * Word, Word);
+            std::memcpy(&d, p + 3 * Word, Word);
+            if ((a | b | c | d) & 0x8080808080808080ULL)
                 break;
-            p += sizeof word;
+            p += 4 * Word;
         }
         while (p < end && *p < 0x80)
             ++p;

@@ -262,10 +262,79 @@ private:
                       .arg(mebibytes(bytes)));
 }
 
+// The shared texts as they are held while the sheet is read, in one buffer
+// bounded as a whole: each text's length (seven bits a byte, low bits
+// first, the last byte's high bit clear), then its bytes as the workbook
+// stores them, one text after the other. A workbook of millions of short
+// texts would need more for an offset and a size of each text than for the
+// texts themselves; a length takes a byte or two. Where every MarkEvery-th
+// text begins is kept besides (at most a megabyte, with the most texts a
+// workbook may have): a text is found from the mark before it, past the
+// lengths of the few texts between.
+class SharedTexts
+{
+public:
+    static constexpr qsizetype MarkEvery = 64;
+
+    std::string bytes;
+
+    qsizetype count() const { return m_count; }
+    // Where the texts end: what an unfinished text added lies past it.
+    std::size_t end() const { return m_end; }
+
+    // Ends the text whose bytes run from from to the buffer's end: its
+    // length goes before it. The buffer holds at most room bytes; refusal
+    // is called before it would hold more.
+    template<typename Refusal>
+    void close(std::size_t from, std::size_t room, Refusal &&refusal)
+    {
+        char length[10];
+        std::size_t lengthBytes = 0;
+        for (std::size_t n = bytes.size() - from;; n >>= 7) {
+            length[lengthBytes++] = char((n & 0x7F) | (n > 0x7F ? 0x80 : 0));
+            if (n <= 0x7F)
+                break;
+        }
+        const std::size_t needed = bytes.size() + lengthBytes;
+        if (needed > room)
+            refusal();
+        if (needed > bytes.capacity())
+            bytes.reserve(boundedRoom(bytes.capacity(), needed, room));
+        bytes.insert(from, length, lengthBytes);
+        if (m_count % MarkEvery == 0)
+            m_marks.push_back(from);
+        ++m_count;
+        m_end = bytes.size();
+    }
+
+    // Text i, 0 <= i < count().
+    std::string_view text(qsizetype i) const
+    {
+        std::size_t at = m_marks[std::size_t(i / MarkEvery)];
+        for (qsizetype skip = i % MarkEvery;; --skip) {
+            std::size_t size = 0;
+            for (int shift = 0;; shift += 7) {
+                const uchar b = uchar(bytes[at++]);
+                size |= std::size_t(b & 0x7F) << shift;
+                if (!(b & 0x80))
+                    break;
+            }
+            if (skip == 0)
+                return std::string_view(bytes.data() + at, size);
+            at += size;
+        }
+    }
+
+private:
+    std::vector<std::size_t> m_marks;
+    qsizetype m_count = 0;
+    std::size_t m_end = 0;
+};
+
 // The shared strings, every <si> in turn. They are all held while the
 // sheet is read, as the workbook stores them (a cell's text is made of
-// them only when it is used): their whole size is bounded, and so is the
-// memory they take while they are read.
+// them only when it is used): their whole size is bounded, their lengths
+// counted in, and so is the memory they take while they are read.
 class SharedStrings : public XmlHandler
 {
 public:
@@ -273,18 +342,17 @@ public:
         : m_path(path), m_limits(limits), m_item(path, limits.cellBytes, limits.sharedTextBytes, sharedTextsTooLarge)
     {
     }
-    std::string bytes;
-    std::vector<std::pair<qsizetype, qsizetype>> strings; // from, size in bytes
+    SharedTexts texts;
 
     void start(std::string_view element, const char **attributes) override
     {
         if (named(element, "si")) {
             // An empty item costs no text, but it is held all the same.
-            if (qint64(strings.size()) >= m_limits.sharedStrings)
+            if (texts.count() >= m_limits.sharedStrings)
                 tooMany();
             // What an unfinished item left is dropped.
-            bytes.resize(strings.empty() ? 0 : std::size_t(strings.back().first + strings.back().second));
-            m_item.clear(bytes);
+            texts.bytes.resize(texts.end());
+            m_item.clear(texts.bytes);
             m_inItem = true;
         } else if (m_inItem) {
             m_item.start(element);
@@ -298,7 +366,8 @@ public:
     void end(std::string_view element) override
     {
         if (named(element, "si")) {
-            strings.emplace_back(m_item.from(), qsizetype(m_item.bytes()));
+            texts.close(std::size_t(m_item.from()), std::size_t(m_limits.sharedTextBytes),
+                        [this] { sharedTextsTooLarge(m_path, m_limits.sharedTextBytes); });
             m_inItem = false;
         } else if (m_inItem) {
             m_item.end(element);
@@ -522,8 +591,7 @@ private:
         if (!readPart(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath, shared,
                       m_limits.entryBytes))
             return;
-        m_sharedBytes = std::move(shared.bytes);
-        m_shared = std::move(shared.strings);
+        m_shared = std::move(shared.texts);
     }
 
     // The bytes kept of a text of the cell in hand: none past the last
@@ -647,12 +715,11 @@ private:
         bytes.resize(std::size_t(m_cellFrom));
         if (m_type == CellType::Shared) {
             const qsizetype i = sharedIndexOf(m_value);
-            if (i >= 0 && i < qsizetype(m_shared.size())) {
+            if (i >= 0 && i < m_shared.count()) {
                 // Only what the column keeps, however often the text is named.
-                const auto [from, size] = m_shared[std::size_t(i)];
-                const std::string_view text(m_sharedBytes.data() + from, std::size_t(size));
+                const std::string_view text = m_shared.text(i);
                 bytes.append(text.substr(0, keptOf(text, 0, keptBytes())));
-                if (qsizetype(bytes.size()) - m_cellFrom < size)
+                if (bytes.size() - std::size_t(m_cellFrom) < text.size())
                     endAtWholeCharacter(bytes, std::size_t(m_cellFrom));
             }
             m_cells.setStored(m_column, m_cellFrom);
@@ -696,8 +763,7 @@ private:
     QString m_name;
     QString m_sharedStringsPath;
     QString m_stylesPath;
-    std::string m_sharedBytes;
-    std::vector<std::pair<qsizetype, qsizetype>> m_shared; // from, size in m_sharedBytes
+    SharedTexts m_shared;
     QStringList m_shownFormats;
     bool m_date1904 = false;
     std::unique_ptr<ZipXml> m_sheet;

@@ -6,8 +6,9 @@
 // card and lists, their preview and the field statistics are made at once
 // too, the print dialog lists the value by its start while it still
 // chooses the cards by the whole value. Each program runs in a child
-// process with a deadline: before the controls were given only what they
-// show, one drawing took minutes.
+// process with a deadline that only guards against a hang: a control or a
+// printed box given the whole value is told by what it holds or by the
+// memory its layout takes, however busy the machine is.
 
 #include "testenv.h"
 #include "corekill.h"
@@ -35,37 +36,79 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 using namespace testenv;
 
 namespace {
 
-// Far more than opening and drawing take now, and far less than the
-// minutes they took when the controls laid out the whole value.
-constexpr int DeadlineMs = 20000;
+// Far more than each program takes, some seconds on an idle machine, so
+// that a machine busy with other work never reaches it.
+constexpr int DeadlineMs = 120000;
 
 constexpr int LongReference = 20000000;
 constexpr int LongNote = 4000000;
 const QChar Ellipsis(u'\u2026');
 
-QString longReference()
+// The memory the printed card and lists may take over what the open
+// program holds, in KiB: fifteen times the long Reference. Reading and
+// printing a record whole holds a few copies of it (the card keeps it, the
+// engine sorts by it), five to ten in all; a box that lays out the whole
+// value takes more than twenty.
+constexpr qint64 PrintingKb = qint64(15) * LongReference * 2 / 1024;
+
+// A value of length letters as the engine makes it.
+QString longValueSql(int length, char letter)
 {
-    return QString(LongReference, QLatin1Char('R'));
+    return QStringLiteral("printf('%.*c', %1, '%2')").arg(length).arg(QLatin1Char(letter));
 }
 
-QString longNote()
+QString longReferenceSql()
 {
-    return QString(LongNote, QLatin1Char('n'));
+    return longValueSql(LongReference, 'R');
 }
 
+QString longNoteSql()
+{
+    return longValueSql(LongNote, 'n');
+}
+
+// The second record's Reference and Note are made long in the base file.
 QList<Record> records()
 {
     return {
         {{"IndexUn", 1.0}, {"Reference", "Ampli"}, {"Country", "France"}},
-        {{"IndexUn", 2.0}, {"Reference", longReference()}, {"Country", "Belgique"}, {"Note", longNote()}},
+        {{"IndexUn", 2.0}, {"Reference", "R"}, {"Country", "Belgique"}, {"Note", "n"}},
         {{"IndexUn", 3.0}, {"Reference", "Zénith"}, {"Country", "USA"}},
     };
+}
+
+// Starts the program over base 1 holding the records, the second one's
+// Reference and Note made long by the engine in the file, as another tool
+// stores them: the test itself makes and copies no value of millions of
+// characters. A further statement makes other values before the start.
+// False when the values could not be made.
+bool startOverLongValues(Session &env, const QList<Record> &base = records(), const QString &further = QString())
+{
+    env.insert(1, base);
+    const QString file = env.install.baseFile(1);
+    const bool made = execOnFile(file, QStringLiteral("UPDATE COLLECT1 SET Reference = %1, Note = %2 WHERE IndexUn = 2")
+                                           .arg(longReferenceSql(), longNoteSql()))
+                      && (further.isEmpty() || execOnFile(file, further));
+    env.start();
+    return made;
+}
+
+// Whether the second record of the base file still holds its long values
+// whole, compared by the engine.
+bool longValuesStayWhole(const QString &baseFile)
+{
+    return queryOnFile(baseFile, QStringLiteral("SELECT Reference = %1 AND Note = %2 FROM COLLECT1 WHERE IndexUn = 2")
+                                     .arg(longReferenceSql(), longNoteSql()))
+               .toInt()
+           == 1;
 }
 
 // What a control shows of a value that goes on: its start, then "…".
@@ -86,14 +129,14 @@ void runWithDeadline(const std::function<int()> &work)
     QCOMPARE(child.code, 0);
 }
 
-// A box of the page holds the start of value that the box shows, no less,
-// and not the whole value: the card is read only as far as it prints.
-bool printsStartOf(const reports::ReportPage &page, const QString &value)
+// A box of the page holds the start of a value of length letters that the
+// box shows, no less, and not the whole value: the card is read only as far
+// as it prints.
+bool printsStartOf(const reports::ReportPage &page, QChar letter, int length)
 {
-    for (const reports::ReportText &t : page.texts)
-        if (t.text.size() >= reports::shownLength(t) && t.text.size() < value.size() && value.startsWith(t.text))
-            return true;
-    return false;
+    return std::any_of(page.texts.cbegin(), page.texts.cend(), [&](const reports::ReportText &t) {
+        return t.text.size() >= reports::shownLength(t) && t.text.size() < length && t.text.count(letter) == t.text.size();
+    });
 }
 
 // Each report the commands send to the preview or the printer has its first
@@ -186,7 +229,9 @@ void LongValuesTest::shownPartKeepsWholeCharacters()
 void LongValuesTest::baseWithLongValueOpensDrawsAndKeepsIt()
 {
     runWithDeadline([] {
-        Session env(records());
+        Session env;
+        if (!startOverLongValues(env))
+            return 7;
         TForm1 &f = env.form();
         auto *list = f.ctl<QTableView>(QStringLiteral("DBGrid1"));
         f.grab();
@@ -204,13 +249,10 @@ void LongValuesTest::baseWithLongValueOpensDrawsAndKeepsIt()
         f.grab();
         if (!env.prompter.all().isEmpty())
             return 3;
-        const Record stored = readRecords(env.install.baseFile(1), 1).value(1);
-        if (stored.value(QStringLiteral("Quantity")).toDouble() != 5)
+        if (queryOnFile(env.install.baseFile(1), QStringLiteral("SELECT Quantity FROM COLLECT1 WHERE IndexUn = 2")).toDouble() != 5)
             return 4;
-        if (stored.value(QStringLiteral("Reference")).toString() != longReference())
+        if (!longValuesStayWhole(env.install.baseFile(1)))
             return 5;
-        if (stored.value(QStringLiteral("Note")).toString() != longNote())
-            return 6;
         return 0;
     });
 }
@@ -254,8 +296,11 @@ void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
 {
     QTemporaryDir out;
     runWithDeadline([&out] {
-        Session env(records());
+        Session env;
+        if (!startOverLongValues(env))
+            return 3;
         TForm1 &f = env.form();
+        const qint64 before = peakKb();
         PrintedReports printed(out.path());
         clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
         click(f, "BitBtn46");
@@ -268,8 +313,11 @@ void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
         if (!printed.written || printed.pageCounts != QList<int>{1, 1, 1})
             return 1;
         // The card holds what its boxes print of its values.
-        if (!printsStartOf(printed.firstPages[0], longReference()) || !printsStartOf(printed.firstPages[0], longNote()))
+        if (!printsStartOf(printed.firstPages[0], QLatin1Char('R'), LongReference)
+            || !printsStartOf(printed.firstPages[0], QLatin1Char('n'), LongNote))
             return 2;
+        if (!AddressSanitizer && peakKb() - before > PrintingKb)
+            return 4;
         return 0;
     });
     const QString card = printedText(out.path(), 1);
@@ -289,9 +337,12 @@ void LongValuesTest::cardAndListsPrintTheStartOfLongValues()
 void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
 {
     runWithDeadline([] {
-        Session env(records());
+        Session env;
+        if (!startOverLongValues(env))
+            return 5;
         TForm1 &f = env.form();
         PrintedReports printed{QString()};
+        const qint64 before = peakKb();
         clickCell(f.ctl<QTableView>(QStringLiteral("DBGrid1")), 1, 1, Qt::LeftButton);
         click(f, "BitBtn46");
         PrintDialog &dialog = *runningApp().printDialog;
@@ -308,7 +359,7 @@ void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
             return 2;
         last->setCurrentIndex(1);
         qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
-        if (printed.pageCounts != QList<int>{2} || !printsStartOf(printed.firstPages[0], longReference()))
+        if (printed.pageCounts != QList<int>{2} || !printsStartOf(printed.firstPages[0], QLatin1Char('R'), LongReference))
             return 3;
         // Back to the long value picked from the list: its card alone.
         click(f, "BitBtn46");
@@ -316,8 +367,10 @@ void LongValuesTest::printDialogListsStartsAndChoosesByWholeValues()
         last->hidePopup();
         last->setCurrentIndex(0);
         qobject_cast<QPushButton *>(dialog.control(QStringLiteral("BitBtn_1")))->click();
-        if (printed.pageCounts != QList<int>{2, 1} || !printsStartOf(printed.firstPages[1], longReference()))
+        if (printed.pageCounts != QList<int>{2, 1} || !printsStartOf(printed.firstPages[1], QLatin1Char('R'), LongReference))
             return 4;
+        if (!AddressSanitizer && peakKb() - before > PrintingKb)
+            return 6;
         return 0;
     });
 }
@@ -329,8 +382,12 @@ void LongValuesTest::statisticsCountWholeValues()
 {
     runWithDeadline([] {
         QList<Record> base = records();
-        base << Record{{"IndexUn", 4.0}, {"Reference", longReference() + QStringLiteral("S")}, {"Country", "USA"}};
-        Session env(QStringLiteral("F"), base);
+        base << Record{{"IndexUn", 4.0}, {"Reference", "S"}, {"Country", "USA"}};
+        Session env;
+        env.setLanguage(QStringLiteral("F"));
+        // The fourth Reference: the long one and a letter more.
+        if (!startOverLongValues(env, base, QStringLiteral("UPDATE COLLECT1 SET Reference = %1 || 'S' WHERE IndexUn = 4").arg(longReferenceSql())))
+            return 2;
         TForm1 &f = env.form();
         f.setActivePage(QStringLiteral("_Gestion"));
         f.ctl<QTabWidget>("PageControl3")->setCurrentWidget(f.control("_Outils"));

@@ -1649,25 +1649,34 @@ void ExcelTest::sharedTextsTakeNoMoreThanTheirBound_data()
     // the bound at their peak, and 400 were refused only after that. The
     // import never takes more than the bound and a little for the rest of
     // its work.
+    // Millions of short texts within their bound (here lowered to 32 MB):
+    // where each text began and its size once took more than the texts
+    // themselves, nearly three times the bound at the peak.
+    QTest::addColumn<int>("shortTexts");
+    QTest::addColumn<int>("shortBytes");
     QTest::addColumn<int>("texts");
+    QTest::addColumn<int>("boundMb");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("250 texts of 1 MB, within the bound") << 250 << false;
-    QTest::newRow("400 texts of 1 MB, past the bound") << 400 << true;
+    QTest::newRow("250 texts of 1 MB, within the bound") << 1000 << 100 << 250 << 256 << false;
+    QTest::newRow("400 texts of 1 MB, past the bound") << 1000 << 100 << 400 << 256 << true;
+    QTest::newRow("4 million texts of 7 bytes, within the bound") << 4000000 << 7 << 0 << 32 << false;
 }
 
 void ExcelTest::sharedTextsTakeNoMoreThanTheirBound()
 {
     SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
+    QFETCH(int, shortTexts);
+    QFETCH(int, shortBytes);
     QFETCH(int, texts);
+    QFETCH(int, boundMb);
     QFETCH(bool, refused);
-    const qint64 bound = workbook::ReadLimits().sharedTextBytes;
+    const qint64 bound = qint64(boundMb) << 20;
+    const int named = texts > 0 ? texts : 1;
     // The rest of the import: the rows read ahead, the base's pages.
     constexpr qint64 Margin = qint64(32) << 20;
     // Room for twice the bound and more, so that a fault shows as a peak
     // too high rather than as a box.
     constexpr qint64 ChildMemory = qint64(1536) << 20;
-    constexpr int ShortTexts = 1000;
-    constexpr int ShortBytes = 100;
     constexpr int TextBytes = 1 << 20;
     if (!inChildCase()) {
         const QStringList report = runCaseInChild(QStringLiteral("sharedTextsTakeNoMoreThanTheirBound:") + QTest::currentDataTag(),
@@ -1678,8 +1687,8 @@ void ExcelTest::sharedTextsTakeNoMoreThanTheirBound()
                      qPrintable(report.at(0)));
             QCOMPARE(report.at(1), QStringLiteral("1 records"));
         } else {
-            QVERIFY2(report.at(0).contains(QStringLiteral("- %1 références").arg(texts)), qPrintable(report.at(0)));
-            QCOMPARE(report.at(1), QStringLiteral("%1 records").arg(texts));
+            QVERIFY2(report.at(0).contains(QStringLiteral("- %1 références").arg(named)), qPrintable(report.at(0)));
+            QCOMPARE(report.at(1), QStringLiteral("%1 records").arg(named));
         }
         QVERIFY2(report.at(2).toLongLong() < bound + Margin,
                  qPrintable(QStringLiteral("the import took %1 MB more at its peak").arg(report.at(2).toLongLong() >> 20)));
@@ -1689,21 +1698,23 @@ void ExcelTest::sharedTextsTakeNoMoreThanTheirBound()
     // left aside, the bound of the shared texts is not.
     workbook::ReadLimits packed;
     packed.entryRatio = 1 << 20;
+    packed.sharedTextBytes = bound;
     LimitsForTest limits(packed);
     Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
     HandBook b;
-    b.shared.reserve(qsizetype(ShortTexts) * (ShortBytes + 20) + qsizetype(texts) * (TextBytes + 20));
-    for (int i = 0; i < ShortTexts + texts; ++i) {
+    b.shared.reserve(qsizetype(shortTexts) * (shortBytes + 20) + qsizetype(texts) * (TextBytes + 20));
+    for (int i = 0; i < shortTexts + texts; ++i) {
         const QByteArray number = QByteArray::number(i);
         b.shared += "<si><t>";
         b.shared += number;
-        b.shared.append((i < ShortTexts ? ShortBytes : TextBytes) - number.size(), char('a' + i % 26));
+        b.shared.append(qMax<qsizetype>(0, (i < shortTexts ? shortBytes : TextBytes) - number.size()), char('a' + i % 26));
         b.shared += "</t></si>";
     }
-    // The long texts, one a record.
+    // The long texts, one a record; without them, the last short one.
     b.sheetData = "<row r=\"1\"><c t=\"inlineStr\"><is><t>Ref</t></is></c></row>";
-    for (int i = 0; i < texts; ++i)
-        b.sheetData += "<row r=\"" + QByteArray::number(i + 2) + "\"><c t=\"s\"><v>" + QByteArray::number(ShortTexts + i) + "</v></c></row>";
+    for (int i = 0; i < named; ++i)
+        b.sheetData += "<row r=\"" + QByteArray::number(i + 2) + "\"><c t=\"s\"><v>"
+                       + QByteArray::number(texts > 0 ? shortTexts + i : shortTexts - 1) + "</v></c></row>";
     const QString path = makeWorkbook(env.install.root() + QStringLiteral("/shared.xlsx"), b);
     QVERIFY(!path.isEmpty());
     b = HandBook();

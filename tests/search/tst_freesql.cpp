@@ -908,8 +908,8 @@ void FreeSqlTest::longScriptRunsInTheTimeOfItsLength()
     QVERIFY2(!child.overDeadline, "the script did not end in time");
     QVERIFY(child.returned);
     QCOMPARE(child.code, 0);
-    const QList<Record> records = readRecords(install.baseFile(1), 1);
-    QCOMPARE(records.size(), sampleRecords().size() + Statements);
+    QCOMPARE(queryOnFile(install.baseFile(1), QStringLiteral("SELECT count(*) FROM COLLECT1")).toLongLong(),
+             qint64(sampleRecords().size() + Statements));
 }
 
 void FreeSqlTest::stopBetweenShortStatementsEndsTheText_data()

@@ -310,20 +310,37 @@ FakeReader::~FakeReader()
     childreader::setHelperProgram(m_old);
 }
 
-bool execOnFile(const QString &file, const QString &sql)
+namespace {
+
+// Runs sql on a file through a connection of its own; ok tells whether it
+// ran. The first value of its first row, if any.
+QVariant runOnFile(const QString &file, const QString &sql, bool &ok)
 {
     const QString name = QStringLiteral("testenv-statement");
-    bool ok = false;
+    ok = false;
+    QVariant first;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(sql);
+            if (ok && q.next())
+                first = q.value(0);
+            q.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
+    return first;
+}
+
+} // namespace
+
+bool execOnFile(const QString &file, const QString &sql)
+{
+    bool ok = false;
+    runOnFile(file, sql, ok);
     return ok;
 }
 
@@ -371,6 +388,12 @@ QString shortInsertScript(int first, int count)
     for (int i = first; i < first + count; ++i)
         script += QStringLiteral("insert into COLLECT1 (IndexUn, Reference) values (abs(%1), 'Reference %1');\n").arg(i);
     return script;
+}
+
+QVariant queryOnFile(const QString &file, const QString &sql)
+{
+    bool ok = false;
+    return runOnFile(file, sql, ok);
 }
 
 namespace {

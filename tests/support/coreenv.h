@@ -119,6 +119,11 @@ QString rawText(const QString &text);
 // program's change, a trigger that makes the program's statements fail).
 // False when the file cannot be opened or the statement fails.
 bool execOnFile(const QString &file, const QString &sql);
+// The first value of the first row a query on a file gives, through a
+// connection of its own: the engine compares or counts a long value there,
+// where the test would otherwise make and compare it. Invalid when the
+// file cannot be opened, the query fails or it gives no row.
+QVariant queryOnFile(const QString &file, const QString &sql);
 
 // The Access test databases live outside the project: in the folder named
 // by $VITRORAMA_ACCESS_FIXTURES, else in the shared folder found beside the
