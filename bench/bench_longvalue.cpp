@@ -5,7 +5,7 @@
 // value, its grid drawn, a click on its row and a repaint. Each step gives
 // its time and the process's peak memory.
 //
-//   bench_longvalue [list|freesql|print|statistics|search] [--length N] [--shot FOLDER]
+//   bench_longvalue [list|freesql|print|statistics|search|searchkeys] [--length N] [--shot FOLDER]
 //
 // list (the default runs both): base 1 holds three records, the second's
 // Reference of N letters (20,000,000 by default). freesql: the result of
@@ -17,7 +17,10 @@
 // written as PDF files (in FOLDER with --shot). statistics: the field
 // statistics of that base shown. search: a search over 64 records that each
 // hold a note of N letters (4,000,000 by default), its grid drawn,
-// scrolled and a row clicked.
+// scrolled and a row clicked. searchkeys: a search whose results hold 64
+// records with a note of N letters (4,000,000 by default) and 4 with a
+// Reference of 20,000,000 letters among them, shown, then the Down key
+// pressed from row to row, each time the record shown under the grid.
 
 #include "benchsupport.h"
 
@@ -31,6 +34,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -255,6 +259,64 @@ void benchSearch(int length)
     });
 }
 
+// A key pressed and released on a widget, and what it starts handled.
+void pressKey(QWidget *widget, Qt::Key key)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    }
+    QApplication::processEvents();
+}
+
+void benchSearchKeys(int length)
+{
+    constexpr int Records = 64;
+    constexpr int LongReferences = 4;
+    constexpr int LongReference = 20000000;
+    constexpr int Presses = 8;
+    benchsupport::Installation install;
+    onBase(install.baseFile(1), [length](QSqlQuery &q) {
+        for (int i = 1; i <= Records; ++i)
+            exec(q, QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
+                        .arg(i)
+                        .arg(length));
+        // The long references among the first rows, where the keys go.
+        for (int i = 1; i <= LongReferences; ++i)
+            exec(q, QStringLiteral("UPDATE COLLECT1 SET Reference = 'Poste ' || printf('%.*c', %1, 'r') WHERE IndexUn = %2")
+                        .arg(LongReference)
+                        .arg(2 * i));
+    });
+    shell::AppWindows windows;
+    windows.start();
+    TForm1 &form = windows.form;
+    form.setActivePage(QStringLiteral("_Recherche"));
+    form.grab();
+    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid2"));
+    benchsupport::measure(QStringLiteral("searchkeys-show"), [&] {
+        form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+        form.grab();
+        return QStringLiteral("a search over %1 records each with a note of %2 letters, %3 of them with a Reference of %4 "
+                              "letters, its grid drawn")
+            .arg(Records)
+            .arg(length)
+            .arg(LongReferences)
+            .arg(LongReference);
+    });
+    grid->setFocus();
+    benchsupport::measure(QStringLiteral("searchkeys-down"), [&] {
+        for (int i = 0; i < Presses; ++i) {
+            pressKey(grid, Qt::Key_Down);
+            form.grab();
+        }
+        return QStringLiteral("the Down key pressed %1 times over those rows, each time the record shown under the grid "
+                              "and the window drawn (divide by %1 for one key)")
+            .arg(Presses);
+    });
+    if (grid->currentIndex().row() != Presses)
+        qFatal("the Down key moved to row %d", grid->currentIndex().row());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -285,5 +347,7 @@ int main(int argc, char **argv)
         benchStatistics(length > 0 ? length : 20000000);
     if (which.isEmpty() || which == QLatin1String("search"))
         benchSearch(length > 0 ? length : LongNote);
+    if (which.isEmpty() || which == QLatin1String("searchkeys"))
+        benchSearchKeys(length > 0 ? length : LongNote);
     return 0;
 }

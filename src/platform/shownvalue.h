@@ -25,17 +25,22 @@ inline QString of(const QString &value)
     return textcut::leftWhole(value, Length) + QChar(u'\u2026');
 }
 
+// No character takes more than three bytes a unit: this many bytes, cut
+// at a character's start, hold more than Length units.
+constexpr qsizetype Utf8Enough = 3 * (Length + 1) + 3;
+// The leading bytes of a UTF-8 value that utf8Bytes() looks at: of() of
+// them alone, given as a value of this many bytes, is of() of the whole
+// value. A value no longer than Utf8Enough is always read whole.
+constexpr qsizetype Utf8Start = Utf8Enough + 1;
+
 // How many leading bytes of a UTF-8 value are enough to show it: of() of
 // their text is of() of the whole text. The cut falls before the first byte
 // of a character, so no half character is decoded.
 inline qsizetype utf8Bytes(const char *utf8, qsizetype bytes)
 {
-    // No character takes more than three bytes a unit: these bytes, cut at
-    // a character's start, hold more than Length units whenever they cut.
-    constexpr qsizetype Enough = 3 * (Length + 1) + 3;
-    if (bytes <= Enough)
+    if (bytes <= Utf8Enough)
         return bytes;
-    qsizetype cut = Enough;
+    qsizetype cut = Utf8Enough;
     for (int back = 0; back < 3 && (uchar(utf8[cut]) & 0xC0) == 0x80; ++back)
         --cut;
     return cut;

@@ -19,7 +19,9 @@
 #include "reports/reportoutput.h"
 #include "reports/ui/printdialog.h"
 #include "reports/ui/printing.h"
+#include "platform/basestore.h"
 #include "search/resultmodel.h"
+#include "search/resultquery.h"
 #include "shell/appstate.h"
 
 #include <QComboBox>
@@ -33,6 +35,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace testenv;
@@ -137,6 +140,8 @@ private slots:
     void printDialogListsStartsAndChoosesByWholeValues();
     void statisticsCountWholeValues();
     void searchGridReadsOnlyWhatItShows();
+    void resultRowsReadOnlyTheStartsFromTheBase_data();
+    void resultRowsReadOnlyTheStartsFromTheBase();
 };
 
 void LongValuesTest::shownPartKeepsWholeCharacters_data()
@@ -366,6 +371,100 @@ void LongValuesTest::searchGridReadsOnlyWhatItShows()
             return 2;
         if (peakKb() - before > MoreKb)
             return 3;
+        return 0;
+    });
+}
+
+void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value"); // the SQL that makes it
+    const QString letters = QStringLiteral("printf('%.*c', %1, '%2')");
+    QTest::newRow("long reference alone") << "Country" << "'Belgique'";
+    QTest::newRow("accented letters") << "Descriptio"
+                                      << QStringLiteral("replace(%1, 'a', 'é')").arg(letters.arg(3000000).arg('a'));
+    QTest::newRow("a pair of units where the start ends")
+        << "Alias"
+        << QStringLiteral("%1 || replace(%2, 'x', '\U0001D11E')").arg(letters.arg(shownvalue::Length - 1).arg('a'), letters.arg(1000000).arg('x'));
+    QTest::newRow("binary value") << "Descriptio" << QStringLiteral("cast(%1 as blob)").arg(letters.arg(5000000).arg('b'));
+    QTest::newRow("text in a number field") << "Quantity" << letters.arg(5000000).arg('q');
+    QTest::newRow("number with decimals") << "Quantity" << "2.5";
+    QTest::newRow("whole number") << "Quantity" << "3";
+    QTest::newRow("empty text") << "Country" << "''";
+    QTest::newRow("as long as read whole") << "Alias" << letters.arg(shownvalue::Utf8Enough).arg('a');
+    QTest::newRow("one byte longer") << "Alias" << letters.arg(shownvalue::Utf8Start).arg('a');
+}
+
+// The rows of a result as the grids, the detail under them and the printed
+// lists show them, read from a base whose record holds values of millions
+// of characters beside a value of each kind: each shows exactly the start
+// of the whole value, yet the engine never holds more than a small part of
+// the long values, which reading them whole took (20 MB for the
+// Reference).
+void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    // Far less than the long Reference alone, far more than the engine's
+    // cache of pages and statements.
+    constexpr sqlite3_int64 MostEngineBytes = sqlite3_int64(8) << 20;
+    runWithDeadline([&] {
+        TempInstall install;
+        insertRecords(install.baseFile(1), 1,
+                      {{{"IndexUn", 1.0}, {"Reference", "Ampli"}, {"Country", "France"}, {"Quantity", 1.0}},
+                       {{"IndexUn", 2.0}, {"Reference", "Long"}},
+                       {{"IndexUn", 3.0}, {"Reference", "Zénith"}}});
+        if (!execOnFile(install.baseFile(1),
+                        QStringLiteral("UPDATE COLLECT1 SET Reference = printf('%.*c', %1, 'R'), Note = printf('%.*c', %2, 'n'), "
+                                       "%3 = %4 WHERE IndexUn = 2")
+                            .arg(LongReference)
+                            .arg(LongNote)
+                            .arg(basestore::quoteIdentifier(field), value)))
+            return 1;
+        basestore::Connection::instance().open(install.baseFile(1));
+        search::Statement statement;
+        statement.table = QStringLiteral("COLLECT1");
+        statement.lines << QStringLiteral("select rowid, \"IndexUn\" from \"COLLECT1\" order by \"IndexUn\"");
+        ResultQuery query;
+        query.setStatement(statement);
+        sqlite3 *reading = nullptr;
+        if (sqlite3_open_v2(install.baseFile(1).toUtf8().constData(), &reading, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return 2;
+
+        sqlite3_int64 before = 0;
+        sqlite3_int64 highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &highest, 1);
+        query.open();
+        QList<ResultRow> shown;
+        QList<ResultRow> shownThrough;
+        {
+            const std::function<ResultRow(int)> read = query.results()->shownRowsThrough(reading);
+            for (int row = 0; row < query.recordCount(); ++row) {
+                shown << query.shownRow(row);
+                shownThrough << read(row);
+            }
+        }
+        sqlite3_int64 now = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &highest, 0);
+        sqlite3_close(reading);
+        if (query.recordCount() != 3)
+            return 3;
+        if (highest - before > MostEngineBytes)
+            return 4;
+        for (int row = 0; row < 3; ++row) {
+            const ResultRow whole = query.row(row);
+            for (int slot = 0; slot < fields::SlotCount; ++slot) {
+                const QString expected = shownvalue::of(whole.values[slot]);
+                if (shown[row].values[slot] != expected || shownThrough[row].values[slot] != expected)
+                    return 5;
+            }
+            if (shown[row].indexUn != whole.indexUn || shownThrough[row].indexUn != whole.indexUn)
+                return 6;
+        }
+        // The kinds of values the cases are about are there.
+        const ResultRow &longRow = shown[1];
+        if (!showsStartOf(longRow.values[0], QLatin1Char('R')) || !showsStartOf(longRow.values[fields::SlotCount - 1], QLatin1Char('n')))
+            return 7;
         return 0;
     });
 }
