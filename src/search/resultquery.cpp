@@ -138,9 +138,10 @@ QVector<SlotColumn> slotColumnsOf(sqlite3_stmt *stmt)
 // long, its start; a second statement gives every other value, leaving the
 // long ones out. In a column of real affinity the engine reads the value
 // whole even for its type (it makes it a real first): there a reader by
-// pieces is tried on every value, which it refuses for a number or none. In a base whose texts are not kept as UTF-8 the pieces
-// would be of another encoding: every value is then read by the
-// statement, as far as it shows.
+// pieces is tried on every value, which it refuses for a number or none.
+// In a base whose texts are not kept as UTF-8 the pieces would be of
+// another encoding: every value is then read by the statement, as far as
+// it shows.
 class ShownReading
 {
 public:
@@ -397,11 +398,14 @@ void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows, Values want
 
 std::function<ResultRow(int)> ResultSet::shownRowsThrough(sqlite3 *base) const
 {
-    if (m_held || !base)
+    if (m_held)
         return [this](int row) { return shownRow(row); };
+    // No connection, or a base that does not answer, leaves the values
+    // empty, as row(row, base) does.
     std::shared_ptr<ShownReading> reading;
     try {
-        reading = std::make_shared<ShownReading>(base, m_table);
+        if (base)
+            reading = std::make_shared<ShownReading>(base, m_table);
     } catch (const DatabaseError &) {
     }
     return [this, reading](int row) {

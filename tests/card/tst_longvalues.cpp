@@ -379,20 +379,26 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value"); // the SQL that makes it
+    QTest::addColumn<QString>("encoding"); // the base's
     const QString letters = QStringLiteral("printf('%.*c', %1, '%2')");
-    QTest::newRow("long reference alone") << "Country" << "'Belgique'";
-    QTest::newRow("accented letters") << "Descriptio"
-                                      << QStringLiteral("replace(%1, 'a', 'é')").arg(letters.arg(3000000).arg('a'));
+    const QString accented = QStringLiteral("replace(%1, 'a', 'é')").arg(letters.arg(3000000).arg('a'));
+    const QString utf8 = QStringLiteral("UTF-8");
+    QTest::newRow("long reference alone") << "Country" << "'Belgique'" << utf8;
+    QTest::newRow("accented letters") << "Descriptio" << accented << utf8;
     QTest::newRow("a pair of units where the start ends")
         << "Alias"
-        << QStringLiteral("%1 || replace(%2, 'x', '\U0001D11E')").arg(letters.arg(shownvalue::Length - 1).arg('a'), letters.arg(1000000).arg('x'));
-    QTest::newRow("binary value") << "Descriptio" << QStringLiteral("cast(%1 as blob)").arg(letters.arg(5000000).arg('b'));
-    QTest::newRow("text in a number field") << "Quantity" << letters.arg(5000000).arg('q');
-    QTest::newRow("number with decimals") << "Quantity" << "2.5";
-    QTest::newRow("whole number") << "Quantity" << "3";
-    QTest::newRow("empty text") << "Country" << "''";
-    QTest::newRow("as long as read whole") << "Alias" << letters.arg(shownvalue::Utf8Enough).arg('a');
-    QTest::newRow("one byte longer") << "Alias" << letters.arg(shownvalue::Utf8Start).arg('a');
+        << QStringLiteral("%1 || replace(%2, 'x', '\U0001D11E')").arg(letters.arg(shownvalue::Length - 1).arg('a'), letters.arg(1000000).arg('x'))
+        << utf8;
+    QTest::newRow("binary value") << "Descriptio" << QStringLiteral("cast(%1 as blob)").arg(letters.arg(5000000).arg('b')) << utf8;
+    QTest::newRow("text in a number field") << "Quantity" << letters.arg(5000000).arg('q') << utf8;
+    QTest::newRow("number with decimals") << "Quantity" << "2.5" << utf8;
+    QTest::newRow("whole number") << "Quantity" << "3" << utf8;
+    QTest::newRow("empty text") << "Country" << "''" << utf8;
+    QTest::newRow("as long as read whole") << "Alias" << letters.arg(shownvalue::Utf8Enough).arg('a') << utf8;
+    QTest::newRow("one byte longer") << "Alias" << letters.arg(shownvalue::Utf8Start).arg('a') << utf8;
+    // Another tool's base: its texts are read whole, and shown as in the
+    // others.
+    QTest::newRow("base kept in UTF-16") << "Descriptio" << accented << QStringLiteral("UTF-16le");
 }
 
 // The rows of a result as the grids, the detail under them and the printed
@@ -405,11 +411,25 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
 {
     QFETCH(QString, field);
     QFETCH(QString, value);
+    QFETCH(QString, encoding);
     // Far less than the long Reference alone, far more than the engine's
     // cache of pages and statements.
     constexpr sqlite3_int64 MostEngineBytes = sqlite3_int64(8) << 20;
     runWithDeadline([&] {
         TempInstall install;
+        if (encoding != QLatin1String("UTF-8")) {
+            // The encoding is chosen before the base's first table.
+            QFile::remove(install.baseFile(1));
+            const QStringList statements = QStringList{QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)}
+                                           + basestore::baseSchema(QStringLiteral("COLLECT1"));
+            sqlite3 *made = nullptr;
+            const bool ok = sqlite3_open(install.baseFile(1).toUtf8().constData(), &made) == SQLITE_OK
+                            && sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr,
+                                            nullptr) == SQLITE_OK;
+            sqlite3_close(made);
+            if (!ok)
+                return 8;
+        }
         insertRecords(install.baseFile(1), 1,
                       {{{"IndexUn", 1.0}, {"Reference", "Ampli"}, {"Country", "France"}, {"Quantity", 1.0}},
                        {{"IndexUn", 2.0}, {"Reference", "Long"}},
@@ -430,6 +450,14 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
         sqlite3 *reading = nullptr;
         if (sqlite3_open_v2(install.baseFile(1).toUtf8().constData(), &reading, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             return 2;
+        sqlite3_stmt *kept = nullptr;
+        sqlite3_prepare_v2(reading, "pragma encoding", -1, &kept, nullptr);
+        const bool keptAsMade = sqlite3_step(kept) == SQLITE_ROW
+                                && encoding.compare(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(kept, 0))),
+                                                    Qt::CaseInsensitive) == 0;
+        sqlite3_finalize(kept);
+        if (!keptAsMade)
+            return 9;
 
         sqlite3_int64 before = 0;
         sqlite3_int64 highest = 0;
@@ -449,7 +477,7 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
         sqlite3_close(reading);
         if (query.recordCount() != 3)
             return 3;
-        if (highest - before > MostEngineBytes)
+        if (highest - before > MostEngineBytes && encoding == QLatin1String("UTF-8"))
             return 4;
         for (int row = 0; row < 3; ++row) {
             const ResultRow whole = query.row(row);
