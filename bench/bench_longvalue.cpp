@@ -227,35 +227,50 @@ void benchStatistics(int length)
     });
 }
 
-void benchSearch(int length)
+constexpr int SearchRecords = 64;
+constexpr int LongReference = 20000000;
+
+// The program's windows on the search page over a base of SearchRecords
+// records, each with a note of length letters and the first longReferences
+// even ones with a Reference of LongReference letters, for work.
+void onSearchPage(int length, int longReferences, const std::function<void(TForm1 &, QTableView *)> &work)
 {
-    constexpr int Records = 64;
     benchsupport::Installation install;
-    onBase(install.baseFile(1), [length](QSqlQuery &q) {
-        for (int i = 1; i <= Records; ++i)
+    onBase(install.baseFile(1), [length, longReferences](QSqlQuery &q) {
+        for (int i = 1; i <= SearchRecords; ++i)
             exec(q, QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
                         .arg(i)
                         .arg(length));
+        for (int i = 1; i <= longReferences; ++i)
+            exec(q, QStringLiteral("UPDATE COLLECT1 SET Reference = 'Poste ' || printf('%.*c', %1, 'r') WHERE IndexUn = %2")
+                        .arg(LongReference)
+                        .arg(2 * i));
     });
     shell::AppWindows windows;
     windows.start();
     TForm1 &form = windows.form;
     form.setActivePage(QStringLiteral("_Recherche"));
     form.grab();
-    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid2"));
-    benchsupport::measure(QStringLiteral("search-draw"), [&] {
-        form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
-        form.grab();
-        grid->scrollToBottom();
-        form.grab();
-        return QStringLiteral("a search over %1 records each with a note of %2 letters, its grid drawn and scrolled")
-            .arg(Records)
-            .arg(length);
-    });
-    benchsupport::measure(QStringLiteral("search-click"), [&] {
-        clickRow(grid, 2, 0);
-        form.grab();
-        return QStringLiteral("a click on a row, the record shown under the grid");
+    work(form, form.ctl<QTableView>(QStringLiteral("DBGrid2")));
+}
+
+void benchSearch(int length)
+{
+    onSearchPage(length, 0, [length](TForm1 &form, QTableView *grid) {
+        benchsupport::measure(QStringLiteral("search-draw"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+            form.grab();
+            grid->scrollToBottom();
+            form.grab();
+            return QStringLiteral("a search over %1 records each with a note of %2 letters, its grid drawn and scrolled")
+                .arg(SearchRecords)
+                .arg(length);
+        });
+        benchsupport::measure(QStringLiteral("search-click"), [&] {
+            clickRow(grid, 2, 0);
+            form.grab();
+            return QStringLiteral("a click on a row, the record shown under the grid");
+        });
     });
 }
 
@@ -271,50 +286,33 @@ void pressKey(QWidget *widget, Qt::Key key)
 
 void benchSearchKeys(int length)
 {
-    constexpr int Records = 64;
+    // The long references among the first rows, where the keys go.
     constexpr int LongReferences = 4;
-    constexpr int LongReference = 20000000;
     constexpr int Presses = 8;
-    benchsupport::Installation install;
-    onBase(install.baseFile(1), [length](QSqlQuery &q) {
-        for (int i = 1; i <= Records; ++i)
-            exec(q, QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
-                        .arg(i)
-                        .arg(length));
-        // The long references among the first rows, where the keys go.
-        for (int i = 1; i <= LongReferences; ++i)
-            exec(q, QStringLiteral("UPDATE COLLECT1 SET Reference = 'Poste ' || printf('%.*c', %1, 'r') WHERE IndexUn = %2")
-                        .arg(LongReference)
-                        .arg(2 * i));
-    });
-    shell::AppWindows windows;
-    windows.start();
-    TForm1 &form = windows.form;
-    form.setActivePage(QStringLiteral("_Recherche"));
-    form.grab();
-    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid2"));
-    benchsupport::measure(QStringLiteral("searchkeys-show"), [&] {
-        form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
-        form.grab();
-        return QStringLiteral("a search over %1 records each with a note of %2 letters, %3 of them with a Reference of %4 "
-                              "letters, its grid drawn")
-            .arg(Records)
-            .arg(length)
-            .arg(LongReferences)
-            .arg(LongReference);
-    });
-    grid->setFocus();
-    benchsupport::measure(QStringLiteral("searchkeys-down"), [&] {
-        for (int i = 0; i < Presses; ++i) {
-            pressKey(grid, Qt::Key_Down);
+    onSearchPage(length, LongReferences, [length](TForm1 &form, QTableView *grid) {
+        benchsupport::measure(QStringLiteral("searchkeys-show"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
             form.grab();
-        }
-        return QStringLiteral("the Down key pressed %1 times over those rows, each time the record shown under the grid "
-                              "and the window drawn (divide by %1 for one key)")
-            .arg(Presses);
+            return QStringLiteral("a search over %1 records each with a note of %2 letters, %3 of them with a Reference of "
+                                  "%4 letters, its grid drawn")
+                .arg(SearchRecords)
+                .arg(length)
+                .arg(LongReferences)
+                .arg(LongReference);
+        });
+        grid->setFocus();
+        benchsupport::measure(QStringLiteral("searchkeys-down"), [&] {
+            for (int i = 0; i < Presses; ++i) {
+                pressKey(grid, Qt::Key_Down);
+                form.grab();
+            }
+            return QStringLiteral("the Down key pressed %1 times over those rows, each time the record shown under the "
+                                  "grid and the window drawn (divide by %1 for one key)")
+                .arg(Presses);
+        });
+        if (grid->currentIndex().row() != Presses)
+            qFatal("the Down key moved to row %d", grid->currentIndex().row());
     });
-    if (grid->currentIndex().row() != Presses)
-        qFatal("the Down key moved to row %d", grid->currentIndex().row());
 }
 
 } // namespace
