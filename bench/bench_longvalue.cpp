@@ -5,7 +5,7 @@
 // value, its grid drawn, a click on its row and a repaint. Each step gives
 // its time and the process's peak memory.
 //
-//   bench_longvalue [list|freesql|print|statistics|search|card|tooltip] [--length N] [--shot FOLDER]
+//   bench_longvalue [list|freesql|print|statistics|search|searchkeys|card|tooltip] [--length N] [--shot FOLDER]
 //
 // list (the default runs both): base 1 holds three records, the second's
 // Reference of N letters (20,000,000 by default). freesql: the result of
@@ -17,15 +17,19 @@
 // written as PDF files (in FOLDER with --shot). statistics: the field
 // statistics of that base shown. search: a search over 64 records that each
 // hold a note of N letters (4,000,000 by default), its grid drawn,
-// scrolled and a row clicked. card: the print dialog's commands on one
-// card, from the click to their end: its preview (the range chosen, the
-// card read and its first page drawn as the preview shows it) and its HTML
-// file written; first for the card with a Reference of 20,000,000 letters
-// and a note of 4,000,000, then for one with a short Reference and a note
-// of 40,000,000 (N with --length). tooltip: a search over a record whose
-// note is N lines of one letter (4,000,000 by default), its row clicked and
-// the tooltip of the note under the grid shown and drawn: as much of the
-// note as a tooltip holds, in the most lines it can take.
+// scrolled and a row clicked. searchkeys: a search whose results hold 64
+// records with a note of N letters (4,000,000 by default) and 4 with a
+// Reference of 20,000,000 letters among them, shown, then the Down key
+// pressed from row to row, each time the record shown under the grid.
+// card: the print dialog's commands on one card, from the click to their
+// end: its preview (the range chosen, the card read and its first page
+// drawn as the preview shows it) and its HTML file written; first for the
+// card with a Reference of 20,000,000 letters and a note of 4,000,000, then
+// for one with a short Reference and a note of 40,000,000 (N with
+// --length). tooltip: a search over a record whose note is N lines of one
+// letter (4,000,000 by default), its row clicked and the tooltip of the
+// note under the grid shown and drawn: as much of the note as a tooltip
+// holds, in the most lines it can take.
 
 #include "benchgrid.h"
 #include "benchsupport.h"
@@ -42,6 +46,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -257,35 +262,91 @@ void benchStatistics(int length)
     });
 }
 
-void benchSearch(int length)
+constexpr int SearchRecords = 64;
+constexpr int LongReference = 20000000;
+
+// The program's windows on the search page over a base of SearchRecords
+// records, each with a note of length letters and the first longReferences
+// even ones with a Reference of LongReference letters, for work.
+void onSearchPage(int length, int longReferences, const std::function<void(TForm1 &, QTableView *)> &work)
 {
-    constexpr int Records = 64;
     benchsupport::Installation install;
-    onBase(install.baseFile(1), [length](QSqlQuery &q) {
-        for (int i = 1; i <= Records; ++i)
+    onBase(install.baseFile(1), [length, longReferences](QSqlQuery &q) {
+        for (int i = 1; i <= SearchRecords; ++i)
             exec(q, QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Note) VALUES (%1, 'Poste %1', printf('%.*c', %2, 'n'))")
                         .arg(i)
                         .arg(length));
+        for (int i = 1; i <= longReferences; ++i)
+            exec(q, QStringLiteral("UPDATE COLLECT1 SET Reference = 'Poste ' || printf('%.*c', %1, 'r') WHERE IndexUn = %2")
+                        .arg(LongReference)
+                        .arg(2 * i));
     });
     shell::AppWindows windows;
     windows.start();
     TForm1 &form = windows.form;
     form.setActivePage(QStringLiteral("_Recherche"));
     form.grab();
-    auto *grid = form.ctl<QTableView>(QStringLiteral("DBGrid2"));
-    benchsupport::measure(QStringLiteral("search-draw"), [&] {
-        form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
-        form.grab();
-        grid->scrollToBottom();
-        form.grab();
-        return QStringLiteral("a search over %1 records each with a note of %2 letters, its grid drawn and scrolled")
-            .arg(Records)
-            .arg(length);
+    work(form, form.ctl<QTableView>(QStringLiteral("DBGrid2")));
+}
+
+void benchSearch(int length)
+{
+    onSearchPage(length, 0, [length](TForm1 &form, QTableView *grid) {
+        benchsupport::measure(QStringLiteral("search-draw"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+            form.grab();
+            grid->scrollToBottom();
+            form.grab();
+            return QStringLiteral("a search over %1 records each with a note of %2 letters, its grid drawn and scrolled")
+                .arg(SearchRecords)
+                .arg(length);
+        });
+        benchsupport::measure(QStringLiteral("search-click"), [&] {
+            clickRow(grid, 2, 0);
+            form.grab();
+            return QStringLiteral("a click on a row, the record shown under the grid");
+        });
     });
-    benchsupport::measure(QStringLiteral("search-click"), [&] {
-        clickRow(grid, 2, 0);
-        form.grab();
-        return QStringLiteral("a click on a row, the record shown under the grid");
+}
+
+// A key pressed and released on a widget, and what it starts handled.
+void pressKey(QWidget *widget, Qt::Key key)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    }
+    QApplication::processEvents();
+}
+
+void benchSearchKeys(int length)
+{
+    // The long references among the first rows, where the keys go.
+    constexpr int LongReferences = 4;
+    constexpr int Presses = 8;
+    onSearchPage(length, LongReferences, [length](TForm1 &form, QTableView *grid) {
+        benchsupport::measure(QStringLiteral("searchkeys-show"), [&] {
+            form.ctl<QPushButton>(QStringLiteral("BitBtn1"))->click();
+            form.grab();
+            return QStringLiteral("a search over %1 records each with a note of %2 letters, %3 of them with a Reference of "
+                                  "%4 letters, its grid drawn")
+                .arg(SearchRecords)
+                .arg(length)
+                .arg(LongReferences)
+                .arg(LongReference);
+        });
+        grid->setFocus();
+        benchsupport::measure(QStringLiteral("searchkeys-down"), [&] {
+            for (int i = 0; i < Presses; ++i) {
+                pressKey(grid, Qt::Key_Down);
+                form.grab();
+            }
+            return QStringLiteral("the Down key pressed %1 times over those rows, each time the record shown under the "
+                                  "grid and the window drawn (divide by %1 for one key)")
+                .arg(Presses);
+        });
+        if (grid->currentIndex().row() != Presses)
+            qFatal("the Down key moved to row %d", grid->currentIndex().row());
     });
 }
 
@@ -357,6 +418,8 @@ int main(int argc, char **argv)
         benchStatistics(length > 0 ? length : 20000000);
     if (which.isEmpty() || which == QLatin1String("search"))
         benchSearch(length > 0 ? length : LongNote);
+    if (which.isEmpty() || which == QLatin1String("searchkeys"))
+        benchSearchKeys(length > 0 ? length : LongNote);
     if (which.isEmpty() || which == QLatin1String("card")) {
         benchCard(QStringLiteral("card-reference"), 20000000, LongNote);
         benchCard(QStringLiteral("card-note"), 5, length > 0 ? length : 40000000);

@@ -42,15 +42,29 @@ inline QString tipOf(const QString &value)
     return of(value, TipLength);
 }
 
+// No character takes more than three bytes a unit: this many bytes, cut
+// at a character's start, hold more than length units.
+constexpr qsizetype utf8Enough(qsizetype length = Length)
+{
+    return 3 * (length + 1) + 3;
+}
+constexpr qsizetype Utf8Enough = utf8Enough();
+// The leading bytes of a UTF-8 value that utf8Bytes() looks at: of() of
+// them alone, given as a value of this many bytes, is of() of the whole
+// value. A value no longer than utf8Enough() is always read whole.
+constexpr qsizetype utf8Start(qsizetype length = Length)
+{
+    return utf8Enough(length) + 1;
+}
+constexpr qsizetype Utf8Start = utf8Start();
+
 // How many leading bytes of a UTF-8 value are enough to show it: of() of
 // their text is of() of the whole text, cut to the same length. The cut
 // falls before the first byte of a character, so no half character is
 // decoded.
 inline qsizetype utf8Bytes(const char *utf8, qsizetype bytes, qsizetype length = Length)
 {
-    // No character takes more than three bytes a unit: these bytes, cut at
-    // a character's start, hold more than length units whenever they cut.
-    const qsizetype enough = 3 * (length + 1) + 3;
+    const qsizetype enough = utf8Enough(length);
     if (bytes <= enough)
         return bytes;
     qsizetype cut = enough;

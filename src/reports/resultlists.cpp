@@ -20,8 +20,11 @@ ListReport resultListReport(ListKind kind, const ResultQuery &searchResults, con
     // as its values show.
     return ListReport(count, [results](int i) { return results->shownRow(i); }, settings,
                       [results](const QSqlDatabase &base) -> ListReport::Source {
-                          sqlite3 *handle = basestore::rawHandle(base);
-                          return [results, handle](int i) { return results->shownRow(i, handle); };
+                          if (!results)
+                              return [](int) { return ResultRow(); };
+                          return [results, read = results->shownRowsThrough(basestore::rawHandle(base))](int i) {
+                              return read(i);
+                          };
                       });
 }
 

@@ -99,6 +99,167 @@ Statement prepare(sqlite3 *db, const QString &sql)
     return Statement(raw);
 }
 
+// Each column of a table's statement that holds a slot's value: its name,
+// the slot's place in a row's values, and whether the engine turns the
+// whole numbers it reads there into reals (a column declared REAL, FLOAT or
+// DOUBLE, the engine's rules for a declared type).
+struct SlotColumn {
+    int column;
+    QByteArray name;
+    int value;
+    bool realAffinity;
+};
+
+bool hasRealAffinity(const char *declared)
+{
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.contains("INT") || type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT")
+        || type.contains("BLOB"))
+        return false;
+    return type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB");
+}
+
+QVector<SlotColumn> slotColumnsOf(sqlite3_stmt *stmt)
+{
+    QVector<SlotColumn> found;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        const char *name = sqlite3_column_name(stmt, c);
+        if (const fields::Slot *s = fields::slotByField(QString::fromUtf8(name)))
+            found.append({c, QByteArray(name), s->number - 1, hasRealAffinity(sqlite3_column_decltype(stmt, c))});
+    }
+    return found;
+}
+
+// Reads records' values as a grid shows them, of a long text or binary
+// value only the start that shows. A statement gives the engine's values
+// whole, also to a function that cuts them (substr): each long value of a
+// row read cost its whole length, in memory and time, for the words a cell
+// shows. Here a statement gives each value's type, which the engine knows
+// without its content; the engine's reading of a value by pieces
+// (sqlite3_blob) gives a text or binary value's length and, when it is
+// long, its start; a second statement gives every other value, leaving the
+// long ones out. In a column of real affinity the engine reads the value
+// whole even for its type (it makes it a real first): there a reader by
+// pieces is tried on every value, which it refuses for a number or none.
+// In a base whose texts are not kept as UTF-8 the pieces would be of
+// another encoding: every value is then read by the statement, as far as
+// it shows.
+class ShownReading
+{
+public:
+    ShownReading(sqlite3 *db, const QString &table, qsizetype length)
+        : m_db(db), m_table(table.toUtf8()), m_length(length)
+    {
+        const QString from = QStringLiteral(" from %1 where rowid = ?1").arg(basestore::quoteIdentifier(table));
+        m_columns = slotColumnsOf(prepare(db, QStringLiteral("select *") + from).get());
+        QStringList types{QStringLiteral("1")};
+        QStringList values{QStringLiteral("1")};
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const QString column = basestore::quoteIdentifier(QString::fromUtf8(m_columns[c].name));
+            types << (m_columns[c].realAffinity ? QStringLiteral("null") : QStringLiteral("typeof(%1)").arg(column));
+            // Left out unless asked: the engine then does not read it.
+            values << QStringLiteral("case when ?%1 then %2 end").arg(c + 2).arg(column);
+        }
+        m_types = prepare(db, QStringLiteral("select ") + types.join(QLatin1Char(',')) + from);
+        m_values = prepare(db, QStringLiteral("select ") + values.join(QLatin1Char(',')) + from);
+        m_byPieces = isUtf8(db);
+        m_blobs.resize(m_columns.size());
+        m_start.resize(shownvalue::utf8Start(m_length));
+    }
+    ~ShownReading() { release(); }
+    ShownReading(const ShownReading &) = delete;
+    ShownReading &operator=(const ShownReading &) = delete;
+
+    // The values of the record rowid, in their slots; false when it is no
+    // longer there.
+    bool read(qint64 rowid, QVector<QString> &values)
+    {
+        QVector<bool> isLong(m_columns.size(), false);
+        if (!readLongStarts(rowid, values, isLong))
+            return false;
+        sqlite3_stmt *stmt = m_values.get();
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, 1, rowid);
+        for (int c = 0; c < m_columns.size(); ++c)
+            sqlite3_bind_int(stmt, c + 2, isLong[c] ? 0 : 1);
+        const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+        if (found)
+            for (int c = 0; c < m_columns.size(); ++c)
+                if (!isLong[c])
+                    values[m_columns[c].value] = shownColumnText(stmt, c + 1, m_length);
+        sqlite3_reset(stmt);
+        return found;
+    }
+    // Lets go of the base between two reads: the pieces' readers hold it
+    // as a statement does until they are closed.
+    void release()
+    {
+        for (sqlite3_blob *&blob : m_blobs) {
+            sqlite3_blob_close(blob);
+            blob = nullptr;
+        }
+    }
+
+private:
+    static bool isUtf8(sqlite3 *db)
+    {
+        Statement encoding = prepare(db, QStringLiteral("pragma encoding"));
+        if (sqlite3_step(encoding.get()) != SQLITE_ROW)
+            return false;
+        return qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(encoding.get(), 0)), "UTF-8") == 0;
+    }
+
+    // Shows each long text or binary value of the record from its start,
+    // and says which columns those are; false when the record is gone.
+    bool readLongStarts(qint64 rowid, QVector<QString> &values, QVector<bool> &isLong)
+    {
+        sqlite3_stmt *types = m_types.get();
+        sqlite3_reset(types);
+        sqlite3_bind_int64(types, 1, rowid);
+        if (sqlite3_step(types) != SQLITE_ROW) {
+            sqlite3_reset(types);
+            return false;
+        }
+        QVector<int> texts;
+        if (m_byPieces)
+            for (int c = 0; c < m_columns.size(); ++c) {
+                const char *type = reinterpret_cast<const char *>(sqlite3_column_text(types, c + 1));
+                if (m_columns[c].realAffinity || (type && (qstrcmp(type, "text") == 0 || qstrcmp(type, "blob") == 0)))
+                    texts.append(c);
+            }
+        sqlite3_reset(types);
+        for (const int c : texts) {
+            sqlite3_blob *&blob = m_blobs[c];
+            // A reader that cannot be opened (a number's, none's) leaves the
+            // value to the statement.
+            const int opened = blob ? sqlite3_blob_reopen(blob, rowid)
+                                    : sqlite3_blob_open(m_db, "main", m_table.constData(), m_columns[c].name.constData(),
+                                                        rowid, 0, &blob);
+            if (opened != SQLITE_OK) {
+                sqlite3_blob_close(blob);
+                blob = nullptr;
+                continue;
+            }
+            if (sqlite3_blob_bytes(blob) < m_start.size()
+                || sqlite3_blob_read(blob, m_start.data(), int(m_start.size()), 0) != SQLITE_OK)
+                continue;
+            values[m_columns[c].value] = shownvalue::ofUtf8(m_start.constData(), m_start.size(), m_length);
+            isLong[c] = true;
+        }
+        return true;
+    }
+
+    sqlite3 *m_db;
+    QByteArray m_table;
+    qsizetype m_length;
+    QVector<SlotColumn> m_columns;
+    Statement m_types;
+    Statement m_values;
+    bool m_byPieces = false;
+    QVector<sqlite3_blob *> m_blobs;
+    QByteArray m_start;
+};
+
 } // namespace
 
 QString ResultSet::Key::indexUn() const
@@ -181,11 +342,6 @@ ResultRow ResultSet::shownRow(int row) const
     return rowAs(row, Values::Shown);
 }
 
-ResultRow ResultSet::shownRow(int row, sqlite3 *base) const
-{
-    return rowThrough(row, base, Values::Shown);
-}
-
 QString ResultSet::shownValue(int row, int slot) const
 {
     if (!m_held)
@@ -250,25 +406,51 @@ void ResultSet::readValues(sqlite3 *db, int first, ResultRows &rows, Values want
     if (!db)
         return;
     try {
+        if (wanted != Values::Whole) {
+            ShownReading reading(db, m_table, shownLength(wanted));
+            for (int i = first; i < first + rows.size(); ++i)
+                reading.read(m_keys[i].rowid, rows[i - first].values);
+            return;
+        }
         Statement stmt = prepare(db, QStringLiteral("select * from %1 where rowid = ?1").arg(basestore::quoteIdentifier(m_table)));
-        const int columns = sqlite3_column_count(stmt.get());
-        QVector<int> slotOfColumn(columns, -1);
-        for (int c = 0; c < columns; ++c)
-            if (const fields::Slot *s = fields::slotByField(QString::fromUtf8(sqlite3_column_name(stmt.get(), c))))
-                slotOfColumn[c] = s->number - 1;
+        const QVector<SlotColumn> columns = slotColumnsOf(stmt.get());
         for (int i = first; i < first + rows.size(); ++i) {
             sqlite3_reset(stmt.get());
             sqlite3_bind_int64(stmt.get(), 1, m_keys[i].rowid);
             if (sqlite3_step(stmt.get()) != SQLITE_ROW)
                 continue;
             QVector<QString> &values = rows[i - first].values;
-            for (int c = 0; c < columns; ++c)
-                if (slotOfColumn[c] >= 0)
-                    values[slotOfColumn[c]] = wanted == Values::Whole ? columnText(stmt.get(), c)
-                                                                      : shownColumnText(stmt.get(), c, shownLength(wanted));
+            for (const SlotColumn &c : columns)
+                values[c.value] = columnText(stmt.get(), c.column);
         }
     } catch (const DatabaseError &) {
     }
+}
+
+std::function<ResultRow(int)> ResultSet::shownRowsThrough(sqlite3 *base) const
+{
+    if (m_held)
+        return [this](int row) { return shownRow(row); };
+    // No connection, or a base that does not answer, leaves the values
+    // empty, as row(row, base) does.
+    std::shared_ptr<ShownReading> reading;
+    try {
+        if (base)
+            reading = std::make_shared<ShownReading>(base, m_table, shownvalue::Length);
+    } catch (const DatabaseError &) {
+    }
+    return [this, reading](int row) {
+        ResultRow r;
+        r.values.resize(fields::SlotCount);
+        if (row < 0 || row >= m_keys.size())
+            return r;
+        r.indexUn = m_keys[row].indexUn();
+        if (reading) {
+            reading->read(m_keys[row].rowid, r.values);
+            reading->release();
+        }
+        return r;
+    };
 }
 
 ResultRows ResultSet::readBlock(int block, Values wanted) const

@@ -58,11 +58,16 @@ public:
     QString shownValue(int row, int slot) const;
     // The row with each value as a grid shows it (shownvalue::of), for what
     // shows its values on a line and no more (the grids, the printed
-    // lists): a long value is not kept whole. The first reads a block of
-    // rows at a time and keeps it apart from the whole rows; the second
-    // reads through `base` as row(row, base) does.
+    // lists): of a long value only the start that shows is read from the
+    // base, and nothing more is kept. Reads a block of rows at a time and
+    // keeps it apart from the whole rows.
     ResultRow shownRow(int row) const;
-    ResultRow shownRow(int row, sqlite3 *base) const;
+    // Reads rows as shownRow() shows them through `base`, a connection of
+    // the calling thread, as row(row, base) does, one row after the other:
+    // what it prepares is kept for the next row, and nothing of the base is
+    // held between two. For a thread that reads many rows (a printed
+    // list); it ends before the connection, and the result set outlives it.
+    std::function<ResultRow(int)> shownRowsThrough(sqlite3 *base) const;
     // The row with each value as a tooltip shows it (shownvalue::tipOf),
     // for one record shown on lines of their own (a pop-up, the detail
     // under the grid), whose tooltips show a value the line cuts: a row

@@ -16,11 +16,13 @@
 
 #include "bases/datamodule.h"
 #include "card/ui/recordpopup.h"
+#include "platform/basestore.h"
 #include "platform/shownvalue.h"
 #include "reports/reportoutput.h"
 #include "reports/ui/printdialog.h"
 #include "reports/ui/printing.h"
 #include "search/resultmodel.h"
+#include "search/resultquery.h"
 #include "shell/appstate.h"
 
 #include <QClipboard>
@@ -38,6 +40,7 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace testenv;
@@ -194,6 +197,8 @@ private slots:
     void searchGridReadsOnlyWhatItShows();
     void copyTakesTheWholeValue_data();
     void copyTakesTheWholeValue();
+    void resultRowsReadOnlyTheStartsFromTheBase_data();
+    void resultRowsReadOnlyTheStartsFromTheBase();
 };
 
 void LongValuesTest::shownPartKeepsWholeCharacters_data()
@@ -513,6 +518,127 @@ void LongValuesTest::copyTakesTheWholeValue()
     QVERIFY(showsStartOf(view->model()->index(longRow, column).data().toString(), QLatin1Char('P')));
     QCOMPARE(copyOf(view, longRow, column), copiedReference());
     QCOMPARE(copyOf(view, rowStarting(view, column, QStringLiteral("Zénith")), column), QStringLiteral("Zénith"));
+
+void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value"); // the SQL that makes it
+    QTest::addColumn<QString>("encoding"); // the base's
+    const QString letters = QStringLiteral("printf('%.*c', %1, '%2')");
+    const QString accented = QStringLiteral("replace(%1, 'a', 'é')").arg(letters.arg(3000000).arg('a'));
+    const QString utf8 = QStringLiteral("UTF-8");
+    QTest::newRow("long reference alone") << "Country" << "'Belgique'" << utf8;
+    QTest::newRow("accented letters") << "Descriptio" << accented << utf8;
+    QTest::newRow("a pair of units where the start ends")
+        << "Alias"
+        << QStringLiteral("%1 || replace(%2, 'x', '\U0001D11E')").arg(letters.arg(shownvalue::Length - 1).arg('a'), letters.arg(1000000).arg('x'))
+        << utf8;
+    QTest::newRow("binary value") << "Descriptio" << QStringLiteral("cast(%1 as blob)").arg(letters.arg(5000000).arg('b')) << utf8;
+    QTest::newRow("text in a number field") << "Quantity" << letters.arg(5000000).arg('q') << utf8;
+    QTest::newRow("number with decimals") << "Quantity" << "2.5" << utf8;
+    QTest::newRow("whole number") << "Quantity" << "3" << utf8;
+    QTest::newRow("empty text") << "Country" << "''" << utf8;
+    QTest::newRow("as long as read whole") << "Alias" << letters.arg(shownvalue::Utf8Enough).arg('a') << utf8;
+    QTest::newRow("one byte longer") << "Alias" << letters.arg(shownvalue::Utf8Start).arg('a') << utf8;
+    // Another tool's base: its texts are read whole, and shown as in the
+    // others.
+    QTest::newRow("base kept in UTF-16") << "Descriptio" << accented << QStringLiteral("UTF-16le");
+}
+
+// The rows of a result as the grids, the detail under them and the printed
+// lists show them, read from a base whose record holds values of millions
+// of characters beside a value of each kind: each shows exactly the start
+// of the whole value, yet the engine never holds more than a small part of
+// the long values, which reading them whole took (20 MB for the
+// Reference).
+void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, encoding);
+    // Far less than the long Reference alone, far more than the engine's
+    // cache of pages and statements.
+    constexpr sqlite3_int64 MostEngineBytes = sqlite3_int64(8) << 20;
+    runWithDeadline([&] {
+        TempInstall install;
+        if (encoding != QLatin1String("UTF-8")) {
+            // The encoding is chosen before the base's first table.
+            QFile::remove(install.baseFile(1));
+            const QStringList statements = QStringList{QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)}
+                                           + basestore::baseSchema(QStringLiteral("COLLECT1"));
+            sqlite3 *made = nullptr;
+            const bool ok = sqlite3_open(install.baseFile(1).toUtf8().constData(), &made) == SQLITE_OK
+                            && sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr,
+                                            nullptr) == SQLITE_OK;
+            sqlite3_close(made);
+            if (!ok)
+                return 8;
+        }
+        insertRecords(install.baseFile(1), 1,
+                      {{{"IndexUn", 1.0}, {"Reference", "Ampli"}, {"Country", "France"}, {"Quantity", 1.0}},
+                       {{"IndexUn", 2.0}, {"Reference", "Long"}},
+                       {{"IndexUn", 3.0}, {"Reference", "Zénith"}}});
+        if (!execOnFile(install.baseFile(1),
+                        QStringLiteral("UPDATE COLLECT1 SET Reference = printf('%.*c', %1, 'R'), Note = printf('%.*c', %2, 'n'), "
+                                       "%3 = %4 WHERE IndexUn = 2")
+                            .arg(LongReference)
+                            .arg(LongNote)
+                            .arg(basestore::quoteIdentifier(field), value)))
+            return 1;
+        basestore::Connection::instance().open(install.baseFile(1));
+        search::Statement statement;
+        statement.table = QStringLiteral("COLLECT1");
+        statement.lines << QStringLiteral("select rowid, \"IndexUn\" from \"COLLECT1\" order by \"IndexUn\"");
+        ResultQuery query;
+        query.setStatement(statement);
+        sqlite3 *reading = nullptr;
+        if (sqlite3_open_v2(install.baseFile(1).toUtf8().constData(), &reading, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return 2;
+        sqlite3_stmt *kept = nullptr;
+        sqlite3_prepare_v2(reading, "pragma encoding", -1, &kept, nullptr);
+        const bool keptAsMade = sqlite3_step(kept) == SQLITE_ROW
+                                && encoding.compare(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(kept, 0))),
+                                                    Qt::CaseInsensitive) == 0;
+        sqlite3_finalize(kept);
+        if (!keptAsMade)
+            return 9;
+
+        sqlite3_int64 before = 0;
+        sqlite3_int64 highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &highest, 1);
+        query.open();
+        QList<ResultRow> shown;
+        QList<ResultRow> shownThrough;
+        {
+            const std::function<ResultRow(int)> read = query.results()->shownRowsThrough(reading);
+            for (int row = 0; row < query.recordCount(); ++row) {
+                shown << query.shownRow(row);
+                shownThrough << read(row);
+            }
+        }
+        sqlite3_int64 now = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &highest, 0);
+        sqlite3_close(reading);
+        if (query.recordCount() != 3)
+            return 3;
+        if (highest - before > MostEngineBytes && encoding == QLatin1String("UTF-8"))
+            return 4;
+        for (int row = 0; row < 3; ++row) {
+            const ResultRow whole = query.row(row);
+            for (int slot = 0; slot < fields::SlotCount; ++slot) {
+                const QString expected = shownvalue::of(whole.values[slot]);
+                if (shown[row].values[slot] != expected || shownThrough[row].values[slot] != expected)
+                    return 5;
+            }
+            if (shown[row].indexUn != whole.indexUn || shownThrough[row].indexUn != whole.indexUn)
+                return 6;
+        }
+        // The kinds of values the cases are about are there.
+        const ResultRow &longRow = shown[1];
+        if (!showsStartOf(longRow.values[0], QLatin1Char('R')) || !showsStartOf(longRow.values[fields::SlotCount - 1], QLatin1Char('n')))
+            return 7;
+        return 0;
+    });
 }
 
 QTEST_MAIN(LongValuesTest)
