@@ -518,6 +518,7 @@ void LongValuesTest::copyTakesTheWholeValue()
     QVERIFY(showsStartOf(view->model()->index(longRow, column).data().toString(), QLatin1Char('P')));
     QCOMPARE(copyOf(view, longRow, column), copiedReference());
     QCOMPARE(copyOf(view, rowStarting(view, column, QStringLiteral("Zénith")), column), QStringLiteral("Zénith"));
+}
 
 void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase_data()
 {
@@ -612,7 +613,7 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
         {
             const std::function<ResultRow(int)> read = query.results()->shownRowsThrough(reading);
             for (int row = 0; row < query.recordCount(); ++row) {
-                shown << query.shownRow(row);
+                shown << query.results()->shownRow(row);
                 shownThrough << read(row);
             }
         }
