@@ -399,6 +399,17 @@ void copyBaseRows(const QString &sourceFile, int base, const QString &target)
         failWith(out);
 }
 
+bool keepsUtf8(sqlite3 *db)
+{
+    sqlite3_stmt *encoding = nullptr;
+    if (!db || sqlite3_prepare_v2(db, "pragma encoding", -1, &encoding, nullptr) != SQLITE_OK)
+        return false;
+    const bool utf8 = sqlite3_step(encoding) == SQLITE_ROW
+                      && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(encoding, 0)), "UTF-8") == 0;
+    sqlite3_finalize(encoding);
+    return utf8;
+}
+
 sqlite3 *rawHandle(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())

@@ -83,6 +83,11 @@ bool isDiskFull(int sqliteCode);
 // through SQLite; null when the connection is not SQLite's.
 sqlite3 *rawHandle(const QSqlDatabase &db);
 
+// Whether the base behind db keeps its texts as UTF-8, as the program makes
+// them: a base made by another tool may keep them as UTF-16, and then bytes
+// handed to the engine as UTF-8 text would be read as another text.
+bool keepsUtf8(sqlite3 *db);
+
 // While it lives, statements of the connection sort with helper threads.
 // For a whole base read in order (an export, the HTML table) SQLite's sort
 // is most of the time; two helpers take about a third off the wait, for up

@@ -65,19 +65,21 @@ QString sortFieldOf(int k)
 
 namespace {
 
-// A parameter in the range's statement. A text is bound as its UTF-8 bytes
-// and taken as text there: the engine compares UTF-8 texts, and a text bound
-// as Qt binds it would be turned from UTF-16 in every comparison, which for
-// a value of millions of characters is most of the range's time.
+// A parameter in the range's statement. In a base that keeps UTF-8, a text
+// is bound as its UTF-8 bytes and taken as text there: a text bound as Qt
+// binds it would be turned from UTF-16 in every comparison, which for a
+// value of millions of characters is most of the range's time. In a base
+// kept as UTF-16 it is bound as Qt binds it, which that base reads as it
+// is.
 QString boundTerm(const QString &field, const QString &parameter)
 {
     return isNumeric(field) ? parameter : QStringLiteral("CAST(%1 AS TEXT)").arg(parameter);
 }
 
 // A value as the range's statement binds it (see boundTerm).
-QVariant rangeValue(const QString &field, const QString &text)
+QVariant rangeValue(const QString &field, const QString &text, bool baseKeepsUtf8)
 {
-    if (isNumeric(field))
+    if (isNumeric(field) || !baseKeepsUtf8)
         return boundValue(field, text);
     // An empty text stays a text: a null byte array would be bound as NULL.
     const QByteArray utf8 = text.toUtf8();
@@ -143,10 +145,11 @@ CardRange selectCardRange(const RangeRequest &r)
 {
     if (fields::tableIndexOf(r.field) < 0)
         throw DatabaseError(QStringLiteral("Champ inconnu : %1").arg(r.field));
+    const bool utf8 = basestore::keepsUtf8(basestore::rawHandle(basestore::Connection::instance().database()));
     QSqlQuery q = prepared(rangeStatement(r.table, r.field));
-    q.bindValue(QStringLiteral(":first"), rangeValue(r.field, r.first));
-    q.bindValue(QStringLiteral(":last"), rangeValue(r.field, r.last));
-    q.bindValue(QStringLiteral(":start"), rangeValue(QStringLiteral("Reference"), r.startReference));
+    q.bindValue(QStringLiteral(":first"), rangeValue(r.field, r.first, utf8));
+    q.bindValue(QStringLiteral(":last"), rangeValue(r.field, r.last, utf8));
+    q.bindValue(QStringLiteral(":start"), rangeValue(QStringLiteral("Reference"), r.startReference, utf8));
     q.bindValue(QStringLiteral(":startIndex"), r.startIndexUn ? QVariant(*r.startIndexUn) : QVariant());
     run(q);
     QVector<qint64> rowids;

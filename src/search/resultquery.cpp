@@ -162,7 +162,7 @@ public:
         }
         m_types = prepare(db, QStringLiteral("select ") + types.join(QLatin1Char(',')) + from);
         m_values = prepare(db, QStringLiteral("select ") + values.join(QLatin1Char(',')) + from);
-        m_byPieces = isUtf8(db);
+        m_byPieces = basestore::keepsUtf8(db);
         m_blobs.resize(m_columns.size());
         m_start.resize(shownvalue::utf8Start(m_length));
     }
@@ -201,13 +201,6 @@ public:
     }
 
 private:
-    static bool isUtf8(sqlite3 *db)
-    {
-        Statement encoding = prepare(db, QStringLiteral("pragma encoding"));
-        if (sqlite3_step(encoding.get()) != SQLITE_ROW)
-            return false;
-        return qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(encoding.get(), 0)), "UTF-8") == 0;
-    }
 
     // Shows each long text or binary value of the record from its start,
     // and says which columns those are; false when the record is gone.

@@ -7,13 +7,17 @@
 #include "shell/appstate.h"
 #include "card/ui/mainlistview.h"
 #include "reports/cardrange.h"
+#include "platform/basestore.h"
 #include "reports/ui/printdialog.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace testenv;
 
@@ -228,6 +232,55 @@ private slots:
             QVERIFY(!offered.isEmpty());
             QCOMPARE(offered, reports::lastValues(QStringLiteral("COLLECT1"), field, QStringLiteral("")));
         }
+    }
+
+    // A base made by another tool may keep its texts as UTF-16: the range's
+    // texts are compared as that base reads them.
+    void rangeInEveryEncoding_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<double>("startIndexUn"); // 0: none
+        QTest::addColumn<QStringList>("expected");
+        for (const char *encoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+            const QString e = QLatin1String(encoding);
+            QTest::addRow("%s: a country", encoding)
+                << e << "Country" << "France" << "France" << QString() << 0.0 << QStringList{"Alpha", "Bravo", "Charlie"};
+            QTest::addRow("%s: references from a typed start", encoding)
+                << e << "Reference" << "Bravo" << "Delta" << "Charlie" << 0.0 << QStringList{"Charlie", "Delta"};
+            QTest::addRow("%s: references from the opening record", encoding)
+                << e << "Reference" << "Alpha" << "Echo" << QString() << 4.0 << QStringList{"Delta", "Echo"};
+        }
+    }
+    void rangeInEveryEncoding()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, field);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, start);
+        QFETCH(double, startIndexUn);
+        QFETCH(QStringList, expected);
+        Session s;
+        // The encoding is chosen before the base's first table.
+        const QString file = s.install.baseFile(1);
+        QVERIFY(QFile::remove(file));
+        const QStringList statements = QStringList{QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)}
+                                       + basestore::baseSchema(QStringLiteral("COLLECT1"));
+        sqlite3 *made = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &made), SQLITE_OK);
+        const int schema = sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(made);
+        QCOMPARE(schema, SQLITE_OK);
+        s.insert(1, collection());
+        s.start();
+        reports::RangeRequest r{QStringLiteral("COLLECT1"), field, first, last, start};
+        if (startIndexUn > 0)
+            r.startIndexUn = startIndexUn;
+        QCOMPARE(references(reports::selectCardRange(r)), expected);
     }
 
     void statementBindsEveryValue()
