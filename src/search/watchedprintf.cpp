@@ -600,8 +600,8 @@ public:
                 sqlite3_result_error_nomem(ctx);
             return;
         }
-        static_cast<Formatter *>(sqlite3_user_data(ctx))->format(ctx, format, sqlite3_value_bytes(argv[0]), argc,
-                                                                 argv);
+        const int formatBytes = sqlite3_value_bytes(argv[0]);
+        static_cast<Formatter *>(sqlite3_user_data(ctx))->format(ctx, format, formatBytes, argc, argv);
     }
 
     static void destroy(void *formatter) { delete static_cast<Formatter *>(formatter); }
