@@ -375,17 +375,47 @@ void appendQuoted(FormattedText &out, enginestop::Pace &pace, const char *text, 
 // arguments. %c takes the first character of a text, %q, %Q and %w are
 // made here in pieces, %n makes nothing, and a conversion the engine does
 // not know (or one of its own, %T and %S) ends the formatting there.
-// Throws enginestop::Stopped once a stop was asked during a long one.
+// The format read and the value made are counted as work as they go,
+// whatever the conversions: a format of millions of short ones is a
+// single call, as long as one quoting a long text. Throws
+// enginestop::Stopped once a stop was asked.
 void formatLikeTheEngine(sqlite3_context *ctx, FormattedText &out, const char *format, FormatArguments &args)
 {
-    // Made at the first conversion that counts its work.
+    // Made once the call has done CheckEvery of work, or at its first
+    // quoting conversion: most calls are far shorter, and cost no more.
     std::optional<enginestop::Pace> pace;
+    const auto paced = [&pace, ctx]() -> enginestop::Pace & {
+        if (!pace)
+            pace.emplace(ctx);
+        return *pace;
+    };
+    // The work done, the format read up to read and the value made, told
+    // to the pace once it reaches the mark, CheckEvery past what it was
+    // told last. A quoting conversion has told its own pieces already:
+    // this adds a look at most.
+    sqlite3_int64 told = 0;
+    sqlite3_int64 mark = sqlite3_int64(enginestop::CheckEvery);
+    const auto tell = [&](const char *read) {
+        const sqlite3_int64 done = (read - format) + out.length();
+        if (done >= mark) {
+            paced().spend(std::size_t(done - told));
+            told = done;
+            mark = done + sqlite3_int64(enginestop::CheckEvery);
+        }
+    };
     const char *f = format;
     while (!out.error()) {
         const char *literal = f;
         f = strchrnul(f, '%');
-        if (f > literal)
+        if (f > literal) {
+            // A long text between two conversions is copied in pieces.
+            while (f - literal > sqlite3_int64(enginestop::CheckEvery) && !out.error()) {
+                out.append(literal, sqlite3_int64(enginestop::CheckEvery));
+                literal += enginestop::CheckEvery;
+                tell(literal);
+            }
             out.append(literal, f - literal);
+        }
         if (!*f)
             return;
         char c = *++f;
@@ -544,9 +574,7 @@ void formatLikeTheEngine(sqlite3_context *ctx, FormattedText &out, const char *f
         case 'q': case 'Q': case 'w': {
             sqlite3_int64 bytes = 0;
             const char *text = args.text(&bytes);
-            if (!pace)
-                pace.emplace(ctx);
-            appendQuoted(out, *pace, text, bytes, c, leftJustify, alternate2, width, precision);
+            appendQuoted(out, paced(), text, bytes, c, leftJustify, alternate2, width, precision);
             break;
         }
         case 'c': {
@@ -571,13 +599,14 @@ void formatLikeTheEngine(sqlite3_context *ctx, FormattedText &out, const char *f
         if (args.outOfMemory())
             out.fail(SQLITE_NOMEM);
         ++f;
+        tell(f);
     }
 }
 
 // printf and format, whose one call makes a value as long as the width it
 // is given, and a row may hold many such calls in one step of the
 // statement: the stop request is looked at before a call once the calls
-// before it made enough. The value is made in one buffer and handed to the
+// before it made enough, and inside a call as its value grows. The value is made in one buffer and handed to the
 // engine as it is. Where the engine's own would run out of memory quietly,
 // giving no value and leaving the statement to go on with the next call,
 // this one ends the statement at once with the engine's memory error.

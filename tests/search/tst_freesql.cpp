@@ -142,6 +142,8 @@ private slots:
     void longQuotingLooksAtTheStop();
     void stopDuringALongQuotingEndsWithTheStop_data();
     void stopDuringALongQuotingEndsWithTheStop();
+    void longFormatOfShortPartsLooksAtTheStop_data();
+    void longFormatOfShortPartsLooksAtTheStop();
     void lentConnectionRefusesOthers();
     void longScriptRunsInTheTimeOfItsLength();
     void stopBetweenShortStatementsEndsTheText_data();
@@ -845,6 +847,73 @@ void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop()
         QCOMPARE(run.lines.value(2).toInt(), 1);
     else
         QCOMPARE(QString::fromUtf8(run.lines.value(3)), expected);
+}
+
+void FreeSqlTest::longFormatOfShortPartsLooksAtTheStop_data()
+{
+    QTest::addColumn<QString>("call"); // %1: the format
+    QTest::addColumn<QString>("piece"); // the format is made of copies of it
+    QTest::newRow("%.3f") << "printf(%1, 1.5)" << "%.3f";
+    QTest::newRow("%d") << "printf(%1, 7, -8, 9)" << "%d";
+    QTest::newRow("%s") << "format(%1, 'ab', 'été')" << "%s";
+    QTest::newRow("%c") << "printf(%1, 'é')" << "%c";
+    QTest::newRow("%%") << "format(%1)" << "%%";
+    QTest::newRow("%n, which makes nothing") << "printf(%1)" << "%n";
+    QTest::newRow("mixed") << "printf(%1, -5, 2.25, 255, 'xyz')" << "%-3d|%5.1f|%x|%.1s;";
+    QTest::newRow("plain text") << "printf(%1)" << "plain é;";
+    QTest::newRow("plain text, then a conversion") << "format(%1 || '%d', 7)" << "plain é;";
+}
+
+// One call of printf or format whose format holds a million bytes of
+// short conversions or plain text: each part is quick, but the call as a
+// whole is as long as a long quoting. The stop is looked at as the value
+// grows, the value is the engine's byte for byte, and a stop asked during
+// the call ends it at that look with the interrupt, which the free text
+// tells as its stop.
+void FreeSqlTest::longFormatOfShortPartsLooksAtTheStop()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, piece);
+    constexpr qint64 Read = 1000000; // bytes of the format, at least
+    const qint64 copies = (Read + piece.toUtf8().size() - 1) / piece.toUtf8().size();
+    // Made by the engine's functions alone, which look at nothing.
+    const QString format = QStringLiteral("(with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
+                                          "select group_concat('%2', '') from c)")
+                               .arg(copies)
+                               .arg(piece);
+    const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select " + call.arg(format).toUtf8() + " as v)";
+    sqlite3 *engine = nullptr;
+    sqlite3 *taken = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
+    QCOMPARE(sqlite3_open(":memory:", &taken), SQLITE_OK);
+    QVERIFY(search::registerWatchedTextFunctions(taken));
+    const QString expected = rowsOf(engine, sql.constData());
+    sqlite3_close(engine);
+    qint64 looks = 0;
+    QString given;
+    {
+        const enginestop::Watch watch(taken, [&looks] {
+            ++looks;
+            return false;
+        });
+        given = rowsOf(taken, sql.constData());
+    }
+    qint64 looksWhenStopped = 0;
+    QString stopped;
+    int stoppedCode = SQLITE_OK;
+    {
+        constexpr qint64 StopAt = 3;
+        const enginestop::Watch watch(taken, [&looksWhenStopped] { return ++looksWhenStopped >= StopAt; });
+        stopped = rowsOf(taken, sql.constData());
+        stoppedCode = sqlite3_errcode(taken);
+    }
+    sqlite3_close(taken);
+    QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
+    QVERIFY(given == expected);
+    QVERIFY2(looks >= Read / qint64(2 * enginestop::CheckEvery), qPrintable(QString::number(looks)));
+    QCOMPARE(stopped, QString());
+    QCOMPARE(stoppedCode, SQLITE_INTERRUPT);
+    QCOMPARE(looksWhenStopped, 3);
 }
 
 // While the free text holds the connection, the main list's reads and the
