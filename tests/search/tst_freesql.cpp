@@ -670,6 +670,44 @@ void FreeSqlTest::longestValueOfPrintfIsKept()
 
 namespace {
 
+// A text of copies of the SQL text piece joined, made by the engine's
+// functions alone, which look at nothing.
+QString joinedCopies(const QString &piece, qint64 copies)
+{
+    return QStringLiteral("(with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
+                          "select group_concat(%2, '') from c)")
+        .arg(copies)
+        .arg(piece);
+}
+
+// The rows a statement gives on a connection of its own: the engine's
+// functions, or the program's text functions over them, watched by a stop
+// request that says true from its stopAt-th look on (never for 0). Also
+// how often the request was looked at, and the engine's last code.
+struct WatchedRows {
+    QString rows;
+    qint64 looks = 0;
+    int code = SQLITE_OK;
+};
+
+WatchedRows rowsOnOwnConnection(const QByteArray &sql, bool programs, qint64 stopAt = 0)
+{
+    WatchedRows out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK || (programs && !search::registerWatchedTextFunctions(db))) {
+        out.rows = QStringLiteral("error: no connection");
+        sqlite3_close(db);
+        return out;
+    }
+    {
+        const enginestop::Watch watch(db, [&out, stopAt] { return ++out.looks >= stopAt && stopAt > 0; });
+        out.rows = rowsOf(db, sql.constData());
+        out.code = sqlite3_errcode(db);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 // A text run as the query page runs it, in a child process as it is in a
 // program that has just started, and what came of it: the outcome, the
 // reason given, how often the stop was asked and the References of the
@@ -777,31 +815,13 @@ void FreeSqlTest::longQuotingLooksAtTheStop()
     QFETCH(QString, call);
     QFETCH(QString, piece);
     constexpr qint64 Read = 1000000; // at least, by each call
-    // Made by the engine's functions alone, which look at nothing.
-    const QString text = QStringLiteral("(with recursive c(x) as (select 1 union all select x + 1 from c where x < 200000) "
-                                        "select group_concat(%1, '') from c)")
-                             .arg(piece);
-    const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select " + call.arg(text).toUtf8() + " as v)";
-    sqlite3 *engine = nullptr;
-    sqlite3 *taken = nullptr;
-    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
-    QCOMPARE(sqlite3_open(":memory:", &taken), SQLITE_OK);
-    QVERIFY(search::registerWatchedTextFunctions(taken));
-    const QString expected = rowsOf(engine, sql.constData());
-    qint64 looks = 0;
-    QString given;
-    {
-        const enginestop::Watch watch(taken, [&looks] {
-            ++looks;
-            return false;
-        });
-        given = rowsOf(taken, sql.constData());
-    }
-    sqlite3_close(engine);
-    sqlite3_close(taken);
+    const QByteArray sql =
+        "select typeof(v) || ':' || hex(v) from (select " + call.arg(joinedCopies(piece, 200000)).toUtf8() + " as v)";
+    const QString expected = rowsOnOwnConnection(sql, false).rows;
+    const WatchedRows given = rowsOnOwnConnection(sql, true);
     QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
-    QVERIFY(given == expected);
-    QVERIFY2(looks >= Read / qint64(enginestop::CheckEvery), qPrintable(QString::number(looks)));
+    QVERIFY(given.rows == expected);
+    QVERIFY2(given.looks >= Read / qint64(enginestop::CheckEvery), qPrintable(QString::number(given.looks)));
 }
 
 void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop_data()
@@ -876,44 +896,18 @@ void FreeSqlTest::longFormatOfShortPartsLooksAtTheStop()
     QFETCH(QString, piece);
     constexpr qint64 Read = 1000000; // bytes of the format, at least
     const qint64 copies = (Read + piece.toUtf8().size() - 1) / piece.toUtf8().size();
-    // Made by the engine's functions alone, which look at nothing.
-    const QString format = QStringLiteral("(with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
-                                          "select group_concat('%2', '') from c)")
-                               .arg(copies)
-                               .arg(piece);
+    const QString format = joinedCopies(QLatin1Char('\'') + piece + QLatin1Char('\''), copies);
     const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select " + call.arg(format).toUtf8() + " as v)";
-    sqlite3 *engine = nullptr;
-    sqlite3 *taken = nullptr;
-    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
-    QCOMPARE(sqlite3_open(":memory:", &taken), SQLITE_OK);
-    QVERIFY(search::registerWatchedTextFunctions(taken));
-    const QString expected = rowsOf(engine, sql.constData());
-    sqlite3_close(engine);
-    qint64 looks = 0;
-    QString given;
-    {
-        const enginestop::Watch watch(taken, [&looks] {
-            ++looks;
-            return false;
-        });
-        given = rowsOf(taken, sql.constData());
-    }
-    qint64 looksWhenStopped = 0;
-    QString stopped;
-    int stoppedCode = SQLITE_OK;
-    {
-        constexpr qint64 StopAt = 3;
-        const enginestop::Watch watch(taken, [&looksWhenStopped] { return ++looksWhenStopped >= StopAt; });
-        stopped = rowsOf(taken, sql.constData());
-        stoppedCode = sqlite3_errcode(taken);
-    }
-    sqlite3_close(taken);
+    const QString expected = rowsOnOwnConnection(sql, false).rows;
+    const WatchedRows given = rowsOnOwnConnection(sql, true);
+    constexpr qint64 StopAt = 3;
+    const WatchedRows stopped = rowsOnOwnConnection(sql, true, StopAt);
     QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
-    QVERIFY(given == expected);
-    QVERIFY2(looks >= Read / qint64(2 * enginestop::CheckEvery), qPrintable(QString::number(looks)));
-    QCOMPARE(stopped, QString());
-    QCOMPARE(stoppedCode, SQLITE_INTERRUPT);
-    QCOMPARE(looksWhenStopped, 3);
+    QVERIFY(given.rows == expected);
+    QVERIFY2(given.looks >= Read / qint64(2 * enginestop::CheckEvery), qPrintable(QString::number(given.looks)));
+    QCOMPARE(stopped.rows, QString());
+    QCOMPARE(stopped.code, SQLITE_INTERRUPT);
+    QCOMPARE(stopped.looks, StopAt);
 }
 
 // While the free text holds the connection, the main list's reads and the
