@@ -606,10 +606,11 @@ void formatLikeTheEngine(sqlite3_context *ctx, FormattedText &out, const char *f
 // printf and format, whose one call makes a value as long as the width it
 // is given, and a row may hold many such calls in one step of the
 // statement: the stop request is looked at before a call once the calls
-// before it made enough, and inside a call as its value grows. The value is made in one buffer and handed to the
-// engine as it is. Where the engine's own would run out of memory quietly,
-// giving no value and leaving the statement to go on with the next call,
-// this one ends the statement at once with the engine's memory error.
+// before it made enough, and inside a call as its value grows. The value
+// is made in one buffer and handed to the engine as it is. Where the
+// engine's own would run out of memory quietly, giving no value and
+// leaving the statement to go on with the next call, this one ends the
+// statement at once with the engine's memory error.
 class Formatter
 {
 public:
