@@ -6,10 +6,10 @@
 //
 // Usage: bench_freesql [--stop MS] [--deadline S] [--setup SQL] [case...]
 //   cases: tokenizer, nul, printf16, groupconcat4, likerecursive, script10k,
-//   script40k, script1m, quotenotes, quotetwice (all by default), or the text
-//   given by --text SQL (run after --setup SQL on the base). --stop asks the
-//   stop MS after the start (the cases that end by themselves run to their
-//   end without it unless it is given).
+//   script40k, script1m, quotenotes, quotetwice, shortconversions (all by
+//   default), or the text given by --text SQL (run after --setup SQL on the
+//   base). --stop asks the stop MS after the start (the cases that end by
+//   themselves run to their end without it unless it is given).
 //
 // Prints per case: how the child ended, the outcome of the text, its time,
 // the time from the stop to the end, the child's peak resident memory
@@ -114,6 +114,12 @@ QList<Case> cases()
                  QStringLiteral("select length(printf('%w%w', Note, Note)) as Reference from COLLECT1 "
                                 "where IndexUn in (11, 12, 13, 14)"),
                  700, longNotes()),
+        // One printf of twenty million short conversions, each quick: the
+        // call as a whole takes seconds, the stop asked in its middle.
+        textCase("shortconversions",
+                 QStringLiteral("select length(printf(replace(hex(zeroblob(20000000)), '00', '%.3f'), 1.5)) "
+                                "as Reference"),
+                 1500),
     };
 }
 

@@ -8,8 +8,7 @@
 // format, whose one call may make a value of a hundred megabytes and a row
 // of which may hold many, read their format as the engine does and make
 // each conversion with the engine's printf, the request looked at between
-// calls; a quoting one (%q, %Q, %w), whose one text may be as long as a
-// value, is made in pieces, the request looked at between them.
+// calls and as a call's value grows (watchedprintf.h).
 
 struct sqlite3;
 

@@ -142,6 +142,8 @@ private slots:
     void longQuotingLooksAtTheStop();
     void stopDuringALongQuotingEndsWithTheStop_data();
     void stopDuringALongQuotingEndsWithTheStop();
+    void longFormatOfShortPartsLooksAtTheStop_data();
+    void longFormatOfShortPartsLooksAtTheStop();
     void lentConnectionRefusesOthers();
     void longScriptRunsInTheTimeOfItsLength();
     void stopBetweenShortStatementsEndsTheText_data();
@@ -668,6 +670,44 @@ void FreeSqlTest::longestValueOfPrintfIsKept()
 
 namespace {
 
+// A text of copies of the SQL text piece joined, made by the engine's
+// functions alone, which look at nothing.
+QString joinedCopies(const QString &piece, qint64 copies)
+{
+    return QStringLiteral("(with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
+                          "select group_concat(%2, '') from c)")
+        .arg(copies)
+        .arg(piece);
+}
+
+// The rows a statement gives on a connection of its own: the engine's
+// functions, or the program's text functions over them, watched by a stop
+// request that says true from its stopAt-th look on (never for 0). Also
+// how often the request was looked at, and the engine's last code.
+struct WatchedRows {
+    QString rows;
+    qint64 looks = 0;
+    int code = SQLITE_OK;
+};
+
+WatchedRows rowsOnOwnConnection(const QByteArray &sql, bool programs, qint64 stopAt = 0)
+{
+    WatchedRows out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK || (programs && !search::registerWatchedTextFunctions(db))) {
+        out.rows = QStringLiteral("error: no connection");
+        sqlite3_close(db);
+        return out;
+    }
+    {
+        const enginestop::Watch watch(db, [&out, stopAt] { return ++out.looks >= stopAt && stopAt > 0; });
+        out.rows = rowsOf(db, sql.constData());
+        out.code = sqlite3_errcode(db);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 // A text run as the query page runs it, in a child process as it is in a
 // program that has just started, and what came of it: the outcome, the
 // reason given, how often the stop was asked and the References of the
@@ -775,31 +815,13 @@ void FreeSqlTest::longQuotingLooksAtTheStop()
     QFETCH(QString, call);
     QFETCH(QString, piece);
     constexpr qint64 Read = 1000000; // at least, by each call
-    // Made by the engine's functions alone, which look at nothing.
-    const QString text = QStringLiteral("(with recursive c(x) as (select 1 union all select x + 1 from c where x < 200000) "
-                                        "select group_concat(%1, '') from c)")
-                             .arg(piece);
-    const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select " + call.arg(text).toUtf8() + " as v)";
-    sqlite3 *engine = nullptr;
-    sqlite3 *taken = nullptr;
-    QCOMPARE(sqlite3_open(":memory:", &engine), SQLITE_OK);
-    QCOMPARE(sqlite3_open(":memory:", &taken), SQLITE_OK);
-    QVERIFY(search::registerWatchedTextFunctions(taken));
-    const QString expected = rowsOf(engine, sql.constData());
-    qint64 looks = 0;
-    QString given;
-    {
-        const enginestop::Watch watch(taken, [&looks] {
-            ++looks;
-            return false;
-        });
-        given = rowsOf(taken, sql.constData());
-    }
-    sqlite3_close(engine);
-    sqlite3_close(taken);
+    const QByteArray sql =
+        "select typeof(v) || ':' || hex(v) from (select " + call.arg(joinedCopies(piece, 200000)).toUtf8() + " as v)";
+    const QString expected = rowsOnOwnConnection(sql, false).rows;
+    const WatchedRows given = rowsOnOwnConnection(sql, true);
     QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
-    QVERIFY(given == expected);
-    QVERIFY2(looks >= Read / qint64(enginestop::CheckEvery), qPrintable(QString::number(looks)));
+    QVERIFY(given.rows == expected);
+    QVERIFY2(given.looks >= Read / qint64(enginestop::CheckEvery), qPrintable(QString::number(given.looks)));
 }
 
 void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop_data()
@@ -845,6 +867,47 @@ void FreeSqlTest::stopDuringALongQuotingEndsWithTheStop()
         QCOMPARE(run.lines.value(2).toInt(), 1);
     else
         QCOMPARE(QString::fromUtf8(run.lines.value(3)), expected);
+}
+
+void FreeSqlTest::longFormatOfShortPartsLooksAtTheStop_data()
+{
+    QTest::addColumn<QString>("call"); // %1: the format
+    QTest::addColumn<QString>("piece"); // the format is made of copies of it
+    QTest::newRow("%.3f") << "printf(%1, 1.5)" << "%.3f";
+    QTest::newRow("%d") << "printf(%1, 7, -8, 9)" << "%d";
+    QTest::newRow("%s") << "format(%1, 'ab', 'été')" << "%s";
+    QTest::newRow("%c") << "printf(%1, 'é')" << "%c";
+    QTest::newRow("%%") << "format(%1)" << "%%";
+    QTest::newRow("%n, which makes nothing") << "printf(%1)" << "%n";
+    QTest::newRow("mixed") << "printf(%1, -5, 2.25, 255, 'xyz')" << "%-3d|%5.1f|%x|%.1s;";
+    QTest::newRow("plain text") << "printf(%1)" << "plain é;";
+    QTest::newRow("plain text, then a conversion") << "format(%1 || '%d', 7)" << "plain é;";
+}
+
+// One call of printf or format whose format holds a million bytes of
+// short conversions or plain text: each part is quick, but the call as a
+// whole is as long as a long quoting. The stop is looked at as the value
+// grows, the value is the engine's byte for byte, and a stop asked during
+// the call ends it at that look with the interrupt, which the free text
+// tells as its stop.
+void FreeSqlTest::longFormatOfShortPartsLooksAtTheStop()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, piece);
+    constexpr qint64 Read = 1000000; // bytes of the format, at least
+    const qint64 copies = (Read + piece.toUtf8().size() - 1) / piece.toUtf8().size();
+    const QString format = joinedCopies(QLatin1Char('\'') + piece + QLatin1Char('\''), copies);
+    const QByteArray sql = "select typeof(v) || ':' || hex(v) from (select " + call.arg(format).toUtf8() + " as v)";
+    const QString expected = rowsOnOwnConnection(sql, false).rows;
+    const WatchedRows given = rowsOnOwnConnection(sql, true);
+    constexpr qint64 StopAt = 3;
+    const WatchedRows stopped = rowsOnOwnConnection(sql, true, StopAt);
+    QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
+    QVERIFY(given.rows == expected);
+    QVERIFY2(given.looks >= Read / qint64(2 * enginestop::CheckEvery), qPrintable(QString::number(given.looks)));
+    QCOMPARE(stopped.rows, QString());
+    QCOMPARE(stopped.code, SQLITE_INTERRUPT);
+    QCOMPARE(stopped.looks, StopAt);
 }
 
 // While the free text holds the connection, the main list's reads and the
