@@ -94,9 +94,10 @@ Statement resortStatement(const QString &table, const SavedSearch &s, int slot, 
 
 // The rows of the record pop-up: the caption and value of every slot whose
 // caption is not empty, in slot order; a quantity of exactly "0" shows empty.
-// A value may be given only as far as a tooltip shows it: then whole is
-// the result grid's cell it comes from, whose shownvalue::WholeRole gives
-// it whole for a copy. wholeRow is that grid's row (its column 0), or none.
+// whole is the result grid's cell a value comes from: its
+// shownvalue::WholeRole gives for a copy a value that is given here only as
+// far as a tooltip shows it. wholeRow is that grid's row (any of its
+// cells), or none.
 struct PopupRow {
     QString caption;
     QString value;
