@@ -194,7 +194,7 @@ Statement resortStatement(const QString &table, const SavedSearch &s, int slot, 
 }
 
 QVector<PopupRow> popupRows(const std::array<QString, fields::SlotCount> &captions,
-                            const std::array<QString, fields::SlotCount> &values)
+                            const std::array<QString, fields::SlotCount> &values, const QModelIndex &wholeRow)
 {
     QVector<PopupRow> rows;
     for (int i = 0; i < fields::SlotCount; ++i) {
@@ -203,7 +203,7 @@ QVector<PopupRow> popupRows(const std::array<QString, fields::SlotCount> &captio
         QString value = values[i];
         if (i + 1 == QuantitySlot && value == QLatin1String("0"))
             value.clear();
-        rows.append({captions[i], value});
+        rows.append({captions[i], value, wholeRow.isValid() ? wholeRow.siblingAtColumn(i) : QModelIndex()});
     }
     return rows;
 }

@@ -13,6 +13,7 @@
 #include "bases/fields.h"
 
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -93,13 +94,19 @@ Statement resortStatement(const QString &table, const SavedSearch &s, int slot, 
 
 // The rows of the record pop-up: the caption and value of every slot whose
 // caption is not empty, in slot order; a quantity of exactly "0" shows empty.
+// whole is the result grid's cell a value comes from: its
+// shownvalue::WholeRole gives for a copy a value that is given here only as
+// far as a tooltip shows it. wholeRow is that grid's row (any of its
+// cells), or none.
 struct PopupRow {
     QString caption;
     QString value;
+    QPersistentModelIndex whole;
     bool operator==(const PopupRow &o) const { return caption == o.caption && value == o.value; }
 };
 QVector<PopupRow> popupRows(const std::array<QString, fields::SlotCount> &captions,
-                            const std::array<QString, fields::SlotCount> &values);
+                            const std::array<QString, fields::SlotCount> &values,
+                            const QModelIndex &wholeRow = QModelIndex());
 // 17 pixels a row plus the window's frame.
 inline int popupHeight(int rows) { return rows * 17 + 37; }
 

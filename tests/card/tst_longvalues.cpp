@@ -197,6 +197,8 @@ private slots:
     void searchGridReadsOnlyWhatItShows();
     void copyTakesTheWholeValue_data();
     void copyTakesTheWholeValue();
+    void popupCopyTakesTheWholeValue_data();
+    void popupCopyTakesTheWholeValue();
     void resultRowsReadOnlyTheStartsFromTheBase_data();
     void resultRowsReadOnlyTheStartsFromTheBase();
 };
@@ -518,6 +520,43 @@ void LongValuesTest::copyTakesTheWholeValue()
     QVERIFY(showsStartOf(view->model()->index(longRow, column).data().toString(), QLatin1Char('P')));
     QCOMPARE(copyOf(view, longRow, column), copiedReference());
     QCOMPARE(copyOf(view, rowStarting(view, column, QStringLiteral("Zénith")), column), QStringLiteral("Zénith"));
+}
+
+void LongValuesTest::popupCopyTakesTheWholeValue_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("longer than its line") << "Alias" << QString(3004, QLatin1Char('a'));
+    QTest::newRow("longer than a tooltip") << "Reference" << copiedReference().repeated(3);
+    QTest::newRow("short") << "Country" << QStringLiteral("Zénith");
+}
+
+// Ctrl+C on a value of the record pop-up, clicked and pressed as the user
+// does on its window, copies the value whole as the grids do, also a value
+// the pop-up holds only as far as a tooltip shows it.
+void LongValuesTest::popupCopyTakesTheWholeValue()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    Session env(QList<Record>{{{"IndexUn", 1.0}, {"Reference", "Ampli"}, {field, value}}});
+    TForm1 &f = env.form();
+    f.setActivePage(QStringLiteral("_Recherche"));
+    click(f, "BitBtn1");
+    QCOMPARE(env.prompter.all(), QStringList());
+    auto *grid = f.ctl<QTableView>(QStringLiteral("DBGrid2"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    clickCell(grid, 0, 0, Qt::LeftButton);
+    RecordPopup &popup = *env.app().recordPopup;
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    const QTableWidgetItem *cell = popupValueStarting(popup, value.left(5));
+    QVERIFY(cell);
+    QCOMPARE(cell->text(), shownvalue::of(value));
+    const QTableWidget *rows = popup.rowGrid();
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(popup.windowHandle(), Qt::LeftButton, {},
+                      rows->viewport()->mapTo(&popup, rows->visualItemRect(cell).center()));
+    QTest::keyClick(popup.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), value);
 }
 
 void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase_data()

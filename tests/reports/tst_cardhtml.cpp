@@ -21,7 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 using namespace testenv;
 using reportfiles::readFile;
@@ -348,11 +352,21 @@ private slots:
         QVERIFY(fill(templ, app().cardRange().record(0)) == expected);
     }
 
-    // A long writing shows the progress window; its stop ends the command
-    // with its message, and no file is claimed as written: the older one
-    // stays as it was and nothing is left beside it.
+    // A long writing shows the progress window; its cancel button or its
+    // Escape key, as the user sends them, ends the command with its
+    // message, and no file is claimed as written: the older one stays as it
+    // was and nothing is left beside it. Meanwhile the main window takes no
+    // click or key, as the window system hands them to it: a page changed
+    // there could start a second command inside this one.
+    void stopLeavesTheOlderFile_data()
+    {
+        QTest::addColumn<ProgressStop::How>("how");
+        QTest::newRow("cancel button") << ProgressStop::CancelButton;
+        QTest::newRow("Escape key") << ProgressStop::EscapeKey;
+    }
     void stopLeavesTheOlderFile()
     {
+        QFETCH(ProgressStop::How, how);
         QList<Record> cards = radios();
         cards[0].insert(QStringLiteral("Note"), QString(3 << 20, QLatin1Char('n')));
         Session s(cards);
@@ -361,25 +375,29 @@ private slots:
         writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), SmallTemplate + "<#Note>");
         const QString path = app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm");
         writeFile(path, "older");
-        struct StopAtShow : QObject {
-            QString label;
-            bool eventFilter(QObject *o, QEvent *e) override
-            {
-                if (e->type() == QEvent::Show && label.isEmpty() && o->objectName() == QLatin1String("DrawingProgress")) {
-                    auto *w = qobject_cast<QProgressDialog *>(o);
-                    label = w->labelText();
-                    w->cancel();
-                }
-                return false;
-            }
-        } stop;
-        qApp->installEventFilter(&stop);
         reports::DrawingProgress::setShowDelay(0);
         openRange(s.form(), QStringLiteral("Delta"));
         s.prompter.answers << true;
+        QWidget &main = s.form();
+        QTabBar *pages = s.form().pageControl1()->tabBar();
+        const int page = pages->currentIndex();
+        const int other = page == 0 ? 1 : 0;
+        pages->setFocus();
+        // Due before the work begins: it runs once the command is under way,
+        // before the progress window shows.
+        bool busy = false;
+        QTimer::singleShot(0, &main, [&] {
+            busy = app().session().isBusy();
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                              pages->mapTo(&main, pages->tabRect(other).center()));
+            QTest::keyClick(main.windowHandle(), Qt::Key_Right);
+        });
+        ProgressStop stop(how);
         pressHtml();
-        qApp->removeEventFilter(&stop);
         reports::DrawingProgress::setShowDelay(1000);
+        QVERIFY(stop.seen);
+        QVERIFY(busy);
+        QCOMPARE(pages->currentIndex(), page);
         QVERIFY2(stop.label.startsWith(QStringLiteral("Écriture du fichier HTML\n")), qPrintable(stop.label));
         QCOMPARE(s.prompter.messages,
                  QStringList{QStringLiteral("L'écriture du fichier\n%1\na été arrêtée.\n\n"

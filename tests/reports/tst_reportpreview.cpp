@@ -102,23 +102,6 @@ std::function<int(QDialog &)> looking(std::function<void(QDialog &)> look)
     };
 }
 
-// Cancels the progress window as soon as it shows.
-struct CancelProgress {
-    QTimer timer;
-    bool seen = false;
-    CancelProgress()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("DrawingProgress") && w->isVisible()) {
-                    seen = true;
-                    qobject_cast<QProgressDialog *>(w)->cancel();
-                }
-        });
-        timer.start(0);
-    }
-};
-
 } // namespace
 
 class ReportPreviewTest : public QObject
@@ -373,10 +356,18 @@ private slots:
         QVERIFY(prompter.errors[0].contains("essai.pdf"));
     }
 
-    // Stopping the saving of a long report: the older PDF stays whole, no
-    // part-written file is left and no error is shown.
+    // Stopping the saving of a long report, by the progress window's cancel
+    // button or its Escape key: the older PDF stays whole, no part-written
+    // file is left and no error is shown.
+    void cancelledSaveKeepsTheOlderFile_data()
+    {
+        QTest::addColumn<ProgressStop::How>("how");
+        QTest::newRow("cancel button") << ProgressStop::CancelButton;
+        QTest::newRow("Escape key") << ProgressStop::EscapeKey;
+    }
     void cancelledSaveKeepsTheOlderFile()
     {
+        QFETCH(ProgressStop::How, how);
         ScriptedPrompter prompter;
         QTemporaryDir out;
         NumberedReport report(400);
@@ -388,7 +379,7 @@ private slots:
         prompter.files.enqueue(old);
         prompter.answers.enqueue(true);
         reports::DrawingProgress::setShowDelay(0);
-        CancelProgress cancel;
+        ProgressStop cancel(how);
         prompter.dialogAnswers.enqueue([&](QDialog &d) {
             action(d, "SavePdf")->trigger();
             return int(QDialog::Rejected);

@@ -1,10 +1,14 @@
 // Start-up of the real main window over a temporary installation.
 
 #include "testenv.h"
+#include "corekill.h"
 
 #include "shell/appstate.h"
 #include "bases/baseslock.h"
 #include "bases/datamodule.h"
+#include "platform/errors.h"
+#include "platform/wholefile.h"
+#include "reports/cardhtml.h"
 #include "shell/shellstate.h"
 
 #include <QCheckBox>
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -41,6 +46,7 @@ private slots:
     void anotherCopyHoldingTheBases_data();
     void anotherCopyHoldingTheBases();
     void theRunLetsItsBasesFolderGo();
+    void startRemovesWhatAKilledCardHtmlLeft();
 };
 
 void StartupTest::opensLastUsedBaseWithItsFirstRecord()
@@ -204,10 +210,12 @@ void StartupTest::anotherCopyHoldingTheBases()
     Session env;
     env.setLanguage(QStringLiteral("F"));
     const QString folder = env.install.databaseFolder();
-    // A new base the other copy is filling.
+    // A new base and a card HTML file the other copy is writing.
     const QString inTheMaking = folder + QStringLiteral("COLLECT1.new-AbCdEf");
-    {
-        QFile f(inTheMaking);
+    const QString htmlInTheMaking = env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.htm.~AbCdEf");
+    QVERIFY(QDir().mkpath(env.install.picturesFolder(1)));
+    for (const QString &path : {inTheMaking, htmlInTheMaking}) {
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("SQLite format 3");
     }
@@ -246,13 +254,15 @@ void StartupTest::anotherCopyHoldingTheBases()
         QVERIFY2(env.prompter.questions.first().contains(QString::number(holder))
                      && env.prompter.questions.first().contains(QDir::toNativeSeparators(folder)),
                  qPrintable(env.prompter.questions.first()));
-        // The other copy's file is no leftover of this one's.
+        // The other copy's files are no leftovers of this one's.
         QVERIFY(QFileInfo::exists(inTheMaking));
+        QVERIFY(QFileInfo::exists(htmlInTheMaking));
         QCOMPARE(app().shell().QuitAtStart, quit);
         QCOMPARE(env.form().isVisible(), !quit);
     } else {
         QCOMPARE(env.prompter.questions, QStringList());
         QVERIFY(!QFileInfo::exists(inTheMaking));
+        QVERIFY(!QFileInfo::exists(htmlInTheMaking));
         QVERIFY(env.form().isVisible());
         // The killed copy's lock is this one's now: a second claimant is
         // refused and told who holds it.
@@ -286,6 +296,58 @@ void StartupTest::theRunLetsItsBasesFolderGo()
     second.restart();
     QVERIFY(app().session().holdsDatabaseFolder());
     QCOMPARE(second.prompter.all(), QStringList());
+}
+
+// A card HTML writing killed midway leaves its new file beside the file it
+// was to replace, in the base's picture folder as the settings give it: the
+// next start removes it, for every base, and no file of the user's however
+// alike its name.
+void StartupTest::startRemovesWhatAKilledCardHtmlLeft()
+{
+    Session env;
+    env.setLanguage(QStringLiteral("F"));
+    const QTemporaryDir elsewhere;
+    const QString base5Pictures = elsewhere.path() + QStringLiteral("/photos 5");
+    env.setString(QStringLiteral("PathPicturesBase5"), base5Pictures);
+    const QStringList left = {env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.htm.~Ab12Cd"),
+                              env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.htm.~zzzzzz"),
+                              env.install.picturesFolder(3) + QStringLiteral("Vitrorama_3.htm.~9x8Y7w"),
+                              base5Pictures + QStringLiteral("/Vitrorama_5.htm.~QwErTy")};
+    const QStringList users = {env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.htm"),
+                               env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.htm.~old"),
+                               env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.htm.~Ab12Cd7"),
+                               env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.htm~Ab12Cd"),
+                               env.install.picturesFolder(1) + QStringLiteral("Vitrorama_1.html.~Ab12Cd"),
+                               env.install.picturesFolder(1) + QStringLiteral("Copie de Vitrorama_1.htm.~Ab12Cd"),
+                               env.install.picturesFolder(3) + QStringLiteral("Vitrorama_3.htm.backup"),
+                               base5Pictures + QStringLiteral("/Vitrorama_5.htm.~Qw-rTy")};
+    for (const QString &path : left + users) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<HTML>");
+    }
+    // And what the card HTML's own writer leaves when it is killed.
+    const QString target = env.install.picturesFolder(2) + reports::cardHtmlFileName(2);
+    QVERIFY(QDir().mkpath(env.install.picturesFolder(2)));
+    const ChildEnd end = runKilledAtChange(3, [&] {
+        wholefile::Writer file(target);
+        if (!file.open() || !file.append(QByteArray(1 << 16, 'h')) || !file.append(QByteArray(1 << 16, 'h')))
+            throw VitroError(file.errorString());
+        file.commit();
+    });
+    QCOMPARE(end, ChildEnd::Killed);
+    QVERIFY(!QFileInfo::exists(target));
+    const QDir pictures2(env.install.picturesFolder(2));
+    const QStringList pattern{reports::cardHtmlFileName(2) + QLatin1Char('*')};
+    QCOMPARE(pictures2.entryList(pattern, QDir::Files | QDir::Hidden).size(), 1);
+    env.start();
+    QCOMPARE(pictures2.entryList(pattern, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(env.prompter.all(), QStringList());
+    for (const QString &path : left)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    for (const QString &path : users)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
 }
 
 QTEST_MAIN(StartupTest)

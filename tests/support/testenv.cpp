@@ -3,13 +3,16 @@
 #include "shell/basebuttons.h"
 #include "card/ui/recordpopup.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 namespace testenv {
 
@@ -172,6 +175,31 @@ void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button)
 {
     const QRect cell = grid->visualRect(grid->model()->index(row, column));
     QTest::mouseClick(grid->viewport(), button, {}, cell.center());
+}
+
+ProgressStop::ProgressStop(How how)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this, how] {
+        if (seen)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (!progress || progress->objectName() != QLatin1String("DrawingProgress") || !progress->isVisible()
+                || !progress->isActiveWindow())
+                continue;
+            seen = true;
+            label = progress->labelText();
+            QWindow *window = progress->windowHandle();
+            if (how == EscapeKey) {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else {
+                const QPushButton *cancel = progress->findChild<QPushButton *>();
+                QTest::mouseClick(window, Qt::LeftButton, {}, cancel->mapTo(progress, cancel->rect().center()));
+            }
+            return;
+        }
+    });
+    m_timer.start(0);
 }
 
 QString ordinaryNote()

@@ -7,6 +7,7 @@
 #include "shell/ui/appwindows.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -123,6 +124,23 @@ QString title(const TForm1 &form, const char *grid, int column);
 void clickTitle(QTableView *grid, int column, Qt::MouseButton button);
 void clickCell(QTableView *grid, int row, int column, Qt::MouseButton button);
 
+// Stops the progress window of a long drawing or writing once it is on the
+// screen and active, as the user does: a click on its cancel button or the
+// Escape key, sent to its window as the window system delivers them (the
+// window first, which hands them on). It acts once, from the event loop
+// the command runs.
+class ProgressStop
+{
+public:
+    enum How { CancelButton, EscapeKey };
+    explicit ProgressStop(How how);
+    bool seen = false;
+    QString label; // the window's text when it was stopped
+
+private:
+    QTimer m_timer;
+};
+
 // A note as a user writes one, longer than a control shows and far shorter
 // than what a tooltip shows: 2,173 characters in 41 lines.
 QString ordinaryNote();
@@ -130,3 +148,5 @@ QString ordinaryNote();
 const QTableWidgetItem *popupValueStarting(const RecordPopup &popup, const QString &start);
 
 } // namespace testenv
+
+Q_DECLARE_METATYPE(testenv::ProgressStop::How)

@@ -1,6 +1,7 @@
 #include "card/ui/recordpopup.h"
 #include "bases/fields.h"
 #include "platform/shownvalue.h"
+#include "shell/pagekit/widgets.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -24,15 +25,46 @@ bool cellShowsWhole(const QTableWidget *grid, int column, const QString &text)
     return grid->fontMetrics().horizontalAdvance(text) <= grid->columnWidth(column) - 2 * margin;
 }
 
-// The captions and the values of the rows a page fills in.
-std::pair<QStringList, QStringList> splitRows(const QVector<search::PopupRow> &rows)
+// A value's cell shows the value's start. A copy of it takes the whole
+// value: the one the pop-up was given, or when that is only the start a
+// tooltip shows, the one the result grid's cell it came from gives, read
+// then.
+class ValueItem : public QTableWidgetItem
 {
-    QStringList captions, values;
-    for (const search::PopupRow &r : rows) {
-        captions << r.caption;
-        values << r.value;
+public:
+    ValueItem(const QString &value, const QPersistentModelIndex &whole)
+        : QTableWidgetItem(shownvalue::of(value)), m_value(value), m_whole(whole)
+    {
     }
-    return {captions, values};
+    QVariant data(int role) const override
+    {
+        if (role != shownvalue::WholeRole)
+            return QTableWidgetItem::data(role);
+        if (m_value.size() > shownvalue::TipLength && m_whole.isValid())
+            return m_whole.data(shownvalue::WholeRole);
+        return m_value;
+    }
+
+private:
+    QString m_value;
+    QPersistentModelIndex m_whole;
+};
+
+// The captions, the values and the grid cells of the whole values of the
+// rows a page fills in.
+struct SplitRows {
+    QStringList captions, values;
+    QList<QPersistentModelIndex> wholes;
+};
+SplitRows splitRows(const QVector<search::PopupRow> &rows)
+{
+    SplitRows split;
+    for (const search::PopupRow &r : rows) {
+        split.captions << r.caption;
+        split.values << r.value;
+        split.wholes << r.whole;
+    }
+    return split;
 }
 } // namespace
 
@@ -44,7 +76,7 @@ RecordPopup::RecordPopup(QWidget *parent)
     resize(ClientWidth, ClientHeight);
     m_valueColour = palette().color(QPalette::Base);
 
-    m_rows = new QTableWidget(fields::SlotCount, 2, this);
+    m_rows = new ui::WholeCopy<QTableWidget>(fields::SlotCount, 2, this);
     m_rows->setObjectName(QStringLiteral("SG3"));
     m_rows->setGeometry(rect());
     m_rows->horizontalHeader()->setVisible(false);
@@ -68,15 +100,15 @@ RecordPopup::RecordPopup(QWidget *parent)
 
 void RecordPopup::showSearchRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &valueCells)
 {
-    const auto [captions, values] = splitRows(rows);
+    const SplitRows split = splitRows(rows);
     // A tool window with the base's name in its title bar.
-    showRecord(title, captions, values, m_captionColour, valueCells, true);
+    showRecord(title, split.captions, split.values, m_captionColour, valueCells, true, split.wholes);
 }
 
 void RecordPopup::showQueryRecord(const QString &title, const QVector<search::PopupRow> &rows, const QColor &colour)
 {
-    const auto [captions, values] = splitRows(rows);
-    showRecord(title, captions, values, colour, colour, false);
+    const SplitRows split = splitRows(rows);
+    showRecord(title, split.captions, split.values, colour, colour, false, split.wholes);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
@@ -113,7 +145,8 @@ int RecordPopup::heightForRows(int rows) const
     return rows * RowHeight + 2 * m_rows->frameWidth();
 }
 
-int RecordPopup::fillRows(const QStringList &captions, const QStringList &values)
+int RecordPopup::fillRows(const QStringList &captions, const QStringList &values,
+                          const QList<QPersistentModelIndex> &wholes)
 {
     int rows = 0;
     m_rows->setRowCount(fields::SlotCount);
@@ -125,7 +158,7 @@ int RecordPopup::fillRows(const QStringList &captions, const QStringList &values
         c->setBackground(m_captionColour);
         c->setFlags(Qt::ItemIsEnabled);
         const QString value = values.value(s - 1);
-        auto *v = new QTableWidgetItem(shownvalue::of(value));
+        auto *v = new ValueItem(value, wholes.value(s - 1));
         v->setBackground(m_valueColour);
         // A value longer than its cell shows its start; the whole is in its
         // tooltip, up to what a tooltip shows.
@@ -144,12 +177,13 @@ int RecordPopup::fillRows(const QStringList &captions, const QStringList &values
 }
 
 void RecordPopup::showRecord(const QString &title, const QStringList &captions, const QStringList &values,
-                        const QColor &captionColumn, const QColor &valueCells, bool toolWindow)
+                        const QColor &captionColumn, const QColor &valueCells, bool toolWindow,
+                        const QList<QPersistentModelIndex> &wholes)
 {
     setWindowTitle(title);
     setColours(captionColumn, valueCells);
     setToolFrame(toolWindow);
-    fillRows(captions, values);
+    fillRows(captions, values, wholes);
     show();
     raise();
 }

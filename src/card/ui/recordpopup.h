@@ -10,6 +10,7 @@
 #include "search/searchsql.h"
 
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
@@ -34,12 +35,16 @@ public:
     // and the value, both given for the 24 slots in slot order. Hidden
     // fields leave no gap. Sets the grid's row count and the window's
     // height (17 pixels a row inside the frame), then tells rowsFilled.
-    // Returns the rows.
-    int fillRows(const QStringList &captions, const QStringList &values);
+    // Returns the rows. Ctrl+C copies a value whole: a value given only as
+    // far as a tooltip shows it is read whole from its cell among wholes
+    // (in the values' order; none for a value given whole).
+    int fillRows(const QStringList &captions, const QStringList &values,
+                 const QList<QPersistentModelIndex> &wholes = {});
 
     // The whole filling: caption, look, rows, height, then shown.
     void showRecord(const QString &title, const QStringList &captions, const QStringList &values,
-                    const QColor &captionColumn, const QColor &valueCells, bool toolWindow);
+                    const QColor &captionColumn, const QColor &valueCells, bool toolWindow,
+                    const QList<QPersistentModelIndex> &wholes = {});
 
     // The search page's filling: the caption column in its own colour,
     // the value cells in valueCells, a tool window with a title bar.

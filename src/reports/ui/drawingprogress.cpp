@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QWindow>
 
 namespace reports {
 
@@ -35,7 +36,11 @@ QPoint placeOver(const QWidget *owner, const QSize &size)
 }
 
 // Keeps the user's clicks and keys from every window but the progress
-// window while it is installed.
+// window while it is installed. The window system hands a click or a key
+// first to a window (the QWindow under the widgets), which then passes it
+// on to its widget, and a key that is a shortcut goes to the shortcut's own
+// object: each of them is let through when it belongs to the progress
+// window, so that its cancel button and its Escape key stop the drawing.
 class InputHold : public QObject
 {
 public:
@@ -64,11 +69,24 @@ public:
         default:
             return false;
         }
-        const auto *widget = qobject_cast<const QWidget *>(receiver);
-        return !(widget && m_progress && widget->window() == m_progress.get());
+        return !ofProgressWindow(receiver);
     }
 
 private:
+    bool ofProgressWindow(const QObject *receiver) const
+    {
+        const QProgressDialog *progress = m_progress.get();
+        if (!progress)
+            return false;
+        for (const QObject *o = receiver; o; o = o->parent()) {
+            if (o->isWidgetType())
+                return static_cast<const QWidget *>(o)->window() == progress;
+            if (o->isWindowType())
+                return o == progress->windowHandle();
+        }
+        return false;
+    }
+
     const std::unique_ptr<QProgressDialog> &m_progress;
 };
 

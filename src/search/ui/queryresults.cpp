@@ -57,7 +57,7 @@ void QueryPage::onResultColumnEntered()
     // A result without some field (a free statement's own columns) shows it
     // empty; without IndexUn nothing is located.
     const ResultRow current = results.tipRow(row);
-    emit queryPopupRequested(search::popupRowsOf(captions(), current), Yellow);
+    emit queryPopupRequested(search::popupRowsOf(captions(), current, m_results->index(row, 0)), Yellow);
     if (current.indexUn.isEmpty())
         return;
     search::locateResultRecord(m_session.data().mainList(), current.indexUn);

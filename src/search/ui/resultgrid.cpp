@@ -43,14 +43,14 @@ void showTitledColumns(QTableView *grid)
     }
 }
 
-QVector<PopupRow> popupRowsOf(const QStringList &captions, const ResultRow &row)
+QVector<PopupRow> popupRowsOf(const QStringList &captions, const ResultRow &row, const QModelIndex &gridRow)
 {
     std::array<QString, fields::SlotCount> slotCaptions, values;
     for (int i = 0; i < fields::SlotCount; ++i) {
         slotCaptions[i] = captions.value(i);
         values[i] = row.values.value(i);
     }
-    return popupRows(slotCaptions, values);
+    return popupRows(slotCaptions, values, gridRow);
 }
 
 } // namespace search

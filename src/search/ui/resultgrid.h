@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QModelIndex;
 class QTableView;
 class QWidget;
 class ResultModel;
@@ -32,7 +33,8 @@ ResultModel *resultModelOf(const QTableView *grid);
 void showTitledColumns(QTableView *grid);
 
 // The pop-up's rows for a result row, under the base's captions (slot
-// order).
-QVector<PopupRow> popupRowsOf(const QStringList &captions, const ResultRow &row);
+// order); gridRow is the row of the result grid's model it is, whose cells
+// give the whole values.
+QVector<PopupRow> popupRowsOf(const QStringList &captions, const ResultRow &row, const QModelIndex &gridRow);
 
 } // namespace search

@@ -616,7 +616,8 @@ void SearchPage::onResultClicked()
     const int row = results.currentRow();
     if (row < 0 || !m_results->isAttached())
         return;
-    const QVector<search::PopupRow> rows = search::popupRowsOf(captions(), results.tipRow(row));
+    const QVector<search::PopupRow> rows =
+        search::popupRowsOf(captions(), results.tipRow(row), m_results->index(row, 0));
     m_frame.state().setPopupRowCount(int(rows.size()));
     emit recordPopupRequested(rows, search::popupHeight(m_frame.state().card().PopupRowCount), Aqua);
 }

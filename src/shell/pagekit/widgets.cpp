@@ -109,40 +109,25 @@ QProgressBar *progress(QWidget *parent, const QString &name, const QRect &r)
     return placed(new QProgressBar(parent), name, r);
 }
 
-namespace {
-
-// Qt's view copies the current cell's display, which of a long value is
-// only its start: pasted elsewhere, the "…" would be stored with it. The
-// copy takes the whole value instead.
-class WholeCopyGrid : public QTableView
+bool copyWholeValue(const QAbstractItemView *view, QKeyEvent *event)
 {
-public:
-    using QTableView::QTableView;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!event->matches(QKeySequence::Copy)) {
-            QTableView::keyPressEvent(event);
-            return;
-        }
-        const QModelIndex index = currentIndex();
-        if (index.isValid()) {
-            QVariant value = index.data(shownvalue::WholeRole);
-            if (!value.isValid())
-                value = index.data(Qt::DisplayRole);
-            if (value.canConvert<QString>())
-                QGuiApplication::clipboard()->setText(value.toString());
-        }
-        event->accept();
+    if (!event->matches(QKeySequence::Copy))
+        return false;
+    const QModelIndex index = view->currentIndex();
+    if (index.isValid()) {
+        QVariant value = index.data(shownvalue::WholeRole);
+        if (!value.isValid())
+            value = index.data(Qt::DisplayRole);
+        if (value.canConvert<QString>())
+            QGuiApplication::clipboard()->setText(value.toString());
     }
-};
-
-} // namespace
+    event->accept();
+    return true;
+}
 
 QTableView *grid(QWidget *parent, const QString &name, const QRect &r)
 {
-    auto *w = placed(new WholeCopyGrid(parent), name, r);
+    auto *w = placed(new WholeCopy<QTableView>(parent), name, r);
     w->setSelectionBehavior(QAbstractItemView::SelectRows);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -43,9 +43,26 @@ void showStartWhenFilled(QLineEdit *edit);
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QRect &r, const QString &text);
 NoteEdit *memo(QWidget *parent, const QString &name, const QRect &r, bool readOnly);
 QProgressBar *progress(QWidget *parent, const QString &name, const QRect &r);
-// A grid of whole rows. Ctrl+C copies the current cell's whole value, which
-// its model gives in shownvalue::WholeRole (its display, when the model
-// gives none): a cell shows only the start of a long value.
+// Ctrl+C on a view copies the current cell's whole value, which its model
+// gives in shownvalue::WholeRole (its display, when the model gives none):
+// a cell shows only the start of a long value. Qt's own copy takes the
+// display, and pasted elsewhere the "…" would be stored with it. Returns
+// whether event was that key, which it then takes.
+bool copyWholeValue(const QAbstractItemView *view, QKeyEvent *event);
+// A view whose Ctrl+C copies the whole value.
+template <class View> class WholeCopy : public View
+{
+public:
+    using View::View;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!copyWholeValue(this, event))
+            View::keyPressEvent(event);
+    }
+};
+// A grid of whole rows, whose Ctrl+C copies the whole value.
 QTableView *grid(QWidget *parent, const QString &name, const QRect &r);
 QTableWidget *stringGrid(QWidget *parent, const QString &name, const QRect &r, int columns, int rows);
 // Shows a user's value on a label: a value longer than the label shows its

@@ -2,6 +2,7 @@
 // and the first show itself.
 
 #include "backup/backupcommands.h"
+#include "bases/basecount.h"
 #include "bases/baserecovery.h"
 #include "bases/baseslock.h"
 #include "platform/language.h"
@@ -15,6 +16,7 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/wholefile.h"
+#include "reports/cardhtml.h"
 #include "reports/ui/printdialog.h"
 #include "search/ui/querypage.h"
 #include "search/ui/searchpage.h"
@@ -54,6 +56,23 @@ qint32 readStartupInteger(const settings::AppPathsKey &key, const QString &name)
         int fallback = 0;
         defaults::integerValue(name, &fallback);
         return fallback;
+    }
+}
+
+// A card HTML file is written in its base's picture folder: a writing
+// killed there leaves its new file, which only the next writing of that
+// base would take away. A setting of the wrong kind names no folder.
+void removeStoppedCardHtml(const settings::AppPathsKey &key)
+{
+    for (int b = 1; b <= bases::BaseCount; ++b) {
+        QString pictures;
+        try {
+            pictures = key.readString(QStringLiteral("PathPicturesBase%1").arg(b));
+        } catch (const StoreError &) {
+            continue;
+        }
+        if (!pictures.isEmpty())
+            wholefile::removeStoppedWrites(shell::withTrailingSeparator(pictures) + reports::cardHtmlFileName(b));
     }
 }
 
@@ -103,6 +122,7 @@ void TForm1::FormCreate()
                 prompts::message(recovered);
             backup::removeStoppedBackups(app().session().databaseFolder());
             wholefile::removeStoppedWrites(key.path());
+            removeStoppedCardHtml(key);
         }
         key = settings::AppPathsKey();
         const int n = app().session().number();
