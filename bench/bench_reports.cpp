@@ -1,7 +1,12 @@
 // Times the PDF of the one-column list of 10,000 search results and the PDF
 // of 1,000 cards with two photos each, and reports the peak memory.
 //
-//   bench_reports [--records N] [--keep DIR | --use DIR] [list|cards|preview-list|preview-cards] [photos]
+//   bench_reports [--records N] [--keep DIR | --use DIR] [list|cards|cards-text|preview-list|preview-cards] [photos]
+//
+// cards-text writes the PDF of the same 1,000 cards without their photos,
+// read as a print reads them, through a connection of its own: what the
+// reading of the cards and their texts cost, the photos aside (under
+// callgrind, --toggle-collect='reports::writePdf*' counts the writing alone).
 //
 // The two preview runs open the report's preview window (offscreen) over
 // every record: the one-column list of all the search results, or the card
@@ -137,9 +142,9 @@ reports::ListReport oneColumnList(const QString &folder)
     return reports::ListReport(rows->size(), [rows](int i) { return rows->row(i); }, settings);
 }
 
-// The cards of the records with serial numbers 1 to `last`, both photos
-// and the note printed.
-reports::CardReport cardReport(const QString &folder, int last)
+// The cards of the records with serial numbers 1 to `last`, the note
+// printed, both photos too unless told otherwise.
+reports::CardReport cardReport(const QString &folder, int last, bool photos = true)
 {
     reports::RangeRequest r;
     r.table = QStringLiteral("COLLECT1");
@@ -149,7 +154,7 @@ reports::CardReport cardReport(const QString &folder, int last)
     r.startReference = QString(); // every card of the first value
     const reports::CardRange range = reports::selectCardRange(r);
     std::array<bool, fields::SlotCount + 1> none{};
-    return reports::CardReport(range, reports::cardSetup(designCaptions(), none, true), {true, true}, folder);
+    return reports::CardReport(range, reports::cardSetup(designCaptions(), none, true), {photos, photos}, folder);
 }
 
 void listPdf(const QString &folder, const QString &out)
@@ -174,6 +179,20 @@ void cardsPdf(const QString &folder, const QString &out)
             qFatal("card PDF not written");
         return QStringLiteral("%1 cards with two photos, %2 MiB file")
             .arg(cards.pageCount())
+            .arg(QFileInfo(out).size() / 1048576.0, 0, 'f', 1);
+    });
+}
+
+void textCardsPdf(const QString &folder, const QString &out)
+{
+    benchsupport::measure(QStringLiteral("cards-text"), [&] {
+        const reports::CardReport cards = cardReport(folder, 1000, false);
+        const basestore::ReadingConnection reading(basestore::Connection::instance().path());
+        const std::unique_ptr<reports::ReportDocument> own = cards.readingFrom(reading.database());
+        if (!own || !reports::writePdf(*own, out))
+            qFatal("card PDF not written");
+        return QStringLiteral("%1 cards without photos, %2 MiB file")
+            .arg(own->pageCount())
             .arg(QFileInfo(out).size() / 1048576.0, 0, 'f', 1);
     });
 }
@@ -241,6 +260,8 @@ int main(int argc, char **argv)
         listPdf(folder, folder + QStringLiteral("list.pdf"));
     if (mode.isEmpty() || mode == QLatin1String("cards"))
         cardsPdf(folder, folder + QStringLiteral("cards.pdf"));
+    if (mode == QLatin1String("cards-text"))
+        textCardsPdf(folder, folder + QStringLiteral("cards-text.pdf"));
     const QString picture = options.keep.isEmpty() && options.use.isEmpty() ? QString() : folder + QStringLiteral("preview.png");
     if (mode == QLatin1String("preview-list"))
         previewReport(QStringLiteral("preview-list"), oneColumnList(folder), picture);

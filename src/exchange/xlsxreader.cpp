@@ -68,6 +68,24 @@ std::size_t boundedRoom(std::size_t room, std::size_t needed, std::size_t bound)
     return doubled > bound / 2 ? std::max(needed, bound) : doubled;
 }
 
+// How deep the reading is in elements of one name. A crafted part may nest
+// an element in one of the same name: the inner one is taken as part of the
+// outer, which opens and closes once, so that what its end does is done
+// once, where the outer one ends.
+class Nesting
+{
+public:
+    // True when the outermost element opens.
+    bool open() { return m_depth++ == 0; }
+    // True when the outermost element closes.
+    bool close() { return m_depth > 0 && --m_depth == 0; }
+    void clear() { m_depth = 0; }
+    explicit operator bool() const { return m_depth > 0; }
+
+private:
+    qint64 m_depth = 0;
+};
+
 // The text of a shared or an inline string: its <t> elements, rich runs
 // joined, phonetic runs left out. It is appended, as the workbook stores it,
 // to a buffer that holds other texts before it.
@@ -91,21 +109,21 @@ public:
         m_keep = keep;
         m_read = 0;
         m_phonetic = 0;
-        m_inText = false;
+        m_inText.clear();
     }
     void start(std::string_view name)
     {
         if (named(name, "rPh"))
             ++m_phonetic;
         else if (named(name, "t"))
-            m_inText = true;
+            m_inText.open();
     }
     void end(std::string_view name)
     {
         if (named(name, "rPh"))
             --m_phonetic;
         else if (named(name, "t"))
-            m_inText = false;
+            m_inText.close();
     }
     void text(std::string_view chunk)
     {
@@ -131,7 +149,6 @@ public:
         if (m_out && m_read > bytes())
             endAtWholeCharacter(*m_out, m_from);
     }
-    qsizetype from() const { return qsizetype(m_from); }
     // The bytes kept.
     qint64 bytes() const { return m_out ? qint64(m_out->size() - m_from) : 0; }
 
@@ -145,7 +162,7 @@ private:
     qint64 m_keep = -1;
     qint64 m_read = 0;
     int m_phonetic = 0;
-    bool m_inText = false;
+    Nesting m_inText;
 };
 
 // The first <sheet> of xl/workbook.xml: its name and relationship.
@@ -231,7 +248,7 @@ public:
             if (ok)
                 m_codes.insert(id, code);
         } else if (element == "cellXfs") {
-            m_inCellXfs = true;
+            m_inCellXfs.open();
         } else if (element == "xf" && m_inCellXfs) {
             // A workbook of a hundred thousand styles is no ordinary one;
             // the styles past that show their numbers as they are.
@@ -245,7 +262,7 @@ public:
     void end(std::string_view element) override
     {
         if (element == "cellXfs")
-            m_inCellXfs = false;
+            m_inCellXfs.close();
     }
 
 private:
@@ -253,7 +270,7 @@ private:
     ReadLimits m_limits;
     int m_formats = 0;
     QHash<int, QString> m_codes;
-    bool m_inCellXfs = false;
+    Nesting m_inCellXfs;
 };
 
 [[noreturn]] void sharedTextsTooLarge(const QString &path, qint64 bytes)
@@ -282,12 +299,13 @@ public:
     // Where the texts end: what an unfinished text added lies past it.
     std::size_t end() const { return m_end; }
 
-    // Ends the text whose bytes run from from to the buffer's end: its
-    // length goes before it. The buffer holds at most room bytes; refusal
-    // is called before it would hold more.
+    // Ends the text whose bytes run from the end of the texts to the
+    // buffer's end: its length goes before it. The buffer holds at most
+    // room bytes; refusal is called before it would hold more.
     template<typename Refusal>
-    void close(std::size_t from, std::size_t room, Refusal &&refusal)
+    void close(std::size_t room, Refusal &&refusal)
     {
+        const std::size_t from = m_end;
         char length[10];
         std::size_t lengthBytes = 0;
         for (std::size_t n = bytes.size() - from;; n >>= 7) {
@@ -307,20 +325,31 @@ public:
         m_end = bytes.size();
     }
 
-    // Text i, 0 <= i < count().
-    std::string_view text(qsizetype i) const
+    // Text i, 0 <= i < count(), into text. Every length and place read
+    // back is checked against the texts held: false when they do not hold
+    // the text whole, never a read past their end.
+    bool text(qsizetype i, std::string_view &text) const
     {
+        if (i < 0 || i >= m_count || std::size_t(i / MarkEvery) >= m_marks.size())
+            return false;
         std::size_t at = m_marks[std::size_t(i / MarkEvery)];
         for (qsizetype skip = i % MarkEvery;; --skip) {
             std::size_t size = 0;
+            // Nine bytes of seven bits hold any length the buffer may have.
             for (int shift = 0;; shift += 7) {
+                if (at >= m_end || shift > 56)
+                    return false;
                 const uchar b = uchar(bytes[at++]);
                 size |= std::size_t(b & 0x7F) << shift;
                 if (!(b & 0x80))
                     break;
             }
-            if (skip == 0)
-                return std::string_view(bytes.data() + at, size);
+            if (size > m_end - at)
+                return false;
+            if (skip == 0) {
+                text = std::string_view(bytes.data() + at, size);
+                return true;
+            }
             at += size;
         }
     }
@@ -347,13 +376,16 @@ public:
     void start(std::string_view element, const char **attributes) override
     {
         if (named(element, "si")) {
+            // An item inside another is part of it: its text joins the
+            // outer one's, and the items after them keep their numbers.
+            if (!m_inItem.open())
+                return;
             // An empty item costs no text, but it is held all the same.
             if (texts.count() >= m_limits.sharedStrings)
                 tooMany();
             // What an unfinished item left is dropped.
             texts.bytes.resize(texts.end());
             m_item.clear(texts.bytes);
-            m_inItem = true;
         } else if (m_inItem) {
             m_item.start(element);
         } else if (named(element, "sst")) {
@@ -366,9 +398,8 @@ public:
     void end(std::string_view element) override
     {
         if (named(element, "si")) {
-            texts.close(std::size_t(m_item.from()), std::size_t(m_limits.sharedTextBytes),
-                        [this] { sharedTextsTooLarge(m_path, m_limits.sharedTextBytes); });
-            m_inItem = false;
+            if (m_inItem.close())
+                texts.close(std::size_t(m_limits.sharedTextBytes), [this] { sharedTextsTooLarge(m_path, m_limits.sharedTextBytes); });
         } else if (m_inItem) {
             m_item.end(element);
         }
@@ -390,7 +421,7 @@ private:
     QString m_path;
     ReadLimits m_limits;
     StringItem m_item;
-    bool m_inItem = false;
+    Nesting m_inItem;
 };
 
 // A row or cell reference's leading number, or column letters: "B12" is
@@ -587,9 +618,10 @@ private:
     void readSharedStrings()
     {
         SharedStrings shared(m_path, m_limits);
+        if (m_sharedStringsPath.isEmpty())
+            m_sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
         // Its size is that of the texts it may hold, with their runs.
-        if (!readPart(m_sharedStringsPath.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : m_sharedStringsPath, shared,
-                      m_limits.entryBytes))
+        if (!readPart(m_sharedStringsPath, shared, m_limits.entryBytes))
             return;
         m_shared = std::move(shared.texts);
     }
@@ -603,15 +635,20 @@ private:
     void start(std::string_view name, const char **attributes) override
     {
         if (m_inInline) {
-            m_item.start(name);
+            if (named(name, "is"))
+                m_inInline.open();
+            else
+                m_item.start(name);
         } else if (m_inCell) {
             if (named(name, "v")) {
-                m_inValue = true;
+                m_inValue.open();
             } else if (named(name, "is")) {
                 // The last inline string of the cell is its text.
-                m_inInline = true;
+                m_inInline.open();
                 m_cells.bytes().resize(std::size_t(m_cellFrom));
                 m_item.clear(m_cells.bytes(), keptBytes());
+            } else if (named(name, "c")) {
+                m_inCell.open();
             }
         } else if (named(name, "c") && m_inRow) {
             // A cell without a reference follows the one before it; a row
@@ -642,8 +679,10 @@ private:
             m_value.clear();
             m_valueBytes = 0;
             m_cellFrom = qsizetype(m_cells.bytes().size());
-            m_inCell = true;
+            m_inCell.open();
         } else if (named(name, "row")) {
+            if (!m_inRow.open())
+                return;
             // A row without a number follows the one before it; none lies
             // past the sheet's last row.
             const char *number = attributeOf(attributes, "r");
@@ -658,29 +697,23 @@ private:
             m_row = int(row);
             m_cells.clear();
             m_column = -1;
-            m_inRow = true;
         }
     }
     void end(std::string_view name) override
     {
         if (m_inInline) {
-            if (named(name, "is")) {
-                m_item.finish();
-                m_inInline = false;
-            } else {
+            if (!named(name, "is"))
                 m_item.end(name);
-            }
+            else if (m_inInline.close())
+                m_item.finish();
         } else if (m_inCell) {
             if (named(name, "v")) {
-                m_inValue = false;
-                if (m_valueBytes > qint64(m_value.size()))
+                if (m_inValue.close() && m_valueBytes > qint64(m_value.size()))
                     endAtWholeCharacter(m_value, 0);
-            } else if (named(name, "c")) {
-                m_inCell = false;
+            } else if (named(name, "c") && m_inCell.close()) {
                 keepCell();
             }
-        } else if (named(name, "row") && m_inRow) {
-            m_inRow = false;
+        } else if (named(name, "row") && m_inRow.close()) {
             m_rowReady = true;
             m_sheet->pause();
         }
@@ -716,8 +749,10 @@ private:
         if (m_type == CellType::Shared) {
             const qsizetype i = sharedIndexOf(m_value);
             if (i >= 0 && i < m_shared.count()) {
+                std::string_view text;
+                if (!m_shared.text(i, text))
+                    damaged(m_path, m_sharedStringsPath);
                 // Only what the column keeps, however often the text is named.
-                const std::string_view text = m_shared.text(i);
                 bytes.append(text.substr(0, keptOf(text, 0, keptBytes())));
                 if (bytes.size() - std::size_t(m_cellFrom) < text.size())
                     endAtWholeCharacter(bytes, std::size_t(m_cellFrom));
@@ -773,11 +808,11 @@ private:
     int m_column = -1;
     SheetRow m_cells;
     qsizetype m_cellFrom = 0; // where the cell's bytes begin in m_cells
-    bool m_inRow = false;
+    Nesting m_inRow;
     bool m_rowReady = false;
-    bool m_inCell = false;
-    bool m_inValue = false;
-    bool m_inInline = false;
+    Nesting m_inCell;
+    Nesting m_inValue;
+    Nesting m_inInline;
     CellType m_type = CellType::Number;
     qsizetype m_shownStyle = -1; // the cell's style when it shows a date, a time or a percentage
     std::string m_value;         // what is kept of the cell's value

@@ -195,7 +195,14 @@ public:
     }
 
 private:
-    qsizetype bytes(int field) const { return sqlite3_column_bytes(m_stmt, field); }
+    // The size of the value's text, taken after the text: a value the
+    // engine turns into text (a blob in a base kept as UTF-16) has the size
+    // it is stored in before.
+    qsizetype bytes(int field) const
+    {
+        sqlite3_column_text(m_stmt, field);
+        return sqlite3_column_bytes(m_stmt, field);
+    }
     sqlite3_stmt *m_stmt;
 };
 

@@ -6,8 +6,10 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 
 #include <atomic>
+#include <sqlite3.h>
 
 using basestore::quoteIdentifier;
 
@@ -205,19 +207,61 @@ QString readTerm(const QString &field, qsizetype length)
     return QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN substr(%1, 1, %2) ELSE %1 END").arg(column).arg(length);
 }
 
+// The engine's statement of a query; null once the connection it was
+// prepared on has closed it.
+sqlite3_stmt *engineStatement(const QSqlQuery &q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
 } // namespace
 
 CollectionRecord CardRange::record(int i, const QSqlDatabase &base, const FieldLengths &lengths) const
 {
+    return CardReading(*this, base, lengths).record(i);
+}
+
+CardReading::CardReading(const CardRange &range, const FieldLengths &lengths)
+    : m_range(range), m_lengths(lengths), m_throughWindow(true)
+{
+}
+
+CardReading::CardReading(const CardRange &range, const QSqlDatabase &base, const FieldLengths &lengths)
+    : m_range(range), m_lengths(lengths), m_throughWindow(false), m_base(base)
+{
+}
+
+CardReading::~CardReading() = default;
+
+QSqlQuery &CardReading::statementOn(const QSqlDatabase &base)
+{
+    // A statement the connection closed, or one of another connection (the
+    // window's, opened again on another base), is made anew.
+    sqlite3_stmt *engine = m_statement ? engineStatement(*m_statement) : nullptr;
+    if (!engine || sqlite3_db_handle(engine) != basestore::rawHandle(base)) {
+        m_statement.reset();
+        QStringList terms;
+        for (int f = 0; f < fields::TableFieldCount; ++f)
+            terms << readTerm(QLatin1String(fields::TableOrder[f].name), m_lengths[size_t(f)]);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(terms.join(QStringLiteral(", ")), quoteIdentifier(m_range.table()));
+        m_statement = std::make_unique<QSqlQuery>(prepared(base, sql));
+    }
+    return *m_statement;
+}
+
+CollectionRecord CardReading::record(int i)
+{
     CollectionRecord r;
-    if (i < 0 || i >= m_rowids.size() || !base.isOpen())
+    const basestore::Connection &window = basestore::Connection::instance();
+    const QSqlDatabase base = !m_throughWindow ? m_base : window.isOpen() ? window.database() : QSqlDatabase();
+    if (i < 0 || i >= m_range.size() || !base.isOpen())
         return r;
-    QStringList terms;
-    for (int f = 0; f < fields::TableFieldCount; ++f)
-        terms << readTerm(QLatin1String(fields::TableOrder[f].name), lengths[size_t(f)]);
-    QSqlQuery q = prepared(base, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                     .arg(terms.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
-    q.addBindValue(m_rowids[i]);
+    QSqlQuery &q = statementOn(base);
+    q.bindValue(0, m_range.rowid(i));
     run(q);
     if (q.next()) {
         qint64 characters = 0;
@@ -228,6 +272,9 @@ CollectionRecord CardRange::record(int i, const QSqlDatabase &base, const FieldL
         }
         g_charactersRead += characters;
     }
+    // Reset until the next card: the statement holds no reading of the
+    // base meanwhile.
+    q.finish();
     return r;
 }
 

@@ -17,7 +17,10 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 namespace reports {
 
@@ -75,7 +78,8 @@ public:
     CollectionRecord record(int i, const QSqlDatabase &base) const;
     // The card's record with each text cut as lengths says: the engine
     // hands over only those starts. Through the window's connection, or
-    // through `base`.
+    // through `base`. Cards read one after the other go through a
+    // CardReading.
     CollectionRecord record(int i, const FieldLengths &lengths) const;
     CollectionRecord record(int i, const QSqlDatabase &base, const FieldLengths &lengths) const;
     // The row id of card i.
@@ -85,6 +89,35 @@ public:
 private:
     QString m_table;
     QVector<qint64> m_rowids;
+};
+
+// The cards of a range read one after the other, each text cut as lengths
+// says, through one statement: it is prepared at the first card read and
+// kept while the reading lives (a card costs its reading, not the making of
+// a statement of every field), made again only when the connection is
+// another. A reading made with a base reads through it; one made without,
+// through the window's connection. It is used in the thread of the
+// connection it reads through.
+class CardReading
+{
+public:
+    CardReading(const CardRange &range, const FieldLengths &lengths);
+    CardReading(const CardRange &range, const QSqlDatabase &base, const FieldLengths &lengths);
+    ~CardReading();
+    CardReading(const CardReading &) = delete;
+    CardReading &operator=(const CardReading &) = delete;
+    // The card's record; an empty record when it is no longer in the base,
+    // or when the connection is not open.
+    CollectionRecord record(int i);
+
+private:
+    QSqlQuery &statementOn(const QSqlDatabase &base);
+
+    CardRange m_range;
+    FieldLengths m_lengths;
+    bool m_throughWindow;
+    QSqlDatabase m_base;
+    std::unique_ptr<QSqlQuery> m_statement;
 };
 
 // Runs the range on the open base; throws DatabaseError with the engine's

@@ -157,17 +157,18 @@ CardReport::CardReport(const CardRange &range, CardSetup setup, PhotoOptions opt
     m_range = range;
     m_overRange = true;
     m_lengths = cardFieldLengths(m_setup, m_options);
-    m_source = [range, lengths = m_lengths](int i) { return range.record(i, lengths); };
+    const auto reading = std::make_shared<CardReading>(range, m_lengths);
+    m_source = [reading](int i) { return reading->record(i); };
 }
 
 std::unique_ptr<ReportDocument> CardReport::readingFrom(const QSqlDatabase &base) const
 {
     if (!m_overRange)
         return nullptr;
-    const CardRange range = m_range;
-    return std::make_unique<CardReport>(
-        m_count, [range, base, lengths = m_lengths](int i) { return range.record(i, base, lengths); }, m_setup,
-        m_options, m_picturesPath);
+    // Made in the thread of that connection, where its cards are read.
+    const auto reading = std::make_shared<CardReading>(m_range, base, m_lengths);
+    return std::make_unique<CardReport>(m_count, [reading](int i) { return reading->record(i); }, m_setup, m_options,
+                                        m_picturesPath);
 }
 
 QString CardReport::title() const

@@ -48,6 +48,8 @@ private slots:
     void cellsShowAsTheSheetShowsThem();
     void sharedStringIndexAsWorkbooksWriteIt_data();
     void sharedStringIndexAsWorkbooksWriteIt();
+    void elementsNestedInTheirLikeAreReadOnce_data();
+    void elementsNestedInTheirLikeAreReadOnce();
     void cellReferencesPlaceTheirCells_data();
     void cellReferencesPlaceTheirCells();
     void cellBytesGoUnconvertedOnlyWhenTheyAreTheText();
@@ -72,6 +74,8 @@ private slots:
     void longHeaderCellsAreCutToTheirFieldWidth();
     void badWorkbookChangesNothing_data();
     void badWorkbookChangesNothing();
+    void craftedSharedTextsAreReadExactlyOrChangeNothing_data();
+    void craftedSharedTextsAreReadExactlyOrChangeNothing();
     void oftenNamedTextCostsOnlyWhatTheBaseKeeps_data();
     void oftenNamedTextCostsOnlyWhatTheBaseKeeps();
     void sharedTextsTakeNoMoreThanTheirBound_data();
@@ -131,6 +135,7 @@ struct HandBook {
     qint64 relsPadding = 0;
     qint64 stylesPadding = 0;
     QByteArray sharedHead; // attributes of <sst>
+    QByteArray cellXfsHead; // what lies in <cellXfs> before its two styles
 };
 
 void addPart(zip_t *zip, const char *name, const QByteArray &content)
@@ -167,7 +172,7 @@ QString makeWorkbook(const QString &path, const HandBook &b)
     if (!numFmts.isEmpty())
         numFmts = "<numFmts>" + numFmts + "</numFmts>";
     addPart(zip, "xl/styles.xml",
-            "<styleSheet " + ns + ">" + QByteArray(b.stylesPadding, ' ') + numFmts + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\""
+            "<styleSheet " + ns + ">" + QByteArray(b.stylesPadding, ' ') + numFmts + "<cellXfs count=\"2\">" + b.cellXfsHead + "<xf numFmtId=\"0\"/><xf numFmtId=\""
                 + QByteArray::number(b.numFmtId) + "\"/></cellXfs></styleSheet>");
     addPart(zip, "xl/sharedStrings.xml", "<sst " + ns + b.sharedHead + ">" + QByteArray(b.sharedPadding, ' ') + b.shared + "</sst>");
     addPart(zip, "xl/worksheets/sheet1.xml",
@@ -690,6 +695,51 @@ void ExcelTest::sharedStringIndexAsWorkbooksWriteIt()
     const QStringList cells = readAll(path).value(1);
     QCOMPARE(cells.value(0), text);
     QCOMPARE(cells.value(1), QStringLiteral("zero"));
+}
+
+void ExcelTest::elementsNestedInTheirLikeAreReadOnce_data()
+{
+    // A crafted sheet may nest an element in one of the same name: the
+    // inner one is part of the outer, whose end is read once. An inner end
+    // once ended the outer element too: the text after it was lost, a row's
+    // cells before it dropped, the styles after it left out.
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QByteArray>("cellXfsHead");
+    QTest::addColumn<QStringList>("rows"); // "number: cell|cell"
+    const QByteArray row1 = "<row r=\"1\">";
+    const auto inlineCell = [](const QByteArray &inside) { return "<c t=\"inlineStr\"><is>" + inside + "</is></c>"; };
+    QTest::newRow("inline string in an inline string")
+        << row1 + inlineCell("<t>a</t><is><t>b</t></is><t>c</t>") + "</row>" << QByteArray() << QStringList{"1: abc"};
+    QTest::newRow("text in a text") << row1 + inlineCell("<t>a<t>b</t>c</t>") + "</row>" << QByteArray() << QStringList{"1: abc"};
+    QTest::newRow("value in a value") << row1 + "<c><v>1<v>2</v>3</v></c></row>" << QByteArray() << QStringList{"1: 123"};
+    QTest::newRow("cell in a cell") << row1 + "<c t=\"inlineStr\"><c><v>9</v></c><is><t>x</t></is></c>" + inlineCell("<t>y</t>") + "</row>"
+                                    << QByteArray() << QStringList{"1: x|y"};
+    QTest::newRow("row in a row") << row1 + inlineCell("<t>a</t>") + "<row r=\"2\">" + inlineCell("<t>b</t>") + "</row>"
+                                         + inlineCell("<t>c</t>") + "</row><row r=\"3\">" + inlineCell("<t>d</t>") + "</row>"
+                                  << QByteArray() << QStringList{"1: a|b|c", "3: d"};
+    // Style 1 shows its number as a percentage.
+    QTest::newRow("styles in the styles") << row1 + "<c s=\"1\"><v>0.125</v></c></row>" << QByteArray("<cellXfs><cellXfs/></cellXfs>")
+                                          << QStringList{"1: 12.50%"};
+}
+
+void ExcelTest::elementsNestedInTheirLikeAreReadOnce()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QByteArray, cellXfsHead);
+    QFETCH(QStringList, rows);
+    language::setCode(QLatin1Char('F'));
+    QTemporaryDir dir;
+    HandBook b;
+    b.sheetData = sheetData;
+    b.cellXfsHead = cellXfsHead;
+    b.numFmtId = 10;
+    const QString path = makeWorkbook(dir.filePath(QStringLiteral("nested.xlsx")), b);
+    QVERIFY(!path.isEmpty());
+    QStringList got;
+    const QMap<int, QStringList> read = readAll(path);
+    for (auto r = read.cbegin(); r != read.cend(); ++r)
+        got << QStringLiteral("%1: %2").arg(r.key()).arg(r.value().join(QLatin1Char('|')));
+    QCOMPARE(got, rows);
 }
 
 void ExcelTest::cellReferencesPlaceTheirCells_data()
@@ -1528,6 +1578,92 @@ void ExcelTest::badWorkbookChangesNothing()
     QCOMPARE(f.windowTitle(), QStringLiteral("Ma base"));
     QVERIFY(f.control(QStringLiteral("DBGrid1"))->isEnabled());
     QVERIFY(!f.control(QStringLiteral("BitBtn22"))->isHidden());
+}
+
+void ExcelTest::craftedSharedTextsAreReadExactlyOrChangeNothing_data()
+{
+    // Shared texts of a crafted workbook between "before" and "after": the
+    // notes of its records name them in turn, and one past the last. An
+    // item nested in another is part of it, its text joined to the outer
+    // one's: the items after it keep their numbers. An inner end once
+    // ended the outer item again, putting a second length before its text:
+    // a note held that length byte, and the last ones read past the texts
+    // held, other memory or a crash. Parts that are no XML are damaged:
+    // the base stays as it was. Each case runs in a child of its own.
+    QTest::addColumn<QByteArray>("shared");
+    QTest::addColumn<QStringList>("notes"); // empty: refused as damaged
+    const QByteArray before = "<si><t>before</t></si>";
+    const QByteArray after = "<si><t>after</t></si>";
+    const QByteArray long400k(400000, 'A');
+    QTest::newRow("nested item") << before + "<si><si><t>AAAA</t></si></si>" + after << QStringList{"before", "AAAA", "after"};
+    QTest::newRow("nested item of 400 KB") << before + "<si><si><t>" + long400k + "</t></si></si>" + after
+                                           << QStringList{"before", QString::fromLatin1(long400k), "after"};
+    QTest::newRow("nested item with texts around it") << before + "<si><t>x</t><si><t>y</t></si><t>z</t></si>" + after
+                                                      << QStringList{"before", "xyz", "after"};
+    QTest::newRow("nested item named with a prefix")
+        << before + "<si><x:si xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><t>p</t></x:si></si>" + after
+        << QStringList{"before", "p", "after"};
+    QTest::newRow("nesting three deep, then two inner items")
+        << before + "<si><si><si><t>a</t></si></si></si><si><si><t>b</t></si><si><t>" + long400k + "</t></si></si>" + after
+        << QStringList{"before", "a", "b" + QString::fromLatin1(long400k), "after"};
+    QTest::newRow("end of an item without its start") << before + "</si>" + after << QStringList();
+    QTest::newRow("item left open at the end") << before + "<si><t>open</t>" << QStringList();
+    QTest::newRow("nested item left open at the end") << before + "<si><si><t>a</t></si>" << QStringList();
+}
+
+void ExcelTest::craftedSharedTextsAreReadExactlyOrChangeNothing()
+{
+    QFETCH(QByteArray, shared);
+    QFETCH(QStringList, notes);
+    if (!inChildCase()) {
+        const QStringList report =
+            runCaseInChild(QStringLiteral("craftedSharedTextsAreReadExactlyOrChangeNothing:") + QTest::currentDataTag(), qint64(512) << 20);
+        QVERIFY2(report.size() >= 4, "the import in a child of its own gave no report");
+        QCOMPARE(report.at(1), QStringLiteral("nothing left beside the base"));
+        if (notes.isEmpty()) {
+            QVERIFY2(report.at(2).contains(QStringLiteral("endommagé ou incomplet")), qPrintable(report.at(2)));
+            QCOMPARE(report.at(3), QStringLiteral("base unchanged"));
+            QCOMPARE(report.size(), 4);
+            return;
+        }
+        QCOMPARE(report.at(0), QString());
+        QCOMPARE(report.mid(4), notes + QStringList{QString()});
+        return;
+    }
+    Session env(QStringLiteral("F"), {{{"IndexUn", 1.0}, {"Reference", "Ancien"}}});
+    const QByteArray old = bytes(env.install.baseFile(1));
+    HandBook b;
+    b.shared = shared;
+    // Reference and Note; a record for each text, and one past the last.
+    b.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ref</t></is></c><c r=\"X1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>";
+    const int named = notes.isEmpty() ? 2 : int(notes.size()) + 1;
+    for (int i = 0; i < named; ++i) {
+        const QByteArray row = QByteArray::number(i + 2);
+        b.sheetData += "<row r=\"" + row + "\"><c r=\"A" + row + "\" t=\"inlineStr\"><is><t>R" + QByteArray::number(i)
+                       + "</t></is></c><c r=\"X" + row + "\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c></row>";
+    }
+    const QString path = makeWorkbook(env.install.root() + QStringLiteral("/crafted.xlsx"), b);
+    QVERIFY(!path.isEmpty());
+    const ChildCase child;
+    runImport(env, path);
+    const QStringList left = QDir(env.install.databaseFolder()).entryList({QStringLiteral("*.new-*")}, QDir::Files | QDir::Hidden);
+    QStringList report{env.prompter.errors.join(QLatin1Char('\n')),
+                       left.isEmpty() ? QStringLiteral("nothing left beside the base") : left.join(QLatin1Char(' ')),
+                       env.prompter.all().join(QLatin1Char('\n'))};
+    if (notes.isEmpty()) {
+        const bool unchanged = bytes(env.install.baseFile(1)) == old && env.app().dm->mainList().rowCount() == 1;
+        report << (unchanged ? QStringLiteral("base unchanged") : QStringLiteral("base changed"));
+    } else {
+        report << QString();
+        const QList<Record> records = readRecords(env.install.baseFile(1), 1);
+        for (int i = 0; i < records.size(); ++i) {
+            // Each record where its row put it.
+            if (records.at(i).value(QStringLiteral("Reference")).toString() != QStringLiteral("R%1").arg(i))
+                report << QStringLiteral("record %1 is %2").arg(i).arg(records.at(i).value(QStringLiteral("Reference")).toString());
+            report << records.at(i).value(QStringLiteral("Note")).toString();
+        }
+    }
+    child.report(report);
 }
 
 void ExcelTest::oftenNamedTextCostsOnlyWhatTheBaseKeeps_data()

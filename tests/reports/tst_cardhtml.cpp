@@ -6,6 +6,7 @@
 
 #include "shell/appstate.h"
 #include "bases/datamodule.h"
+#include "platform/basestore.h"
 #include "reports/cardhtml.h"
 #include "reports/htmltext.h"
 #include "reports/ui/drawingprogress.h"
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <sqlite3.h>
 
 using namespace testenv;
 using reportfiles::readFile;
@@ -350,6 +353,46 @@ private slots:
         QCOMPARE(written.size(), expected.size());
         QVERIFY(written == expected);
         QVERIFY(fill(templ, app().cardRange().record(0)) == expected);
+    }
+
+    // A base made by another tool, kept as UTF-16, may hold a value as
+    // bytes: the engine reads it as the text those bytes make. The file
+    // shows that text, and leaves the field's row out when it makes none,
+    // whatever the number of bytes stored.
+    void bytesInABaseKeptAsUtf16_data()
+    {
+        QTest::addColumn<QByteArray>("alias"); // as SQL writes it
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("three characters in six bytes") << QByteArray("x'430044004500'") << row("Alias", "CDE");
+        QTest::newRow("one byte: no character") << QByteArray("x'43'") << QByteArray();
+        QTest::newRow("no byte") << QByteArray("x''") << QByteArray();
+    }
+    void bytesInABaseKeptAsUtf16()
+    {
+        QFETCH(QByteArray, alias);
+        QFETCH(QByteArray, rows);
+        Session s;
+        // The encoding is chosen before the base's first table.
+        const QString file = s.install.baseFile(1);
+        QVERIFY(QFile::remove(file));
+        const QStringList statements =
+            QStringList{QStringLiteral("PRAGMA encoding = 'UTF-16le'")} + basestore::baseSchema(QStringLiteral("COLLECT1"));
+        sqlite3 *made = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &made), SQLITE_OK);
+        const int schema = sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(made);
+        QCOMPARE(schema, SQLITE_OK);
+        s.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Alpha"}}});
+        QVERIFY(execOnFile(file, QStringLiteral("UPDATE COLLECT1 SET Alias = %1").arg(QString::fromLatin1(alias))));
+        s.start();
+        QTemporaryDir program;
+        app().setInstallDir(program.path() + QLatin1Char('/'));
+        writeFile(app().shell().InstallDir + QStringLiteral("Vitrorama_Ref.htm"), "<#Label1><#Label2>\r\n");
+        click(s.form(), "BitBtn46");
+        pressHtml();
+        QVERIFY(s.prompter.errors.isEmpty());
+        QCOMPARE(readFile(app().session().picturesFolder() + QStringLiteral("Vitrorama_1.htm")),
+                 row("Reference", "Alpha") + rows + "\r\n");
     }
 
     // A long writing shows the progress window; its cancel button or its

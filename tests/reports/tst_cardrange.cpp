@@ -283,6 +283,47 @@ private slots:
         QCOMPARE(references(reports::selectCardRange(r)), expected);
     }
 
+    // The cards of a range read one after another through one statement:
+    // each card is its own record, in any order and again, its texts cut as
+    // asked; a card gone from the base is empty and the next ones read on;
+    // between two cards another connection may write the base (no reading
+    // is left open), and the cards read it as it is then. The window's
+    // base closed and opened again, or a connection of its own, are read
+    // through a statement of their own.
+    void cardsReadOneAfterAnother()
+    {
+        Session s(collection());
+        const QString file = s.install.baseFile(1);
+        const reports::CardRange range = reports::selectCardRange(
+            {QStringLiteral("COLLECT1"), QStringLiteral("Reference"), QStringLiteral("Alpha"), QStringLiteral("Echo"), QString()});
+        QCOMPARE(range.size(), 5);
+        reports::FieldLengths lengths;
+        lengths.fill(reports::WholeValue);
+        lengths[size_t(fields::tableIndexOf(QStringLiteral("Country")))] = 3;
+        reports::CardReading window(range, lengths);
+        const auto cards = [](reports::CardReading &reading, std::initializer_list<int> order) {
+            QStringList read;
+            for (int i : order) {
+                const CollectionRecord card = reading.record(i);
+                read << card.text(QStringLiteral("Reference")) + QLatin1Char('/') + card.text(QStringLiteral("Country"))
+                            + QLatin1Char('/') + card.text(QStringLiteral("Quantity"));
+            }
+            return read;
+        };
+        QCOMPARE(cards(window, {0, 1, 2, 4, 3, 0, 0}),
+                 (QStringList{"Alpha/Fra/0", "Bravo/Fra/2", "Charlie/fra/5", "Echo/Bel/0", "Delta/All/1", "Alpha/Fra/0", "Alpha/Fra/0"}));
+        QVERIFY(execOnFile(file, QStringLiteral("UPDATE COLLECT1 SET Country = 'Suisse', Quantity = 7 WHERE IndexUn = 2")));
+        QVERIFY(execOnFile(file, QStringLiteral("DELETE FROM COLLECT1 WHERE IndexUn = 3")));
+        QCOMPARE(cards(window, {1, 2, 3, 5, -1}), (QStringList{"Bravo/Sui/7", "//", "Delta/All/1", "//", "//"}));
+        s.form().switchToBase(2);
+        s.form().switchToBase(1);
+        QCOMPARE(basestore::Connection::instance().path(), file);
+        QCOMPARE(cards(window, {4, 0}), (QStringList{"Echo/Bel/0", "Alpha/Fra/0"}));
+        const basestore::ReadingConnection own(file);
+        reports::CardReading through(range, own.database(), lengths);
+        QCOMPARE(cards(through, {3, 1}), (QStringList{"Delta/All/1", "Bravo/Sui/7"}));
+    }
+
     void statementBindsEveryValue()
     {
         const QString sql = reports::rangeStatement(QStringLiteral("COLLECT1"), QStringLiteral("Country"));
