@@ -171,12 +171,16 @@ void appendShownText(QByteArray &text, sqlite3_stmt *stmt, int column)
     case SQLITE_FLOAT:
         text.append(QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest).toLatin1());
         break;
-    case SQLITE_TEXT:
-        appendStart(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+    case SQLITE_TEXT: {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        appendStart(bytes, sqlite3_column_bytes(stmt, column));
         break;
-    default:
-        appendStart(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+    }
+    default: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        appendStart(bytes, sqlite3_column_bytes(stmt, column));
         break;
+    }
     }
 }
 
@@ -185,9 +189,8 @@ double indexValue(sqlite3_stmt *stmt, int column)
 {
     if (sqlite3_column_type(stmt, column) != SQLITE_TEXT)
         return sqlite3_column_double(stmt, column);
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column))
-        .toDouble();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)).toDouble();
 }
 
 struct SortColumn {
