@@ -222,8 +222,8 @@ QList<qint64> collatedOrder(const QList<MainList::SortKey> &order)
 }
 
 // A value as a base stores it: a text, binary bytes, a number, no value,
-// or a text given by its bytes in the base's encoding (which another tool
-// may have left as no UTF-8 or UTF-16 reads).
+// or a text given by its bytes in the base's encoding (another tool may
+// have left bytes there that are no valid UTF-8 or UTF-16).
 struct Cell {
     enum Kind { Null, Text, Binary, Number, Stored } kind = Null;
     QByteArray bytes;
