@@ -1,10 +1,10 @@
 #include "bases/listreader.h"
+#include "bases/listkeys.h"
 #include "platform/reasons.h"
 
 #include "bases/basetable.h"
 #include "bases/fields.h"
 #include "platform/basestore.h"
-#include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/shownvalue.h"
 
@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 namespace listreader {
@@ -32,11 +31,6 @@ namespace {
 constexpr qint64 RowsForParts = 20000;
 constexpr int MostParts = 4;
 constexpr qint64 SampleRows = 256;
-
-struct Finalize {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 struct Close {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -70,90 +64,6 @@ void reserveMapped(Buffer &buffer, size_t count)
     reserveMapped(buffer, count, count);
 }
 
-sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql)
-{
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        return nullptr;
-    return raw;
-}
-
-// The bytes of a text or binary value that its key is made of: a longer
-// value's key is made of its start only, so that the keys of a table of
-// long values stay small. Values of a list seldom go on alike that far;
-// those that do are put in order by their whole keys (orderCutRuns).
-constexpr int KeyedBytes = 1024;
-
-// Appends the key of one value of a sort field, so that the plain byte
-// order of the keys is the order the engine gives the values: no value
-// first, then numbers, then texts (in the collector's order for a text
-// field, byte by byte for a number field), then binary values. A field
-// sorted downwards has every byte of its key inverted. Each key ends where
-// no other key of the field goes on, so keys of several fields follow one
-// another. A value longer than KeyedBytes gives the key of its start
-// (collation::appendSortKeyStart) and true: its key has no end, it is the
-// last of the row's keys, and where it is the start of another row's key
-// the whole values decide.
-bool appendFieldKey(std::string &key, sqlite3_stmt *stmt, int column, bool collated, bool descending,
-                    int keyed = KeyedBytes)
-{
-    bool cut = false;
-    const size_t start = key.size();
-    const int type = sqlite3_column_type(stmt, column);
-    switch (type) {
-    case SQLITE_NULL:
-        key.push_back('\x01');
-        break;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-        key.push_back('\x02');
-        double d = sqlite3_column_double(stmt, column);
-        if (d == 0)
-            d = 0; // -0 and 0 are one number
-        quint64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        bits = (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            key.push_back(char(bits >> shift));
-        break;
-    }
-    default: {
-        const bool text = type == SQLITE_TEXT;
-        key.push_back(text ? '\x03' : '\x04');
-        const char *bytes = text ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
-                                 : static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        const int whole = sqlite3_column_bytes(stmt, column);
-        cut = whole > keyed;
-        const int length = !cut ? whole : text ? collation::keyStartBytes(bytes, whole, keyed) : keyed;
-        if (text && collated) {
-            if (cut)
-                collation::appendSortKeyStart(key, bytes, length);
-            else
-                collation::appendSortKey(key, bytes, length);
-            break;
-        }
-        // Byte order, a shorter value first: 0 and 1 take two bytes so
-        // that the zero byte ends the value.
-        for (int i = 0; i < length; ++i) {
-            const char c = bytes[i];
-            if (c == 0 || c == 1) {
-                key.push_back('\x01');
-                key.push_back(char(c + 1));
-            } else {
-                key.push_back(c);
-            }
-        }
-        if (!cut)
-            key.push_back('\0');
-        break;
-    }
-    }
-    if (descending)
-        for (size_t i = start; i < key.size(); ++i)
-            key[i] = char(~key[i]);
-    return cut;
-}
-
 // The text a value shows in the list, UTF-8: numbers written as the
 // program writes them, no value as an empty text, a long text or binary
 // value only as much of its start as a cell can show.
@@ -171,12 +81,16 @@ void appendShownText(QByteArray &text, sqlite3_stmt *stmt, int column)
     case SQLITE_FLOAT:
         text.append(QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest).toLatin1());
         break;
-    case SQLITE_TEXT:
-        appendStart(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+    case SQLITE_TEXT: {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        appendStart(bytes, sqlite3_column_bytes(stmt, column));
         break;
-    default:
-        appendStart(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+    }
+    default: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        appendStart(bytes, sqlite3_column_bytes(stmt, column));
         break;
+    }
     }
 }
 
@@ -185,16 +99,9 @@ double indexValue(sqlite3_stmt *stmt, int column)
 {
     if (sqlite3_column_type(stmt, column) != SQLITE_TEXT)
         return sqlite3_column_double(stmt, column);
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column))
-        .toDouble();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)).toDouble();
 }
-
-struct SortColumn {
-    int column; // in the statement
-    bool collated;
-    bool descending;
-};
 
 // A row's place in the sort: the first eight bytes of its key that not
 // every key shares (big-endian) decide most comparisons without looking
@@ -423,117 +330,13 @@ std::string_view keyOf(const std::vector<Part> &parts, const Entry &e)
     return std::string_view(p.keys.data() + from, p.keyEnds[e.row] - from);
 }
 
-// Makes the whole keys of rows, one row at a time: the sort fields read
-// by row id.
-class WholeKeys
-{
-public:
-    WholeKeys(sqlite3 *db, const QByteArray &sql, const QVector<SortColumn> &columns)
-        : m_db(db), m_stmt(prepare(db, sql)), m_columns(columns)
-    {
-        if (!m_stmt)
-            throw baseError(db);
-    }
-    void make(qint64 rowid, std::string &key)
-    {
-        key.clear();
-        sqlite3_reset(m_stmt.get());
-        sqlite3_bind_int64(m_stmt.get(), 1, rowid);
-        const int rc = sqlite3_step(m_stmt.get());
-        if (rc != SQLITE_ROW) {
-            // The rows read a moment ago are all still there: the list is
-            // read under the base's lock or by the connection that changes it.
-            if (rc == SQLITE_DONE)
-                throw baseError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
-            throw baseError(m_db);
-        }
-        for (int i = 0; i < m_columns.size(); ++i)
-            appendFieldKey(key, m_stmt.get(), i, m_columns[i].collated, m_columns[i].descending,
-                           std::numeric_limits<int>::max());
-        sqlite3_reset(m_stmt.get());
-    }
-
-private:
-    sqlite3 *m_db;
-    Statement m_stmt;
-    QVector<SortColumn> m_columns;
-};
-
-// Puts a run of rows in the order of their whole keys, holding no more
-// than two of those keys at a time. Each row is placed against the run's
-// first row (the reference) by where its key first differs from the
-// reference's and by its byte there: rows below the reference, the earlier
-// they leave it the lower; rows equal to it; rows above it, the earlier
-// they leave it the higher. Rows that leave the reference at the same byte
-// with the same byte make a run of their own, placed again against a
-// reference of theirs, until none is left.
-void orderRun(WholeKeys &keys, std::vector<Entry> &sorted, size_t first, size_t last, const std::vector<Part> &parts)
-{
-    struct Place {
-        int side; // below the reference, equal to it, above it
-        qint64 depth;
-        int byte;
-        qint64 rowid;
-        Entry entry;
-        bool operator<(const Place &o) const
-        {
-            return std::tie(side, depth, byte, rowid) < std::tie(o.side, o.depth, o.byte, o.rowid);
-        }
-        bool sameRun(const Place &o) const { return side != 0 && side == o.side && depth == o.depth && byte == o.byte; }
-    };
-    const auto rowidOf = [&parts](const Entry &e) { return parts[e.part].rows[e.row].rowid; };
-    std::vector<std::pair<size_t, size_t>> runs{{first, last}};
-    std::string reference, key;
-    std::vector<Place> places;
-    while (!runs.empty()) {
-        const auto [from, to] = runs.back();
-        runs.pop_back();
-        if (to - from < 2)
-            continue;
-        keys.make(rowidOf(sorted[from]), reference);
-        places.clear();
-        places.push_back({0, 0, 0, rowidOf(sorted[from]), sorted[from]});
-        for (size_t i = from + 1; i < to; ++i) {
-            const qint64 rowid = rowidOf(sorted[i]);
-            keys.make(rowid, key);
-            const size_t common = std::min(key.size(), reference.size());
-            // Keys of long values are long: alike blocks are passed by memcmp.
-            size_t at = 0;
-            for (constexpr size_t Block = 4096; at + Block <= common; at += Block)
-                if (std::memcmp(key.data() + at, reference.data() + at, Block) != 0)
-                    break;
-            while (at < common && key[at] == reference[at])
-                ++at;
-            if (at == common && key.size() == reference.size()) {
-                places.push_back({0, 0, 0, rowid, sorted[i]});
-                continue;
-            }
-            const int byte = at < key.size() ? uchar(key[at]) : -1;
-            const int referenceByte = at < reference.size() ? uchar(reference[at]) : -1;
-            if (byte < referenceByte)
-                places.push_back({-1, qint64(at), byte, rowid, sorted[i]});
-            else
-                places.push_back({1, -qint64(at), byte, rowid, sorted[i]});
-        }
-        std::sort(places.begin(), places.end());
-        for (size_t i = 0; i < places.size();) {
-            size_t j = i + 1;
-            while (j < places.size() && places[i].sameRun(places[j]))
-                ++j;
-            if (j - i > 1 && places[i].side != 0)
-                runs.push_back({from + i, from + j});
-            i = j;
-        }
-        for (size_t i = 0; i < places.size(); ++i)
-            sorted[from + i] = places[i].entry;
-    }
-}
-
 // The keys of long values are made of their starts: a row whose key is
 // cut so comes before every row whose key its key starts, and those rows
 // follow it. Each such run of rows is put in the order of the whole keys.
-void orderCutRuns(WholeKeys &keys, std::vector<Entry> &sorted, const std::vector<Part> &parts)
+void orderCutRuns(WholeKeyOrder &keys, std::vector<Entry> &sorted, const std::vector<Part> &parts)
 {
+    std::vector<qint64> rowids;
+    std::vector<Entry> run;
     for (size_t i = 0; i < sorted.size();) {
         const Entry &e = sorted[i];
         size_t j = i + 1;
@@ -545,8 +348,15 @@ void orderCutRuns(WholeKeys &keys, std::vector<Entry> &sorted, const std::vector
                     break;
                 ++j;
             }
-            if (j - i > 1)
-                orderRun(keys, sorted, i, j, parts);
+            if (j - i > 1) {
+                rowids.clear();
+                run.assign(sorted.begin() + qsizetype(i), sorted.begin() + qsizetype(j));
+                for (const Entry &r : run)
+                    rowids.push_back(parts[r.part].rows[r.row].rowid);
+                const std::vector<quint32> order = keys.order(rowids, key.size());
+                for (size_t k = 0; k < run.size(); ++k)
+                    sorted[i + k] = run[order[k]];
+            }
         }
         i = j;
     }
@@ -574,7 +384,6 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
     for (int c : shown)
         columns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[c].name));
     QVector<SortColumn> sortColumns;
-    QStringList keyColumns;
     for (const SortField &k : order) {
         int column = 1;
         if (k.tableIndex != 0) {
@@ -588,7 +397,6 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
         }
         const bool collated = fields::TableOrder[k.tableIndex].kind != fields::Kind::Float;
         sortColumns.push_back({column, collated, k.descending});
-        keyColumns << basestore::quoteIdentifier(QLatin1String(fields::TableOrder[k.tableIndex].name));
     }
     const QString name = basestore::quoteIdentifier(table);
     // The rows of a part come in the order of their ids (the table's own
@@ -662,11 +470,7 @@ List read(const QString &table, const QList<int> &shown, const QList<SortField> 
                 throw baseError(p.errorCode, p.error);
         sorted = mergeRuns(parts, common);
         if (std::any_of(parts.begin(), parts.end(), [](const Part &p) { return p.anyCut; })) {
-            WholeKeys keys(db,
-                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                               .arg(keyColumns.join(QStringLiteral(", ")), name)
-                               .toUtf8(),
-                           sortColumns);
+            WholeKeyOrder keys(db, table, order, sortColumns);
             orderCutRuns(keys, sorted, parts);
         }
     }

@@ -341,6 +341,18 @@ bool appendPrimaryWith(std::string &key, const unsigned char *begin, const unsig
     return plain;
 }
 
+// The accents of a text's characters, one byte a character (one more
+// than its weight).
+template <typename Pace>
+void appendAccentsWith(std::string &key, const unsigned char *begin, const unsigned char *end, Pace &pace)
+{
+    Reader r{begin, end};
+    while (!r.atEnd()) {
+        pace.spend(1);
+        key.push_back(char(weightOf(r.next()).accent + 1));
+    }
+}
+
 // appendSortKey, its work counted with pace.
 template <typename Pace>
 void appendSortKeyWith(std::string &key, const char *utf8, int length, Pace &pace)
@@ -349,16 +361,11 @@ void appendSortKeyWith(std::string &key, const char *utf8, int length, Pace &pac
     const auto *end = begin + length;
     const bool plain = appendPrimaryWith(key, begin, end, pace);
     key.push_back('\0');
-    // The accents, one byte a character (one more than its weight). A text
-    // without accents has none: trailing unaccented characters weigh
-    // nothing, as the end of the key sorts before any accent.
+    // A text without accents has none: trailing unaccented characters
+    // weigh nothing, as the end of the key sorts before any accent.
     if (!plain) {
         const size_t first = key.size();
-        Reader r{begin, end};
-        while (!r.atEnd()) {
-            pace.spend(1);
-            key.push_back(char(weightOf(r.next()).accent + 1));
-        }
+        appendAccentsWith(key, begin, end, pace);
         while (key.size() > first && key.back() == '\x01')
             key.pop_back();
     }
@@ -387,11 +394,34 @@ int keyStartBytes(const char *utf8, int length, int most)
     return (bytes[most - 3] & 0xC0) == 0x80 ? most : most - 3;
 }
 
-void appendSortKeyStart(std::string &key, const char *utf8, int length)
+bool appendSortKeyStart(std::string &key, const char *utf8, int length)
 {
     enginestop::NoPace none;
     const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
-    appendPrimaryWith(key, begin, begin + length, none);
+    return appendPrimaryWith(key, begin, begin + length, none);
+}
+
+int accentedEnd(const char *utf8, int length)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
+    Reader r{begin, begin + length};
+    int end = 0;
+    while (!r.atEnd()) {
+        if (*r.p < 0x80) {
+            ++r.p;
+            continue;
+        }
+        if (weightOf(r.next()).accent)
+            end = int(r.p - begin);
+    }
+    return end;
+}
+
+void appendAccents(std::string &key, const char *utf8, int length)
+{
+    enginestop::NoPace none;
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8);
+    appendAccentsWith(key, begin, begin + length, none);
 }
 
 namespace {

@@ -46,8 +46,21 @@ void appendSortKey(std::string &key, const char *utf8, int length);
 // that begins with these bytes begins with them. Keys that differ within
 // their common length are then in the texts' order; when a key made so is
 // the start of another key, only the whole texts tell their order.
+// appendSortKeyStart gives true when the start holds no character past
+// ASCII.
 int keyStartBytes(const char *utf8, int length, int most);
-void appendSortKeyStart(std::string &key, const char *utf8, int length);
+bool appendSortKeyStart(std::string &key, const char *utf8, int length);
+
+// The key of a text read a piece at a time, each piece cut where
+// keyStartBytes may cut: appendSortKeyStart of each piece in turn gives
+// the plain letters, then a zero byte, then the accents, then a zero byte.
+// The accents are a byte a character, its accent's weight plus one, up to
+// the end of the last accented character and no further: accentedEnd
+// gives where in a piece that character ends (0 when the piece holds
+// none), appendAccents the accents of a piece's characters. Characters of
+// plain ASCII carry none.
+int accentedEnd(const char *utf8, int length);
+void appendAccents(std::string &key, const char *utf8, int length);
 
 // Registers the collation and the key function on a connection; false when
 // SQLite refuses.

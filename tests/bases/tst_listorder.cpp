@@ -29,7 +29,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
+
+#include <array>
+#include <functional>
 
 using namespace testenv;
 
@@ -193,6 +197,328 @@ QString runShell(const QString &file, const QString &sql, bool *ok)
     return QString::fromUtf8(shell.readAllStandardOutput()) + err;
 }
 
+// The row ids in the order the engine gives the list's fields compared by
+// the collector's collation (the bytes of a number field's texts), then
+// the row id: whole values compared as they are, whatever the base's
+// encoding.
+QList<qint64> collatedOrder(const QList<MainList::SortKey> &order)
+{
+    QStringList terms;
+    for (const MainList::SortKey &k : order) {
+        const fields::TableField &f = fields::TableOrder[k.tableIndex];
+        QString term = basestore::quoteIdentifier(QLatin1String(f.name));
+        if (f.kind != fields::Kind::Float)
+            term += QStringLiteral(" COLLATE \"%1\"").arg(QLatin1String(collation::Name));
+        terms << term + (k.descending ? QStringLiteral(" DESC") : QString());
+    }
+    terms << QStringLiteral("rowid");
+    QSqlQuery q(basestore::Connection::instance().database());
+    if (!q.exec(QStringLiteral("SELECT rowid FROM COLLECT1 ORDER BY %1").arg(terms.join(QStringLiteral(", ")))))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+// A value as a base stores it: a text, binary bytes, a number, no value,
+// or a text given by its bytes in the base's encoding (another tool may
+// have left bytes there that are no valid UTF-8 or UTF-16).
+struct Cell {
+    enum Kind { Null, Text, Binary, Number, Stored } kind = Null;
+    QByteArray bytes;
+    double number = 0;
+};
+
+Cell text(const QString &s)
+{
+    return {Cell::Text, s.toUtf8(), 0};
+}
+
+Cell binary(const QByteArray &bytes)
+{
+    return {Cell::Binary, bytes, 0};
+}
+
+Cell number(double n)
+{
+    return {Cell::Number, {}, n};
+}
+
+Cell stored(const QByteArray &bytes)
+{
+    return {Cell::Stored, bytes, 0};
+}
+
+// The bytes of UTF-16 units in a base's encoding.
+Cell units(const QString &encoding, const QList<char16_t> &units)
+{
+    QByteArray bytes;
+    bytes.reserve(units.size() * 2);
+    const bool little = encoding == QLatin1String("UTF-16le");
+    for (const char16_t u : units) {
+        const char low = char(u & 0xFF), high = char(u >> 8);
+        bytes.append(little ? low : high).append(little ? high : low);
+    }
+    return stored(bytes);
+}
+
+struct StoredRow {
+    Cell reference;
+    Cell country = text(QStringLiteral("France"));
+    Cell quantity;
+};
+
+// A new base file whose texts are kept in the encoding given (the program
+// makes its bases in UTF-8; another tool may have chosen UTF-16), with the
+// rows given. Another tool may also have made its table with a column the
+// engine computes, before the fields.
+bool makeStoredBase(const QString &file, const QString &encoding, const QList<StoredRow> &rows, bool computed = false)
+{
+    QStringList statements{QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)};
+    if (computed) {
+        QStringList columns{QStringLiteral("Twice AS (IndexUn * 2)")};
+        for (const fields::TableField &f : fields::TableOrder)
+            columns << basestore::quoteIdentifier(QLatin1String(f.name));
+        statements << QStringLiteral("CREATE TABLE COLLECT1 (%1)").arg(columns.join(QStringLiteral(", ")));
+    } else {
+        statements << basestore::baseSchema(QStringLiteral("COLLECT1"));
+    }
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+              && sqlite3_exec(db, (statements.join(QLatin1Char(';')) + QStringLiteral(";BEGIN")).toUtf8().constData(),
+                              nullptr, nullptr, nullptr)
+                     == SQLITE_OK;
+    for (qsizetype i = 0; ok && i < rows.size(); ++i) {
+        const std::array<const Cell *, 3> cells{&rows[i].reference, &rows[i].country, &rows[i].quantity};
+        // Bytes written in the statement, as the engine reads them in the
+        // base's encoding (bound, they would be taken for UTF-8).
+        QStringList values;
+        for (size_t c = 0; c < cells.size(); ++c)
+            values << (cells[c]->kind == Cell::Stored
+                           ? QStringLiteral("CAST(x'%1' AS TEXT)").arg(QString::fromLatin1(cells[c]->bytes.toHex()))
+                           : QStringLiteral("?%1").arg(c + 2));
+        const QByteArray sql = QStringLiteral("INSERT INTO COLLECT1 (IndexUn, Reference, Country, Quantity) VALUES (?1, %1)")
+                                   .arg(values.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        sqlite3_stmt *insert = nullptr;
+        ok = sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) == SQLITE_OK;
+        sqlite3_bind_double(insert, 1, double(i + 1));
+        for (size_t c = 0; ok && c < cells.size(); ++c) {
+            const Cell &cell = *cells[c];
+            const int at = int(c) + 2;
+            switch (cell.kind) {
+            case Cell::Null:
+            case Cell::Stored: break;
+            case Cell::Text:
+                sqlite3_bind_text(insert, at, cell.bytes.constData(), int(cell.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            case Cell::Binary:
+                sqlite3_bind_blob(insert, at, cell.bytes.constData(), int(cell.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            case Cell::Number: sqlite3_bind_double(insert, at, cell.number); break;
+            }
+        }
+        ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_finalize(insert);
+    }
+    // The fields after those the list is sorted by hold texts too: read in
+    // their place, they would give another order.
+    if (computed)
+        ok = ok && sqlite3_exec(db, "UPDATE COLLECT1 SET Descriptio = 'D', Year2 = 'Y', Frequency = 'F'", nullptr,
+                                nullptr, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Rows whose values go on alike far past the start a key is made of, each
+// kind of case in the bases whose encodings it fits.
+struct AlikeCase {
+    const char *name;
+    QStringList encodings;
+    QStringList orders;
+    std::function<QList<StoredRow>(const QString &encoding)> rows;
+};
+
+const QStringList AllEncodings{QStringLiteral("UTF-8"), QStringLiteral("UTF-16le"), QStringLiteral("UTF-16be")};
+const QStringList TextOrders{QStringLiteral("Reference, Country"), QStringLiteral("Reference DESC, Country"),
+                             QStringLiteral("Country DESC, Reference DESC")};
+// Past a stretch of any key the list makes at a time.
+constexpr int Far = 150000;
+
+QList<AlikeCase> alikeCases()
+{
+    const QString r(Far, QLatin1Char('R'));
+    const auto texts = [](const QStringList &references) {
+        QList<StoredRow> rows;
+        for (qsizetype i = 0; i < references.size(); ++i)
+            rows << StoredRow{text(references[i]), text(QString::number(i % 3))};
+        return rows;
+    };
+    QList<AlikeCase> cases;
+    cases << AlikeCase{"parting one after another", AllEncodings, TextOrders, [r](const QString &) {
+                           QList<StoredRow> rows;
+                           for (int i = 0; i < 20; ++i)
+                               rows << StoredRow{text(r + QString((i * 7) % 20, QLatin1Char('b')) + QLatin1Char('a'))};
+                           return rows;
+                       }};
+    cases << AlikeCase{"ties at several places far apart", AllEncodings, TextOrders, [](const QString &) {
+                           // Three letters far apart, two of which the
+                           // collation holds equal; some rows twice.
+                           const QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B")};
+                           const QString gap(70000, QLatin1Char('s'));
+                           QList<StoredRow> rows;
+                           for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                         24, 25, 26, 4, 13, 26})
+                               rows << StoredRow{text(QString(100000, QLatin1Char('R')) + letters[i % 3] + gap
+                                                      + letters[(i / 3) % 3] + gap + letters[i / 9]),
+                                                 text(QString::number(i % 2))};
+                           return rows;
+                       }};
+    cases << AlikeCase{"values that start others, and equal values", AllEncodings, TextOrders, [r, texts](const QString &) {
+                           return texts({r, r, r + QStringLiteral("a"), r + QStringLiteral("A"), r + QStringLiteral("R"),
+                                         r + QStringLiteral("a") + r, r.left(Far - 1), r + r, r + QStringLiteral("à"),
+                                         r.left(1000), QString(), r + QStringLiteral("a")});
+                       }};
+    cases << AlikeCase{"accents decide past the letters", AllEncodings, TextOrders, [texts](const QString &) {
+                           const QString e(Far, QLatin1Char('e'));
+                           const QString half(Far / 2, QLatin1Char('e'));
+                           return texts({e + QStringLiteral("é"), QStringLiteral("é") + e, e + QStringLiteral("e"),
+                                         QString(Far, QLatin1Char('E')) + QStringLiteral("É"),
+                                         half + QStringLiteral("é") + half, half + QStringLiteral("è") + half,
+                                         half + QStringLiteral("ê") + half + QStringLiteral("é"), e + QStringLiteral("中"),
+                                         e + QStringLiteral("中é"), QStringLiteral("É") + e,
+                                         QStringLiteral("é").repeated(Far + 1),
+                                         QStringLiteral("é").repeated(Far) + QStringLiteral("e"),
+                                         QStringLiteral("e") + QStringLiteral("é").repeated(Far)})
+                                  + texts([&e] {
+                                        // One accent, wherever a piece of the text may start or end.
+                                        QStringList accented;
+                                        for (int at : {1000, 1023, 1024, 1025, 30000, 33792, 65000, 66560, 100000, 140000})
+                                            accented << QString(e).replace(at, 1, QStringLiteral("é"));
+                                        return accented;
+                                    }());
+                       }};
+    cases << AlikeCase{"ligatures and characters of several bytes", AllEncodings, TextOrders, [texts](const QString &) {
+                           const int n = Far / 2;
+                           return texts({QStringLiteral("œ").repeated(n), QStringLiteral("oe").repeated(n),
+                                         QStringLiteral("Œ").repeated(n) + QStringLiteral("a"),
+                                         QStringLiteral("œ").repeated(n) + QStringLiteral("a"), QStringLiteral("ß").repeated(n),
+                                         QStringLiteral("ss").repeated(n), QStringLiteral("\U0001D11E").repeated(n) + QStringLiteral("x"),
+                                         QStringLiteral("\U0001D11E").repeated(n) + QStringLiteral("y"),
+                                         QStringLiteral("中").repeated(n) + QStringLiteral("b"),
+                                         QStringLiteral("中").repeated(n) + QStringLiteral("a")});
+                       }};
+    cases << AlikeCase{"bytes that are no UTF-8, and control bytes", {QStringLiteral("UTF-8")}, TextOrders, [](const QString &) {
+                           const QByteArray r(Far, 'R');
+                           QList<StoredRow> rows;
+                           for (const QByteArray &end : {QByteArray("\0a", 2), QByteArray("\0b", 2), QByteArray("\x01"),
+                                                         QByteArray("\x02"), QByteArray("\xe9"), QByteArray("\xc3\xa9"),
+                                                         QByteArray("\xe9x"), QByteArray("\xf0\x9f"),
+                                                         QByteArray("\xf0\x9f\x98\x80")})
+                               rows << StoredRow{stored(r + end)};
+                           for (const char *lead : {"\xff", "\x01", "\xc6"})
+                               for (const char *end : {"a", "b"})
+                                   rows << StoredRow{stored(QByteArray(Far, *lead) + end)};
+                           rows << StoredRow{stored(QByteArray(Far, '\0') + 'a')};
+                           return rows;
+                       }};
+    cases << AlikeCase{"binary values, and texts in a number field", {QStringLiteral("UTF-8")},
+                       {QStringLiteral("Quantity, Reference"), QStringLiteral("Quantity DESC, Reference DESC"),
+                        QStringLiteral("Reference, Quantity")},
+                       [](const QString &) {
+                           const QByteArray q(Far, 'q');
+                           // Ends of zero and one bytes, which a value's
+                           // end must still sort before.
+                           QList<StoredRow> rows;
+                           for (const QByteArray &end : {QByteArray(), QByteArray(1, '\0'), QByteArray(2, '\0'),
+                                                         QByteArray("\x01"), QByteArray("\0\x02", 2)})
+                               rows << StoredRow{binary(QByteArray(Far, 'R') + end), text(QStringLiteral("France")),
+                                                 text(QString::fromLatin1(q))};
+                           for (int i = 0; i < 12; ++i) {
+                               const QByteArray digit = QByteArray::number(i % 3);
+                               const Cell quantities[] = {text(QString::fromLatin1(q + digit)), binary(q + digit), stored(q),
+                                                          number(i), Cell{}, binary(QByteArray(Far, '\x01') + digit)};
+                               rows << StoredRow{binary(QByteArray(Far, 'R') + digit), text(QStringLiteral("France")),
+                                                 quantities[i % 6]};
+                           }
+                           return rows;
+                       }};
+    cases << AlikeCase{"numbers and no values after equal values", AllEncodings, TextOrders, [r](const QString &) {
+                           QList<StoredRow> rows;
+                           for (const Cell &country : {Cell{}, number(3), number(-2.5), number(0), text(QStringLiteral("a")),
+                                                       text(QStringLiteral("A")), binary("a"), text(r + QStringLiteral("x")),
+                                                       text(r), Cell{}, text(r + QStringLiteral("x"))})
+                               rows << StoredRow{text(r), country};
+                           return rows;
+                       }};
+    cases << AlikeCase{"units that pair with nothing, and byte order marks",
+                       {QStringLiteral("UTF-16le"), QStringLiteral("UTF-16be")}, TextOrders, [](const QString &encoding) {
+                           const int n = 70000;
+                           QList<StoredRow> rows;
+                           const QList<QList<char16_t>> marks{{0xD800}, {0xDC00}, {0xD83D, 0xDE00}, {0xFEFF}, {0xFFFE},
+                                                              {0xD800, 0xD800, 0xDC00}};
+                           for (const QList<char16_t> &mark : marks)
+                               for (int at : {1023, 1024, 1025, 8191, 8192, 16383, 16384, 32767, 32768, 32769, 33792}) {
+                                   QList<char16_t> u(n, u'R');
+                                   u.insert(at, mark.size(), 0);
+                                   std::copy(mark.begin(), mark.end(), u.begin() + at);
+                                   rows << StoredRow{units(encoding, u)};
+                               }
+                           // A text that starts with a mark, units that
+                           // pair with nothing all along.
+                           QList<char16_t> marked(n, u'R');
+                           marked.prepend(0xFEFF);
+                           rows << StoredRow{units(encoding, marked)};
+                           for (char16_t end : {u'a', u'b'}) {
+                               QList<char16_t> lone(n, 0xDC00);
+                               lone << end;
+                               rows << StoredRow{units(encoding, lone)};
+                           }
+                           rows << StoredRow{units(encoding, QList<char16_t>(n, u'R'))};
+                           // A pair where a piece of two rows alike for
+                           // their first 1,024 letters may end (32,768
+                           // units on), beside the unit after the
+                           // surrogates' range; pairs all along.
+                           for (const QList<char16_t> &mark : {QList<char16_t>{0xD83D, 0xDE00}, QList<char16_t>{0xE000}})
+                               for (const int at : {33790, 33791}) {
+                                   QList<char16_t> u = QList<char16_t>(at, u'S') + mark;
+                                   u << QList<char16_t>(n - at, u'S');
+                                   rows << StoredRow{units(encoding, u)};
+                               }
+                           for (const int lead : {1100, 1101}) {
+                               QList<char16_t> paired(lead, u'P');
+                               for (int i = 0; i < n / 2; ++i)
+                                   paired << 0xD83D << 0xDE00;
+                               rows << StoredRow{units(encoding, paired)} << StoredRow{units(encoding, paired + QList<char16_t>{u'a'})};
+                           }
+                           return rows;
+                       }};
+    cases << AlikeCase{"more rows than handles kept open", AllEncodings, TextOrders, [](const QString &) {
+                           QList<StoredRow> rows;
+                           for (int i = 0; i < 300; ++i)
+                               rows << StoredRow{text(QString(20000, QLatin1Char('R')) + QString((i * 7) % 150, QLatin1Char('b'))
+                                                      + QLatin1Char('a') + QString((i % 5) * 9000, QLatin1Char('R'))),
+                                                 text(QString::number(i % 4))};
+                           return rows;
+                       }};
+    return cases;
+}
+
+// The bytes the process has read from files so far, as the system counts
+// them; -1 when it does not.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 } // namespace
 
 class ListOrderTest : public QObject
@@ -206,6 +532,9 @@ private slots:
     void longValuesOfEveryKindInTheEnginesOrder_data();
     void longValuesOfEveryKindInTheEnginesOrder();
     void longValuesKeepTheKeysSmall();
+    void valuesAlikeFarInTheirWholeOrder_data();
+    void valuesAlikeFarInTheirWholeOrder();
+    void valuesAlikeFarReadAboutOnce();
     void shownValuesAsStored();
     void rowsKeepTheirOwnTexts_data();
     void rowsKeepTheirOwnTexts();
@@ -361,6 +690,90 @@ void ListOrderTest::longValuesKeepTheKeysSmall()
                 return 3;
             if (o.list.recordCount() != Rows || listOrder(o.list) != engineOrder(o.list.order()))
                 return 4;
+            return 0;
+        },
+        120000);
+    QVERIFY2(!child.overDeadline, "the list was not read in time");
+    QCOMPARE(child.signal, 0);
+    QVERIFY(child.returned);
+    QCOMPARE(child.code, 0);
+}
+
+void ListOrderTest::valuesAlikeFarInTheirWholeOrder_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("computed");
+    const QList<AlikeCase> cases = alikeCases();
+    for (int i = 0; i < int(cases.size()); ++i) {
+        for (const QString &encoding : cases[i].encodings) {
+            const QByteArray name = QByteArray(cases[i].name) + ", " + encoding.toLatin1();
+            QTest::newRow(name.constData()) << i << encoding << false;
+        }
+        const QByteArray name = QByteArray(cases[i].name) + ", a computed column first";
+        QTest::newRow(name.constData()) << i << cases[i].encodings.first() << true;
+    }
+}
+
+// Values alike far past the start their keys are made of, and alike for
+// many stretches of the keys made of the rest: the list has them in the
+// order of their whole values in every order it takes, whatever the base's
+// encoding.
+void ListOrderTest::valuesAlikeFarInTheirWholeOrder()
+{
+    QFETCH(int, which);
+    QFETCH(QString, encoding);
+    QFETCH(bool, computed);
+    const AlikeCase c = alikeCases().at(which);
+    OpenList o;
+    QVERIFY(makeStoredBase(o.file(), encoding, c.rows(encoding), computed));
+    o.open(c.orders.first(), {1, 2});
+    for (const QString &order : c.orders) {
+        o.list.close();
+        o.list.setStatement(QStringLiteral("COLLECT1"), order);
+        o.list.open();
+        QVERIFY2(listOrder(o.list) == collatedOrder(o.list.order()), qPrintable(order));
+    }
+}
+
+// Rows whose values part only far in, one after another, as the ends of
+// a maker's long references may: the list reads each value about once
+// more to put them in order, not once for every row still alike with it,
+// and its memory does not grow with the values.
+void ListOrderTest::valuesAlikeFarReadAboutOnce()
+{
+    if (bytesRead() < 0)
+        QSKIP("the system does not count the bytes a process reads (/proc/self/io)");
+    constexpr int Rows = 24;
+    constexpr int Length = 2000000;
+    // The list's reading takes each value whole once for its key's start
+    // and the text it shows; ordering them by their whole values reads
+    // each once more.
+    constexpr qint64 MostRead = qint64(4) * Rows * Length;
+    constexpr qint64 MoreKb = qint64(Rows) * Length / 1024 / 3;
+    const ChildRun child = runInChild(
+        [] {
+            OpenList o;
+            QList<StoredRow> rows;
+            for (int i = 0; i < Rows; ++i)
+                rows << StoredRow{text(QString(Length, QLatin1Char('R')) + QString(i, QLatin1Char('b')) + QLatin1Char('a'))};
+            if (!makeStoredBase(o.file(), QStringLiteral("UTF-8"), rows))
+                return 1;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const qint64 before = usage.ru_maxrss;
+            const qint64 readBefore = bytesRead();
+            o.open(QStringLiteral("Reference"), {1});
+            const qint64 read = bytesRead() - readBefore;
+            getrusage(RUSAGE_SELF, &usage);
+            std::fprintf(stderr, "read %lld bytes, memory grew by %lld KB\n", qlonglong(read),
+                         qlonglong(usage.ru_maxrss - before));
+            if (read > MostRead)
+                return 3;
+            if (!AddressSanitizer && usage.ru_maxrss - before > MoreKb)
+                return 4;
+            if (o.list.recordCount() != Rows || listOrder(o.list) != collatedOrder(o.list.order()))
+                return 5;
             return 0;
         },
         120000);
