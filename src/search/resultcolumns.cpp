@@ -39,9 +39,13 @@ QString columnText(sqlite3_stmt *stmt, int i)
         return QString::number(sqlite3_column_int64(stmt, i));
     case SQLITE_FLOAT:
         return realText(sqlite3_column_double(stmt, i));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                 sqlite3_column_bytes(stmt, i));
+    default: {
+        // The text before its size: in a base kept in UTF-16 the engine
+        // makes the UTF-8 when the text is asked for, and the size asked
+        // before it is that of the value as stored.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+    }
     }
 }
 
@@ -50,8 +54,8 @@ QString shownColumnText(sqlite3_stmt *stmt, int i, qsizetype length)
     const int type = sqlite3_column_type(stmt, i);
     if (type != SQLITE_TEXT && type != SQLITE_BLOB)
         return columnText(stmt, i);
-    return shownvalue::ofUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i),
-                              length);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    return shownvalue::ofUtf8(text, sqlite3_column_bytes(stmt, i), length);
 }
 
 namespace {
