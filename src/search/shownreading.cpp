@@ -1,6 +1,7 @@
 #include "search/shownreading.h"
 
 #include "platform/basestore.h"
+#include "platform/errors.h"
 #include "platform/shownvalue.h"
 
 #include <QStringList>
@@ -8,43 +9,71 @@
 
 using namespace resultcolumns;
 
-ShownReading::ShownReading(sqlite3 *db, const QString &table, qsizetype length)
-    : m_db(db), m_table(table.toUtf8()), m_length(length)
+namespace {
+
+// While it lives, the engine refuses to read a value longer than bytes
+// (-1: no bound) rather than read it whole.
+class LengthBound
 {
-    const QString from = QStringLiteral(" from %1 where rowid = ?1").arg(basestore::quoteIdentifier(table));
-    m_columns = slotColumnsOf(prepare(db, QStringLiteral("select *") + from).get());
-    QStringList types{QStringLiteral("1")};
-    QStringList values{QStringLiteral("1")};
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const QString column = basestore::quoteIdentifier(QString::fromUtf8(m_columns[c].name));
-        types << (m_columns[c].realAffinity ? QStringLiteral("null") : QStringLiteral("typeof(%1)").arg(column));
-        // Left out unless asked: the engine then does not read it.
-        values << QStringLiteral("case when ?%1 then %2 end").arg(c + 2).arg(column);
+public:
+    LengthBound(sqlite3 *db, int bytes) : m_db(db), m_before(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bytes)) {}
+    ~LengthBound() { sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_before); }
+    LengthBound(const LengthBound &) = delete;
+    LengthBound &operator=(const LengthBound &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_before;
+};
+
+// The statement, or none when the engine cannot prepare it: a reading
+// throws nothing once made, since a grid reads while it paints.
+Statement prepareOrNone(sqlite3 *db, const QString &sql)
+{
+    try {
+        return prepare(db, sql);
+    } catch (const DatabaseError &) {
+        return Statement();
     }
-    m_types = prepare(db, QStringLiteral("select ") + types.join(QLatin1Char(',')) + from);
-    m_values = prepare(db, QStringLiteral("select ") + values.join(QLatin1Char(',')) + from);
+}
+
+} // namespace
+
+ShownReading::ShownReading(sqlite3 *db, const QString &table, qsizetype length)
+    : m_db(db),
+      m_table(table.toUtf8()),
+      m_from(QStringLiteral(" from %1 where rowid = ?1").arg(basestore::quoteIdentifier(table))),
+      m_length(length)
+{
+    m_row = prepare(db, QStringLiteral("select *") + m_from);
+    m_columns = slotColumnsOf(m_row.get());
     m_byPieces = basestore::keepsUtf8(db);
     m_blobs.resize(m_columns.size());
     m_start.resize(shownvalue::utf8Start(m_length));
 }
 
+int ShownReading::wholeBytes() const
+{
+    return m_byPieces ? int(shownvalue::utf8Enough(m_length)) : -1;
+}
+
 bool ShownReading::read(qint64 rowid, QVector<QString> &values)
 {
-    QVector<bool> isLong(m_columns.size(), false);
-    if (!readLongStarts(rowid, values, isLong))
-        return false;
-    sqlite3_stmt *stmt = m_values.get();
-    sqlite3_reset(stmt);
-    sqlite3_bind_int64(stmt, 1, rowid);
-    for (int c = 0; c < m_columns.size(); ++c)
-        sqlite3_bind_int(stmt, c + 2, isLong[c] ? 0 : 1);
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-    if (found)
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (!isLong[c])
-                values[m_columns[c].value] = shownColumnText(stmt, c + 1, m_length);
-    sqlite3_reset(stmt);
-    return found;
+    sqlite3_stmt *row = m_row.get();
+    sqlite3_reset(row);
+    sqlite3_bind_int64(row, 1, rowid);
+    int step;
+    {
+        const LengthBound bound(m_db, wholeBytes());
+        step = sqlite3_step(row);
+    }
+    if (step == SQLITE_ROW)
+        for (const SlotColumn &c : m_columns)
+            values[c.value] = shownColumnText(row, c.column, m_length);
+    sqlite3_reset(row);
+    if (step == SQLITE_TOOBIG)
+        return readAroundLongValues(rowid, values);
+    return step == SQLITE_ROW;
 }
 
 void ShownReading::release()
@@ -55,8 +84,29 @@ void ShownReading::release()
     }
 }
 
-bool ShownReading::readLongStarts(qint64 rowid, QVector<QString> &values, QVector<bool> &isLong)
+bool ShownReading::readAroundLongValues(qint64 rowid, QVector<QString> &values)
 {
+    if (!m_types) {
+        QStringList types{QStringLiteral("1")};
+        QStringList shortValues{QStringLiteral("1")};
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const QString column = basestore::quoteIdentifier(QString::fromUtf8(m_columns[c].name));
+            types << (m_columns[c].realAffinity ? QStringLiteral("null") : QStringLiteral("typeof(%1)").arg(column));
+            // Left out unless asked: the engine then does not read it.
+            shortValues << QStringLiteral("case when ?%1 then %2 end").arg(c + 2).arg(column);
+            if (m_columns[c].realAffinity)
+                m_realColumns.append(c);
+        }
+        m_types = prepareOrNone(m_db, QStringLiteral("select ") + types.join(QLatin1Char(',')) + m_from);
+        m_values = prepareOrNone(m_db, QStringLiteral("select ") + shortValues.join(QLatin1Char(',')) + m_from);
+        if (!m_types || !m_values) {
+            m_types.reset();
+            return false;
+        }
+    }
+    // The types are asked without the bound: the engine tells them without
+    // reading a value that goes on over pages of its own, but it copies one
+    // that lies whole on the record's page, which the bound would refuse.
     sqlite3_stmt *types = m_types.get();
     sqlite3_reset(types);
     sqlite3_bind_int64(types, 1, rowid);
@@ -65,17 +115,35 @@ bool ShownReading::readLongStarts(qint64 rowid, QVector<QString> &values, QVecto
         return false;
     }
     QVector<int> texts;
-    if (m_byPieces)
-        for (int c = 0; c < m_columns.size(); ++c) {
-            const char *type = reinterpret_cast<const char *>(sqlite3_column_text(types, c + 1));
-            if (m_columns[c].realAffinity || (type && (qstrcmp(type, "text") == 0 || qstrcmp(type, "blob") == 0)))
-                texts.append(c);
-        }
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const char *type = reinterpret_cast<const char *>(sqlite3_column_text(types, c + 1));
+        if (type && (qstrcmp(type, "text") == 0 || qstrcmp(type, "blob") == 0))
+            texts.append(c);
+    }
     sqlite3_reset(types);
-    for (const int c : texts) {
+    QVector<bool> isLong(m_columns.size(), false);
+    readLongStarts(rowid, texts, values, isLong);
+    int step = stepShortValues(rowid, isLong);
+    // Still too long: a column of real affinity holds a long text or binary
+    // value.
+    if (step == SQLITE_TOOBIG) {
+        readLongStarts(rowid, m_realColumns, values, isLong);
+        step = stepShortValues(rowid, isLong);
+    }
+    sqlite3_stmt *stmt = m_values.get();
+    if (step == SQLITE_ROW)
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (!isLong[c])
+                values[m_columns[c].value] = shownColumnText(stmt, c + 1, m_length);
+    sqlite3_reset(stmt);
+    return step == SQLITE_ROW;
+}
+
+void ShownReading::readLongStarts(qint64 rowid, const QVector<int> &columns, QVector<QString> &values,
+                                  QVector<bool> &isLong)
+{
+    for (const int c : columns) {
         sqlite3_blob *&blob = m_blobs[c];
-        // A reader that cannot be opened (a number's, none's) leaves the
-        // value to the statement.
         const int opened = blob ? sqlite3_blob_reopen(blob, rowid)
                                 : sqlite3_blob_open(m_db, "main", m_table.constData(), m_columns[c].name.constData(),
                                                     rowid, 0, &blob);
@@ -90,5 +158,15 @@ bool ShownReading::readLongStarts(qint64 rowid, QVector<QString> &values, QVecto
         values[m_columns[c].value] = shownvalue::ofUtf8(m_start.constData(), m_start.size(), m_length);
         isLong[c] = true;
     }
-    return true;
+}
+
+int ShownReading::stepShortValues(qint64 rowid, const QVector<bool> &isLong)
+{
+    sqlite3_stmt *stmt = m_values.get();
+    sqlite3_reset(stmt);
+    sqlite3_bind_int64(stmt, 1, rowid);
+    for (int c = 0; c < m_columns.size(); ++c)
+        sqlite3_bind_int(stmt, c + 2, isLong[c] ? 0 : 1);
+    const LengthBound bound(m_db, wholeBytes());
+    return sqlite3_step(stmt);
 }
