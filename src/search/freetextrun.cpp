@@ -204,26 +204,6 @@ private:
     sqlite3 *m_db;
 };
 
-// While it lives, no value longer than the text a result may keep can be
-// made on the connection: a value the result could not hold anyway would
-// only take the machine's memory (a blob of a gigabyte asked for in one
-// call).
-class FreeValueLength
-{
-public:
-    explicit FreeValueLength(sqlite3 *db)
-        : m_db(db), m_before(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(ResultQuery::FreeTextLimit)))
-    {
-    }
-    ~FreeValueLength() { sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_before); }
-    FreeValueLength(const FreeValueLength &) = delete;
-    FreeValueLength &operator=(const FreeValueLength &) = delete;
-
-private:
-    sqlite3 *m_db;
-    int m_before;
-};
-
 // While it lives, the engine as a whole holds no more than FreeEngineMemory
 // beyond what it held when it was made: one row of the text is made in one
 // step of the engine, its values side by side, and a bound on each value
@@ -544,7 +524,10 @@ ResultQuery::FreeResult ResultQuery::executeFree(const LentConnection &connectio
     bool changedData = false;
     bool ok;
     {
-        FreeValueLength bounded(db);
+        // No value longer than the text a result may keep can be made: a
+        // value the result could not hold anyway would only take the
+        // machine's memory (a blob of a gigabyte asked for in one call).
+        const LengthBound bounded(db, int(FreeTextLimit));
         EngineMemoryBound memory;
         FreeTextPace pace(db, progress, connection.m_interrupted);
         {

@@ -14,6 +14,13 @@ void Finalize::operator()(sqlite3_stmt *s) const
     sqlite3_finalize(s);
 }
 
+LengthBound::LengthBound(sqlite3 *db, int bytes) : m_db(db), m_before(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bytes)) {}
+
+LengthBound::~LengthBound()
+{
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_before);
+}
+
 Statement prepare(sqlite3 *db, const QString &sql)
 {
     const QByteArray text = sql.toUtf8();

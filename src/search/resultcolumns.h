@@ -24,6 +24,22 @@ struct Finalize {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+// While it lives, the connection refuses to make or read a value longer
+// than bytes (-1: the bound stays as it is): the engine says SQLITE_TOOBIG
+// before it holds any of it.
+class LengthBound
+{
+public:
+    LengthBound(sqlite3 *db, int bytes);
+    ~LengthBound();
+    LengthBound(const LengthBound &) = delete;
+    LengthBound &operator=(const LengthBound &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_before;
+};
+
 // Prepares sql on db; throws DatabaseError with the engine's message.
 Statement prepare(sqlite3 *db, const QString &sql);
 

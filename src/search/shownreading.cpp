@@ -11,21 +11,6 @@ using namespace resultcolumns;
 
 namespace {
 
-// While it lives, the engine refuses to read a value longer than bytes
-// (-1: no bound) rather than read it whole.
-class LengthBound
-{
-public:
-    LengthBound(sqlite3 *db, int bytes) : m_db(db), m_before(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bytes)) {}
-    ~LengthBound() { sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_before); }
-    LengthBound(const LengthBound &) = delete;
-    LengthBound &operator=(const LengthBound &) = delete;
-
-private:
-    sqlite3 *m_db;
-    int m_before;
-};
-
 // The statement, or none when the engine cannot prepare it: a reading
 // throws nothing once made, since a grid reads while it paints.
 Statement prepareOrNone(sqlite3 *db, const QString &sql)
