@@ -32,6 +32,9 @@ ShownReading::ShownReading(sqlite3 *db, const QString &table, qsizetype length)
 {
     m_row = prepare(db, QStringLiteral("select *") + m_from);
     m_columns = slotColumnsOf(m_row.get());
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].realAffinity)
+            m_realColumns.append(c);
     m_byPieces = basestore::keepsUtf8(db);
     m_blobs.resize(m_columns.size());
     m_start.resize(shownvalue::utf8Start(m_length));
@@ -79,8 +82,6 @@ bool ShownReading::readAroundLongValues(qint64 rowid, QVector<QString> &values)
             types << (m_columns[c].realAffinity ? QStringLiteral("null") : QStringLiteral("typeof(%1)").arg(column));
             // Left out unless asked: the engine then does not read it.
             shortValues << QStringLiteral("case when ?%1 then %2 end").arg(c + 2).arg(column);
-            if (m_columns[c].realAffinity)
-                m_realColumns.append(c);
         }
         m_types = prepareOrNone(m_db, QStringLiteral("select ") + types.join(QLatin1Char(',')) + m_from);
         m_values = prepareOrNone(m_db, QStringLiteral("select ") + shortValues.join(QLatin1Char(',')) + m_from);
