@@ -9,8 +9,11 @@
 //
 // The folder kept holds the base, COLLECT1.DB; a run that uses it fills
 // nothing. Each figure is the median of RUNS runs (7; 0 only fills the
-// base). Names (few, start, most, every, none, fields) time those searches
-// alone, as a profiler wants them.
+// base). Names (few, start, most, every, none, fields, rows) time those
+// alone, as a profiler wants them. rows reads the rows of a result of
+// every record as its grid shows them, block after block as a scroll
+// reaches them (RowBlocks blocks of 256 rows a run, none read before);
+// callgrind's --toggle-collect=*readBlock* counts their reading alone.
 
 #include "benchsupport.h"
 
@@ -142,6 +145,41 @@ void timeSearch(const QString &name, const QString &label, search::SavedSearch s
     }
 }
 
+constexpr int RowBlocks = 16;
+constexpr int RowsABlock = 256;
+
+// The median of runCount runs, each reading RowBlocks blocks of shown rows
+// of a result of every record that no run read before.
+void timeRows(int runCount)
+{
+    if (!g_only.isEmpty() && !g_only.contains(QLatin1String("rows")))
+        return;
+    search::SavedSearch every;
+    every.quantityMin = 0;
+    every.quantityMax = 99999999;
+    ResultQuery q;
+    q.setStatement(search::searchStatement(QStringLiteral("COLLECT1"), every, true, 1));
+    q.open();
+    const QSharedPointer<const ResultSet> rows = q.results();
+    if (rows->size() / RowsABlock <= runCount * RowBlocks)
+        qFatal("rows: %d records are too few for %d runs", rows->size(), runCount);
+    QList<benchsupport::Usage> runs;
+    qsizetype shown = 0;
+    for (int run = 0; run < runCount; ++run) {
+        const benchsupport::Measure m;
+        // The first block was read with the search.
+        for (int b = 1 + run * RowBlocks; b <= (run + 1) * RowBlocks; ++b)
+            shown += rows->shownRow(b * RowsABlock).values.value(0).size();
+        runs << m.done();
+    }
+    benchsupport::report(QStringLiteral("search-rows"), benchsupport::medianOf(runs),
+                         QStringLiteral("%1 blocks of %2 shown rows of a result of %3 records (%4 characters in first cells)")
+                             .arg(RowBlocks)
+                             .arg(RowsABlock)
+                             .arg(rows->size())
+                             .arg(shown));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -191,6 +229,7 @@ int main(int argc, char **argv)
     s.texts[2] = QStringLiteral("grundig");
     s.texts[16] = QStringLiteral("lampe");
     timeSearch(QStringLiteral("fields"), QStringLiteral("fields: country, note word, quantity"), s, false, runCount);
+    timeRows(runCount);
     basestore::Connection::instance().close();
     return 0;
 }

@@ -48,10 +48,11 @@ bool appendStored(QByteArray &out, sqlite3_stmt *row, int column, bool quantity,
     case SQLITE_FLOAT:
         value = sqlite3_column_double(row, column);
         break;
-    default:
-        value = QByteArray(static_cast<const char *>(sqlite3_column_blob(row, column)),
-                           sqlite3_column_bytes(row, column));
+    default: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(row, column));
+        value = QByteArray(bytes, sqlite3_column_bytes(row, column));
         break;
+    }
     }
     // The quantity as the card shows it: "3", not "3.0".
     return ascii::appendValue(out, quantity ? storedText(value) : value.toString(), note);

@@ -55,9 +55,12 @@ void appendColumn(QByteArray &out, sqlite3_stmt *stmt, int c)
     case SQLITE_FLOAT:
         out += numberText(sqlite3_column_double(stmt, c)).toLatin1();
         break;
-    default:
-        appendHtmlUtf8(out, reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                       sqlite3_column_bytes(stmt, c));
+    default: {
+        // The text before its size, which is that of the UTF-8 the engine
+        // makes for it in a base kept in UTF-16.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        appendHtmlUtf8(out, text, sqlite3_column_bytes(stmt, c));
+    }
     }
 }
 

@@ -145,7 +145,7 @@ public:
     // split the transaction (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE),
     // is refused before anything of the text runs, and so is a call of a
     // function or a read of a table not on the lists the guard keeps
-    // (FreeTextFunctions and the tables it names in resultquery.cpp). No
+    // (FreeTextFunctions and the tables it names in freetextrun.cpp). No
     // value longer than FreeTextLimit can be made while it runs, and the
     // engine holds no more than FreeEngineMemory beyond what it held before
     // for the text as a whole: a statement that would need more ends with

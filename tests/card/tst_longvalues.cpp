@@ -201,6 +201,7 @@ private slots:
     void popupCopyTakesTheWholeValue();
     void resultRowsReadOnlyTheStartsFromTheBase_data();
     void resultRowsReadOnlyTheStartsFromTheBase();
+    void shortRowsAreLookedUpOnceEach();
 };
 
 void LongValuesTest::shownPartKeepsWholeCharacters_data()
@@ -575,6 +576,7 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase_data()
         << utf8;
     QTest::newRow("binary value") << "Descriptio" << QStringLiteral("cast(%1 as blob)").arg(letters.arg(5000000).arg('b')) << utf8;
     QTest::newRow("text in a number field") << "Quantity" << letters.arg(5000000).arg('q') << utf8;
+    QTest::newRow("text in a number field, longer than the bound") << "Quantity" << letters.arg(12000000).arg('q') << utf8;
     QTest::newRow("number with decimals") << "Quantity" << "2.5" << utf8;
     QTest::newRow("whole number") << "Quantity" << "3" << utf8;
     QTest::newRow("empty text") << "Country" << "''" << utf8;
@@ -677,6 +679,77 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
         const ResultRow &longRow = shown[1];
         if (!showsStartOf(longRow.values[0], QLatin1Char('R')) || !showsStartOf(longRow.values[fields::SlotCount - 1], QLatin1Char('n')))
             return 7;
+        return 0;
+    });
+}
+
+namespace {
+
+// The pages the engine took on a connection since the last call, from its
+// cache or the file.
+qint64 pagesTaken(sqlite3 *db)
+{
+    int hits = 0;
+    int misses = 0;
+    int highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 1);
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
+    return qint64(hits) + misses;
+}
+
+} // namespace
+
+// Rows whose values are all short, read as the grids and the printed lists
+// read them: each record is looked up once, as a statement that reads it
+// whole looks it up, and no more for its values. A look-up of each value
+// by pieces and a second statement for each record made a block of them
+// cost three times as much to read, and again at each block a scroll
+// reaches.
+void LongValuesTest::shortRowsAreLookedUpOnceEach()
+{
+    constexpr int Block = 256;
+    runWithDeadline([] {
+        TempInstall install;
+        QList<Record> records;
+        for (int i = 1; i <= 2 * Block + 10; ++i) {
+            Record r{{"IndexUn", double(i)}, {"Quantity", double(i % 12)}};
+            for (const fields::Slot &s : fields::SlotOrder)
+                if (!r.contains(QLatin1String(s.field)))
+                    r.insert(QLatin1String(s.field), QStringLiteral("%1 %2").arg(QLatin1String(s.field)).arg(i));
+            records << r;
+        }
+        insertRecords(install.baseFile(1), 1, records);
+        basestore::Connection::instance().open(install.baseFile(1));
+        sqlite3 *db = basestore::Connection::instance().handle();
+        search::Statement statement;
+        statement.table = QStringLiteral("COLLECT1");
+        statement.lines << QStringLiteral("select rowid, \"IndexUn\" from \"COLLECT1\" order by \"IndexUn\"");
+        ResultQuery query;
+        query.setStatement(statement);
+        query.open();
+        // The second block, none of whose rows the search read.
+        pagesTaken(db);
+        const ResultRow first = query.results()->shownRow(Block);
+        const qint64 gridPages = pagesTaken(db);
+        if (first.values.value(0) != QStringLiteral("Reference %1").arg(Block + 1)
+            || query.results()->shownRow(2 * Block - 1).values.value(fields::SlotCount - 1)
+                   != QStringLiteral("Note %1").arg(2 * Block))
+            return 1;
+        pagesTaken(db);
+        {
+            const std::function<ResultRow(int)> read = query.results()->shownRowsThrough(db);
+            for (int row = Block; row < 2 * Block; ++row)
+                if (read(row).values.value(1) != QStringLiteral("Alias %1").arg(row + 1))
+                    return 2;
+        }
+        const qint64 listPages = pagesTaken(db);
+        // A look-up takes the base's first page, which tells whether another
+        // connection changed it, the table's root and one of its leaves.
+        constexpr qint64 Most = 4 * Block;
+        if (gridPages < Block || gridPages > Most)
+            return 3;
+        if (listPages < Block || listPages > Most)
+            return 4;
         return 0;
     });
 }

@@ -972,7 +972,8 @@ void ExcelTest::importStoresTheBytesOfTheCutText()
     while (sqlite3_step(select) == SQLITE_ROW) {
         ++rows;
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(select, 0))), QByteArray("text"));
-        const QByteArray got(static_cast<const char *>(sqlite3_column_blob(select, 1)), sqlite3_column_bytes(select, 1));
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(select, 1));
+        const QByteArray got(bytes, sqlite3_column_bytes(select, 1));
         QCOMPARE(got, stored);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(select, 2))), QByteArray("text"));
         QCOMPARE(sqlite3_column_int(select, 3), 0);
@@ -1256,9 +1257,10 @@ void ExcelTest::storedTextsReadBackAsTheyWere()
                            + " AS BLOB) FROM COLLECT2";
     QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_step(select), SQLITE_ROW);
-    for (int column : {0, 1})
-        QCOMPARE(QByteArray(static_cast<const char *>(sqlite3_column_blob(select, column)), sqlite3_column_bytes(select, column)),
-                 text.toUtf8());
+    for (int column : {0, 1}) {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(select, column));
+        QCOMPARE(QByteArray(bytes, sqlite3_column_bytes(select, column)), text.toUtf8());
+    }
     sqlite3_finalize(select);
     sqlite3_close(db);
 }

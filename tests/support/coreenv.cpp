@@ -396,6 +396,20 @@ QVariant queryOnFile(const QString &file, const QString &sql)
     return runOnFile(file, sql, ok);
 }
 
+bool makeBaseKeptIn(const QString &baseFile, int base, const QString &encoding)
+{
+    QFile::remove(baseFile);
+    const QStringList statements = QStringList{QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)}
+                                   + basestore::baseSchema(basestore::tableName(base));
+    sqlite3 *made = nullptr;
+    const bool ok = sqlite3_open(baseFile.toUtf8().constData(), &made) == SQLITE_OK
+                    && sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr,
+                                    nullptr)
+                           == SQLITE_OK;
+    sqlite3_close(made);
+    return ok;
+}
+
 namespace {
 
 void editSettings(const QString &file, const std::function<void(settings::RegFile &)> &change)

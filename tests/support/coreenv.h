@@ -124,6 +124,10 @@ bool execOnFile(const QString &file, const QString &sql);
 // where the test would otherwise make and compare it. Invalid when the
 // file cannot be opened, the query fails or it gives no row.
 QVariant queryOnFile(const QString &file, const QString &sql);
+// Makes a base's file anew, empty, its texts kept in encoding ("UTF-16le",
+// "UTF-16be") as another tool may keep them: the engine takes the encoding
+// only before the file's first table. False when it cannot be made.
+bool makeBaseKeptIn(const QString &baseFile, int base, const QString &encoding);
 
 // The Access test databases live outside the project: in the folder named
 // by $VITRORAMA_ACCESS_FIXTURES, else in the shared folder found beside the
