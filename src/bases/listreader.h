@@ -6,9 +6,10 @@
 // value's start only: rows whose keys those starts leave alike are then
 // put in order by their whole keys, made a stretch at a time, each value
 // read about once more; bases/listkeys.h); a large table is read in parts
-// at once, each part by its own read-only connection to the base file. The order is the one the engine gives "ORDER BY" the same
-// fields under the collector's order, then the row id; the base file
-// itself holds nothing of it.
+// at once, each part by its own read-only connection to the base file.
+// The order is the one the engine gives "ORDER BY" the same fields under
+// the collector's order, then the row id; the base file itself holds
+// nothing of it.
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -603,19 +603,8 @@ void LongValuesTest::resultRowsReadOnlyTheStartsFromTheBase()
     constexpr sqlite3_int64 MostEngineBytes = sqlite3_int64(8) << 20;
     runWithDeadline([&] {
         TempInstall install;
-        if (encoding != QLatin1String("UTF-8")) {
-            // The encoding is chosen before the base's first table.
-            QFile::remove(install.baseFile(1));
-            const QStringList statements = QStringList{QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)}
-                                           + basestore::baseSchema(QStringLiteral("COLLECT1"));
-            sqlite3 *made = nullptr;
-            const bool ok = sqlite3_open(install.baseFile(1).toUtf8().constData(), &made) == SQLITE_OK
-                            && sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr,
-                                            nullptr) == SQLITE_OK;
-            sqlite3_close(made);
-            if (!ok)
-                return 8;
-        }
+        if (encoding != QLatin1String("UTF-8") && !makeBaseKeptIn(install.baseFile(1), 1, encoding))
+            return 8;
         insertRecords(install.baseFile(1), 1,
                       {{{"IndexUn", 1.0}, {"Reference", "Ampli"}, {"Country", "France"}, {"Quantity", 1.0}},
                        {{"IndexUn", 2.0}, {"Reference", "Long"}},

@@ -28,8 +28,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sqlite3.h>
-
 using namespace testenv;
 using reportfiles::readFile;
 
@@ -372,16 +370,8 @@ private slots:
         QFETCH(QByteArray, alias);
         QFETCH(QByteArray, rows);
         Session s;
-        // The encoding is chosen before the base's first table.
         const QString file = s.install.baseFile(1);
-        QVERIFY(QFile::remove(file));
-        const QStringList statements =
-            QStringList{QStringLiteral("PRAGMA encoding = 'UTF-16le'")} + basestore::baseSchema(QStringLiteral("COLLECT1"));
-        sqlite3 *made = nullptr;
-        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &made), SQLITE_OK);
-        const int schema = sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(made);
-        QCOMPARE(schema, SQLITE_OK);
+        QVERIFY(makeBaseKeptIn(file, 1, QStringLiteral("UTF-16le")));
         s.insert(1, {{{"IndexUn", 1.0}, {"Reference", "Alpha"}}});
         QVERIFY(execOnFile(file, QStringLiteral("UPDATE COLLECT1 SET Alias = %1").arg(QString::fromLatin1(alias))));
         s.start();

@@ -17,8 +17,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <sqlite3.h>
-
 using namespace testenv;
 
 namespace {
@@ -265,16 +263,8 @@ private slots:
         QFETCH(double, startIndexUn);
         QFETCH(QStringList, expected);
         Session s;
-        // The encoding is chosen before the base's first table.
         const QString file = s.install.baseFile(1);
-        QVERIFY(QFile::remove(file));
-        const QStringList statements = QStringList{QStringLiteral("PRAGMA encoding = '%1'").arg(encoding)}
-                                       + basestore::baseSchema(QStringLiteral("COLLECT1"));
-        sqlite3 *made = nullptr;
-        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &made), SQLITE_OK);
-        const int schema = sqlite3_exec(made, statements.join(QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(made);
-        QCOMPARE(schema, SQLITE_OK);
+        QVERIFY(makeBaseKeptIn(file, 1, encoding));
         s.insert(1, collection());
         s.start();
         reports::RangeRequest r{QStringLiteral("COLLECT1"), field, first, last, start};

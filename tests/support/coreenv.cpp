@@ -407,7 +407,8 @@ bool makeBaseKeptIn(const QString &baseFile, int base, const QString &encoding)
                                     nullptr)
                            == SQLITE_OK;
     sqlite3_close(made);
-    return ok;
+    // A file that was still there keeps the encoding it had.
+    return ok && queryOnFile(baseFile, QStringLiteral("PRAGMA encoding")).toString() == encoding;
 }
 
 namespace {
